@@ -1,0 +1,32 @@
+# Two entry points: `make run` builds and starts the program, `make test` builds with
+# AddressSanitizer and UBSan and runs every test under a virtual X display.
+JOBS ?= $(shell nproc)
+PROGRAM := build/release/src/rhserver/rhserver
+
+.PHONY: run test deps build-release build-test clean
+
+deps:
+	@bash scripts/install-deps
+
+build-release: deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
+
+run: build-release
+	@if [ -x $(PROGRAM) ]; then \
+		cd build/release/src/rhserver && exec ./rhserver; \
+	else \
+		echo "The program itself is not built yet; the libraries and their tests are:"; \
+		ls build/release; \
+	fi
+
+build-test: deps
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DRH_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && xvfb-run -a -s "-screen 0 1280x1024x24" \
+		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+clean:
+	rm -rf build

@@ -1,0 +1,83 @@
+#include "platform/datafolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "testlib/testenvironment.h"
+
+namespace {
+
+// Restores one environment variable when the scope ends.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 0777;
+}
+
+struct FolderCase {
+    const char* appdata;
+    const char* xdg;
+    const char* home;
+    const char* expectedBelowRoot;  // relative to the test root
+};
+
+TEST(DataFolder, ChoosesAppDataThenXdgThenHome) {
+    const std::string root = testenv::Root();
+    const std::string a = root + "/a", x = root + "/x", h = root + "/h", xs = x + "/";
+    const FolderCase cases[] = {
+        {a.c_str(), x.c_str(), h.c_str(), "/a/Benchwick/RallyHall"},
+        {nullptr, x.c_str(), h.c_str(), "/x/Benchwick/RallyHall"},
+        {"", x.c_str(), h.c_str(), "/x/Benchwick/RallyHall"},
+        {nullptr, nullptr, h.c_str(), "/h/.local/share/Benchwick/RallyHall"},
+        {nullptr, xs.c_str(), h.c_str(), "/x/Benchwick/RallyHall"},
+    };
+    for (const FolderCase& c : cases) {
+        ScopedEnv appdata("APPDATA", c.appdata);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        std::string folder = GetAppDataFolder();
+        EXPECT_EQ(root + c.expectedBelowRoot, folder);
+        EXPECT_EQ(0700u, ModeOf(folder)) << folder;
+    }
+}
+
+TEST(DataFolder, CachedFolderIsTheTestAppData) {
+    EXPECT_EQ(testenv::AppDataFolder(), GetAppDataFolderCached());
+    EXPECT_EQ(&GetAppDataFolderCached(), &GetAppDataFolderCached());
+    EXPECT_EQ(0700u, ModeOf(testenv::Root() + "/appdata/Benchwick"));
+}
+
+TEST(DataFolder, WorkingFolderAndHostName) {
+    EXPECT_EQ(testenv::WorkFolder(), GetWorkingFolder());
+    EXPECT_FALSE(GetLocalHostName().empty());
+}
+
+}  // namespace

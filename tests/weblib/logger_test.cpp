@@ -1,0 +1,221 @@
+#include "weblib/logger.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+
+namespace {
+
+const char kHeaderPattern[] =
+    "^\\[[0-9]{4}-[0-9]{2}-[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} -.{2,3}00\\]  "
+    "(INFO|WARNING|ERROR|CRITICAL) [^/ ]+ [0-9]+$";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+off_t SizeOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+void MakeFileOfSize(const std::string& path, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block(65536, 'x');
+    while (size > 0) {
+        size_t n = std::min(size, block.size());
+        out.write(block.data(), n);
+        size -= n;
+    }
+}
+
+TEST(Logger, EntriesHaveHeaderAndGoToLogDir) {
+    size_t mark = testenv::LogMark();
+    LogInfo("hello %s %d", "world", 42);
+    LogWarning("w");
+    LogError("e");
+    LogCritical("c");
+    LogLevel("AUDIT", "audited");
+    std::string text = testenv::LogSince(mark);
+    std::vector<std::string> lines = Lines(text);
+    // Each entry begins with a line break: "", header, message, header, message, ...
+    ASSERT_EQ(11u, lines.size()) << text;
+    EXPECT_EQ("", lines[0]);
+    std::regex header(kHeaderPattern);
+    const char* levels[] = {"INFO", "WARNING", "ERROR", "CRITICAL"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(std::regex_match(lines[1 + 2 * i], header)) << lines[1 + 2 * i];
+        EXPECT_NE(std::string::npos, lines[1 + 2 * i].find(std::string("  ") + levels[i] +
+                                                          " logger_test.cpp "));
+    }
+    EXPECT_EQ("hello world 42", lines[2]);
+    EXPECT_NE(std::string::npos, lines[9].find("  AUDIT logger_test.cpp "));
+    EXPECT_EQ("audited", lines[10]);
+    EXPECT_FALSE(testenv::FileExists(testenv::AppDataFolder() + "/RHServer.1"));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(testenv::LogFilePath().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+}
+
+TEST(Logger, BaseNameCutsAfterEitherSlash) {
+    EXPECT_STREQ("file.cpp", LogBaseName("a/b/file.cpp"));
+    EXPECT_STREQ("file.cpp", LogBaseName("c:\\src\\file.cpp"));
+    EXPECT_STREQ("file.cpp", LogBaseName("x\\y/file.cpp"));
+    EXPECT_STREQ("plain", LogBaseName("plain"));
+}
+
+struct ZoneCase {
+    const char* tz;
+    const char* suffix;
+};
+
+TEST(Logger, TimeStampShowsStandardOffset) {
+    const ZoneCase cases[] = {
+        {"America/New_York", " -0500] "},
+        {"UTC", " -0000] "},
+        {"Europe/Berlin", " --0100] "},
+    };
+    const char* old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    for (const ZoneCase& c : cases) {
+        setenv("TZ", c.tz, 1);
+        std::string stamp = Logger::TimeStamp();
+        ASSERT_GE(stamp.size(), strlen(c.suffix));
+        EXPECT_EQ(c.suffix, stamp.substr(stamp.size() - strlen(c.suffix))) << c.tz;
+    }
+    if (old) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(Logger, LongMessageIsCutAtTheEntryLimit) {
+    Logger logger("longmsg", 0x2000000, false);
+    std::string message(10000, 'm');
+    logger.Printf("INFO", "f.cpp", 1, "%s", message.c_str());
+    std::string text = testenv::ReadFile(logger.CurrentPath());
+    EXPECT_EQ(static_cast<size_t>(kLogEntryLimit - 1), text.size());
+    EXPECT_EQ('m', text.back());
+}
+
+struct RotationCase {
+    size_t size;
+    bool rotated;
+};
+
+TEST(Logger, RotatesOnlyAboveTheMaximum) {
+    const RotationCase cases[] = {{33554432, false}, {33554433, true}};
+    for (const RotationCase& c : cases) {
+        std::string current = testenv::LogFolder() + "/rot.1";
+        std::string previous = testenv::LogFolder() + "/rot.0";
+        MakeFileOfSize(current, c.size);
+        testenv::WriteFile(previous, "old generation");
+        {
+            Logger logger("rot", 0x2000000, false);
+        }
+        if (c.rotated) {
+            EXPECT_EQ(static_cast<off_t>(c.size), SizeOf(previous));
+            EXPECT_EQ(0, SizeOf(current));
+        } else {
+            EXPECT_EQ(static_cast<off_t>(c.size), SizeOf(current));
+            EXPECT_EQ("old generation", testenv::ReadFile(previous));
+        }
+        ::unlink(current.c_str());
+        ::unlink(previous.c_str());
+    }
+}
+
+TEST(Logger, RotateStartsANewFileWhenTheCurrentOneHasGone) {
+    Logger logger("gone", 0x2000000, false);
+    logger.Printf("INFO", "f.cpp", 1, "before");
+    ASSERT_EQ(0, ::unlink(logger.CurrentPath().c_str()));
+    logger.Rotate();
+    logger.Printf("INFO", "f.cpp", 2, "after");
+    std::string text = testenv::ReadFile(logger.CurrentPath());
+    EXPECT_EQ(std::string::npos, text.find("before"));
+    EXPECT_NE(std::string::npos, text.find("after"));
+}
+
+TEST(Logger, MissingFolderFallsBackToStandardOutput) {
+    Logger logger("x", 100, false);
+    testing::internal::CaptureStdout();
+    logger.Reopen((testenv::Root() + "/no/such/folder").c_str(), "x");
+    logger.Printf("ERROR", "f.cpp", 7, "lost %d", 5);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("): Unable to open logfile "));
+    EXPECT_NE(std::string::npos, out.find("Unable to write to logfile!!!!\n"));
+    EXPECT_NE(std::string::npos, out.find("  ERROR f.cpp 7\nlost 5\n"));
+    EXPECT_EQ("", logger.CurrentPath());
+    logger.Rotate();  // no paths: nothing happens
+}
+
+TEST(Logger, MessageIsEchoedToStandardOutput) {
+    testing::internal::CaptureStdout();
+    LogInfo("echo %d%%", 100);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("echo 100%\n", out);
+}
+
+// Eight writers and one rotation in the middle: every entry is in one of the two files,
+// whole and exactly once.
+TEST(Logger, ConcurrentWritersThroughARotationLoseNothing) {
+    Logger logger("threads", 0x7fffffff, false);
+    const int kThreads = 8;
+    const int kEntries = 400;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&logger, t] {
+            for (int i = 0; i < kEntries; ++i) {
+                logger.Printf("INFO", "w.cpp", t, "entry %d %d end", t, i);
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    logger.SetMaxSize(1);
+    logger.Rotate();
+    logger.SetMaxSize(0x7fffffff);
+    for (std::thread& w : writers) w.join();
+
+    std::string text = testenv::ReadFile(logger.PreviousPath()) +
+                       testenv::ReadFile(logger.CurrentPath());
+    std::regex header(kHeaderPattern);
+    std::regex body("entry ([0-9]+) ([0-9]+) end");
+    std::set<std::pair<int, int>> seen;
+    std::vector<std::string> lines = Lines(text);
+    size_t i = 0;
+    while (i < lines.size()) {
+        if (lines[i].empty()) {
+            ++i;
+            continue;
+        }
+        ASSERT_TRUE(std::regex_match(lines[i], header)) << lines[i];
+        ASSERT_LT(i + 1, lines.size());
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i + 1], m, body)) << lines[i + 1];
+        EXPECT_TRUE(seen.insert({std::stoi(m[1]), std::stoi(m[2])}).second);
+        i += 2;
+    }
+    EXPECT_EQ(static_cast<size_t>(kThreads * kEntries), seen.size());
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "weblib/logger.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "platform/datafolder.h"
+
+namespace {
+
+// 0 before gLogger is built, 1 while it lives, 2 after it is gone. Constant-initialised, so
+// it is valid during static initialisation of other files.
+std::atomic<int> gLoggerState{0};
+
+// The lock that orders writes and rotations. It is never destroyed: threads that log while
+// the process exits still find it.
+std::recursive_mutex& LoggerLock() {
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+std::string LogFolder() {
+    const char* folder = std::getenv("LOGDIR");
+    if (folder && *folder) return folder;
+    return GetAppDataFolderCached();
+}
+
+void ReportOpenFailure(int error, const std::string& path, bool exitOnFailure) {
+    std::printf("Error (%d): Unable to open logfile %s\n", error, path.c_str());
+    if (exitOnFailure) {
+        std::printf("Unable to create Log File: Leaving CORE!\n");
+        std::fflush(stdout);
+        std::exit(-1);
+    }
+}
+
+// Composes the entry in storage of the call: header, then as much of the message as fits.
+std::string ComposeEntry(const char* level, const char* file, int line, const char* format,
+                         va_list args) {
+    char entry[kLogEntryLimit];
+    int used = std::snprintf(entry, sizeof entry, "\n%s %s %s %d\n", Logger::TimeStamp().c_str(),
+                             level, file, line);
+    if (used < 0) used = 0;
+    if (used > static_cast<int>(sizeof entry) - 1) used = sizeof entry - 1;
+    std::vsnprintf(entry + used, sizeof entry - used, format, args);
+    return entry;
+}
+
+}  // namespace
+
+Logger gLogger("RHServer", 0x2000000, false);
+
+Logger::Logger(const char* name, int maxSize, bool exitOnFailure) {
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    exitOnFailure_ = exitOnFailure;
+    maxSize_ = maxSize;
+    OpenPaths(LogFolder(), name);
+    if (OpenCurrent()) Rotate();
+    if (this == &gLogger) gLoggerState = 1;
+}
+
+Logger::~Logger() {
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    if (this == &gLogger) gLoggerState = 2;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    DropPaths();
+}
+
+void Logger::OpenPaths(const std::string& folder, const char* name) {
+    previousPath_ = folder + "/" + name + ".0";
+    currentPath_ = folder + "/" + name + ".1";
+}
+
+void Logger::DropPaths() {
+    previousPath_.clear();
+    currentPath_.clear();
+}
+
+// Opens the current path for appending; on failure reports, drops both paths and, when
+// asked to, ends the process.
+bool Logger::OpenCurrent() {
+    int fd = ::open(currentPath_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        file_ = ::fdopen(fd, "a+");
+        if (file_ == nullptr) ::close(fd);
+    }
+    if (file_ == nullptr) {
+        int error = errno;
+        std::string path = currentPath_;
+        DropPaths();
+        ReportOpenFailure(error, path, exitOnFailure_);
+        return false;
+    }
+    return true;
+}
+
+void Logger::Rotate() {
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    if (previousPath_.empty() || currentPath_.empty()) return;
+    struct stat info;
+    if (::stat(currentPath_.c_str(), &info) != 0) {
+        // The file has gone: start a new one under the same name.
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        OpenCurrent();
+        return;
+    }
+    if (info.st_size <= static_cast<off_t>(maxSize_)) return;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(previousPath_.c_str());
+    ::rename(currentPath_.c_str(), previousPath_.c_str());
+    OpenCurrent();
+}
+
+void Logger::Write(const char* level, const char* file, int line, const char* format,
+                   va_list args) {
+    std::string entry = ComposeEntry(level, file, line, format, args);
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    if (file_ == nullptr) {
+        std::printf("Unable to write to logfile!!!!\n%s\n", entry.c_str());
+        return;
+    }
+    if (std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size() ||
+        std::fflush(file_) != 0) {
+        std::printf("Unable to write to logfile : errno = %d\n", errno);
+    }
+}
+
+void Logger::Printf(const char* level, const char* file, int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Write(level, file, line, format, args);
+    va_end(args);
+}
+
+void Logger::Reopen(const char* folder, const char* name) {
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    OpenPaths(folder, name);
+    if (OpenCurrent()) Rotate();
+}
+
+void Logger::SetMaxSize(int bytes) {
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    maxSize_ = bytes;
+}
+
+std::string Logger::CurrentPath() const {
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    return currentPath_;
+}
+
+std::string Logger::PreviousPath() const {
+    std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+    return previousPath_;
+}
+
+std::string Logger::TimeStamp() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    tzset();
+    struct tm local;
+    localtime_r(&now.tv_sec, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "[%4.4d-%2.2d-%2.2d:%2.2d:%2.2d:%2.2d.%3.3d -%2.2d00] ",
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000),
+                  static_cast<int>(timezone / 3600));
+    return text;
+}
+
+const char* LogBaseName(const char* path) {
+    if (path == nullptr) return "";
+    const char* base = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\') base = p + 1;
+    }
+    return base;
+}
+
+void LogMessage(const char* level, const char* file, int line, const char* format,
+                va_list args) {
+    va_list forFile;
+    va_copy(forFile, args);
+    const char* base = LogBaseName(file);
+    {
+        std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+        if (gLoggerState.load() == 1) {
+            gLogger.Write(level, base, line, format, forFile);
+        } else {
+            std::string entry = ComposeEntry(level, base, line, format, forFile);
+            std::printf("Unable to write to logfile!!!!\n%s\n", entry.c_str());
+        }
+    }
+    va_end(forFile);
+    char message[kLogEntryLimit];
+    std::vsnprintf(message, sizeof message, format, args);
+    std::printf("%s\n", message);
+}
+
+// The macros of the header share these names; the parentheses keep them from expanding.
+void(LogMessageAt)(const char* level, const char* file, int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogMessage(level, file, line, format, args);
+    va_end(args);
+}
+
+#define RH_DEFINE_LOG_CALL(function, word)                                 \
+    void(function)(const char* file, int line, const char* format, ...) { \
+        va_list args;                                                      \
+        va_start(args, format);                                            \
+        LogMessage(word, file, line, format, args);                        \
+        va_end(args);                                                      \
+    }
+
+RH_DEFINE_LOG_CALL(LogInfo, "INFO")
+RH_DEFINE_LOG_CALL(LogWarning, "WARNING")
+RH_DEFINE_LOG_CALL(LogError, "ERROR")
+RH_DEFINE_LOG_CALL(LogCritical, "CRITICAL")

@@ -1,0 +1,90 @@
+#pragma once
+
+// The program's log: one file per process with two generations, "<name>.1" (current) and
+// "<name>.0" (previous), in the folder named by LOGDIR or else the data folder.
+//
+// Call sites use the macros LogInfo, LogWarning, LogError and LogCritical with a printf
+// format and its arguments; the macros add the source file and line. Every entry goes to the
+// file and its message is echoed to standard output. Outside text is always an argument,
+// never the format.
+//
+// Thread safety: every operation may be called from any thread. Writing and rotating
+// exclude each other through one recursive lock inside the logger, which outlives the
+// global logger, so threads still logging while the process exits fall back to standard
+// output instead of a closed stream.
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+class Logger {
+public:
+    // Opens "<folder>/<name>.1" for appending (created 0600 when missing) and rotates it.
+    // An open failure is reported on standard output; with exitOnFailure the process ends
+    // with exit code -1, otherwise entries go to standard output.
+    Logger(const char* name, int maxSize, bool exitOnFailure);
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // Moves the current file to ".0" when it is larger than the maximum size.
+    void Rotate();
+    // Writes one entry: header "\n<time stamp> <level> <file> <line>\n" then the message,
+    // at most 4095 bytes in all, as one write followed by a flush.
+    void Write(const char* level, const char* file, int line, const char* format, va_list args)
+        __attribute__((format(printf, 5, 0)));
+    void Printf(const char* level, const char* file, int line, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    // Closes the current file and opens "<folder>/<name>.1" instead.
+    void Reopen(const char* folder, const char* name);
+    void SetMaxSize(int bytes);
+    // "[yyyy-mm-dd:hh:mm:ss.mmm -zz00] " in local time; zz is the standard-time offset in
+    // hours west of UTC.
+    static std::string TimeStamp();
+
+    // Paths of the two generations ("" when opening failed).
+    std::string CurrentPath() const;
+    std::string PreviousPath() const;
+
+private:
+    void OpenPaths(const std::string& folder, const char* name);
+    bool OpenCurrent();
+    void DropPaths();
+
+    FILE* file_ = nullptr;
+    std::string previousPath_;
+    std::string currentPath_;
+    int maxSize_ = 0;
+    bool exitOnFailure_ = false;
+};
+
+extern Logger gLogger;
+
+// The entry limit, terminating zero included.
+constexpr int kLogEntryLimit = 4096;
+
+// The common core: writes the entry through gLogger (or standard output when the logger does
+// not exist) and echoes the message to standard output. file is reduced to its base name.
+void LogMessage(const char* level, const char* file, int line, const char* format,
+                va_list args) __attribute__((format(printf, 4, 0)));
+
+void LogInfo(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void LogWarning(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void LogError(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void LogCritical(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void LogMessageAt(const char* level, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The text after the last "/" or "\" of a source path.
+const char* LogBaseName(const char* path);
+
+#define LogInfo(...) LogInfo(__FILE__, __LINE__, __VA_ARGS__)
+#define LogWarning(...) LogWarning(__FILE__, __LINE__, __VA_ARGS__)
+#define LogError(...) LogError(__FILE__, __LINE__, __VA_ARGS__)
+#define LogCritical(...) LogCritical(__FILE__, __LINE__, __VA_ARGS__)
+// Any level word, for example "AUDIT".
+#define LogLevel(level, ...) LogMessageAt(level, __FILE__, __LINE__, __VA_ARGS__)

@@ -1,0 +1,49 @@
+#include "weblib/mutexguard.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "weblib/logger.h"
+
+namespace {
+const size_t kLockFileChars = 259;
+}
+
+MutexGuard::MutexGuard(RHMutex* mutex, int device) : mutex_(mutex), device_(device) {}
+
+MutexGuard::MutexGuard(RHMutex* mutex, int device, int) : mutex_(mutex), device_(device) {}
+
+MutexGuard::~MutexGuard() {
+    if (locked_) mutex_->unlock();
+}
+
+int MutexGuard::Lock(int timeoutMs, const char* file, int line) {
+    const char* base = LogBaseName(file);
+    std::strncpy(lockFile_, base, kLockFileChars);
+    lockFile_[kLockFileChars] = '\0';
+    lockLine_ = line;
+    int result = kFailed;
+    if (mutex_ != nullptr) {
+        if (locked_) {
+            // Locking twice through one guard would leave one level held for ever.
+            return 0;
+        }
+        result = mutex_->try_lock_for(std::chrono::milliseconds(timeoutMs)) ? 0 : kTimeout;
+    }
+    if (result == 0) {
+        locked_ = true;
+        ownerThread_ = static_cast<long>(syscall(SYS_gettid));
+        return 0;
+    }
+    LogCritical("Device: %d Locking Mutex failed rtc=%d %s %d", device_, result, lockFile_,
+                lockLine_);
+    return result;
+}
+
+void MutexGuard::Unlock() {
+    if (locked_) mutex_->unlock();
+    locked_ = false;
+}
