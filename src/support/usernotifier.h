@@ -1,0 +1,47 @@
+#pragma once
+
+// How the layers below the windows tell the user something.
+//
+// The data store, the match model and the server raise message boxes and progress bars
+// through these two interfaces; the window layer installs implementations that run on the
+// main thread, and tests install recording ones. With no implementation installed, or when
+// called from any thread but the main thread, nothing is shown: the text is logged at INFO
+// and the default answer is returned. No call ever blocks on a window from another thread.
+
+#include <string>
+
+// Answers and styles use the toolkit's message-box constants (wxOK, wxYES_NO, wxCANCEL,
+// wxICON_*, wxSTAY_ON_TOP; answers wxOK, wxYES, wxNO, wxCANCEL).
+class UserNotifier {
+public:
+    virtual ~UserNotifier() = default;
+    // Shows a modal message box and returns the button chosen.
+    virtual int ShowMessage(const std::string& text, const std::string& title, int style) = 0;
+};
+
+// A progress bar with an abort button.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // Starts a progress display with the given title, message and maximum.
+    virtual void Begin(const std::string& title, const std::string& message, int maximum) = 0;
+    // Moves the bar; returns false when the user asked to abort.
+    virtual bool Update(int value, const std::string& message) = 0;
+    virtual void End() = 0;
+};
+
+// Installs the implementations (not owned; null removes them). Main thread only.
+void SetUserNotifier(UserNotifier* notifier);
+void SetProgressSink(ProgressSink* sink);
+
+// True on the thread that ran static initialisation (the program's main thread).
+bool IsMainThread();
+
+// Shows the message on the main thread through the installed notifier; elsewhere, or with
+// none installed, logs it and returns defaultAnswer.
+int NotifyUser(const std::string& text, const std::string& title, int style,
+               int defaultAnswer);
+
+// The progress sink to use on this thread: the installed one on the main thread, otherwise
+// one that shows nothing and never aborts. Never null.
+ProgressSink& CurrentProgressSink();
