@@ -1,0 +1,257 @@
+#include "platform/tcpsocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits for events on fd; returns >0 when ready, 0 on time-out, -1 on error. Restarts after
+// signals with the time that is left.
+int WaitFor(int fd, short events, int timeoutMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        struct pollfd p = {fd, events, 0};
+        int wait = timeoutMs < 0 ? -1 : MillisecondsLeft(deadline);
+        int ready = ::poll(&p, 1, wait);
+        if (ready >= 0) return ready;
+        if (errno != EINTR) return -1;
+    }
+}
+
+std::string AddressText(const struct sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {0};
+    if (address.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const struct sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    } else if (address.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const struct sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    }
+    return text;
+}
+
+// Connects a non-blocking socket to one address within timeoutMs; returns the descriptor
+// (blocking again) or -1 with errno set.
+int ConnectOne(const struct addrinfo* info, int timeoutMs) {
+    int fd = ::socket(info->ai_family, info->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                      info->ai_protocol);
+    if (fd < 0) return -1;
+    int result = ::connect(fd, info->ai_addr, info->ai_addrlen);
+    if (result != 0 && errno == EINPROGRESS) {
+        int ready = WaitFor(fd, POLLOUT, timeoutMs);
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+        } else if (ready > 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+                result = 0;
+            } else {
+                errno = error ? error : errno;
+            }
+        }
+    }
+    if (result != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+TcpSocket::TcpSocket(int fd) : fd_(fd) {}
+
+TcpSocket::~TcpSocket() { Close(); }
+
+TcpSocket::TcpSocket(TcpSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void TcpSocket::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int TcpSocket::Connect(const std::string& host, const std::string& service, int timeoutMs) {
+    Close();
+    struct addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    struct addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+        return EHOSTUNREACH;
+    }
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int error = ETIMEDOUT;
+    for (struct addrinfo* info = found; info != nullptr; info = info->ai_next) {
+        int left = MillisecondsLeft(deadline);
+        if (left <= 0) {
+            error = ETIMEDOUT;
+            break;
+        }
+        int fd = ConnectOne(info, left);
+        if (fd >= 0) {
+            fd_ = fd;
+            error = 0;
+            break;
+        }
+        error = errno;
+    }
+    ::freeaddrinfo(found);
+    return error;
+}
+
+bool TcpSocket::SendAll(const void* data, size_t length, int timeoutMs) {
+    const char* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        if (fd_ < 0) return false;
+        ssize_t sent = ::send(fd_, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes += sent;
+            length -= static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (WaitFor(fd_, POLLOUT, timeoutMs) <= 0) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TcpSocket::SendAll(const std::string& text, int timeoutMs) {
+    return SendAll(text.data(), text.size(), timeoutMs);
+}
+
+long TcpSocket::Receive(void* buffer, size_t length, int timeoutMs) {
+    if (fd_ < 0) return kError;
+    int ready = WaitFor(fd_, POLLIN, timeoutMs);
+    if (ready == 0) return kTimeout;
+    if (ready < 0) return kError;
+    for (;;) {
+        ssize_t received = ::recv(fd_, buffer, length, MSG_DONTWAIT);
+        if (received > 0) return static_cast<long>(received);
+        if (received == 0) return kClosed;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return kTimeout;
+        return kError;
+    }
+}
+
+void TcpSocket::ShutdownSend() {
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+}
+
+std::string TcpSocket::PeerAddress() const {
+    struct sockaddr_storage address;
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<struct sockaddr*>(&address), &size) != 0) {
+        return std::string();
+    }
+    return AddressText(address);
+}
+
+int TcpSocket::PeerPort() const {
+    struct sockaddr_storage address;
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<struct sockaddr*>(&address), &size) != 0) {
+        return -1;
+    }
+    if (address.ss_family == AF_INET) {
+        return ntohs(reinterpret_cast<struct sockaddr_in*>(&address)->sin_port);
+    }
+    if (address.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<struct sockaddr_in6*>(&address)->sin6_port);
+    }
+    return -1;
+}
+
+std::string TcpSocket::LocalAddress() const {
+    struct sockaddr_storage address;
+    socklen_t size = sizeof address;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<struct sockaddr*>(&address), &size) != 0) {
+        return std::string();
+    }
+    return AddressText(address);
+}
+
+TcpListener::~TcpListener() { Close(); }
+
+void TcpListener::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int TcpListener::Listen(const std::string& address, int port, int backlog) {
+    Close();
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return errno;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    struct sockaddr_in local;
+    std::memset(&local, 0, sizeof local);
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<uint16_t>(port));
+    if (address.empty()) {
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+    } else if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
+        ::close(fd);
+        return EINVAL;
+    }
+    if (::bind(fd, reinterpret_cast<struct sockaddr*>(&local), sizeof local) != 0 ||
+        ::listen(fd, backlog) != 0) {
+        int error = errno;
+        ::close(fd);
+        return error;
+    }
+    fd_ = fd;
+    return 0;
+}
+
+int TcpListener::Port() const {
+    struct sockaddr_in local;
+    socklen_t size = sizeof local;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<struct sockaddr*>(&local), &size) != 0) {
+        return -1;
+    }
+    return ntohs(local.sin_port);
+}
+
+TcpSocket TcpListener::Accept(int timeoutMs) {
+    if (fd_ < 0) return TcpSocket();
+    if (WaitFor(fd_, POLLIN, timeoutMs) <= 0) return TcpSocket();
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    return fd >= 0 ? TcpSocket(fd) : TcpSocket();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// TCP connections and listeners over POSIX sockets.
+//
+// Every wait is bounded: connecting, sending and receiving take a time limit in
+// milliseconds and use poll, never a busy loop. Sends use MSG_NOSIGNAL, so a peer that hangs
+// up gives an error instead of ending the process. A socket is owned by one thread at a time;
+// the objects are movable, not copyable, and close their descriptor when destroyed.
+
+#include <cstddef>
+#include <string>
+
+class TcpSocket {
+public:
+    // Results of Receive besides a byte count.
+    static constexpr long kClosed = 0;
+    static constexpr long kError = -1;
+    static constexpr long kTimeout = -2;
+
+    TcpSocket() = default;
+    // Takes ownership of a connected descriptor.
+    explicit TcpSocket(int fd);
+    ~TcpSocket();
+    TcpSocket(TcpSocket&& other) noexcept;
+    TcpSocket& operator=(TcpSocket&& other) noexcept;
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+
+    // Connects to host (a name or a dotted address) at service (a port number or a service
+    // name such as "mail"), trying each address found, within timeoutMs in all. Returns 0, or
+    // an errno value (ETIMEDOUT when the time ran out; EHOSTUNREACH when the name is unknown).
+    int Connect(const std::string& host, const std::string& service, int timeoutMs);
+
+    // Sends every byte, waiting at most timeoutMs for each step of progress. False when the
+    // peer is gone, an error occurred or the time ran out.
+    bool SendAll(const void* data, size_t length, int timeoutMs);
+    bool SendAll(const std::string& text, int timeoutMs);
+
+    // Receives up to length bytes, waiting at most timeoutMs for some to arrive (-1 waits for
+    // ever). Returns the count, kClosed when the peer closed, kError or kTimeout.
+    long Receive(void* buffer, size_t length, int timeoutMs);
+
+    // Shuts down the sending direction (the peer then reads end-of-stream).
+    void ShutdownSend();
+
+    // The peer's and the local address in dotted form ("" when not connected).
+    std::string PeerAddress() const;
+    std::string LocalAddress() const;
+    int PeerPort() const;
+
+    int Fd() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes the descriptor once (close is never retried).
+    void Close();
+
+private:
+    int fd_ = -1;
+};
+
+class TcpListener {
+public:
+    TcpListener() = default;
+    ~TcpListener();
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    // Binds address ("" or "0.0.0.0" for every interface) at port (0 picks a free one), with
+    // SO_REUSEADDR, and listens. Returns 0 or an errno value.
+    int Listen(const std::string& address, int port, int backlog = 64);
+    // The port bound (useful after Listen with port 0); -1 when not listening.
+    int Port() const;
+
+    // Waits at most timeoutMs for a connection; returns a closed socket on time-out or error.
+    TcpSocket Accept(int timeoutMs);
+
+    int Fd() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+
+private:
+    int fd_ = -1;
+};

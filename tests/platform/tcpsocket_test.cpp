@@ -1,0 +1,116 @@
+#include "platform/tcpsocket.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(TcpSocket, RoundTripOnLoopback) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    int port = listener.Port();
+    ASSERT_GT(port, 0);
+
+    std::thread server([&listener] {
+        TcpSocket peer = listener.Accept(5000);
+        ASSERT_TRUE(peer.IsOpen());
+        char buffer[64];
+        long n = peer.Receive(buffer, sizeof buffer, 5000);
+        ASSERT_GT(n, 0);
+        std::string reply = "echo:" + std::string(buffer, n);
+        EXPECT_TRUE(peer.SendAll(reply, 5000));
+    });
+
+    TcpSocket client;
+    ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(port), 5000));
+    EXPECT_EQ("127.0.0.1", client.PeerAddress());
+    EXPECT_EQ(port, client.PeerPort());
+    ASSERT_TRUE(client.SendAll("ping", 5000));
+    std::string got;
+    char buffer[64];
+    long n;
+    while ((n = client.Receive(buffer, sizeof buffer, 5000)) > 0) got.append(buffer, n);
+    EXPECT_EQ(TcpSocket::kClosed, n);
+    EXPECT_EQ("echo:ping", got);
+    server.join();
+}
+
+TEST(TcpSocket, PeerAddressIsTheConnectionsOwn) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("", 0));
+    TcpSocket client;
+    ASSERT_EQ(0, client.Connect("127.0.0.2", std::to_string(listener.Port()), 5000));
+    TcpSocket accepted = listener.Accept(5000);
+    ASSERT_TRUE(accepted.IsOpen());
+    EXPECT_EQ("127.0.0.2", accepted.LocalAddress());
+    EXPECT_EQ("127.0.0.1", accepted.PeerAddress());
+}
+
+TEST(TcpSocket, ReceiveTimesOutAndAcceptTimesOut) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    auto start = Clock::now();
+    EXPECT_FALSE(listener.Accept(100).IsOpen());
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
+
+    TcpSocket client;
+    ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+    TcpSocket accepted = listener.Accept(5000);
+    char buffer[8];
+    start = Clock::now();
+    EXPECT_EQ(TcpSocket::kTimeout, client.Receive(buffer, sizeof buffer, 100));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
+}
+
+TEST(TcpSocket, ConnectFailuresReturnErrors) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    std::string freePort = std::to_string(listener.Port());
+    listener.Close();
+
+    TcpSocket client;
+    EXPECT_EQ(ECONNREFUSED, client.Connect("127.0.0.1", freePort, 2000));
+    EXPECT_FALSE(client.IsOpen());
+    EXPECT_EQ(EHOSTUNREACH, client.Connect("no-such-host.invalid", "80", 2000));
+    EXPECT_NE(0, client.Connect("127.0.0.1", "no-such-service-name", 2000));
+}
+
+TEST(TcpSocket, SendToAClosedPeerFailsWithoutEndingTheProcess) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    TcpSocket client;
+    ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+    listener.Accept(5000).Close();
+    std::string block(1 << 16, 'x');
+    bool allSent = true;
+    for (int i = 0; i < 200 && allSent; ++i) allSent = client.SendAll(block, 1000);
+    EXPECT_FALSE(allSent);
+}
+
+TEST(TcpSocket, SendToAStalledPeerGivesUpAfterTheTimeLimit) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    TcpSocket client;
+    ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+    TcpSocket accepted = listener.Accept(5000);  // never reads
+    std::string block(1 << 20, 'x');
+    auto start = Clock::now();
+    bool allSent = true;
+    for (int i = 0; i < 64 && allSent; ++i) allSent = client.SendAll(block, 200);
+    EXPECT_FALSE(allSent);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(TcpListener, BadAddressIsRefused) {
+    TcpListener listener;
+    EXPECT_EQ(EINVAL, listener.Listen("not-an-address", 0));
+    EXPECT_EQ(-1, listener.Port());
+}
+
+}  // namespace
