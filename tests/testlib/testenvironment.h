@@ -1,6 +1,7 @@
 #pragma once
 
-// Every test binary links this library. Before any other static object of the binary is
+// Every test binary links this library (an object library, so it is linked in whole even
+// where no test refers to it). Before any other static object of the binary is
 // built (the global logger among them), it creates a fresh temporary folder with three
 // sub-folders and points the process at them:
 //   <root>/appdata  as APPDATA (the data folder becomes <root>/appdata/Benchwick/RallyHall)
