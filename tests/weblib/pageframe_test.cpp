@@ -1,0 +1,66 @@
+#include "weblib/pageframe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <string>
+
+namespace {
+
+const char kTimePattern[] =
+    "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
+
+TEST(PageFrame, PlainHeaderHasNoRefreshSubtitleOrNavigation) {
+    std::string head = PlainPageHeader();
+    std::regex expected(std::string("<HTML><BODY bgcolor=ffcc33><KBD><CENTER><BLOCKQUOTE><H3>"
+                                    "RHServer Version 4\\.2 L56 ") +
+                        kTimePattern + "</H3></BLOCKQUOTE></CENTER></KBD>");
+    EXPECT_TRUE(std::regex_match(head, expected)) << head;
+    EXPECT_EQ(head.substr(0, 60), PlainPageHeader(0).substr(0, 60));
+    EXPECT_EQ(PlainPageHeader(-5).substr(0, 60), head.substr(0, 60));
+}
+
+TEST(PageFrame, RefreshForms) {
+    std::string withUrl = PageHeader(5, "/next", "", false, "");
+    EXPECT_EQ(0u, withUrl.find("<HTML><META HTTP-EQUIV=\"REFRESH\" CONTENT=\"5; /next\"><BODY "
+                               "bgcolor=ffcc33><KBD><CENTER><BLOCKQUOTE><H3>RHServer  Version "))
+        << withUrl;
+    std::string bare = PlainPageHeader(90);
+    EXPECT_EQ(0u, bare.find("<HTML><META HTTP-EQUIV=\"REFRESH\" CONTENT=\"90\"><BODY "
+                            "bgcolor=ffcc33><KBD><CENTER><BLOCKQUOTE><H3>RHServer  Version "))
+        << bare;
+}
+
+TEST(PageFrame, SubtitleAndNavigation) {
+    std::string head = PageHeader(0, "", "Job Information", true, "/Torvi");
+    std::string tail =
+        "</H3></BLOCKQUOTE></CENTER></KBD><CENTER><H3>Job Information</H3></CENTER>\n"
+        "<HR><A HREF=/>Main</A>&nbsp;<A HREF=/Torvi>Previous</A>&nbsp;"
+        "<a href=\"#\" onClick=\"history.go(-1)\">Back</a><HR>";
+    ASSERT_GE(head.size(), tail.size());
+    EXPECT_EQ(tail, head.substr(head.size() - tail.size()));
+    EXPECT_EQ("</BODY></HTML>", PageFooter());
+}
+
+TEST(PageFrame, TimeTextIsCtimeWithoutLineFeed) {
+    const char* saved = std::getenv("TZ");
+    std::string savedText = saved ? saved : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ("Thu Jan  1 00:00:00 1970", LocalTimeText(0));
+    EXPECT_EQ("Sat Dec 14 09:05:07 2024", LocalTimeText(1734167107));
+    char buffer[32];
+    time_t now = std::time(nullptr);
+    std::string expected = ctime_r(&now, buffer);
+    EXPECT_EQ(expected.substr(0, expected.size() - 1), LocalTimeText(now));
+    if (saved) {
+        ::setenv("TZ", savedText.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+// The frame shared by the pages the program writes itself (error pages, the status page,
+// the job pages and several servlets' pages): a head with the program's name, version and
+// the current time, an optional subtitle and navigation bar, and a foot.
+//
+// The functions keep no state and may be called from any thread.
+
+#include <ctime>
+#include <string>
+
+// The head of a page. With refreshSeconds above 0 the page carries a META refresh, toward
+// refreshUrl when it is not empty. A subtitle that is not empty is shown under the head;
+// with navigation set the bar links "/" (Main), previousUrl (Previous) and the browser's
+// history (Back).
+std::string PageHeader(int refreshSeconds, const std::string& refreshUrl,
+                       const std::string& subtitle, bool navigation,
+                       const std::string& previousUrl);
+
+// PageHeader without refresh URL, subtitle or navigation bar.
+std::string PlainPageHeader(int refreshSeconds = 0);
+
+// "</BODY></HTML>".
+std::string PageFooter();
+
+// A time in local time as the C library's ctime writes it ("Wed Jun  3 21:49:08 1993"),
+// without the final line feed, independent of the process's locale.
+std::string LocalTimeText(time_t time);
