@@ -1,0 +1,170 @@
+#include "weblib/misc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "platform/osrandom.h"
+#include "weblib/logger.h"
+#include "weblib/md5.h"
+
+namespace {
+
+const size_t kCopyBlockSize = 32768;
+const char kFileNameAlphabet[] = "abcdefghijklmnopqrstuvwxyz1234567890";
+const int kFileNameLength = 8;
+const int kNonceNumbers = 16;
+const int kNonceNumberMax = 32767;
+
+std::mt19937_64& ThreadGenerator() {
+    thread_local std::mt19937_64 generator = [] {
+        uint64_t seed[4];
+        if (!OsRandomBytes(seed, sizeof seed)) {
+            // Without the kernel's source, the clocks and the thread still give every thread
+            // and run its own sequence.
+            seed[0] = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+            seed[1] = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+            seed[2] = std::hash<std::thread::id>()(std::this_thread::get_id());
+            seed[3] = uint64_t(getpid());
+        }
+        std::seed_seq sequence{
+            uint32_t(seed[0]), uint32_t(seed[0] >> 32), uint32_t(seed[1]), uint32_t(seed[1] >> 32),
+            uint32_t(seed[2]), uint32_t(seed[2] >> 32), uint32_t(seed[3]), uint32_t(seed[3] >> 32)};
+        return std::mt19937_64(sequence);
+    }();
+    return generator;
+}
+
+int RandomBelow(int bound) {
+    return std::uniform_int_distribution<int>(0, bound - 1)(ThreadGenerator());
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Opens the target like fopen(path, "wb") would, but a file it creates is private.
+FILE* OpenTarget(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    return file;
+}
+
+}  // namespace
+
+int CopyFileContents(const std::string& source, const std::string& target, int pauseMs) {
+    LogInfo("Task: \"Copying %s -> %s\"", source.c_str(), target.c_str());
+    FILE* in = std::fopen(source.c_str(), "rbe");
+    if (!in) {
+        LogError("Error: \"Unable to open %s (Errno: %d).\"", source.c_str(), errno);
+        return -1;
+    }
+    FILE* out = OpenTarget(target);
+    if (!out) {
+        LogError("Error: \"Unable to open %s (Errno: %d).\"", target.c_str(), errno);
+        std::fclose(in);
+        return -1;
+    }
+    std::string block(kCopyBlockSize, '\0');
+    int result = 0;
+    for (;;) {
+        size_t got = std::fread(&block[0], 1, block.size(), in);
+        if (got > 0) {
+            if (std::fwrite(block.data(), 1, got, out) < got) {
+                LogError("Error: \"Unable to write to %s.\"", target.c_str());
+                result = -1;
+                break;
+            }
+            if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+        if (got < block.size()) {
+            if (std::ferror(in)) {
+                LogError("Error: \"%s\"", std::strerror(errno));
+                result = -1;
+            }
+            break;
+        }
+    }
+    std::fclose(in);
+    // Buffered bytes are written by the close; losing them is a failed write too.
+    if (std::fclose(out) != 0 && result == 0) {
+        LogError("Error: \"Unable to write to %s.\"", target.c_str());
+        result = -1;
+    }
+    return result;
+}
+
+std::string MakeRandomFileName(const std::string& folder, const std::string& extension) {
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    for (;;) {
+        std::string path = prefix;
+        for (int i = 0; i < kFileNameLength; ++i) {
+            path += kFileNameAlphabet[RandomBelow(sizeof kFileNameAlphabet - 1)];
+        }
+        path += '.';
+        path += extension;
+        if (!PathExists(path)) return path;
+    }
+}
+
+std::string ToLowerCopy(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string Trim(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+void TimeToTimestamp(TimestampRecord& stamp, time_t when) {
+    struct tm local;
+    std::memset(&local, 0, sizeof local);
+    localtime_r(&when, &local);
+    stamp.year = static_cast<int16_t>(local.tm_year + 1900);
+    stamp.month = static_cast<uint16_t>(local.tm_mon + 1);
+    stamp.day = static_cast<uint16_t>(local.tm_mday);
+    stamp.hour = static_cast<uint16_t>(local.tm_hour);
+    stamp.minute = static_cast<uint16_t>(local.tm_min);
+    stamp.second = static_cast<uint16_t>(local.tm_sec);
+    stamp.fraction = 0;
+}
+
+std::string MD5Hex(const std::string& text) {
+    MD5Context context;
+    MD5Init(&context);
+    MD5Update(&context, text.data(), text.size());
+    unsigned char digest[16];
+    MD5Final(digest, &context);
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + i * 2, 3, "%02x", digest[i]);
+    return std::string(hex, 32);
+}
+
+std::string RandomDigitString() {
+    std::string digits;
+    for (int i = 0; i < kNonceNumbers; ++i) {
+        digits += std::to_string(RandomBelow(kNonceNumberMax + 1));
+    }
+    return digits;
+}
