@@ -1,0 +1,102 @@
+#pragma once
+
+// The database file, the one connection the process shares, and the lock that guards it.
+//
+// Every use of the shared connection gDatabase is bracketed: OpenDB takes the database lock
+// (re-entrant per thread, waited for at most 90000 ms) and, when it is the thread's outermost
+// bracket, opens gDatabase on GetDatabasePath() and begins one transaction; the matching
+// CloseDB of the outermost bracket commits it, closes the connection and frees the lock.
+// Nothing is ever rolled back. Code normally writes a DbBracket instead of calling the pair
+// itself, so that the bracket is closed on every path:
+//
+//     DbBracket db(__FILE__, __LINE__);
+//     if (!db.IsOpen()) return neutral;          // the lock or the file could not be had
+//     SqlStatement st("select ...");             // runs on gDatabase
+//
+// Operations that must not take the lock (schema checks, exports, the property store) open a
+// connection of their own with SqlConnection instead.
+//
+// Threads: any thread may open a bracket; gDatabase and the bracket depth are used only by
+// the thread that holds the lock. Every connection this layer opens waits up to
+// kDatabaseBusyTimeoutMs for SQLite's file locks before a statement fails as locked.
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The file of the next outermost bracket; empty until SetDatabasePath.
+extern std::string gDatabasePath;
+// The shared connection; open exactly while gDatabaseOpenCount is 1 or more.
+extern sqlite3* gDatabase;
+// Number of brackets the lock holder has open; 0 whenever no thread holds the lock.
+extern std::atomic<int32_t> gDatabaseOpenCount;
+
+// How long OpenDB waits for the lock.
+constexpr int kDatabaseLockTimeoutMs = 90000;
+// How long a statement of any of our connections waits for SQLite's file locks.
+constexpr int kDatabaseBusyTimeoutMs = 10000;
+// How often CloseDB tries a commit that another connection keeps busy.
+constexpr int kCommitAttempts = 3;
+
+// Creates the database lock once; later calls do nothing. Start-up calls it first; OpenDB
+// calls it too, so the lock exists whichever runs first.
+void InitDatabaseLock();
+
+// The file the next outermost OpenDB opens. Does not touch an open connection.
+// Main thread, while no bracket is open.
+void SetDatabasePath(const std::string& path);
+
+// gDatabasePath when set, else "<data folder>/RallyHall2.sdb" (computed on every call,
+// creating the data folder and its "rcds" folder).
+std::string GetDatabasePath();
+
+// The per-user data folder with a trailing "/"; creates it and its "rcds" folder (question
+// recordings) when missing. Never looks at gDatabasePath.
+std::string GetDataFolder();
+
+// Opens a bracket. True: the caller holds the lock and may use gDatabase until its matching
+// CloseDB on the same thread. False (lock not obtained in time, or the file cannot be
+// opened): nothing is held and CloseDB must not be called. file and line name the caller in
+// the lock messages.
+bool OpenDB(const char* file, int line);
+
+// Closes the calling thread's innermost bracket; the outermost one commits (retrying while
+// another connection keeps the file busy), closes gDatabase and frees the lock. True when
+// all of that succeeded, or when the thread had nothing open ("DB already closed").
+bool CloseDB(const char* file, int line);
+
+// Runs "BEGIN TRANSACTION" on gDatabase inside a bracket. The bracket has already begun a
+// transaction, so SQLite refuses it: logged as "Sqlite error %d", false, and the bracket's
+// transaction stays in force.
+bool BeginTransaction();
+
+// The status-change time of the database file in seconds since 1970, or -1 when the file is
+// missing (logged and shown to the user).
+int64_t GetDatabaseFileTime();
+
+// Row callback for statements that return no rows: logs "What are we doing here!".
+int UnexpectedRowCallback(void* unused, int columnCount, char** values, char** names);
+
+// Test hook: the wait of OpenDB for the lock (kDatabaseLockTimeoutMs by default).
+void SetDatabaseLockTimeoutMs(int timeoutMs);
+
+// A bracket as a scope: OpenDB in the constructor, CloseDB in the destructor when the open
+// succeeded, on every path out of the scope. Belongs to the thread that made it; not copied.
+class DbBracket {
+  public:
+    DbBracket(const char* file, int line);
+    ~DbBracket();
+    DbBracket(const DbBracket&) = delete;
+    DbBracket& operator=(const DbBracket&) = delete;
+
+    bool IsOpen() const { return open_; }
+    // Closes the bracket early and returns CloseDB's result (true when it was not open).
+    bool Close();
+
+  private:
+    const char* file_;
+    int line_;
+    bool open_;
+};

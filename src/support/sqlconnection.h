@@ -1,0 +1,43 @@
+#pragma once
+
+// A connection of its own to a database file, for the operations that must not take the
+// database lock (schema checks, exports, deletes, the property store). It opens in the
+// constructor and closes in the destructor, on every path.
+//
+// The file is created when missing. A failure to open is logged as ERROR
+// "Unable to open db %d" with SQLite's result code; IsOpen is then false and statements on
+// the connection fail. Like every connection of this layer it waits up to
+// kDatabaseBusyTimeoutMs for another connection's file lock before a statement fails as
+// locked. One thread uses a connection at a time.
+
+#include <sqlite3.h>
+
+#include <source_location>
+#include <string>
+
+class SqlConnection {
+  public:
+    explicit SqlConnection(const std::string& path,
+                           std::source_location site = std::source_location::current());
+    ~SqlConnection();
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    bool IsOpen() const { return db_ != nullptr; }
+    sqlite3* Handle() const { return db_; }
+    // SQLite's result code of the open.
+    int OpenResult() const { return openResult_; }
+    // Closes early; a failed close is logged as ERROR "Sqlite3 error: %d %s".
+    bool Close();
+
+    // Opens path with the layer's settings; on failure logs nothing, closes what the attempt
+    // produced and returns null with the result code in *result. Shared with the bracket.
+    static sqlite3* OpenHandle(const std::string& path, int* result, std::string* message);
+    // Closes a handle; a failure is logged as ERROR "Sqlite3 error: %d %s" and the handle is
+    // released once its last statement is finalized.
+    static bool CloseHandle(sqlite3* db);
+
+  private:
+    sqlite3* db_ = nullptr;
+    int openResult_ = SQLITE_OK;
+};

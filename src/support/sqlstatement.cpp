@@ -1,0 +1,132 @@
+#include "support/sqlstatement.h"
+
+#include <strings.h>
+
+#include "support/database.h"
+#include "support/sqlconnection.h"
+#include "weblib/logger.h"
+
+SqlStatement::SqlStatement(const char* sql, const char* failurePrefix, const char* level,
+                           std::source_location site)
+    : SqlStatement(gDatabase, sql, failurePrefix, level, site) {}
+
+SqlStatement::SqlStatement(const SqlConnection& connection, const char* sql,
+                           const char* failurePrefix, const char* level, std::source_location site)
+    : SqlStatement(connection.Handle(), sql, failurePrefix, level, site) {}
+
+SqlStatement::SqlStatement(sqlite3* db, const char* sql, const char* failurePrefix,
+                           const char* level, std::source_location site)
+    : db_(db), sql_(sql), failurePrefix_(failurePrefix), level_(level), site_(site) {
+    Prepare();
+}
+
+SqlStatement::~SqlStatement() { sqlite3_finalize(stmt_); }
+
+void SqlStatement::Prepare() {
+    if (db_ == nullptr) {
+        errorMessage_ = "database not open";
+        Fail(SQLITE_MISUSE);
+        return;
+    }
+    int rc = sqlite3_prepare_v2(db_, sql_, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail(rc);
+    } else if (stmt_ == nullptr) {
+        // Only blanks or a comment: nothing to run, which counts as done.
+        done_ = true;
+    }
+}
+
+void SqlStatement::Fail(int code) {
+    if (failed_) return;
+    failed_ = true;
+    errorCode_ = code;
+    if (errorMessage_.empty() && db_ != nullptr) {
+        const char* message = sqlite3_errmsg(db_);
+        if (message != nullptr) errorMessage_ = message;
+    }
+    if (failurePrefix_ != nullptr) LogFailure(level_, failurePrefix_, site_);
+}
+
+void SqlStatement::LogFailure(const char* level, const char* prefix,
+                              std::source_location site) const {
+    const char* file = site.file_name();
+    int line = static_cast<int>(site.line());
+    if (errorMessage_.empty()) {
+        LogMessageAt(level, file, line, "%s %s", prefix, sql_);
+    } else {
+        LogMessageAt(level, file, line, "%s %s\n%s", prefix, sql_, errorMessage_.c_str());
+    }
+}
+
+bool SqlStatement::Bind(int index, const std::string& value) {
+    if (failed_ || stmt_ == nullptr) return false;
+    int rc = sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                               SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) Fail(rc);
+    return rc == SQLITE_OK;
+}
+
+bool SqlStatement::Bind(int index, int64_t value) {
+    if (failed_ || stmt_ == nullptr) return false;
+    int rc = sqlite3_bind_int64(stmt_, index, value);
+    if (rc != SQLITE_OK) Fail(rc);
+    return rc == SQLITE_OK;
+}
+
+bool SqlStatement::BindNull(int index) {
+    if (failed_ || stmt_ == nullptr) return false;
+    int rc = sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK) Fail(rc);
+    return rc == SQLITE_OK;
+}
+
+bool SqlStatement::Next() {
+    if (failed_ || done_) return false;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+        done_ = true;
+    } else {
+        Fail(rc);
+    }
+    return false;
+}
+
+bool SqlStatement::Run() {
+    while (Next()) UnexpectedRowCallback(nullptr, 0, nullptr, nullptr);
+    return !failed_;
+}
+
+int SqlStatement::ColumnIndex(const char* name) const {
+    if (stmt_ == nullptr) return -1;
+    int count = sqlite3_column_count(stmt_);
+    for (int i = 0; i < count; ++i) {
+        const char* column = sqlite3_column_name(stmt_, i);
+        if (column != nullptr && strcasecmp(column, name) == 0) return i;
+    }
+    return -1;
+}
+
+bool SqlStatement::HasColumn(const char* name) const { return ColumnIndex(name) >= 0; }
+
+std::string SqlStatement::GetText(const char* name) const {
+    int i = ColumnIndex(name);
+    if (i < 0) return std::string();
+    const unsigned char* text = sqlite3_column_text(stmt_, i);
+    if (text == nullptr) return std::string();
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
+int SqlStatement::GetInt(const char* name) const {
+    int i = ColumnIndex(name);
+    return i < 0 ? 0 : sqlite3_column_int(stmt_, i);
+}
+
+int64_t SqlStatement::GetInt64(const char* name) const {
+    int i = ColumnIndex(name);
+    return i < 0 ? 0 : sqlite3_column_int64(stmt_, i);
+}
+
+int SqlStatement::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }

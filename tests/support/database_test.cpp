@@ -1,0 +1,251 @@
+#include "support/database.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Each test works on a database file of its own and leaves the layer as it found it.
+class DatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InitDatabaseLock();
+        path_ = testenv::Root() + "/" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sdb";
+        SetDatabasePath(path_);
+        SqlConnection db(path_);
+        ASSERT_TRUE(SqlStatement(db, "create table t (name text, n integer)").Run());
+    }
+    void TearDown() override {
+        SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
+        SetDatabasePath("");
+        EXPECT_EQ(0, gDatabaseOpenCount.load());
+    }
+
+    // Rows of t as another connection sees them.
+    int RowsSeenElsewhere() {
+        SqlConnection db(path_);
+        SqlStatement st(db, "select count(*) as n from t");
+        return st.Next() ? st.GetInt("n") : -1;
+    }
+
+    // Whether another thread gets a bracket within the given time.
+    static bool OtherThreadOpens(int timeoutMs) {
+        SetDatabaseLockTimeoutMs(timeoutMs);
+        bool opened = std::async(std::launch::async, [] {
+                          DbBracket db(__FILE__, __LINE__);
+                          return db.IsOpen();
+                      }).get();
+        SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
+        return opened;
+    }
+
+    static void Insert(const std::string& name) {
+        SqlStatement st("insert into t (name, n) values (?, 1)", "Unable to write db");
+        st.Bind(1, name);
+        EXPECT_TRUE(st.Run());
+    }
+
+    std::string path_;
+};
+
+TEST_F(DatabaseTest, NestedBracketsOpenAndCommitOnce) {
+    size_t mark = testenv::LogMark();
+    ASSERT_TRUE(OpenDB(__FILE__, __LINE__));
+    ASSERT_TRUE(OpenDB(__FILE__, __LINE__));
+    EXPECT_EQ(2, gDatabaseOpenCount.load());
+    Insert("inner");
+    EXPECT_TRUE(CloseDB(__FILE__, __LINE__));
+    // The inner close commits nothing: the row is still the outer bracket's.
+    EXPECT_EQ(0, RowsSeenElsewhere());
+    EXPECT_NE(nullptr, gDatabase);
+    EXPECT_TRUE(CloseDB(__FILE__, __LINE__));
+    EXPECT_EQ(1, RowsSeenElsewhere());
+    EXPECT_EQ(nullptr, gDatabase);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1u, Count(log, "\nOpened DB"));
+    EXPECT_EQ(1u, Count(log, "\nDB closed"));
+    EXPECT_TRUE(OtherThreadOpens(100));
+}
+
+TEST_F(DatabaseTest, SecondThreadWaitsForTheOutermostClose) {
+    ASSERT_TRUE(OpenDB(__FILE__, __LINE__));
+    ASSERT_TRUE(OpenDB(__FILE__, __LINE__));
+    std::atomic<bool> opened{false};
+    std::thread other([&] {
+        DbBracket db(__FILE__, __LINE__);
+        opened = db.IsOpen();
+        if (opened) Insert("second");
+    });
+    std::this_thread::sleep_for(milliseconds(150));
+    EXPECT_FALSE(opened);
+    Insert("first");
+    EXPECT_TRUE(CloseDB(__FILE__, __LINE__));
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(CloseDB(__FILE__, __LINE__));
+    other.join();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(2, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, LockTimeOutIsCriticalAndTouchesNothing) {
+    DbBracket mine(__FILE__, __LINE__);
+    ASSERT_TRUE(mine.IsOpen());
+    size_t mark = testenv::LogMark();
+    EXPECT_FALSE(OtherThreadOpens(50));
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("CRITICAL database.cpp"));
+    EXPECT_NE(std::string::npos, log.find("\nLocking Mutex failed rtc=258 "));
+    EXPECT_EQ(1, gDatabaseOpenCount.load());
+    EXPECT_NE(nullptr, gDatabase);
+}
+
+TEST_F(DatabaseTest, UnopenableFileLeavesTheLockFree) {
+    SetDatabasePath(testenv::Root() + "/no/such/folder/x.sdb");
+    size_t mark = testenv::LogMark();
+    EXPECT_FALSE(OpenDB(__FILE__, __LINE__));
+    EXPECT_EQ(0, gDatabaseOpenCount.load());
+    EXPECT_EQ(nullptr, gDatabase);
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("\nSqlite3 error: 14 "));
+    SetDatabasePath(path_);
+    EXPECT_TRUE(OtherThreadOpens(100));
+}
+
+TEST_F(DatabaseTest, CloseWithoutBracketIsAnErrorButTrue) {
+    size_t mark = testenv::LogMark();
+    EXPECT_TRUE(CloseDB(__FILE__, __LINE__));
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("ERROR database.cpp"));
+    EXPECT_NE(std::string::npos, log.find("\nDB already closed"));
+}
+
+TEST_F(DatabaseTest, CloseFromAThreadThatHoldsNothingLeavesTheHolderAlone) {
+    DbBracket mine(__FILE__, __LINE__);
+    ASSERT_TRUE(mine.IsOpen());
+    size_t mark = testenv::LogMark();
+    bool closed = std::async(std::launch::async, [] { return CloseDB("other.cpp", 7); }).get();
+    EXPECT_FALSE(closed);
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(mark).find("\nRelease mutex failed rtc=1 other.cpp 7"));
+    EXPECT_EQ(1, gDatabaseOpenCount.load());
+    Insert("still mine");
+    EXPECT_TRUE(mine.Close());
+    EXPECT_EQ(1, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, BracketClosesWhenAnExceptionLeavesTheScope) {
+    try {
+        DbBracket db(__FILE__, __LINE__);
+        ASSERT_TRUE(db.IsOpen());
+        Insert("before the throw");
+        throw std::runtime_error("leave");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(0, gDatabaseOpenCount.load());
+    EXPECT_EQ(1, RowsSeenElsewhere());
+    EXPECT_TRUE(OtherThreadOpens(100));
+}
+
+TEST_F(DatabaseTest, BeginTransactionInsideABracketIsRefusedButTheWorkIsKept) {
+    {
+        DbBracket db(__FILE__, __LINE__);
+        size_t mark = testenv::LogMark();
+        EXPECT_FALSE(BeginTransaction());
+        EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("\nSqlite error 1"));
+        Insert("a");
+        Insert("b");
+    }
+    EXPECT_EQ(2, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, CommitWaitsForAReaderOnAnotherConnection) {
+    for (int i = 0; i < 3; ++i) {
+        SqlConnection db(path_);
+        SqlStatement st(db, "insert into t (name, n) values ('seed', 0)");
+        ASSERT_TRUE(st.Run());
+    }
+    std::promise<void> reading;
+    std::promise<void> written;
+    std::thread reader([&] {
+        SqlConnection db(path_);
+        SqlStatement st(db, "select * from t");
+        ASSERT_TRUE(st.Next());  // holds the file's read lock from here
+        reading.set_value();
+        written.get_future().wait_for(milliseconds(300));
+        while (st.Next()) {
+        }
+    });
+    reading.get_future().wait();
+    bool stored;
+    {
+        DbBracket db(__FILE__, __LINE__);
+        Insert("written while read");
+        stored = db.Close();
+    }
+    written.set_value();
+    reader.join();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(4, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, QuotesAndPercentSignsAreStoredUnchanged) {
+    const std::string names[] = {"O'Brien's 100% team", "%s%n%d", "'; drop table t; --",
+                                 "\"quoted\""};
+    {
+        DbBracket db(__FILE__, __LINE__);
+        for (const std::string& name : names) Insert(name);
+    }
+    DbBracket db(__FILE__, __LINE__);
+    for (const std::string& name : names) {
+        SqlStatement st("select * from t where name=?");
+        st.Bind(1, name);
+        ASSERT_TRUE(st.Next()) << name;
+        EXPECT_EQ(name, st.GetText("NAME"));
+        EXPECT_FALSE(st.Next());
+    }
+}
+
+TEST_F(DatabaseTest, DataFolderEndsInSlashAndHasItsRecordingsFolder) {
+    std::string folder = GetDataFolder();
+    EXPECT_EQ(testenv::AppDataFolder() + "/", folder);
+    struct stat info;
+    ASSERT_EQ(0, stat((folder + "rcds").c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(path_, GetDatabasePath());
+    SetDatabasePath("");
+    EXPECT_EQ(folder + "RallyHall2.sdb", GetDatabasePath());
+}
+
+TEST_F(DatabaseTest, FileTimeOfAMissingFileIsMinusOne) {
+    EXPECT_GT(GetDatabaseFileTime(), 0);
+    SetDatabasePath(testenv::Root() + "/missing.sdb");
+    size_t mark = testenv::LogMark();
+    EXPECT_EQ(-1, GetDatabaseFileTime());
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("CRITICAL database.cpp"));
+    EXPECT_NE(std::string::npos, log.find("/missing.sdb doesn't exist"));
+}
+
+}  // namespace
