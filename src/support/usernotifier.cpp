@@ -13,7 +13,7 @@ std::atomic<UserNotifier*> gNotifier{nullptr};
 std::atomic<ProgressSink*> gProgressSink{nullptr};
 
 class SilentProgress : public ProgressSink {
-public:
+  public:
     void Begin(const std::string&, const std::string&, int) override {}
     bool Update(int, const std::string&) override { return true; }
     void End() override {}
@@ -27,8 +27,7 @@ void SetProgressSink(ProgressSink* sink) { gProgressSink = sink; }
 
 bool IsMainThread() { return std::this_thread::get_id() == kMainThreadId; }
 
-int NotifyUser(const std::string& text, const std::string& title, int style,
-               int defaultAnswer) {
+int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer) {
     UserNotifier* notifier = gNotifier.load();
     if (notifier == nullptr || !IsMainThread()) {
         LogInfo("Message not shown: %s: %s", title.c_str(), text.c_str());

@@ -13,7 +13,7 @@
 // Answers and styles use the toolkit's message-box constants (wxOK, wxYES_NO, wxCANCEL,
 // wxICON_*, wxSTAY_ON_TOP; answers wxOK, wxYES, wxNO, wxCANCEL).
 class UserNotifier {
-public:
+  public:
     virtual ~UserNotifier() = default;
     // Shows a modal message box and returns the button chosen.
     virtual int ShowMessage(const std::string& text, const std::string& title, int style) = 0;
@@ -21,7 +21,7 @@ public:
 
 // A progress bar with an abort button.
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
     // Starts a progress display with the given title, message and maximum.
     virtual void Begin(const std::string& title, const std::string& message, int maximum) = 0;
@@ -39,8 +39,7 @@ bool IsMainThread();
 
 // Shows the message on the main thread through the installed notifier; elsewhere, or with
 // none installed, logs it and returns defaultAnswer.
-int NotifyUser(const std::string& text, const std::string& title, int style,
-               int defaultAnswer);
+int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer);
 
 // The progress sink to use on this thread: the installed one on the main thread, otherwise
 // one that shows nothing and never aborts. Never null.

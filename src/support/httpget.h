@@ -1,0 +1,37 @@
+#pragma once
+
+// The request form and reply checks shared by the job sender and HttpFile: both send a bare
+// HTTP/1.0 GET and judge the reply by its status line.
+
+#include <cstddef>
+#include <string>
+
+struct HttpUrlParts {
+    std::string host;
+    int port = 80;
+    std::string path;  // the text behind the "/" that follows the host (path and query)
+};
+
+// Splits "scheme://host[:port]/path". The host starts three characters after the first ":"
+// and ends at the next "/" (or the end); a ":" inside it starts the decimal port, else the
+// port is 80; the path is the text behind that "/" ("" when there is none). False when the
+// URL has no ":", no host, or a port that is not a number from 1 to 65535.
+bool SplitHttpUrl(const std::string& url, HttpUrlParts* parts);
+
+// "GET /<path> HTTP/1.0\n\n": the request line and an empty line, each ended by a line feed
+// alone, no header lines; any length of path.
+std::string MakeHttpGetRequest(const std::string& path);
+
+// Finds the end of the header: walking line by line (a line ends with a line feed), the
+// first empty line, written as "\n" or "\r\n" directly after a line end. Returns the offset
+// of that empty line's first character and sets bodyStart behind it; std::string::npos when
+// the text holds no empty line.
+size_t FindHttpHeaderEnd(const std::string& text, size_t* bodyStart);
+
+// True when the text starts with a status line "HTTP/<major>.<minor> 200 OK" (the reason's
+// first word compared without regard to case).
+bool IsHttpStatusOk(const std::string& text);
+
+// The text with the value behind every "sha1sum=" replaced by "*", for logging a reply
+// without the digest it carries.
+std::string MaskReplyDigest(const std::string& text);
