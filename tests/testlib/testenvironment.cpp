@@ -11,6 +11,7 @@ namespace {
 
 struct TestEnvironment {
     std::string root;
+    pid_t owner = getpid();
 
     TestEnvironment() {
         const char* tmp = std::getenv("TMPDIR");
@@ -31,8 +32,9 @@ struct TestEnvironment {
         }
     }
 
+    // A forked child (a death test) that exits must leave the folder to its parent.
     ~TestEnvironment() {
-        if (std::getenv("RH_KEEP_TEST_DIRS") == nullptr) {
+        if (getpid() == owner && std::getenv("RH_KEEP_TEST_DIRS") == nullptr) {
             std::error_code ignored;
             std::filesystem::remove_all(root, ignored);
         }
