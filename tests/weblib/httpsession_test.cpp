@@ -1,0 +1,175 @@
+#include "weblib/httpsession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "testlib/testfiles.h"
+#include "weblib/httpservletrequest.h"
+
+namespace {
+
+int64_t gNow = 0;
+int64_t TestClock() { return gNow; }
+
+// Every test starts at a time far beyond any session an earlier test left behind, so the
+// whole table is free again.
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int64_t base = 2000000000;
+        base += 1000000;
+        gNow = base;
+        SetSessionClock(TestClock);
+    }
+    void TearDown() override { SetSessionClock(nullptr); }
+};
+
+bool IsLowerHexId(const std::string& id) {
+    return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(SessionTest, FirstSessionTakesEntryZero) {
+    HttpSession* session = AllocateSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session, GetSessionAt(0));
+    EXPECT_TRUE(session->isNew());
+    EXPECT_EQ(session->getCreationTime(), gNow);
+    EXPECT_EQ(session->getLastAccessedTime(), gNow);
+    EXPECT_EQ(GetSessionAt(-1), nullptr);
+    EXPECT_EQ(GetSessionAt(kSessionCount), nullptr);
+    EXPECT_NE(GetSessionAt(kSessionCount - 1), nullptr);
+}
+
+TEST_F(SessionTest, LivesExactlyEighteenHundredSeconds) {
+    HttpSession* session = AllocateSession();
+    ASSERT_NE(session, nullptr);
+    const std::string id = session->getId();
+    gNow += 1800;
+    EXPECT_EQ(FindSession(id), session);
+    EXPECT_EQ(FindSession(Upper(id)), session);
+    session->touch();
+    EXPECT_FALSE(session->isNew());
+    gNow += 1800;
+    EXPECT_EQ(FindSession(id), session);
+    gNow += 1;
+    EXPECT_EQ(FindSession(id), nullptr);
+    // an expired session keeps what it had until its entry is reused
+    EXPECT_EQ(session->getId(), id);
+}
+
+TEST_F(SessionTest, TableFullGivesNoneAndReportsEverySession) {
+    std::set<std::string> ids;
+    for (int i = 0; i < kSessionCount; ++i) {
+        HttpSession* session = AllocateSession();
+        ASSERT_NE(session, nullptr) << i;
+        EXPECT_EQ(session, GetSessionAt(i));
+        EXPECT_TRUE(IsLowerHexId(session->getId())) << session->getId();
+        ids.insert(session->getId());
+        session->setHost("10.1.1." + std::to_string(i));
+    }
+    EXPECT_EQ(ids.size(), static_cast<size_t>(kSessionCount));
+    size_t mark = testenv::LogMark();
+    EXPECT_EQ(AllocateSession(), nullptr);
+    std::string log = testenv::LogSince(mark);
+    std::string first = GetSessionAt(0)->describe();
+    EXPECT_NE(log.find("ERROR"), std::string::npos);
+    EXPECT_NE(log.find("Unable to find a free HttpSession\nSessions:\n" + first), std::string::npos)
+        << log;
+    EXPECT_FALSE(std::regex_search(log, std::regex("[0-9a-f]{32}"))) << log;
+}
+
+TEST_F(SessionTest, ReportLineShowsShortIdOnly) {
+    HttpSession* session = AllocateSession();
+    ASSERT_NE(session, nullptr);
+    session->setHost("10.0.0.1");
+    const std::string& id = session->getId();
+    EXPECT_EQ(session->describe(), "10.0.0.1 1800 " + std::to_string(gNow) + " " +
+                                       std::to_string(gNow) + " " + id.substr(0, 8) + "... 1 0\n");
+}
+
+TEST_F(SessionTest, AttributeReadsMoveLastAccessUnlessFound) {
+    HttpSession* session = AllocateSession();
+    ASSERT_NE(session, nullptr);
+    gNow += 100;
+    session->setAttribute("/Login/User", "amy");
+    EXPECT_EQ(session->getLastAccessedTime(), gNow);
+    gNow += 100;
+    EXPECT_EQ(session->findAttribute("/Login/User"), "amy");
+    EXPECT_EQ(session->getLastAccessedTime(), gNow - 100);
+    EXPECT_EQ(session->getAttribute("missing"), "");
+    EXPECT_EQ(session->getLastAccessedTime(), gNow);
+}
+
+TEST_F(SessionTest, NewSessionInReusedEntryForgetsAttributes) {
+    HttpSession* session = AllocateSession();
+    ASSERT_NE(session, nullptr);
+    session->setAttribute("a", "1");
+    const std::string oldId = session->getId();
+    gNow += 1801;
+    HttpSession* again = AllocateSession();
+    EXPECT_EQ(again, session);
+    EXPECT_NE(again->getId(), oldId);
+    EXPECT_EQ(again->findAttribute("a"), "");
+}
+
+std::string CookieRequest(const std::string& cookie) {
+    return "GET /chat HTTP/1.1\r\nHost: h\r\nCookie: " + cookie + "\r\n\r\n";
+}
+
+TEST_F(SessionTest, RequestFindsSessionByCookie) {
+    HttpSession* session = AllocateSession();
+    ASSERT_NE(session, nullptr);
+    const std::string id = session->getId();
+    struct {
+        std::string cookie;
+        bool found;
+    } cases[] = {
+        {"marlosessionid=" + id, true},
+        {"theme=blue; MarloSessionId=" + Upper(id), true},
+        {"marlosessionid=" + id + "; theme=blue", false},
+        {"theme=blue", false},
+    };
+    for (const auto& c : cases) {
+        size_t mark = testenv::LogMark();
+        HttpServletRequest request(CookieRequest(c.cookie), "10.9.8.7");
+        HttpSession* got = request.getSession(false);
+        EXPECT_EQ(got, c.found ? session : nullptr) << c.cookie;
+        if (c.found) {
+            EXPECT_EQ(session->getHost(), "10.9.8.7");
+        }
+        std::string log = testenv::LogSince(mark);
+        EXPECT_FALSE(std::regex_search(log, std::regex("[0-9a-fA-F]{32}"))) << log;
+    }
+}
+
+TEST_F(SessionTest, RequestMakesSessionOnlyWhenAsked) {
+    HttpServletRequest request(std::string_view("GET /login HTTP/1.0\r\n\r\n"), "10.0.0.5");
+    EXPECT_EQ(request.getSession(false), nullptr);
+    HttpSession* made = request.getSession(true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getHost(), "10.0.0.5");
+    EXPECT_EQ(request.getSession(false), made);
+    EXPECT_EQ(request.getSession(), made);
+
+    // an unknown id with create gives a fresh session, never one named by the client
+    HttpServletRequest stale(CookieRequest("marlosessionid=00000000000000000000000000000000"),
+                             "10.0.0.6");
+    HttpSession* fresh = stale.getSession(true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, made);
+    EXPECT_NE(fresh->getId(), "00000000000000000000000000000000");
+}
+
+}  // namespace

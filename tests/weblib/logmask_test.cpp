@@ -1,0 +1,28 @@
+#include "weblib/logmask.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MaskSecretsForLog, MasksSecretsAndKeepsTheRest) {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"GET /pingmsg?bldgroom=3&key=K1&tk=T2&qn=4 HTTP/1.0",
+         "GET /pingmsg?bldgroom=3&key=***&tk=***&qn=4 HTTP/1.0"},
+        {"&nonce=123&s1s=ab%2Bc%3D", "&nonce=123&s1s=***"},
+        {"Cookie: a=b; marlosessionid=" + id + "\r\n",
+         "Cookie: a=b; marlosessionid=01234567...\r\n"},
+        {"Set-Cookie: MARLOSESSIONID=" + id, "Set-Cookie: MARLOSESSIONID=01234567..."},
+        {"marlosessionid=abc", "marlosessionid=abc"},
+        {"user=a&Password=p w&oldpassword=q", "user=a&Password=*** w&oldpassword=***"},
+        {"monkey=1&keys=2&key=", "monkey=1&keys=2&key="},
+        {"100%", "100%"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MaskSecretsForLog(c.in), c.out) << c.in;
+}
+
+}  // namespace

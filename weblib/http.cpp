@@ -1,0 +1,145 @@
+#include "weblib/http.h"
+
+#include <strings.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "weblib/logger.h"
+#include "weblib/programglobals.h"
+
+namespace {
+
+std::string WithoutLineBreaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+std::string FormatInt(int32_t value) {
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "%d", value);
+    return buffer;
+}
+
+// The servlet map, ordered by path in byte order. It does not own the servlets. Built on
+// first use so that servlets may register from static initialisation as well.
+struct ServletMap {
+    std::mutex lock;
+    std::map<std::string, HttpServlet*> servlets;
+};
+
+ServletMap& gServletMap() {
+    static ServletMap* map = new ServletMap;  // never freed: servlets outlive main
+    return *map;
+}
+
+std::atomic<bool> gHttpDebug{false};
+
+}  // namespace
+
+ResponseWriter::ResponseWriter(std::string* body) : body_(body) {}
+
+void ResponseWriter::print(const std::string& text) { body_->append(text); }
+
+void ResponseWriter::print(const char* text) {
+    if (text != nullptr) body_->append(text);
+}
+
+void ResponseWriter::print(int32_t value) { body_->append(FormatInt(value)); }
+
+void ResponseWriter::println(const std::string& text) {
+    print(text);
+    body_->push_back('\n');
+}
+
+void ResponseWriter::println(const char* text) {
+    print(text);
+    body_->push_back('\n');
+}
+
+void ResponseWriter::println(int32_t value) {
+    print(value);
+    body_->push_back('\n');
+}
+
+size_t ResponseWriter::length() const { return strnlen(body_->data(), body_->size()); }
+
+HttpServletResponse::HttpServletResponse(std::string* body) : writer_(body) {}
+
+ResponseWriter HttpServletResponse::getWriter() const { return writer_; }
+
+void HttpServletResponse::setHeader(const std::string& name, const std::string& value) {
+    headers_[WithoutLineBreaks(name)] = WithoutLineBreaks(value);
+}
+
+void HttpServletResponse::sendRedirect(const std::string& url) {
+    setHeader("Location", url);
+    status_ = 302;
+}
+
+void HttpServletResponse::setStatus(int32_t code) { status_ = code; }
+
+std::string HttpServletResponse::getHeader(const std::string& name) const {
+    auto found = headers_.find(name);
+    return found == headers_.end() ? std::string() : found->second;
+}
+
+std::string HttpServletResponse::getHeaderText() const {
+    char line[128];
+    snprintf(line, sizeof line, "HTTP/1.1 %d OK\r\nServer: Brisane %s\r\n", status_,
+             gVersionString);
+    std::string text = line;
+    bool hasType = false;
+    bool hasLength = false;
+    for (const auto& [name, value] : headers_) {
+        text += name;
+        text += ": ";
+        text += value;
+        text += "\r\n";
+        if (strcasecmp(name.c_str(), "Content-Type") == 0) hasType = true;
+        if (strcasecmp(name.c_str(), "Content-Length") == 0) hasLength = true;
+    }
+    text += "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n";
+    if (!hasLength) {
+        snprintf(line, sizeof line, "Content-Length: %d\r\n", static_cast<int>(writer_.length()));
+        text += line;
+    }
+    if (!hasType) text += "Content-Type: text/html\r\n";
+    text += "\r\n";
+    return text;
+}
+
+HttpServlet::HttpServlet() = default;
+HttpServlet::~HttpServlet() = default;
+
+void HttpServlet::doPost(HttpServletRequest&, HttpServletResponse&) {}
+void HttpServlet::doGet(HttpServletRequest&, HttpServletResponse&) {}
+
+void RegisterServlet(const std::string& path, HttpServlet* servlet) {
+    ServletMap& map = gServletMap();
+    std::lock_guard<std::mutex> hold(map.lock);
+    for (const auto& entry : map.servlets) {
+        if (strcasecmp(entry.first.c_str(), path.c_str()) == 0) {
+            LogInfo("Url %s already registered", path.c_str());
+            return;
+        }
+    }
+    map.servlets.emplace(path, servlet);
+}
+
+HttpServlet* FindServlet(const std::string& path) {
+    ServletMap& map = gServletMap();
+    std::lock_guard<std::mutex> hold(map.lock);
+    auto found = map.servlets.find(path);
+    return found == map.servlets.end() ? nullptr : found->second;
+}
+
+void SetHttpDebug(bool on) { gHttpDebug.store(on); }
+
+bool IsHttpDebug() { return gHttpDebug.load(); }

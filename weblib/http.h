@@ -1,0 +1,96 @@
+#pragma once
+
+// The servlet interface of the embedded web server: the servlet base class, the reply under
+// construction with its body writer, and the servlet map that the server dispatches with.
+//
+// The server makes one HttpServletRequest and one HttpServletResponse per request, calls the
+// servlet's doGet or doPost on its own thread and sends the reply when the call returns:
+// first getHeaderText(), then the body text up to its first NUL.
+//
+// Thread safety: a response and its writer belong to the thread serving the request. The
+// servlet map may be used from any thread; registration and lookup take the map's lock.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+class HttpServletRequest;
+
+// Appends to the body text of one reply. Copies of a writer write to the same text; a writer
+// never outlives the text it was made on.
+class ResponseWriter {
+  public:
+    explicit ResponseWriter(std::string* body);
+
+    void print(const std::string& text);
+    void print(const char* text);  // null writes nothing
+    void print(int32_t value);     // "%d"
+    void println(const std::string& text);
+    void println(const char* text);
+    void println(int32_t value);
+    // Length of the body up to its first NUL character (the server sends it as text).
+    size_t length() const;
+
+  private:
+    std::string* body_;
+};
+
+// The reply of one request: status (200 at first), headers and the body text it writes into.
+// Copying copies the status and the headers; the copy writes into the same body text.
+class HttpServletResponse {
+  public:
+    // body must outlive the response; the response appends to it and never clears it.
+    explicit HttpServletResponse(std::string* body);
+
+    ResponseWriter getWriter() const;
+    // Sets the header of exactly that name (names are case-sensitive), replacing an earlier
+    // value. CR and LF are dropped from name and value so that no text can add lines to the
+    // header block.
+    void setHeader(const std::string& name, const std::string& value);
+    // Header "Location" = url, status 302.
+    void sendRedirect(const std::string& url);
+    void setStatus(int32_t code);
+    int32_t getStatus() const { return status_; }
+    // The value of a header set on this response ("" when none).
+    std::string getHeader(const std::string& name) const;
+
+    // The header block, built now:
+    //   "HTTP/1.1 <status> OK\r\nServer: Brisane <version>\r\n"
+    //   every header in byte order of its name as "<name>: <value>\r\n"
+    //   "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n"
+    //   "Content-Length: <body length>\r\n" unless a Content-Length header was set,
+    //   "Content-Type: text/html\r\n" unless a Content-Type header was set (both checks
+    //   ignore letter case), and the empty line "\r\n".
+    std::string getHeaderText() const;
+
+  private:
+    ResponseWriter writer_;
+    int32_t status_ = 200;
+    std::map<std::string, std::string> headers_;
+};
+
+// Base of every servlet. The server calls doGet for a GET and doPost for a POST; the base
+// versions do nothing. Servlets are made once, registered, and live until the process ends;
+// they run on the server thread.
+class HttpServlet {
+  public:
+    HttpServlet();
+    virtual void doPost(HttpServletRequest& request, HttpServletResponse& response);
+    virtual void doGet(HttpServletRequest& request, HttpServletResponse& response);
+    virtual ~HttpServlet();
+};
+
+// Registers servlet under path (letter case kept). When a path equal to it ignoring letter
+// case is already registered, logs INFO "Url %s already registered" and leaves the earlier
+// servlet in place. The caller keeps ownership; the servlet must live as long as the server.
+// Any thread.
+void RegisterServlet(const std::string& path, HttpServlet* servlet);
+
+// The servlet registered under exactly path (case-sensitive), or null. Any thread.
+HttpServlet* FindServlet(const std::string& path);
+
+// The server's debug flag ("/Http/Debug"): while set, requests are logged whole as
+// "Input:\n..." and the server logs its replies. Any thread.
+void SetHttpDebug(bool on);
+bool IsHttpDebug();

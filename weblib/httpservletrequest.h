@@ -1,0 +1,81 @@
+#pragma once
+
+// One HTTP request as the web server read it: method, path, decoded parameters, up to 64
+// header lines, the client's address and, on demand, the client's session.
+//
+// The server builds the request from the bytes it received and the peer address of that
+// same connection, hands it to the servlet and destroys it after the reply. Servlets read
+// their input with getParameter and ask for the session with getSession.
+//
+// Parsing never reads beyond the bytes given; it stops early at a NUL byte, since the request
+// is text. Malformed input yields an empty method (and a log line), never a failure.
+//
+// Thread safety: a request is made, used and destroyed on the server thread.
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class HttpSession;
+
+class HttpServletRequest {
+  public:
+    static constexpr size_t kMaxPathLength = 16380;
+    static constexpr size_t kMaxHeaders = 64;
+    static constexpr size_t kMaxParameterLength = 4096;
+    static constexpr size_t kMaxLoggedRequestLine = 16383;
+
+    // Parses length bytes at data (no terminator needed) and logs the request (secrets
+    // masked). peerAddress is the dotted address of the connection the bytes came from; it
+    // becomes both the remote address and the remote host.
+    HttpServletRequest(const char* data, size_t length, const std::string& peerAddress);
+    HttpServletRequest(std::string_view text, const std::string& peerAddress);
+
+    // "GET", "POST", or "" for any other request line.
+    std::string getMethod() const { return method_; }
+    bool isPost() const { return post_; }
+    // The URL path without its query, at most kMaxPathLength characters; not decoded.
+    std::string getPath() const { return path_; }
+    std::string getRemoteAddr() const { return remoteAddr_; }
+    std::string getRemoteHost() const { return remoteHost_; }
+    void setRemoteAddr(const std::string& address) { remoteAddr_ = address; }
+    void setRemoteHost(const std::string& host) { remoteHost_ = host; }
+
+    // The value of the parameter of exactly that name, "" when there is none.
+    std::string getParameter(const std::string& name) const;
+    // The parameter names in byte order.
+    std::vector<std::string> getParameterNames() const;
+
+    // From header position index on, the value of the first header whose name equals name
+    // ignoring case; index becomes its position. With none: "" and index -1. An index below 0
+    // or above 64 logs ERROR "Invalid header start %d" and gives "". Values keep the blank
+    // that follows the colon.
+    std::string getHeader(const std::string& name, int& index) const;
+
+    // The request's session. Once found or made it stays the request's session. Otherwise
+    // the id is taken from the first "Cookie" header holding "marlosessionid=" (everything
+    // after it to the end of that header); a live session with that id is returned. With
+    // none and create set, a new session is made (null when the table is full). A session
+    // returned gets the remote address as its host; it is not touched here.
+    HttpSession* getSession(bool create);
+    HttpSession* getSession() { return getSession(true); }
+
+  private:
+    void Parse(std::string_view text);
+    void ReadHeaders(std::string_view text, size_t pos);
+    void DecodeParameters(std::string_view text, size_t begin, size_t end);
+
+    HttpSession* session_ = nullptr;
+    std::string method_;
+    bool post_ = false;
+    std::string path_;
+    std::map<std::string, std::string> parameters_;
+    std::string remoteAddr_;
+    std::string remoteHost_;
+    // A pair with an empty name is free.
+    std::array<std::pair<std::string, std::string>, kMaxHeaders> headers_;
+};

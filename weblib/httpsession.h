@@ -1,0 +1,92 @@
+#pragma once
+
+// What the web server remembers about one browser between requests, and the fixed table of
+// 256 sessions.
+//
+// A browser presents its session id in the cookie "marlosessionid"; the server sets that
+// cookie after every servlet call. A session not used for 1800 seconds has expired: lookups no
+// longer find it and its entry may be given to a new session, but it keeps its id, host and
+// attributes until then (the status page still lists it).
+//
+// The id is the whole credential of a session: it is made from cryptographically strong
+// random bytes and is never logged or shown whole (ShortSessionId is the shown form).
+//
+// Thread safety: sessions and the table are used on the web server thread only (requests,
+// servlets, the status page); there is no lock. The table is built on first use.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class HttpSession {
+  public:
+    static constexpr int32_t kDefaultMaxInactive = 1800;
+
+    // An entry that has never held a session: started once (so it has an id), then dated
+    // 0 so that it counts as expired.
+    HttpSession();
+
+    // Begins a new session in this entry: new flag set, created = last accessed = now, a
+    // fresh id, in-use flag cleared, max inactive 1800, attributes removed; the host stays.
+    // Returns false (and logs) when no strong random bytes could be had; the entry is then
+    // left expired.
+    bool Start();
+
+    // last accessed = now; the session is no longer new.
+    void touch();
+    const std::string& getId() const { return id_; }
+    const std::string& getHost() const { return host_; }
+    void setHost(const std::string& host) { host_ = host; }
+    bool isNew() const { return new_; }
+    int64_t getCreationTime() const { return created_; }
+    int64_t getLastAccessedTime() const { return lastAccessed_; }
+    void setMaxInactiveInterval(int32_t seconds) { maxInactive_ = seconds; }
+    int32_t getMaxInactiveInterval() const { return maxInactive_; }
+
+    // Both move the last-accessed time to now. getAttribute gives "" for a missing name.
+    void setAttribute(const std::string& name, const std::string& value);
+    std::string getAttribute(const std::string& name);
+    // The value or "", leaving the last-accessed time alone (for reports).
+    std::string findAttribute(const std::string& name) const;
+
+    // True when now is later than last accessed + max inactive (at exactly that second the
+    // session still lives).
+    bool isExpired() const;
+
+    // "<host> <max inactive> <last accessed> <created> <short id> <new> <in use>\n".
+    std::string describe() const;
+
+  private:
+    bool inUse_ = false;
+    bool new_ = false;
+    std::string id_;
+    int64_t created_ = 0;
+    int64_t lastAccessed_ = 0;
+    int32_t maxInactive_ = kDefaultMaxInactive;
+    std::string host_;
+    std::map<std::string, std::string> attributes_;
+};
+
+constexpr int kSessionCount = 256;
+// How many leading digits of a session id the log and the status page show.
+constexpr size_t kShownSessionIdDigits = 8;
+
+// The first entry (in table order) whose id equals id ignoring letter case, when it has not
+// expired; null otherwise.
+HttpSession* FindSession(const std::string& id);
+
+// Starts a session in the first expired entry and returns it. With none expired, logs ERROR
+// "Unable to find a free HttpSession\nSessions:\n<the 256 report lines>" and returns null.
+HttpSession* AllocateSession();
+
+// The entry at index 0..255, null for any other index.
+HttpSession* GetSessionAt(int index);
+
+// The shown form of a session id: its first kShownSessionIdDigits characters followed by
+// "..." when the id is longer.
+std::string ShortSessionId(const std::string& id);
+
+// The clock of the session table, seconds since 1970. Tests inject a fixed clock; null puts
+// back the system clock. Not for use while the server serves.
+using SessionClock = int64_t (*)();
+void SetSessionClock(SessionClock clock);
