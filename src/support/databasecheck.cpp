@@ -1,0 +1,299 @@
+#include "support/databasecheck.h"
+
+#include <strings.h>
+#include <unistd.h>
+#include <wx/defs.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/processpipeline.h"
+#include "platform/renamenoreplace.h"
+#include "support/database.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
+#include "support/usernotifier.h"
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+
+const char kBlankDatabasePath[] = "data/RallyHallBlank3.sdb";
+
+namespace {
+
+constexpr int kHeaderBytes = 1024;
+constexpr int kRequiredSampleRows = 24;
+constexpr int kOldestBackup = 9999;
+
+const char kSQLite3Magic[] = "SQLite format 3";
+const char kSQLite2Magic[] = "** This file contains an SQLite 2.1 database **";
+
+// Columns of games, one bit each as the check reports them.
+struct ColumnBit {
+    const char* name;
+    int bit;
+};
+const ColumnBit kGamesColumns[] = {{"tdrri", 1},  {"tournament", 2}, {"division", 4},   {"room", 8},
+                                   {"round", 16}, {"ignore", 32},    {"key4server", 64}};
+constexpr int kAllGamesColumns = 127;
+const ColumnBit kQuizColumns[] = {{"tdrri", 1},  {"question", 2},    {"eventnum", 4},
+                                  {"name", 8},   {"team", 16},       {"quizzer", 32},
+                                  {"event", 64}, {"parm1", 128},     {"parm2", 256},
+                                  {"ts", 512},   {"md5digest", 1024}};
+constexpr int kAllQuizColumns = 2047;
+
+template <size_t N>
+int ColumnMask(const SqlStatement& row, const ColumnBit (&columns)[N]) {
+    int mask = 0;
+    for (const ColumnBit& column : columns) {
+        if (row.HasColumn(column.name)) mask |= column.bit;
+    }
+    return mask;
+}
+
+struct TableSchema {
+    const char* create;
+    const char* index;
+    const char* createFailure;
+    const char* indexFailure;
+};
+
+const TableSchema kJobsTable = {
+    "CREATE TABLE jobs (\n\tjobkey integer NOT NULL,\n\tjobdatetime timestamp,\n"
+    "\tstate varchar(1),  \t\t\t  \n\tordered varchar(1),\n\tjobtype varchar(8),\n"
+    "\tmaxwait integer,\n\tparm0 varchar(8190),\t\t\t\t  \n\tparm1 varchar(8190), \n"
+    "\tparm2 varchar(8190),\n\tparm3 varchar(8190),\n\tparm4 varchar(8190)\n)",
+    "CREATE UNIQUE INDEX jobprim on jobs (jobkey)",
+    "Unable to create jobs table (already created?)",
+    "Unable to create jobs table index (already created?)"};
+
+const TableSchema kStatItemsTable = {
+    "CREATE TABLE statitems (\n\tstatname varchar(64) NOT NULL,\n\ttdrri integer\n)",
+    "CREATE UNIQUE INDEX statitemsprim on statitems (statname,tdrri)",
+    "Unable to create statitem table (already created?)",
+    "Unable to create statitems table index (already created?)"};
+
+const TableSchema kPropItemsTable = {
+    "CREATE TABLE propitems (\n\tpropsname varchar(256) NOT NULL,\n\tpropsval varchar(256)\n)",
+    "CREATE UNIQUE INDEX propsprim on propitems (propsname)",
+    "Unable to create propitems table (already created?)",
+    "Unable to create propitems table index (already created?)"};
+
+const TableSchema kScheduleTable = {
+    "CREATE TABLE schedule (\n\troundtime timestamp NOT NULL,\n\ttournament varchar(32),\n"
+    "\tdivision varchar(32),\n\troom varchar(32),\n\tround varchar(32),\n\tteam1 varchar(32),\n"
+    "\tteam2 varchar(32),\n\tteam3 varchar(32),\n\tquizmaster varchar(32),\n"
+    "\tcontentjudge varchar(32),\n"
+    "\tscorekeeper varchar(32),\n\tstats varchar(1024)\n)\n",
+    "CREATE UNIQUE INDEX scheduleprim on schedule (roundtime,room)",
+    "Unable to create schedule table (already created?)",
+    "Unable to create schedule table index (already created?)"};
+
+const TableSchema kBldgRoomTable = {
+    "CREATE TABLE bldgroom (\n\tbldg varchar(32) NOT NULL,\n\troom varchar(32) NOT NULL\n)\n",
+    "CREATE UNIQUE INDEX bldgroomprim on bldgroom (bldg,room)",
+    "Unable to create bldgroom table (already created?)",
+    "Unable to create bldgroom table index (already created?)"};
+
+const TableSchema kTeamIndTable = {
+    "CREATE TABLE teamind (\n\tteam varchar(32) NOT NULL,\n\tindividual varchar(32) not null,\n"
+    "\trole varchar(32),\n\taddress1 varchar(48),\n\taddress2 varchar(48),\n\tcity varchar(48),\n"
+    "\tstate varchar(48),\n\tcountry varchar(48),\n\tpostalcode varchar(32)\n)\n",
+    "CREATE UNIQUE INDEX teamindprim on teamind (team,individual)",
+    "Unable to create teamind table (already created?)",
+    "Unable to create teamind table index (already created?)"};
+
+void CreateTable(const std::string& path, const TableSchema& table) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return;
+    SqlStatement(db, table.create, table.createFailure, "INFO").Run();
+    SqlStatement(db, table.index, table.indexFailure, "INFO").Run();
+}
+
+// Reads the first bytes of a file as the file-type tests need them: false (logged) when the
+// file cannot be opened or is shorter.
+bool ReadHeader(const std::string& path, std::string* header) {
+    FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) {
+        LogError("Failed to open database %s\nError: %d", path.c_str(), errno);
+        return false;
+    }
+    char bytes[kHeaderBytes + 1] = {0};
+    size_t got = std::fread(bytes, 1, kHeaderBytes, file);
+    int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (got < static_cast<size_t>(kHeaderBytes)) {
+        LogError("Failed to read database %s\nError: %d", path.c_str(), error);
+        return false;
+    }
+    *header = bytes;  // the text ends at the first zero byte
+    return true;
+}
+
+bool AddGamesColumn(const std::string& path, const char* statement, const char* failure) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return false;
+    return SqlStatement(db, statement, failure).Run();
+}
+
+std::string Generation(const std::string& path, int n) { return path + "." + std::to_string(n); }
+
+}  // namespace
+
+void CheckDatabaseAtStartup() { CheckDatabase(GetDatabasePath(), true); }
+
+bool CheckDatabase(const std::string& path, bool create) {
+    if (IsSQLite2File(path)) ConvertSQLite2Database(path);
+    UpgradeGamesTable(path);
+    CreateJobsTable(path);
+    CreateStatItemsTable(path);
+    CreatePropItemsTable(path);
+    CreateScheduleTable(path);
+    CreateBldgRoomTable(path);
+    CreateTeamIndTable(path);
+    CreateQuizIndex(path);
+    if (IsSQLite3File(path) && VerifyDatabase(path)) return true;
+    if (create) {
+        ResetDatabaseToBlank(path);
+        UpgradeGamesTable(path);
+    }
+    return false;
+}
+
+bool IsSQLite3File(const std::string& path) {
+    std::string header;
+    if (!ReadHeader(path, &header)) return false;
+    if (strcasecmp(header.c_str(), kSQLite3Magic) == 0) return true;
+    LogError("Failed to find magic # in database %s", path.c_str());
+    return false;
+}
+
+bool IsSQLite2File(const std::string& path) {
+    std::string header;
+    if (!ReadHeader(path, &header)) return false;
+    if (strcasecmp(header.c_str(), kSQLite2Magic) == 0) return true;
+    LogInfo("Failed to find SQLite 2.1 Magic # in database %s", path.c_str());
+    return false;
+}
+
+bool VerifyDatabase(const std::string& path) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return false;
+    bool fault = false;
+    int goodRows = 0;
+
+    SqlStatement games(db, "select * from games where tdrri=1");
+    while (games.Next()) {
+        int mask = ColumnMask(games, kGamesColumns);
+        if (mask != kAllGamesColumns) {
+            LogError("Missing columns in games table %d", mask);
+            fault = true;
+        }
+        int tdrri = games.GetInt("tdrri");
+        if (tdrri != 1) {
+            LogError("TDRRI is not one %d", tdrri);
+            fault = true;
+        }
+    }
+    if (games.Failed()) return false;
+
+    SqlStatement quiz(db, "select * from quiz where tdrri=1");
+    while (quiz.Next()) {
+        int mask = ColumnMask(quiz, kQuizColumns);
+        if (mask == kAllQuizColumns) {
+            ++goodRows;
+        } else {
+            LogError("Missing columns in quiz table %d", mask);
+            fault = true;
+        }
+        int tdrri = quiz.GetInt("tdrri");
+        if (tdrri != 1) {
+            LogError("TDRRI is not one %d", tdrri);
+            fault = true;
+        }
+    }
+    if (quiz.Failed()) return false;
+
+    if (fault || goodRows < kRequiredSampleRows) {
+        LogError("Bad database/row count %d %d", fault ? 1 : 0, goodRows);
+        return false;
+    }
+    return true;
+}
+
+bool UpgradeGamesTable(const std::string& path) {
+    int present = 0;
+    {
+        SqlConnection db(path);
+        if (!db.IsOpen()) return false;
+        SqlStatement games(db, "select * from games where tdrri=1");
+        while (games.Next()) present = ColumnMask(games, kGamesColumns);
+        if (games.Failed()) return false;
+    }
+    if ((present & 32) == 0 &&
+        !AddGamesColumn(path, "alter table games add column ignore default 'N'",
+                        "Unable to alter table games (ignore)")) {
+        return false;
+    }
+    if ((present & 64) == 0 &&
+        !AddGamesColumn(path, "alter table games add column key4server varchar(64) default ''",
+                        "Unable to alter table games (key4server)")) {
+        return false;
+    }
+    return true;
+}
+
+void CreateJobsTable(const std::string& path) { CreateTable(path, kJobsTable); }
+void CreateStatItemsTable(const std::string& path) { CreateTable(path, kStatItemsTable); }
+void CreatePropItemsTable(const std::string& path) { CreateTable(path, kPropItemsTable); }
+void CreateScheduleTable(const std::string& path) { CreateTable(path, kScheduleTable); }
+void CreateBldgRoomTable(const std::string& path) { CreateTable(path, kBldgRoomTable); }
+void CreateTeamIndTable(const std::string& path) { CreateTable(path, kTeamIndTable); }
+
+bool CreateQuizIndex(const std::string& path) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return false;
+    SqlStatement index(db,
+                       "CREATE UNIQUE INDEX IF NOT EXISTS quizprim on quiz "
+                       "(tdrri,question,eventnum)",
+                       nullptr);
+    if (index.Run()) return true;
+    if ((index.ErrorCode() & 0xff) == SQLITE_CONSTRAINT) {
+        index.LogFailure("ERROR",
+                         "Events stored more than once keep table quiz without its unique key");
+    } else {
+        index.LogFailure("INFO", "Unable to create quiz table index");
+    }
+    return false;
+}
+
+bool ResetDatabaseToBlank(const std::string& path) {
+    // From the top down, so that every generation moves up by one; a run of generations
+    // that ends at the oldest one stays where it is.
+    for (int n = kOldestBackup; n >= 1; --n) {
+        RenameNoReplace(Generation(path, n - 1), Generation(path, n));
+    }
+    int error = RenameNoReplace(path, Generation(path, 0));
+    if (error == EEXIST && access(path.c_str(), F_OK) == 0) {
+        LogError("Database not replaced: backups %s to %s all exist", Generation(path, 0).c_str(),
+                 Generation(path, kOldestBackup).c_str());
+        return false;
+    }
+    if (error != 0 && error != ENOENT && error != EEXIST) {
+        LogError("Database not replaced: unable to move %s to %s (errno %d)", path.c_str(),
+                 Generation(path, 0).c_str(), error);
+        return false;
+    }
+    return CopyFileContents(kBlankDatabasePath, path, 0) == 0;
+}
+
+void ConvertSQLite2Database(const std::string& path) {
+    if (!ResetDatabaseToBlank(path)) return;
+    PipelineResult result =
+        RunPipeline({"sqlite", Generation(path, 0), ".dump"}, {"sqlite3", path});
+    std::string report = result.started ? "Converted " + Generation(path, 0) + " into " + path
+                                        : "Unable to convert " + Generation(path, 0);
+    if (!result.output.empty()) report += ":\n" + result.output;
+    LogInfo("%s", report.c_str());
+    NotifyUser(report, "Converting SQLite 2 database", wxOK | wxICON_INFORMATION, wxOK);
+}
