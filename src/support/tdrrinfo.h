@@ -1,0 +1,95 @@
+#pragma once
+
+// A game (quiz) of the tournament, known by its tournament, division, room and round and
+// numbered by its tdrri, and the process-wide games registry.
+//
+// The registry keeps insertion order and follows registry.h: it does not own the records,
+// every registry operation waits at most 30000 ms for the lock and on failure logs
+// "TDRRInfo deadlock" and returns null, -1 or nothing, changing nothing.
+//
+// Threads: the score-event servlet sets a game's question on the HTTP server's thread while
+// the window's thread shows the games, so every accessor of a record takes the registry's
+// lock too (a failed wait gives "", 0 or false and changes nothing) and texts are returned as
+// copies. Records are never destroyed while listed.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "weblib/mutexguard.h"
+
+class TDRRInfo {
+  public:
+    static constexpr int kTeams = 5;
+
+    TDRRInfo(const std::string& tournament, const std::string& division, const std::string& room,
+             const std::string& round, const std::string& key4server, int32_t tdrri);
+
+    std::string GetTournament() const;
+    std::string GetDivision() const;
+    std::string GetRoom() const;
+    std::string GetRound() const;
+    std::string GetKey4Server() const;
+    int32_t GetTdrri() const;
+    int32_t GetQuestion() const;
+    // The question number as "%d".
+    std::string GetQuestionText() const;
+    void SetQuestion(int32_t question);
+    bool IsDone() const;
+    void SetDone(bool done);
+    bool IsDataOk() const;
+    void SetDataOk(bool ok);
+    int32_t GetTeamCount() const;
+    void SetTeamCount(int32_t count);
+    // Seconds since 1970 (UTC).
+    int64_t GetGameTime() const;
+    void SetGameTime(int64_t time);
+    bool IsSelected() const;
+    void SetSelected(bool selected);
+    std::string GetInformation() const;
+    void SetInformation(const std::string& text);
+    // Teams 0..4. Any other index changes nothing, gives "" or 0 and logs CRITICAL
+    // "Illegal team # %d %s" / "Illegal team # %d %d" (setters) or "Illegal team # %d".
+    void SetTeamName(int i, const std::string& name);
+    void SetTeamScore(int i, int32_t score);
+    std::string GetTeamName(int i) const;
+    int32_t GetTeamScore(int i) const;
+    // The quizzes grid's text of a column: 0 tournament, 1 division, 2 room, 3 round,
+    // 4 question, 7 "Y" when selected; "" otherwise.
+    std::string GetColumnText(int column) const;
+
+    // Registry.
+    static void Init();
+    static TDRRInfo* GetAt(int index);
+    static void Add(TDRRInfo* game);
+    static TDRRInfo* FindByTdrri(int32_t tdrri);
+    // Names compared without regard to case.
+    static TDRRInfo* FindByTDRR(const std::string& tournament, const std::string& division,
+                                const std::string& room, const std::string& round);
+    // The highest tdrri listed; -1 when there is none or the lock failed.
+    static int32_t GetMaxTdrri();
+    // Takes the first record with that number out of the list (it is not destroyed).
+    static void RemoveByTdrri(int32_t tdrri);
+    static void Clear();
+
+    // The registry's lock (for holding it across several calls) and its wait in ms.
+    static RHMutex* GetMutex();
+    static void SetLockWait(int ms);
+
+  private:
+    std::string tournament_;
+    std::string division_;
+    std::string room_;
+    std::string round_;
+    int32_t question_ = 0;
+    bool done_ = false;
+    bool dataOk_ = false;
+    std::string key4server_;
+    int64_t gameTime_ = 0;
+    int32_t tdrri_;
+    int32_t teamCount_ = 0;
+    std::array<std::string, kTeams> teamName_;
+    std::array<int32_t, kTeams> teamScore_{};
+    bool selected_ = false;
+    std::string information_;
+};

@@ -1,0 +1,65 @@
+#include "support/tdrrinfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TDRRInfoTest : public ::testing::Test {
+  protected:
+    void SetUp() override { TDRRInfo::Init(); }
+    void TearDown() override { TDRRInfo::Clear(); }
+};
+
+TEST_F(TDRRInfoTest, MaxTdrriAndRemoval) {
+    EXPECT_EQ(-1, TDRRInfo::GetMaxTdrri());
+    TDRRInfo g2{"T", "D", "R", "1", "k", 2};
+    TDRRInfo g7{"T", "D", "R", "2", "k", 7};
+    TDRRInfo g5{"T", "D", "R", "3", "k", 5};
+    for (TDRRInfo* g : {&g2, &g7, &g5}) TDRRInfo::Add(g);
+    EXPECT_EQ(7, TDRRInfo::GetMaxTdrri());
+    TDRRInfo::RemoveByTdrri(9);
+    EXPECT_EQ(&g5, TDRRInfo::GetAt(2));
+    TDRRInfo::RemoveByTdrri(7);
+    EXPECT_EQ(5, TDRRInfo::GetMaxTdrri());
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTdrri(7));
+    EXPECT_EQ(&g5, TDRRInfo::FindByTdrri(5));
+    EXPECT_EQ(&g5, TDRRInfo::GetAt(1));
+    EXPECT_EQ("2", g7.GetRound());  // taken out, not destroyed
+}
+
+TEST_F(TDRRInfoTest, ColumnTextsOfTheQuizzesGrid) {
+    TDRRInfo game{"Spring", "Senior", "101", "4", "k", 2};
+    struct Case {
+        int column;
+        const char* text;
+    } fresh[] = {{0, "Spring"}, {1, "Senior"}, {2, "101"}, {3, "4"},
+                 {4, "0"},      {5, ""},       {7, ""},    {-1, ""}};
+    for (const Case& c : fresh) EXPECT_EQ(c.text, game.GetColumnText(c.column)) << c.column;
+    game.SetSelected(true);
+    game.SetQuestion(17);
+    EXPECT_EQ("Y", game.GetColumnText(7));
+    EXPECT_EQ("17", game.GetColumnText(4));
+    EXPECT_EQ("17", game.GetQuestionText());
+}
+
+TEST_F(TDRRInfoTest, NewGameStartsEmpty) {
+    TDRRInfo game{"Spring", "Senior", "101", "4", "tk9", 3};
+    EXPECT_EQ("tk9", game.GetKey4Server());
+    EXPECT_EQ(3, game.GetTdrri());
+    EXPECT_FALSE(game.IsDone());
+    EXPECT_FALSE(game.IsDataOk());
+    EXPECT_FALSE(game.IsSelected());
+    EXPECT_EQ(0, game.GetTeamCount());
+    EXPECT_EQ(0, game.GetGameTime());
+    EXPECT_EQ("", game.GetInformation());
+    for (int i = 0; i < TDRRInfo::kTeams; ++i) {
+        EXPECT_EQ("", game.GetTeamName(i));
+        EXPECT_EQ(0, game.GetTeamScore(i));
+    }
+    game.SetTeamName(4, "Eagles");
+    game.SetTeamScore(4, 140);
+    EXPECT_EQ("Eagles", game.GetTeamName(4));
+    EXPECT_EQ(140, game.GetTeamScore(4));
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "support/urlencode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UrlEncode, KeepsUnreservedEncodesTheRest) {
+    struct Case {
+        std::string text;
+        std::string encoded;
+    } cases[] = {
+        {"a b&c", "a+b%26c"},
+        {"AZaz09-_.*", "AZaz09-_.*"},
+        {"x=1/y?", "x%3d1%2fy%3f"},
+        {"\xc3\xa9", "%c3%a9"},  // bytes above 127, lower-case hex
+        {"\t\n", "%09%0a"},
+        {"", ""},
+        {std::string("ab\0cd", 5), "ab"},  // the text ends at its first NUL byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.encoded, UrlEncode(c.text)) << c.text;
+}
+
+}  // namespace
