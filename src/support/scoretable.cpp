@@ -1,0 +1,221 @@
+#include "support/scoretable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+
+namespace {
+
+const char kDeadlockText[] = "StatInfo deadlock";
+
+int64_t SystemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+// "Id: %3d " + the event's text + "\n": one line of the digest's text and of a dump.
+void AppendLine(std::string& out, int slot, const ScoreEvent& event) {
+    char id[24];
+    std::snprintf(id, sizeof id, "Id: %3d ", slot);
+    out += id;
+    out += event.toString();
+    out += '\n';
+}
+
+void LogDumpEntry(const std::string& lines) {
+    LogInfo("Scoring Event Table Dump:\n%s", lines.c_str());
+}
+
+}  // namespace
+
+std::atomic<int64_t> ScoreTable::lastLegendTime_{0};
+std::atomic<ScoreTable::Clock> ScoreTable::legendClock_{nullptr};
+
+ScoreTable::ScoreTable(int lockTimeoutMs) : lockTimeoutMs_(lockTimeoutMs) {}
+
+ScoreTable::~ScoreTable() = default;
+
+bool ScoreTable::LockOrLog(MutexGuard& guard) const {
+    if (guard.Lock(lockTimeoutMs_, __FILE__, __LINE__) == 0) return true;
+    LogError("%s", kDeadlockText);
+    return false;
+}
+
+void ScoreTable::clear() {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return;
+    count_ = 0;
+    std::fill(std::begin(nextEventNumber_), std::end(nextEventNumber_), 0);
+    for (auto& slot : slots_) slot.reset();
+}
+
+int ScoreTable::addEvent(int question, const std::string& name, int team, int quizzer,
+                         const std::string& eventCode) {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return -1;
+    int eventNumber = 0;
+    // A question outside the counters is left for InsertLocked to refuse and report.
+    if (question >= 0 && question < kQuestionCount) {
+        eventNumber = nextEventNumber_[question]++;
+    }
+    return InsertLocked(
+        std::make_unique<ScoreEvent>(question, eventNumber, name, team, quizzer, eventCode));
+}
+
+int ScoreTable::insertEvent(const ScoreEvent& event) {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return -1;
+    return InsertLocked(std::make_unique<ScoreEvent>(event));
+}
+
+int ScoreTable::InsertLocked(std::unique_ptr<ScoreEvent> event) {
+    const int question = event->getQuestion();
+    const int eventNumber = event->getEventNumber();
+    if (question < 0 || question >= kQuestionCount || eventNumber < 0 ||
+        eventNumber > kMaxEventNumber || count_ >= kMaxEvents) {
+        LogError("Ignoring event to add Illegal\nScoreEvent:%s", event->toString().c_str());
+        DumpLocked();
+        return -1;
+    }
+    nextEventNumber_[question] = std::max(nextEventNumber_[question], eventNumber + 1);
+
+    if (count_ == 0) {
+        slots_[0] = std::move(event);
+        count_ = 1;
+        return 0;
+    }
+
+    const ScoreEvent& last = *slots_[count_ - 1];
+    const bool inOrder = question > last.getQuestion() ||
+                         (question == last.getQuestion() && eventNumber >= last.getEventNumber());
+    if (inOrder) {
+        ScoreEvent* added = event.get();
+        slots_[count_] = std::move(event);
+        added->setMd5(MD5Hex(TextLocked()));
+        return count_++;
+    }
+
+    const ScoreEvent* added = event.get();
+    slots_[count_] = std::move(event);
+    SortLocked();
+    for (int slot = 0; slot < count_; ++slot) {
+        if (slots_[slot].get() == added) return slot;
+    }
+    return -1;  // unreachable: the sort keeps every event
+}
+
+int ScoreTable::getCount() const {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return -1;
+    return count_;
+}
+
+ScoreEvent* ScoreTable::getEvent(int slot) {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return nullptr;
+    if (slot < 0 || slot >= kSlotCount) return nullptr;
+    return slots_[slot].get();
+}
+
+std::optional<ScoreEvent> ScoreTable::getEventCopy(int slot) const {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return std::nullopt;
+    if (slot < 0 || slot >= kSlotCount || !slots_[slot]) return std::nullopt;
+    return *slots_[slot];
+}
+
+bool ScoreTable::changeEvent(int slot, const std::function<void(ScoreEvent&)>& change) {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return false;
+    if (slot < 0 || slot >= kSlotCount || !slots_[slot]) return false;
+    change(*slots_[slot]);
+    return true;
+}
+
+std::string ScoreTable::computeDigest() const {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return "";
+    return MD5Hex(TextLocked());
+}
+
+std::string ScoreTable::TextLocked() const {
+    std::string text;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (slots_[slot]) AppendLine(text, slot, *slots_[slot]);
+    }
+    return text;
+}
+
+void ScoreTable::sort() {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return;
+    SortLocked();
+}
+
+void ScoreTable::SortLocked() {
+    // Both steps are stable, so events with equal question and event number keep the order
+    // in which they arrived.
+    auto firstEmpty = std::stable_partition(std::begin(slots_), std::end(slots_),
+                                            [](const auto& slot) { return slot != nullptr; });
+    count_ = static_cast<int>(firstEmpty - std::begin(slots_));
+    std::stable_sort(std::begin(slots_), firstEmpty, [](const auto& a, const auto& b) {
+        if (a->getQuestion() != b->getQuestion()) return a->getQuestion() < b->getQuestion();
+        return a->getEventNumber() < b->getEventNumber();
+    });
+}
+
+void ScoreTable::deleteEvent(int question, int eventNumber) {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return;
+    for (int slot = 0; slot < count_; ++slot) {
+        ScoreEvent* event = slots_[slot].get();
+        if (event == nullptr) {
+            LogCritical("Illegal event! Dumping the table.");
+            DumpLocked();
+            continue;
+        }
+        if (event->getQuestion() != question || event->getEventNumber() != eventNumber) continue;
+        LogInfo("Deleting score event %d %d %s %s %s", question, eventNumber,
+                event->getEventCode().c_str(), event->getParm1().c_str(),
+                event->getParm2().c_str());
+        event->setEventCode(kEventDeleted);
+        event->setMd5(MD5Hex(TextLocked()));
+        return;
+    }
+}
+
+void ScoreTable::dump() const {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return;
+    DumpLocked();
+}
+
+void ScoreTable::DumpLocked() const {
+    Clock clock = legendClock_.load();
+    const int64_t now = clock != nullptr ? clock() : SystemSeconds();
+    int64_t last = lastLegendTime_.load();
+    // Tables of different threads may dump at once; only the one that moves the time on
+    // writes the legend.
+    while (now - kLegendIntervalSeconds > last) {
+        if (lastLegendTime_.compare_exchange_weak(last, now)) {
+            LogInfo("%s", kEventCodeLegend);
+            break;
+        }
+    }
+
+    std::string lines;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!slots_[slot]) continue;
+        AppendLine(lines, slot, *slots_[slot]);
+        if (slot % kDumpLinesPerEntry == kDumpLinesPerEntry - 1) {
+            LogDumpEntry(lines);
+            lines.clear();
+        }
+    }
+    LogDumpEntry(lines);
+}
+
+void ScoreTable::SetLegendClock(Clock clock) { legendClock_.store(clock); }
+
+void ScoreTable::ResetLegendTime() { lastLegendTime_.store(0); }
