@@ -11,7 +11,7 @@ namespace {
 
 // Restores one environment variable when the scope ends.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         const char* old = std::getenv(name);
         had_ = old != nullptr;
@@ -30,7 +30,7 @@ class ScopedEnv {
         }
     }
 
-  private:
+private:
     const char* name_;
     bool had_ = false;
     std::string old_;
