@@ -1,0 +1,47 @@
+#pragma once
+
+// The property store: the tournament's settings as name/value texts in table propitems of
+// the database file, so that they travel with the file.
+//
+// Every property is held in memory; Get never touches the database. Set changes the memory
+// copy and, with persist, writes the row through a connection of its own (no database lock).
+// Names are compared exactly (case-sensitive). A write that fails is logged and the new value
+// stays in memory; the next persisting Set of that name writes again, even with the same
+// value.
+//
+// Thread safety: any thread may call Get and Set at once; an internal lock guards the
+// memory copy, and writes are made one at a time so that the table ends with the latest
+// value of every persisted name. A writer never holds the lock that Get takes while it waits
+// for the database.
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+class PropItems {
+  public:
+    // Loads every row of table propitems from the file at dbPath (failures are logged; the
+    // store then holds what could be read).
+    explicit PropItems(const std::string& dbPath);
+    PropItems(const PropItems&) = delete;
+    PropItems& operator=(const PropItems&) = delete;
+
+    // The value of the name, or "" when the store has no such property.
+    std::string Get(const std::string& name);
+
+    // Sets the property. When the store already holds exactly this value (and its last
+    // write did not fail), nothing happens, also with persist. With persist the row is
+    // inserted or updated.
+    void Set(const std::string& name, const std::string& value, bool persist);
+
+  private:
+    // Writes the pending value of the name; false when the write failed.
+    bool Write(const std::string& name, const std::string& value);
+
+    const std::string dbPath_;
+    std::mutex lock_;  // guards properties_ and unsaved_
+    std::map<std::string, std::string> properties_;
+    std::set<std::string> unsaved_;  // names whose value the table lacks
+    std::mutex writeLock_;           // one write at a time
+};
