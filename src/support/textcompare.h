@@ -10,6 +10,3 @@
 
 // True when the two texts are equal apart from the case of ASCII letters.
 bool EqualsNoCase(const std::string& a, const std::string& b);
-
-// True when text begins with prefix, ignoring the case of ASCII letters.
-bool StartsWithNoCase(const std::string& text, const std::string& prefix);

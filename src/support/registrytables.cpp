@@ -1,0 +1,114 @@
+#include "support/registrytables.h"
+
+#include "support/bldginfo.h"
+#include "support/database.h"
+#include "support/sqlstatement.h"
+#include "support/statinfo.h"
+#include "support/textcompare.h"
+#include "weblib/logger.h"
+
+namespace {
+
+// Games 1 and below are the creation row (-1) and the sample game, which no statistic counts.
+const int32_t kFirstTournamentGame = 2;
+
+}  // namespace
+
+bool InsertStatItem(const std::string& name, int32_t tdrri) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to opend database");
+        return false;
+    }
+    SqlStatement st("insert into statitems (statname, tdrri) values (?, ?)", "Unable to write db");
+    st.Bind(1, name);
+    st.Bind(2, static_cast<int64_t>(tdrri));
+    return st.Run();
+}
+
+bool DeleteStatItem(const std::string& name, int32_t tdrri) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to open database");
+        return false;
+    }
+    if (tdrri < 0) {
+        SqlStatement st("delete from statitems where statname=?", "Unable to write db");
+        st.Bind(1, name);
+        return st.Run();
+    }
+    SqlStatement st("delete from statitems where statname=? and tdrri=?", "Unable to write db");
+    st.Bind(1, name);
+    st.Bind(2, static_cast<int64_t>(tdrri));
+    return st.Run();
+}
+
+bool LoadStatItems() {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to open database");
+        return false;
+    }
+    SqlStatement st("select * from statitems", "Unable to select stat items from db");
+    while (st.Next()) {
+        const std::string name = st.GetText("statname");
+        StatInfo* statistic = StatInfo::FindByName(name);
+        if (statistic == nullptr) {
+            statistic = new StatInfo(name);
+            StatInfo::Add(statistic);
+        }
+        const int64_t tdrri = st.GetInt64("tdrri");
+        if (tdrri >= kFirstTournamentGame) statistic->AddGame(static_cast<int32_t>(tdrri));
+    }
+    return !st.Failed();
+}
+
+bool InsertBldgRoom(const std::string& building, const std::string& room) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to opend database");
+        return false;
+    }
+    SqlStatement st("insert into bldgroom (bldg, room) values (?, ?)", "Unable to write db");
+    st.Bind(1, building);
+    st.Bind(2, room);
+    return st.Run();
+}
+
+bool DeleteBldgRoom(const std::string& building, const std::string& room) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to open database");
+        return false;
+    }
+    if (EqualsNoCase(room, building)) {
+        SqlStatement st("delete from bldgroom where bldg=?", "Unable to write db");
+        st.Bind(1, building);
+        return st.Run();
+    }
+    SqlStatement st("delete from bldgroom where bldg=? and room=?", "Unable to write db");
+    st.Bind(1, building);
+    st.Bind(2, room);
+    return st.Run();
+}
+
+bool LoadBldgRooms() {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to open database");
+        return false;
+    }
+    SqlStatement st("select * from bldgroom order by bldg,room",
+                    "Unable to select bldg/room from db");
+    while (st.Next()) {
+        const std::string name = st.GetText("bldg");
+        const std::string room = st.GetText("room");
+        BldgInfo* building = BldgInfo::FindByName(name);
+        if (building == nullptr) {
+            building = new BldgInfo(name);
+            BldgInfo::Add(building);
+        }
+        if (!room.empty() && !EqualsNoCase(room, name)) building->AddRoom(room);
+    }
+    return !st.Failed();
+}
