@@ -155,6 +155,31 @@ bool TcpSocket::SendAll(const std::string& text, int timeoutMs) {
     return SendAll(text.data(), text.size(), timeoutMs);
 }
 
+int TcpSocket::SendWithin(const void* data, size_t length, int totalMs) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    const char* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        if (fd_ < 0) return EBADF;
+        ssize_t sent = ::send(fd_, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes += sent;
+            length -= static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            int left = MillisecondsLeft(deadline);
+            if (left <= 0) return ETIMEDOUT;
+            int ready = WaitFor(fd_, POLLOUT, left);
+            if (ready == 0) return ETIMEDOUT;
+            if (ready < 0) return errno;
+            continue;
+        }
+        return sent < 0 ? errno : EIO;
+    }
+    return 0;
+}
+
 long TcpSocket::Receive(void* buffer, size_t length, int timeoutMs) {
     if (fd_ < 0) return kError;
     int ready = WaitFor(fd_, POLLIN, timeoutMs);
@@ -254,4 +279,22 @@ TcpSocket TcpListener::Accept(int timeoutMs) {
     if (WaitFor(fd_, POLLIN, timeoutMs) <= 0) return TcpSocket();
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     return fd >= 0 ? TcpSocket(fd) : TcpSocket();
+}
+
+int WaitReadable(const std::vector<int>& fds, std::vector<bool>* ready, int timeoutMs) {
+    std::vector<struct pollfd> polled(fds.size());
+    for (size_t i = 0; i < fds.size(); ++i) polled[i] = {fds[i], POLLIN, 0};
+    ready->assign(fds.size(), false);
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int count;
+    for (;;) {
+        int wait = timeoutMs < 0 ? -1 : MillisecondsLeft(deadline);
+        count = ::poll(polled.data(), polled.size(), wait);
+        if (count >= 0) break;
+        if (errno != EINTR) return -1;
+    }
+    for (size_t i = 0; i < fds.size(); ++i) {
+        (*ready)[i] = fds[i] >= 0 && (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    }
+    return count;
 }

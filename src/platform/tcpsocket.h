@@ -9,9 +9,10 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class TcpSocket {
-public:
+  public:
     // Results of Receive besides a byte count.
     static constexpr long kClosed = 0;
     static constexpr long kError = -1;
@@ -35,6 +36,10 @@ public:
     // peer is gone, an error occurred or the time ran out.
     bool SendAll(const void* data, size_t length, int timeoutMs);
     bool SendAll(const std::string& text, int timeoutMs);
+    // Sends every byte within totalMs in all, however slowly the peer reads. Returns 0, or
+    // an errno value (ETIMEDOUT when the time ran out, EPIPE or ECONNRESET when the peer is
+    // gone).
+    int SendWithin(const void* data, size_t length, int totalMs);
 
     // Receives up to length bytes, waiting at most timeoutMs for some to arrive (-1 waits for
     // ever). Returns the count, kClosed when the peer closed, kError or kTimeout.
@@ -53,12 +58,12 @@ public:
     // Closes the descriptor once (close is never retried).
     void Close();
 
-private:
+  private:
     int fd_ = -1;
 };
 
 class TcpListener {
-public:
+  public:
     TcpListener() = default;
     ~TcpListener();
     TcpListener(const TcpListener&) = delete;
@@ -77,6 +82,11 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
 
-private:
+  private:
     int fd_ = -1;
 };
+
+// Waits at most timeoutMs (-1: for ever) until at least one of fds can be read, has hung up
+// or failed; (*ready)[i] tells which. Negative descriptors are ignored. Returns the number
+// ready, 0 on time-out, -1 on error. Restarts after signals with the time that is left.
+int WaitReadable(const std::vector<int>& fds, std::vector<bool>* ready, int timeoutMs);

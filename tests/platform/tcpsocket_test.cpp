@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,47 @@ TEST(TcpSocket, SendToAStalledPeerGivesUpAfterTheTimeLimit) {
     for (int i = 0; i < 64 && allSent; ++i) allSent = client.SendAll(block, 200);
     EXPECT_FALSE(allSent);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(TcpSocket, SendWithinKeepsItsTotalLimitAgainstAStalledPeer) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    TcpSocket client;
+    ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+    TcpSocket accepted = listener.Accept(5000);  // never reads
+    std::string block(64 << 20, 'x');
+    auto start = Clock::now();
+    EXPECT_EQ(ETIMEDOUT, client.SendWithin(block.data(), block.size(), 300));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+
+    accepted.Close();
+    int result = 0;
+    for (int i = 0; i < 50 && result == 0; ++i) result = client.SendWithin("x", 1, 1000);
+    EXPECT_TRUE(result == EPIPE || result == ECONNRESET) << result;
+}
+
+TEST(TcpSocket, WaitReadableTellsWhichDescriptorsCanBeRead) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    TcpSocket first, second;
+    ASSERT_EQ(0, first.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+    ASSERT_EQ(0, second.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+    TcpSocket firstPeer = listener.Accept(5000);
+    TcpSocket secondPeer = listener.Accept(5000);
+    std::vector<int> fds = {firstPeer.Fd(), -1, secondPeer.Fd()};
+    std::vector<bool> ready;
+    auto start = Clock::now();
+    EXPECT_EQ(0, WaitReadable(fds, &ready, 100));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
+    EXPECT_EQ(std::vector<bool>({false, false, false}), ready);
+
+    ASSERT_TRUE(second.SendAll("x", 1000));
+    EXPECT_EQ(1, WaitReadable(fds, &ready, 5000));
+    EXPECT_EQ(std::vector<bool>({false, false, true}), ready);
+    first.Close();
+    EXPECT_EQ(2, WaitReadable(fds, &ready, 5000));
+    EXPECT_EQ(std::vector<bool>({true, false, true}), ready);
 }
 
 TEST(TcpListener, BadAddressIsRefused) {
