@@ -1,0 +1,374 @@
+#include "weblib/httpserver.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/tcpsocket.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+#include "weblib/httptestservlets.h"
+#include "weblib/staticfiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRequestTimeLimitMs = 2500;
+constexpr int kReplyTimeLimitMs = 2000;
+
+const char kIndexPage[] = "<HTML><BODY>Index\r\n\tof the root</BODY></HTML>\n";
+const std::string kGifBytes("GIF89a\x01\x00\x01\x00\x00\xff\x00,\r\n\r\n;", 20);
+
+// A connection to the server from a given loopback source address.
+TcpSocket ConnectFrom(const char* source, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_GE(fd, 0);
+    struct sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    EXPECT_EQ(0, ::bind(fd, reinterpret_cast<struct sockaddr*>(&local), sizeof local));
+    struct sockaddr_in server = {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    EXPECT_EQ(0, ::connect(fd, reinterpret_cast<struct sockaddr*>(&server), sizeof server));
+    return TcpSocket(fd);
+}
+
+// Everything the server sends until it closes the connection (or the time runs out).
+std::string ReadAll(TcpSocket& socket, int timeoutMs = 10000) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string reply;
+    char buffer[65536];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        long count = socket.Receive(buffer, sizeof buffer, static_cast<int>(left.count()));
+        if (count <= 0) break;
+        reply.append(buffer, count);
+    }
+    return reply;
+}
+
+std::string HeadOf(const std::string& reply) { return reply.substr(0, reply.find("\r\n\r\n") + 4); }
+
+std::string BodyOf(const std::string& reply) {
+    size_t end = reply.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : reply.substr(end + 4);
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class HttpServerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        root_ = testenv::WorkFolder() + "/web";
+        ::mkdir(root_.c_str(), 0700);
+        ::mkdir((root_ + "/images").c_str(), 0700);
+        ::mkdir((root_ + "/sub").c_str(), 0700);
+        ASSERT_TRUE(testenv::WriteFile(root_ + "/index.html", kIndexPage));
+        ASSERT_TRUE(testenv::WriteFile(root_ + "/images/LOGO.GIF", kGifBytes));
+        ASSERT_TRUE(testenv::WriteFile(root_ + "/empty.txt", ""));
+        ASSERT_TRUE(testenv::WriteFile(root_ + "/README", "read me"));
+        ASSERT_TRUE(testenv::WriteFile(root_ + "/sub/page.htm", "sub page"));
+
+        HttpServerTestSettings settings;
+        settings.startDelayMs = 0;
+        settings.listenRetryMs = 100;
+        settings.requestTimeLimitMs = kRequestTimeLimitMs;
+        settings.replyTimeLimitMs = kReplyTimeLimitMs;
+        settings.listenAddress = "127.0.0.1";
+        SetHttpServerTestSettings(settings);
+        SetDocumentRoot(root_);
+        RegisterTestServlets();
+        StartHttpServer(0);
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (GetHttpServerPort() < 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        port_ = GetHttpServerPort();
+        ASSERT_GT(port_, 0);
+    }
+
+    static void TearDownTestSuite() { StopHttpServer(); }
+
+    static std::string Exchange(const std::string& request, const char* source = "127.0.0.1") {
+        TcpSocket socket = ConnectFrom(source, port_);
+        EXPECT_TRUE(socket.SendAll(request, 5000));
+        return ReadAll(socket);
+    }
+
+    // A file larger than what the loopback's socket buffers hold.
+    static std::string BigFile() {
+        std::string path = root_ + "/big.bin";
+        if (!testenv::FileExists(path)) {
+            EXPECT_TRUE(testenv::WriteFile(path, std::string(64 << 20, 'b')));
+        }
+        return "/big.bin";
+    }
+
+    static std::string root_;
+    static int port_;
+};
+
+std::string HttpServerTest::root_;
+int HttpServerTest::port_ = -1;
+
+TEST_F(HttpServerTest, StatusPageAnswers) {
+    std::string reply = Exchange("GET /HttpStatus HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\nServer: Brisane 4.2 L56\r\n")) << reply;
+    std::string head = HeadOf(reply);
+    EXPECT_NE(std::string::npos, head.find("\r\nConnection: close\r\n")) << head;
+    std::string body = BodyOf(reply);
+    EXPECT_NE(std::string::npos,
+              head.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"));
+    EXPECT_EQ(256, CountOf(body, "<TR>"));
+}
+
+struct RequestCase {
+    const char* request;
+    const char* statusLine;
+    const char* inReply;
+};
+
+TEST_F(HttpServerTest, RepliesByMethodAndPath) {
+    const RequestCase cases[] = {
+        {"PUT /index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK",
+         "<CENTER><H1>ERROR 404 - Illegal request type</H1></CENTER></BODY></HTML>"},
+        {"DELETE /echo HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 404 OK",
+         "ERROR 404 - Illegal request type"},
+        {"GET /httpstatus HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK",
+         "<A HREF=/>Previous</A>&nbsp;<a href=\"#\" onClick=\"history.go(-1)\">Back</a><HR>"
+         "<CENTER><H1>ERROR 404 - Page Not Found</H1></CENTER></BODY></HTML>"},
+        {"GET /a/../index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
+        {"GET /sub/..\\index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
+        {"GET /.. HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
+        {"GET x HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
+        {"GET index.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
+        {"GET /%69ndex.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
+        {"GET /missing.gif HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
+        {"GET /sub HTTP/1.0\r\n\r\n", "HTTP/1.1 400 OK", "\r\nContent-Length: 0\r\n"},
+        {"GET /sub/ HTTP/1.0\r\n\r\n", "HTTP/1.1 400 OK", "\r\nContent-Length: 0\r\n"},
+        {"GET /sub/page.htm HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", "HTTP/1.1 200 OK",
+         "\r\nConnection: close\r\n"},
+        {"GET /README HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\r\nContent-Type: text/html\r\n"},
+        {"GET /empty.txt HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK",
+         "\r\nContent-Length: 0\r\nContent-Type: text/plain\r\n"},
+        {"get /echo?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\r\n\r\nmethod=GET\n"},
+    };
+    for (const RequestCase& c : cases) {
+        std::string reply = Exchange(c.request);
+        EXPECT_EQ(0u, reply.find(std::string(c.statusLine) + "\r\nServer: Brisane 4.2 L56\r\n"))
+            << c.request << "\n"
+            << reply;
+        EXPECT_NE(std::string::npos, reply.find(c.inReply)) << c.request << "\n" << reply;
+        if (std::string(c.statusLine) == "HTTP/1.1 400 OK") {
+            EXPECT_EQ("", BodyOf(reply));
+        }
+    }
+}
+
+TEST_F(HttpServerTest, RootServesIndexByteForByte) {
+    std::string reply = Exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(kIndexPage, BodyOf(reply));
+    std::regex head(
+        "HTTP/1\\.1 200 OK\r\nServer: Brisane 4\\.2 L56\r\n"
+        "Accept-Ranges: bytes\r\n"
+        "Content-Length: " +
+        std::to_string(sizeof kIndexPage - 1) +
+        "\r\n"
+        "Content-Type: text/html\r\n"
+        "Date: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9:]{8} [0-9]{4}\r\n"
+        "Last-Modified: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9:]{8} [0-9]{4}\r\n"
+        "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(HeadOf(reply), head)) << reply;
+}
+
+TEST_F(HttpServerTest, GifIsServedAsImageGif) {
+    std::string reply = Exchange("GET /images/LOGO.GIF HTTP/1.0\r\n\r\n");
+    EXPECT_NE(std::string::npos, HeadOf(reply).find("\r\nContent-Type: image/gif\r\n"));
+    EXPECT_EQ(kGifBytes, BodyOf(reply));
+}
+
+TEST_F(HttpServerTest, RequestInTwoPiecesASecondApartIsAnsweredWhole) {
+    const std::string request =
+        "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 18\r\n\r\nroom=4&team=Eagles";
+    // Split inside the head and inside the body.
+    for (size_t split : {request.find("Content-Le") + 10, request.find("team")}) {
+        TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+        ASSERT_TRUE(socket.SendAll(request.substr(0, split), 1000));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(socket.SendAll(request.substr(split), 1000));
+        std::string body = BodyOf(ReadAll(socket));
+        EXPECT_NE(std::string::npos, body.find("method=POST\n")) << body;
+        EXPECT_NE(std::string::npos, body.find("param room=4\nparam team=Eagles\n")) << body;
+    }
+}
+
+TEST_F(HttpServerTest, RemoteHostIsTheConnectionsOwnPeer) {
+    std::string body = BodyOf(Exchange("GET /echo HTTP/1.0\r\n\r\n", "127.0.0.2"));
+    EXPECT_NE(std::string::npos, body.find("remotehost=127.0.0.2\nremoteaddr=127.0.0.2\n")) << body;
+    body = BodyOf(Exchange("GET /echo HTTP/1.0\r\n\r\n", "127.0.0.3"));
+    EXPECT_NE(std::string::npos, body.find("remotehost=127.0.0.3\n")) << body;
+}
+
+TEST_F(HttpServerTest, FaultingServletGetsABare500AndServingGoesOn) {
+    size_t mark = testenv::LogMark();
+    std::string reply = Exchange("GET /fault HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 500 OK\r\n")) << reply;
+    EXPECT_NE(std::string::npos, reply.find("\r\nContent-Length: 0\r\n")) << reply;
+    EXPECT_EQ("", BodyOf(reply));
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Stack 0x"));
+    EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+}
+
+TEST_F(HttpServerTest, ClientLeavingMidFileDoesNotStopTheServer) {
+    std::string path = BigFile();
+    {
+        TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+        ASSERT_TRUE(socket.SendAll("GET " + path + " HTTP/1.1\r\n\r\n", 1000));
+        char buffer[8192];
+        ASSERT_GT(socket.Receive(buffer, sizeof buffer, 5000), 0);
+        struct linger reset = {1, 0};  // hang up hard
+        ::setsockopt(socket.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(HttpServerTest, StalledReaderHoldsTheServerOnlyForTheReplyLimit) {
+    size_t mark = testenv::LogMark();
+    std::string path = BigFile();
+    TcpSocket stalled = ConnectFrom("127.0.0.1", port_);
+    ASSERT_TRUE(stalled.SendAll("GET " + path + " HTTP/1.1\r\n\r\n", 1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kReplyTimeLimitMs + 2000));
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Unable to send http error info"));
+}
+
+TEST_F(HttpServerTest, IdleConnectionsDoNotKeepOutANewClient) {
+    size_t mark = testenv::LogMark();
+    std::vector<TcpSocket> idle;
+    for (int i = 0; i < 64; ++i) idle.push_back(ConnectFrom("127.0.0.1", port_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Clock::time_point start = Clock::now();
+    std::string reply = Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK")) << reply;
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2 * kRequestTimeLimitMs + 2000));
+    // The idle clients were let go without a reply.
+    for (TcpSocket& socket : idle) EXPECT_EQ("", ReadAll(socket, 5000));
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("Too many http sessions")) << log;
+    EXPECT_NE(std::string::npos, log.find("Http request timed out")) << log;
+}
+
+TEST_F(HttpServerTest, OversizedOrMalformedRequestsAreRefused) {
+    const std::string cases[] = {
+        "GET /echo HTTP/1.1\r\nX-Filler: " + std::string(70000, 'f') + "\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nContent-Length: 65536\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nContent-Length: 1x\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
+        "POST /echo HTTP/1.1\r\nContent-Length: 1\r\ncontent-length: 2\r\n\r\nab",
+    };
+    for (const std::string& request : cases) {
+        std::string reply = Exchange(request);
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 400 OK\r\n")) << request.substr(0, 80) << reply;
+        EXPECT_EQ("", BodyOf(reply));
+    }
+    // A request of exactly the cap is served.
+    std::string head = "POST /echo HTTP/1.1\r\nContent-Length: 65490\r\n\r\n";
+    std::string filled = head + "big=" + std::string(65536 - head.size() - 4, 'v');
+    ASSERT_EQ("65490", std::to_string(65536 - head.size()));
+    std::string reply = Exchange(filled);
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << reply.substr(0, 200);
+    EXPECT_NE(std::string::npos, reply.find("param big=vvv")) << reply.substr(0, 400);
+}
+
+TEST_F(HttpServerTest, IncompleteRequestIsClosedAfterTheTimeLimit) {
+    size_t mark = testenv::LogMark();
+    TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+    ASSERT_TRUE(socket.SendAll(std::string("GET / HTTP/1.1\r\nHost: x\r\n"), 1000));
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ("", ReadAll(socket, 3 * kRequestTimeLimitMs));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kRequestTimeLimitMs - 500));
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Http request timed out"));
+}
+
+TEST_F(HttpServerTest, SessionCookieComesBackOnEveryServletReply) {
+    std::string reply = Exchange("GET /session HTTP/1.1\r\n\r\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(reply, match,
+                                  std::regex("\r\nSet-Cookie: marlosessionid=([0-9a-f]{32})\r\n")))
+        << reply;
+    std::string id = match[1];
+    EXPECT_EQ("new session", BodyOf(reply));
+    std::string again =
+        Exchange("GET /echo HTTP/1.1\r\nCookie: a=b; marlosessionid=" + id + "\r\n\r\n");
+    EXPECT_NE(std::string::npos, again.find("\r\nSet-Cookie: marlosessionid=" + id + "\r\n"))
+        << again;
+    again = Exchange("GET /session HTTP/1.1\r\nCookie: marlosessionid=" + id + "\r\n\r\n");
+    EXPECT_EQ("known session", BodyOf(again));
+    EXPECT_EQ(std::string::npos, testenv::LogText().find(id)) << "the whole id is never logged";
+}
+
+TEST_F(HttpServerTest, StopEndsTheThreadWithinSecondsAndTheServerStartsAgain) {
+    TcpSocket idle = ConnectFrom("127.0.0.1", port_);
+    Clock::time_point start = Clock::now();
+    StopHttpServer();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(-1, GetHttpServerPort());
+    EXPECT_EQ("", ReadAll(idle, 2000));
+    TcpSocket refused;
+    EXPECT_EQ(ECONNREFUSED, refused.Connect("127.0.0.1", std::to_string(port_), 2000));
+
+    SetUpTestSuite();
+    EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+}
+
+TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
+    TcpListener blocker;
+    ASSERT_EQ(0, blocker.Listen("127.0.0.1", 0));
+    int port = blocker.Port();
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenRetryMs = 300;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    size_t mark = testenv::LogMark();
+    StartHttpServer(port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(-1, GetHttpServerPort());
+    blocker.Close();
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    while (GetHttpServerPort() < 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(port, GetHttpServerPort());
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("Unable to bind http base socket")) << log;
+    EXPECT_NE(std::string::npos, log.find("Unable to start http server")) << log;
+    EXPECT_NE(std::string::npos, log.find("Http server started")) << log;
+    StopHttpServer();
+}
+
+}  // namespace

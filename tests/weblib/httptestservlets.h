@@ -1,0 +1,11 @@
+#pragma once
+
+// Servlets for testing the web server, shared by the server tests and the test server
+// program:
+//   "/echo"     writes the method, path, remote host and address and every parameter, one
+//               per line ("param <name>=<value>"), as text/plain;
+//   "/fault"    faults inside the servlet;
+//   "/session"  asks for a session with creating and writes "new session" or "known session".
+
+// Registers the three servlets (once per process; later calls do nothing).
+void RegisterTestServlets();

@@ -1,0 +1,556 @@
+#include "weblib/httpserver.h"
+
+#include <strings.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/tcpsocket.h"
+#include "platform/wakeevent.h"
+#include "weblib/config.h"
+#include "weblib/http.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/httpsession.h"
+#include "weblib/httpstatusservlet.h"
+#include "weblib/logger.h"
+#include "weblib/logmask.h"
+#include "weblib/pageframe.h"
+#include "weblib/staticfiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStateRunning = 0;
+constexpr int kStateStopRequested = 1;
+constexpr int kStateEnded = 2;
+
+constexpr int kListenAttempts = 10;
+// Long enough for a burst of clients to wait while the slots are taken; a full queue drops
+// connection attempts, and clients then retry only after growing pauses.
+constexpr int kListenBacklog = 64;
+constexpr int kRoundWaitMs = 5000;
+constexpr int kStopWaitMs = 99000;
+constexpr int kSendFailuresBeforeError = 10;
+
+const char kIllegalRequestText[] = "<CENTER><H1>ERROR 404 - Illegal request type</H1></CENTER>";
+const char kPageNotFoundText[] = "<CENTER><H1>ERROR 404 - Page Not Found</H1></CENTER>";
+const char kSessionCookieName[] = "marlosessionid=";
+
+// One connection from acceptance until it is closed.
+struct ClientSlot {
+    TcpSocket socket;
+    std::string peer;      // dotted address of the connection's peer
+    std::string received;  // bytes of the request read so far
+    Clock::time_point requestDeadline;
+    Clock::time_point replyDeadline;
+    bool replyStarted = false;
+    bool sendFailed = false;
+};
+
+// Everything the server keeps. Made once and never freed, so that a server thread still
+// running while the process exits never meets destroyed objects.
+struct ServerState {
+    // Used by the server thread alone.
+    ClientSlot clients[kHttpClientSlots];
+    TcpListener listener;
+    int sendFailures = 0;
+    int replyTimeLimitMs = 0;
+
+    // Shared with the controlling thread.
+    std::atomic<int> state{kStateEnded};
+    std::atomic<int> listeningPort{-1};
+    WakeEvent wake;
+    std::mutex lock;  // guards thread, settings and the end of the thread
+    std::condition_variable ended;
+    std::thread* thread = nullptr;
+    HttpServerTestSettings settings;
+};
+
+ServerState& Server() {
+    static ServerState* state = new ServerState;
+    return *state;
+}
+
+int MillisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool IsValidSlot(int slot) { return slot >= 0 && slot < kHttpClientSlots; }
+
+bool EqualsIgnoringCase(const std::string& text, const char* other) {
+    return ::strcasecmp(text.c_str(), other) == 0;
+}
+
+// ---- Reading requests --------------------------------------------------------------
+
+enum class RequestCompleteness { kIncomplete, kComplete, kTooLarge, kMalformed };
+
+// Whether bytes hold a whole request: its head up to "\r\n\r\n" and, when the head carries a
+// Content-Length, that many bytes of body. *length becomes the request's length.
+RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
+    size_t headEnd = bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos) {
+        return bytes.size() >= kMaxHttpRequestBytes ? RequestCompleteness::kTooLarge
+                                                    : RequestCompleteness::kIncomplete;
+    }
+    headEnd += 4;
+    bool haveLength = false;
+    unsigned long long bodyLength = 0;
+    // Header lines follow the request line.
+    size_t line = bytes.find("\r\n") + 2;
+    while (line < headEnd - 2) {
+        size_t lineEnd = bytes.find("\r\n", line);
+        static const char kName[] = "content-length:";
+        const size_t nameLength = sizeof kName - 1;
+        if (lineEnd - line >= nameLength &&
+            ::strncasecmp(bytes.c_str() + line, kName, nameLength) == 0) {
+            size_t at = line + nameLength;
+            while (at < lineEnd && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+            size_t digitsEnd = at;
+            unsigned long long value = 0;
+            while (digitsEnd < lineEnd && bytes[digitsEnd] >= '0' && bytes[digitsEnd] <= '9' &&
+                   value <= kMaxHttpRequestBytes) {
+                value = value * 10 + static_cast<unsigned>(bytes[digitsEnd] - '0');
+                ++digitsEnd;
+            }
+            size_t rest = digitsEnd;
+            while (rest < lineEnd && (bytes[rest] == ' ' || bytes[rest] == '\t')) ++rest;
+            if (digitsEnd == at) return RequestCompleteness::kMalformed;
+            if (rest != lineEnd) {
+                // Digits beyond the cap are not read; anything else makes no number.
+                bool tooLong = bytes[digitsEnd] >= '0' && bytes[digitsEnd] <= '9';
+                return tooLong ? RequestCompleteness::kTooLarge : RequestCompleteness::kMalformed;
+            }
+            if (haveLength && value != bodyLength) return RequestCompleteness::kMalformed;
+            haveLength = true;
+            bodyLength = value;
+        }
+        line = lineEnd + 2;
+    }
+    if (headEnd + bodyLength > kMaxHttpRequestBytes) return RequestCompleteness::kTooLarge;
+    if (bytes.size() < headEnd + bodyLength) return RequestCompleteness::kIncomplete;
+    *length = headEnd + static_cast<size_t>(bodyLength);
+    return RequestCompleteness::kComplete;
+}
+
+// A reply of the header block alone.
+void SendBareReply(int slot, int status) {
+    std::string body;
+    HttpServletResponse response(&body);
+    response.setStatus(status);
+    std::string head = response.getHeaderText();
+    SendHttpBytes(head.data(), slot, head.size());
+}
+
+void SendReply(int slot, const HttpServletResponse& response, const std::string& body) {
+    std::string head = response.getHeaderText();
+    if (SendHttpBytes(head.data(), slot, head.size())) {
+        // The body is text: it ends at its first NUL, as its Content-Length says.
+        SendHttpBytes(body.c_str(), slot, std::strlen(body.c_str()));
+    }
+}
+
+void SendErrorPage(int slot, const std::string& header, const char* message) {
+    std::string body;
+    HttpServletResponse response(&body);
+    ResponseWriter writer = response.getWriter();
+    writer.print(header);
+    writer.print(message);
+    writer.print(PageFooter());
+    response.setStatus(404);
+    SendReply(slot, response, body);
+}
+
+void DispatchHttpRequest(const std::string& text, int slot) {
+    const std::string peer = Server().clients[slot].peer;
+    HttpServletRequest request(text, peer);
+    request.setRemoteAddr(peer);
+    request.setRemoteHost(peer);
+    std::string body;
+    HttpServletResponse response(&body);
+
+    const std::string method = request.getMethod();
+    const bool isGet = EqualsIgnoringCase(method, "GET");
+    const bool isPost = EqualsIgnoringCase(method, "POST");
+    if (!isGet && !isPost) {
+        SendErrorPage(slot, PlainPageHeader(0), kIllegalRequestText);
+        CloseHttpClient(slot);
+        return;
+    }
+
+    const std::string path = request.getPath();
+    if (HttpServlet* servlet = FindServlet(path)) {
+        if (isPost) {
+            servlet->doPost(request, response);
+        } else {
+            servlet->doGet(request, response);
+        }
+        if (HttpSession* session = request.getSession(false)) {
+            session->touch();
+            response.setHeader("Set-Cookie", kSessionCookieName + session->getId());
+        }
+        SendReply(slot, response, body);
+        if (IsHttpDebug()) {
+            std::string output = MaskSecretsForLog(response.getHeaderText() + body.c_str());
+            LogInfo("Http Output:\n%s", output.c_str());
+        }
+        CloseHttpClient(slot);
+        return;
+    }
+
+    if (SendHttpFile(path, response, slot)) return;
+    SendErrorPage(slot, PageHeader(0, "", "", true, "/"), kPageNotFoundText);
+    LogInfo("Http Page not found\n%s", MaskSecretsForLog(text).c_str());
+    CloseHttpClient(slot);
+}
+
+// Ends a connection whose request faulted: a bare 500 when nothing has been sent yet.
+void FailConnection(int slot) {
+    ClientSlot& client = Server().clients[slot];
+    if (!client.socket.IsOpen()) return;
+    if (!client.replyStarted) SendBareReply(slot, 500);
+    CloseHttpClient(slot);
+}
+
+// Runs the request of slot; a fault inside it is logged and ends only that connection.
+void DispatchGuarded(const std::string& text, int slot) {
+    int stackMark = 0;
+    try {
+        DispatchHttpRequest(text, slot);
+        return;
+    } catch (const std::exception& fault) {
+        LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
+        LogInfo("%s", fault.what());
+    } catch (...) {
+        LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
+        LogInfo("Unknown exception in http request");
+    }
+    FailConnection(slot);
+}
+
+void ReadHttpRequest(int slot) {
+    ClientSlot& client = Server().clients[slot];
+    size_t have = client.received.size();
+    // One byte beyond the cap tells an oversized request from one that fills it exactly.
+    client.received.resize(kMaxHttpRequestBytes + 1);
+    long count = client.socket.Receive(&client.received[have], kMaxHttpRequestBytes + 1 - have, 0);
+    int error = errno;
+    client.received.resize(have + (count > 0 ? static_cast<size_t>(count) : 0));
+    if (count == TcpSocket::kTimeout) return;  // nothing there after all
+    if (count == TcpSocket::kClosed) {
+        LogInfo("Http disconnect %d", slot);
+        CloseHttpClient(slot);
+        return;
+    }
+    if (count < 0) {
+        if (error == ECONNRESET || error == ECONNABORTED) {
+            LogInfo("Http disconnect %d", slot);
+        } else {
+            LogCritical("socket recv error %d", error);
+        }
+        CloseHttpClient(slot);
+        return;
+    }
+
+    size_t length = 0;
+    switch (CheckRequest(client.received, &length)) {
+        case RequestCompleteness::kIncomplete:
+            return;
+        case RequestCompleteness::kTooLarge:
+        case RequestCompleteness::kMalformed:
+            LogInfo("Http request refused %d from %s", slot, client.peer.c_str());
+            SendBareReply(slot, 400);
+            CloseHttpClient(slot);
+            return;
+        case RequestCompleteness::kComplete:
+            break;
+    }
+    // The request is text: it ends at its first NUL. An empty one gets no reply.
+    std::string text(client.received.c_str(), std::strlen(client.received.c_str()));
+    if (text.size() > length) text.resize(length);
+    client.received.clear();
+    if (text.empty()) {
+        CloseHttpClient(slot);
+        return;
+    }
+    DispatchGuarded(text, slot);
+}
+
+// ---- Accepting and the serving loop -------------------------------------------------
+
+int FreeSlot() {
+    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
+        if (!Server().clients[slot].socket.IsOpen()) return slot;
+    }
+    return -1;
+}
+
+// Accepts one waiting connection into a free slot; false when none was waiting.
+bool AcceptConnection(int requestTimeLimitMs) {
+    ServerState& server = Server();
+    errno = 0;
+    TcpSocket socket = server.listener.Accept(0);
+    if (!socket.IsOpen()) {
+        // Another client may have given up between the wait and the accept.
+        if (errno != 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            LogError("Unable to accept new socket %d", errno);
+        }
+        return false;
+    }
+    int slot = FreeSlot();
+    if (slot < 0) {  // callers only accept with a free slot
+        LogError("Too many http sessions");
+        return false;
+    }
+    ClientSlot& client = server.clients[slot];
+    client.peer = socket.PeerAddress();
+    client.socket = std::move(socket);
+    client.received.clear();
+    client.requestDeadline = Clock::now() + std::chrono::milliseconds(requestTimeLimitMs);
+    client.replyStarted = false;
+    client.sendFailed = false;
+    return true;
+}
+
+// Takes every waiting connection while slots are free, so that the listener's short queue
+// never turns clients away. With all slots taken, further clients wait in the queue (the
+// listener is left out of the wait) until a connection ends.
+void AcceptConnections(int requestTimeLimitMs, bool* listenerParked) {
+    ServerState& server = Server();
+    for (;;) {
+        if (FreeSlot() < 0) {
+            std::vector<bool> waiting;
+            if (WaitReadable({server.listener.Fd()}, &waiting, 0) > 0) {
+                LogError("Too many http sessions");
+                *listenerParked = true;
+            }
+            return;
+        }
+        if (!AcceptConnection(requestTimeLimitMs)) return;
+    }
+}
+
+bool OpenHttpListener(const std::string& address, int port) {
+    ServerState& server = Server();
+    int error = server.listener.Listen(address, port, kListenBacklog);
+    if (error != 0) {
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+            LogError("Unable to open http base socket %d", error);
+        } else {
+            LogError("Unable to bind http base socket");
+        }
+        return false;
+    }
+    for (ClientSlot& client : server.clients) client.socket.Close();
+    server.listeningPort = server.listener.Port();
+    return true;
+}
+
+bool StopRequested() { return Server().state.load() != kStateRunning; }
+
+void ServeRound(const HttpServerTestSettings& settings, bool* listenerParked) {
+    ServerState& server = Server();
+    std::vector<int> fds;
+    fds.reserve(2 + kHttpClientSlots);
+    fds.push_back(server.wake.Fd());
+    fds.push_back(*listenerParked ? -1 : server.listener.Fd());
+    Clock::time_point wakeAt = Clock::now() + std::chrono::milliseconds(kRoundWaitMs);
+    for (const ClientSlot& client : server.clients) {
+        fds.push_back(client.socket.Fd());
+        if (client.socket.IsOpen() && client.requestDeadline < wakeAt) {
+            wakeAt = client.requestDeadline;
+        }
+    }
+    std::vector<bool> ready;
+    if (WaitReadable(fds, &ready, MillisecondsUntil(wakeAt)) < 0) {
+        LogError("Unable to wait for http sockets %d", errno);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return;
+    }
+    if (ready[0]) server.wake.Clear();
+    if (StopRequested()) return;
+
+    if (ready[1]) AcceptConnections(settings.requestTimeLimitMs, listenerParked);
+    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
+        if (ready[2 + slot] && server.clients[slot].socket.Fd() == fds[2 + slot]) {
+            ReadHttpRequest(slot);
+        }
+    }
+    Clock::time_point now = Clock::now();
+    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
+        ClientSlot& client = server.clients[slot];
+        if (client.socket.IsOpen() && client.requestDeadline <= now) {
+            LogInfo("Http request timed out %d from %s", slot, client.peer.c_str());
+            CloseHttpClient(slot);
+        }
+    }
+    if (*listenerParked && FreeSlot() >= 0) *listenerParked = false;
+}
+
+void EndServerThread() {
+    ServerState& server = Server();
+    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
+        if (server.clients[slot].socket.IsOpen()) CloseHttpClient(slot);
+    }
+    server.listener.Close();
+    server.listeningPort = -1;
+    std::lock_guard<std::mutex> lock(server.lock);
+    server.state = kStateEnded;
+    server.ended.notify_all();
+}
+
+void HttpServerThread(HttpServerTestSettings settings, int port) {
+    ServerState& server = Server();
+    LogInfo("Http server Thread ID = 0x%x", static_cast<unsigned>(::syscall(SYS_gettid)));
+    server.replyTimeLimitMs = settings.replyTimeLimitMs;
+    if (!server.wake.IsValid()) {
+        LogError("Unable to create a timer event");
+        EndServerThread();
+        return;
+    }
+    server.wake.Wait(settings.startDelayMs);
+
+    bool listening = false;
+    for (int attempt = 1; attempt <= kListenAttempts && !StopRequested(); ++attempt) {
+        listening = OpenHttpListener(settings.listenAddress, port);
+        if (listening || attempt == kListenAttempts) break;
+        LogError("Unable to start http server");
+        server.wake.Wait(settings.listenRetryMs);
+    }
+
+    bool listenerParked = false;
+    while (listening && !StopRequested()) {
+        int stackMark = 0;
+        try {
+            ServeRound(settings, &listenerParked);
+        } catch (...) {
+            LogInfo("Stack 0x%8.8x",
+                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
+            LogInfo("Unknown exception in http server round");
+        }
+    }
+    EndServerThread();
+}
+
+}  // namespace
+
+void StartHttpServer(int port) {
+    ServerState& server = Server();
+    {
+        std::lock_guard<std::mutex> lock(server.lock);
+        if (server.state.load() != kStateEnded) {
+            LogError("Http server already running");
+            return;
+        }
+        if (server.thread != nullptr) {
+            server.thread->join();
+            delete server.thread;
+            server.thread = nullptr;
+        }
+        server.wake.Clear();
+        SetHttpDebug(gConfig != nullptr &&
+                     ::strcasecmp(gConfig->Get(kConfigHttpDebug).c_str(), "TRUE") == 0);
+        server.state = kStateRunning;
+        try {
+            server.thread = new std::thread(HttpServerThread, server.settings, port);
+        } catch (const std::system_error& failure) {
+            server.state = kStateEnded;
+            LogCritical("Unable to start http thread %d", failure.code().value());
+            return;
+        }
+    }
+    LogInfo("Http server started");
+    // Lives as long as the process, like every registered servlet.
+    static HttpStatusServlet* statusServlet = new HttpStatusServlet;
+    RegisterServlet("/HttpStatus", statusServlet);
+}
+
+void StartHttpServer() { StartHttpServer(kDefaultHttpPort); }
+
+void StopHttpServer() {
+    ServerState& server = Server();
+    LogWarning("Shutting Down Http server");
+    std::unique_lock<std::mutex> lock(server.lock);
+    if (server.thread == nullptr) return;
+    int running = kStateRunning;
+    server.state.compare_exchange_strong(running, kStateStopRequested);
+    server.wake.Signal();
+    if (server.ended.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
+                              [&server] { return server.state.load() == kStateEnded; })) {
+        server.thread->join();
+        delete server.thread;
+        server.thread = nullptr;
+    }
+}
+
+bool SendHttpText(const char* text, int slot) {
+    return SendHttpBytes(text, slot, std::strlen(text));
+}
+
+bool SendHttpBytes(const char* bytes, int slot, size_t count) {
+    if (!IsValidSlot(slot)) return false;
+    ServerState& server = Server();
+    ClientSlot& client = server.clients[slot];
+    if (!client.socket.IsOpen() || client.sendFailed) return false;
+    if (!client.replyStarted) {
+        client.replyStarted = true;
+        client.replyDeadline = Clock::now() + std::chrono::milliseconds(server.replyTimeLimitMs);
+    }
+    int left = MillisecondsUntil(client.replyDeadline);
+    int error = left > 0 ? client.socket.SendWithin(bytes, count, left) : ETIMEDOUT;
+    if (error == 0) {
+        if (server.sendFailures > 0) --server.sendFailures;
+        return true;
+    }
+    client.sendFailed = true;
+    ++server.sendFailures;
+    if (server.sendFailures < kSendFailuresBeforeError) {
+        LogInfo("Unable to send http error info %d", error);
+    } else {
+        LogError("Unable to send http error info %d", error);
+    }
+    return false;
+}
+
+void CloseHttpClient(int slot) {
+    if (!IsValidSlot(slot)) return;
+    ClientSlot& client = Server().clients[slot];
+    if (client.socket.IsOpen()) {
+        client.socket.ShutdownSend();
+        // Bytes left unread would make the close reset the connection, and a reset can
+        // destroy the reply before the client has read it.
+        char discard[4096];
+        for (int i = 0; i < 16 && client.socket.Receive(discard, sizeof discard, 0) > 0; ++i) {
+        }
+        client.socket.Close();
+    }
+    client.peer.clear();
+    client.received.clear();
+    client.replyStarted = false;
+    client.sendFailed = false;
+}
+
+void CloseHttpClients() {
+    for (int slot = 0; slot < kHttpClientSlots; ++slot) CloseHttpClient(slot);
+}
+
+int GetHttpServerPort() { return Server().listeningPort.load(); }
+
+void SetHttpServerTestSettings(const HttpServerTestSettings& settings) {
+    ServerState& server = Server();
+    std::lock_guard<std::mutex> lock(server.lock);
+    server.settings = settings;
+}

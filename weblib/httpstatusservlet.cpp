@@ -1,0 +1,74 @@
+#include "weblib/httpstatusservlet.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "weblib/httpsession.h"
+#include "weblib/logger.h"
+#include "weblib/pageframe.h"
+
+namespace {
+
+// User and host names come from clients; on the page they are text, never markup.
+std::string EscapeHtml(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+struct tm LocalTime(int64_t seconds) {
+    time_t time = static_cast<time_t>(seconds);
+    struct tm local = {};
+    localtime_r(&time, &local);
+    return local;
+}
+
+std::string NoneWhenEmpty(const std::string& text) { return text.empty() ? "None" : text; }
+
+}  // namespace
+
+void HttpStatusServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
+    doPost(request, response);
+}
+
+void HttpStatusServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
+    ResponseWriter out = response.getWriter();
+    out.println(PageHeader(90, "", "Http Status", true, "/Torvi"));
+    out.println("<TABLE ALIGN=\"CENTER\" BORDER=2>");
+    out.println("<TH>User</TH><TH>Host</TH><TH>Created</TH><TH>Last Used</TH><TH>Key</TH>");
+    for (int index = 0; HttpSession* session = GetSessionAt(index); ++index) {
+        std::string user = EscapeHtml(NoneWhenEmpty(session->findAttribute("/Login/User")));
+        std::string host = EscapeHtml(NoneWhenEmpty(session->getHost()));
+        struct tm created = LocalTime(session->getCreationTime());
+        struct tm used = LocalTime(session->getLastAccessedTime());
+        char row[128];
+        std::snprintf(row, sizeof row, "<TD>%2.2d:%2.2d</TD><TD>%2.2d:%2.2d</TD>", created.tm_hour,
+                      created.tm_min, used.tm_hour, used.tm_min);
+        out.print("<TR><TD>" + user + "</TD><TD>" + host + "</TD>" + row);
+        out.print("<TD>" + ShortSessionId(session->getId()) + "</TD></TR>");
+    }
+    out.println("</TABLE>");
+    out.println(PageFooter());
+}
