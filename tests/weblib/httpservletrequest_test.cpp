@@ -22,7 +22,11 @@ size_t CountOf(const std::string& text, const std::string& what) {
 
 std::string ManyHeaders(int count) {
     std::string text = "GET /h HTTP/1.1\r\n";
-    for (int i = 1; i <= count; ++i) text += "H" + std::to_string(i) + ": v\r\n";
+    for (int i = 1; i <= count; ++i) {
+        text += 'H';
+        text += std::to_string(i);
+        text += ": v\r\n";
+    }
     return text + "\r\n";
 }
 
@@ -38,7 +42,8 @@ struct RequestCase {
 
 std::vector<RequestCase> Cases() {
     std::string longValue(5000, 'v');
-    std::string longPath = "/" + std::string(19999, 'p');
+    std::string longPath(20000, 'p');
+    longPath[0] = '/';
     return {
         {"TickerTapeLine",
          "GET /tickertape?bldgroom=3&msg=Hello+World%21 HTTP/1.0\r\nHost: x\r\n\r\n",
