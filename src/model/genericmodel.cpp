@@ -1,0 +1,640 @@
+#include "model/genericmodel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "model/roomview.h"
+#include "support/textcompare.h"
+#include "support/usernotifier.h"
+#include "weblib/config.h"
+#include "weblib/logger.h"
+#include "weblib/programglobals.h"
+
+GenericModel* gModel = nullptr;
+
+namespace {
+
+std::string ConfigValue(const char* key) { return gConfig ? gConfig->Get(key) : std::string(); }
+
+void SaveConfigValue(const char* key, const std::string& value) {
+    if (gConfig == nullptr) return;
+    gConfig->Set(key, value);
+    gConfig->Save();
+}
+
+std::string TrimWhiteSpace(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+// Team names that stand for any team of a final round share one name list.
+const char* const kPlaceholderPrefixes[] = {"Top 12", "Top 16", "Top 20"};
+constexpr size_t kPlaceholderPrefixLength = 6;
+
+std::string NameListKey(const std::string& teamName) {
+    if (teamName.size() < kPlaceholderPrefixLength) return teamName;
+    std::string prefix = teamName.substr(0, kPlaceholderPrefixLength);
+    for (const char* placeholder : kPlaceholderPrefixes) {
+        if (EqualsNoCase(prefix, placeholder)) return placeholder;
+    }
+    return teamName;
+}
+
+bool ContainsNoCase(const std::vector<std::string>& list, const std::string& text) {
+    for (const std::string& entry : list) {
+        if (EqualsNoCase(entry, text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+GenericModel::GenericModel() {
+    ReadMachineSettings();
+    ResetQuizData();
+}
+
+GenericModel::~GenericModel() = default;
+
+void GenericModel::ReadMachineSettings() {
+    WriteText(ipName_, ConfigValue(kConfigTournamentIpName));
+    WriteText(tournamentKey_, ConfigValue(kConfigTournamentKey));
+    WriteText(bldgRoom_, ConfigValue(kConfigTournamentBldgRoom));
+
+    std::string delay = ConfigValue(kConfigClockDelay);
+    if (!delay.empty()) clockDelay_ = std::atoi(delay.c_str());
+    delay = ConfigValue(kConfigBonusClockDelay);
+    if (!delay.empty()) bonusClockDelay_ = std::atoi(delay.c_str());
+    WriteText(practiceBonusType_,
+              EqualsNoCase(ConfigValue(kConfigPracticeBonusType), kPracticeBonusRandomly)
+                  ? kPracticeBonusRandomly
+                  : kPracticeBonusOpposing);
+}
+
+void GenericModel::ResetQuizData() {
+    for (auto& record : teamRecords_) record.reset();
+    for (auto& record : quizzerRecords_) record.reset();
+    for (int team = 0; team < kMaxTeams; ++team) {
+        teamNames_[team].clear();
+        for (std::string& name : quizzerNames_[team]) name.clear();
+        seatSets_[team] = team;
+        captains_[team] = -1;
+        coCaptains_[team] = -1;
+    }
+    WriteText(rulesMethod_, kRulesTournament);
+}
+
+// ---- index checks and record lookup ----
+
+bool GenericModel::IsTeam(int team, const char* operation) {
+    if (team >= 0 && team < kMaxTeams) return true;
+    LogError("Illegal team %d in %s", team, operation);
+    return false;
+}
+
+bool GenericModel::IsSeat(int team, int seat, const char* operation) {
+    if (team >= 0 && team < kMaxTeams && seat >= 0 && seat < kMaxSeats) return true;
+    LogError("Illegal team/seat %d %d in %s", team, seat, operation);
+    return false;
+}
+
+TeamRecord* GenericModel::FindTeamRecord(const std::string& teamName) {
+    std::unique_ptr<TeamRecord>* freeEntry = nullptr;
+    for (auto& record : teamRecords_) {
+        if (!record) {
+            if (freeEntry == nullptr) freeEntry = &record;
+        } else if (EqualsNoCase(record->GetName(), teamName)) {
+            return record.get();
+        }
+    }
+    if (freeEntry == nullptr) return nullptr;
+    *freeEntry = std::make_unique<TeamRecord>(teamName);
+    return freeEntry->get();
+}
+
+QuizzerRecord* GenericModel::FindQuizzerRecord(const std::string& teamName,
+                                               const std::string& name) {
+    std::unique_ptr<QuizzerRecord>* freeEntry = nullptr;
+    for (auto& record : quizzerRecords_) {
+        if (!record) {
+            if (freeEntry == nullptr) freeEntry = &record;
+        } else if (EqualsNoCase(record->GetTeamName(), teamName) &&
+                   EqualsNoCase(record->GetName(), name)) {
+            return record.get();
+        }
+    }
+    if (freeEntry == nullptr) return nullptr;
+    *freeEntry = std::make_unique<QuizzerRecord>(teamName, name);
+    return freeEntry->get();
+}
+
+// The stored name, untrimmed: accessors called before the first GetTeamName find the record
+// made for the name as it was set.
+TeamRecord* GenericModel::TeamRecordOf(int team, const char* operation) {
+    return IsTeam(team, operation) ? FindTeamRecord(teamNames_[team]) : nullptr;
+}
+
+QuizzerRecord* GenericModel::QuizzerRecordOf(int team, int seat, const char* operation) {
+    return IsSeat(team, seat, operation)
+               ? FindQuizzerRecord(teamNames_[team], quizzerNames_[team][seat])
+               : nullptr;
+}
+
+std::string GenericModel::ReadText(const std::string& field) {
+    std::lock_guard<std::mutex> lock(textMutex_);
+    return field;
+}
+
+void GenericModel::WriteText(std::string& field, const std::string& value) {
+    std::lock_guard<std::mutex> lock(textMutex_);
+    field = value;
+}
+
+// ---- game identity ----
+
+int64_t GenericModel::GetQuizStartTime() { return quizStartTime_; }
+void GenericModel::SetQuizStartTime(int64_t when) { quizStartTime_ = when; }
+int GenericModel::GetTdrri() { return tdrri_; }
+void GenericModel::SetTdrri(int tdrri) { tdrri_ = tdrri; }
+int GenericModel::LoadGames() { return -1; }
+int GenericModel::LoadGame() { return -1; }
+
+std::string GenericModel::GetTournament() { return ReadText(tournament_); }
+
+void GenericModel::SetTournament(const std::string& tournament) {
+    WriteText(tournament_, tournament);
+    RenameProgram();
+}
+
+std::string GenericModel::GetDivision() { return ReadText(division_); }
+void GenericModel::SetDivision(const std::string& division) { WriteText(division_, division); }
+std::string GenericModel::GetIpName() { return ReadText(ipName_); }
+void GenericModel::SetIpName(const std::string& ipName) { WriteText(ipName_, ipName); }
+std::string GenericModel::GetTournamentKey() { return ReadText(tournamentKey_); }
+void GenericModel::SetTournamentKey(const std::string& key) { WriteText(tournamentKey_, key); }
+std::string GenericModel::GetRoom() { return ReadText(room_); }
+
+void GenericModel::SetRoom(const std::string& room) {
+    WriteText(room_, room);
+    RenameProgram();
+}
+
+std::string GenericModel::GetRound() { return ReadText(round_); }
+void GenericModel::SetRound(const std::string& round) { WriteText(round_, round); }
+
+// The server starts as "RHServer "; only a program started under another name shows the game.
+void GenericModel::RenameProgram() {
+    if (EqualsNoCase(gProgramName.substr(0, 8), "RHServer")) return;
+    char name[kLogEntryLimit];
+    std::snprintf(name, sizeof name, "RallyHall Tournament %s Room %s ", GetTournament().c_str(),
+                  GetRoom().c_str());
+    gProgramName = name;
+}
+
+void GenericModel::SpareHook() {}
+
+void GenericModel::NotifyView() {
+    if (!IsMainThread()) return;
+    if (RoomView* view = gRoomView.load()) view->RefreshNames();
+}
+
+void GenericModel::LoadEvents(int tdrri) {}
+
+int GenericModel::GetHighestTdrri() { return highestTdrri_; }
+void GenericModel::SetHighestTdrri(int tdrri) { highestTdrri_ = tdrri; }
+std::string GenericModel::GetKey4Server() { return ReadText(key4Server_); }
+void GenericModel::SetKey4Server(const std::string& key) { WriteText(key4Server_, key); }
+std::string GenericModel::GetBldgRoom() { return ReadText(bldgRoom_); }
+void GenericModel::SetBldgRoom(const std::string& bldgRoom) { WriteText(bldgRoom_, bldgRoom); }
+int GenericModel::GetCurrentQuestion() { return currentQuestion_; }
+void GenericModel::SetCurrentQuestion(int question) { currentQuestion_ = question; }
+bool GenericModel::IsJumpArmed() { return jumpArmed_; }
+void GenericModel::SetServerSide(bool serverSide) { serverSide_ = serverSide; }
+bool GenericModel::IsServerSide() { return serverSide_; }
+
+// ---- teams and seats ----
+
+std::string GenericModel::GetTeamName(int team) {
+    if (!IsTeam(team, "GetTeamName")) return std::string();
+    teamNames_[team] = TrimWhiteSpace(teamNames_[team]);
+    return teamNames_[team];
+}
+
+void GenericModel::SetTeamName(int team, const std::string& name) {
+    if (!IsTeam(team, "SetTeamName")) return;
+    teamNames_[team] = name;
+    AddTeamName(name);
+}
+
+int GenericModel::GetTeamCount() { return teamCount_; }
+void GenericModel::SetTeamCount(int count) { teamCount_ = count; }
+
+void GenericModel::SetTeamSeatSet(int team, int seatSet) {
+    if (IsTeam(team, "SetTeamSeatSet")) seatSets_[team] = seatSet;
+}
+
+int GenericModel::GetTeamSeatSet(int team) {
+    return IsTeam(team, "GetTeamSeatSet") ? seatSets_[team] : 0;
+}
+
+int GenericModel::GetSeatsPerTeam() { return seatsPerTeam_; }
+void GenericModel::SetSeatsPerTeam(int seats) { seatsPerTeam_ = seats; }
+
+std::string GenericModel::GetQuizzerName(int team, int seat) {
+    if (!IsSeat(team, seat, "GetQuizzerName")) return std::string();
+    for (const auto& names : quizzerNames_) {
+        for (const std::string& name : names) {
+            if (!name.empty()) return quizzerNames_[team][seat];
+        }
+    }
+    const char* colour = team == 0 ? "Red" : team == 1 ? "Yellow" : "Green";
+    return std::string(colour) + " #" + std::to_string(seat + 1);
+}
+
+void GenericModel::SetQuizzerName(int team, int seat, const std::string& name) {
+    if (!IsSeat(team, seat, "SetQuizzerName")) return;
+    quizzerNames_[team][seat] = name;
+    std::string teamName = GetTeamName(team);
+    AddNameListQuizzer(teamName, name);
+    // Before the quiz has gone past its first question the seat is where the quizzer started.
+    if (GetCurrentQuestion() > 1) return;
+    for (auto& record : quizzerRecords_) {
+        if (!record || record->GetName().empty() ||
+            !EqualsNoCase(record->GetTeamName(), teamName)) {
+            continue;
+        }
+        if (EqualsNoCase(record->GetName(), name)) {
+            record->SetStartSeat(seat);
+        } else if (record->GetStartSeat() == seat) {
+            record->SetStartSeat(-1);
+        }
+    }
+}
+
+int GenericModel::GetQuizzerCorrect(int team, int seat) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerCorrect");
+    return record ? record->GetCorrect() : 0;
+}
+
+void GenericModel::SetQuizzerCorrect(int team, int seat, int value) {
+    if (QuizzerRecord* record = QuizzerRecordOf(team, seat, "SetQuizzerCorrect")) {
+        record->SetCorrect(value);
+    }
+}
+
+int GenericModel::GetQuizzerErrors(int team, int seat) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerErrors");
+    return record ? record->GetErrors() : 0;
+}
+
+void GenericModel::SetQuizzerErrors(int team, int seat, int value) {
+    if (QuizzerRecord* record = QuizzerRecordOf(team, seat, "SetQuizzerErrors")) {
+        record->SetErrors(value);
+    }
+}
+
+int GenericModel::GetQuizzerErrorsAlt(int team, int seat) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerErrorsAlt");
+    return record ? record->GetErrorsAlt() : 0;
+}
+
+void GenericModel::SetQuizzerErrorsAlt(int team, int seat, int value) {
+    if (QuizzerRecord* record = QuizzerRecordOf(team, seat, "SetQuizzerErrorsAlt")) {
+        record->SetErrorsAlt(value);
+    }
+}
+
+int GenericModel::GetQuizzerFouls(int team, int seat) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerFouls");
+    return record ? record->GetFouls() : 0;
+}
+
+void GenericModel::SetQuizzerFouls(int team, int seat, int value) {
+    if (QuizzerRecord* record = QuizzerRecordOf(team, seat, "SetQuizzerFouls")) {
+        record->SetFouls(value);
+    }
+}
+
+int GenericModel::GetQuizzerPoints(int team, int seat) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerPoints");
+    if (record == nullptr) return 0;
+    int correct = record->GetCorrect();
+    int errors = record->GetErrors();
+    int quizOut = GetQuizOut();
+    int deduct = GetQuizzerDeduct();
+    int points = 20 * correct;
+    if (correct >= quizOut && errors < 1) points += 10;
+    if (errors >= deduct) points -= 10 * (errors - deduct + 1);
+    return points;
+}
+
+void GenericModel::SetQuizzerSpare(int team, int seat, int value) {}
+int GenericModel::GetQuizzerSpare(int team, int seat) { return 0; }
+
+void GenericModel::SetQuizzerCounterA(int team, int seat, int value) {
+    if (QuizzerRecord* record = QuizzerRecordOf(team, seat, "SetQuizzerCounterA")) {
+        record->SetCounterA(value);
+    }
+}
+
+int GenericModel::GetQuizzerCounterA(int team, int seat) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerCounterA");
+    return record ? record->GetCounterA() : 0;
+}
+
+void GenericModel::SetQuizzerCounterB(int team, int seat, int value) {
+    if (QuizzerRecord* record = QuizzerRecordOf(team, seat, "SetQuizzerCounterB")) {
+        record->SetCounterB(value);
+    }
+}
+
+int GenericModel::GetQuizzerCounterB(int team, int seat) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerCounterB");
+    return record ? record->GetCounterB() : 0;
+}
+
+int GenericModel::GetTeamScore(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamScore");
+    return record ? record->GetScore() : 0;
+}
+
+void GenericModel::SetTeamScore(int team, int value) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamScore")) record->SetScore(value);
+}
+
+int GenericModel::GetTeamOvertimeValue(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamOvertimeValue");
+    return record ? record->GetOvertimeValue() : 0;
+}
+
+void GenericModel::SetTeamOvertimeValue(int team, int value) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamOvertimeValue")) {
+        record->SetOvertimeValue(value);
+    }
+}
+
+int GenericModel::GetTeamCorrect(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamCorrect");
+    return record ? record->GetCorrect() : 0;
+}
+
+void GenericModel::SetTeamCorrect(int team, int value) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamCorrect")) record->SetCorrect(value);
+}
+
+int GenericModel::GetTeamErrors(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamErrors");
+    return record ? record->GetErrors() : 0;
+}
+
+void GenericModel::SetTeamErrors(int team, int value) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamErrors")) record->SetErrors(value);
+}
+
+int GenericModel::GetTeamFouls(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamFouls");
+    return record ? record->GetFouls() : 0;
+}
+
+void GenericModel::SetTeamFouls(int team, int value) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamFouls")) record->SetFouls(value);
+}
+
+std::string GenericModel::GetTeamRunningScore(int team, int question) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamRunningScore");
+    return record ? record->GetRunningScore(question) : "0";
+}
+
+void GenericModel::SetTeamRunningScore(int team, int question, int score) {
+    SetTeamRunningScoreText(team, question, std::to_string(score));
+}
+
+void GenericModel::SetTeamRunningScoreText(int team, int question, const std::string& text) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamRunningScoreText")) {
+        record->SetRunningScore(question, text);
+    }
+}
+
+std::string GenericModel::GetTeamPoints(int team, int question) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamPoints");
+    return record ? record->GetPoints(question) : "0";
+}
+
+void GenericModel::SetTeamPoints(int team, int question, const std::string& text) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamPoints")) {
+        record->SetPoints(question, text);
+    }
+}
+
+void GenericModel::AddTeamPoints(int team, int question, const std::string& text) {
+    TeamRecord* record = TeamRecordOf(team, "AddTeamPoints");
+    if (record == nullptr) return;
+    long sum = std::atol(text.c_str()) + std::atol(record->GetPoints(question).c_str());
+    record->SetPoints(question, std::to_string(static_cast<int>(sum)));
+}
+
+std::string GenericModel::GetQuizzerCell(int team, int seat, int question) {
+    QuizzerRecord* record = QuizzerRecordOf(team, seat, "GetQuizzerCell");
+    return record ? record->GetCell(question) : std::string();
+}
+
+void GenericModel::SetQuizzerCell(int team, int seat, int question, const std::string& text) {
+    if (QuizzerRecord* record = QuizzerRecordOf(team, seat, "SetQuizzerCell")) {
+        record->SetCell(question, text);
+    }
+}
+
+int GenericModel::CountQuizzersWithCorrect(int team) {
+    int seats = std::min(GetSeatsPerTeam(), static_cast<int>(kMaxSeats));
+    int count = 0;
+    for (int seat = 0; seat < seats; ++seat) {
+        if (GetQuizzerCorrect(team, seat) > 0) ++count;
+    }
+    return count;
+}
+
+int GenericModel::GetTeamOverruledChallenges(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamOverruledChallenges");
+    return record ? record->GetOverruledChallenges() : 0;
+}
+
+void GenericModel::SetTeamOverruledChallenges(int team, int value) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamOverruledChallenges")) {
+        record->SetOverruledChallenges(value);
+    }
+}
+
+std::string GenericModel::GetCaption(int index) { return std::string(); }
+void GenericModel::OnJumpReport(const JumpReport& report) {}
+void GenericModel::SetJumpArmed(bool armed) { jumpArmed_ = armed; }
+void GenericModel::SpareTextHook(const std::string& a, const std::string& b, const std::string& c) {
+}
+
+void GenericModel::ClearJumped() {
+    for (auto& seats : jumped_) {
+        for (unsigned char& flag : seats) flag = 0;
+    }
+}
+
+void GenericModel::SetJumped(int team, int seat, unsigned char value) {
+    if (IsSeat(team, seat, "SetJumped")) jumped_[team][seat] = value;
+}
+
+unsigned char GenericModel::HasJumped(int team, int seat) {
+    return IsSeat(team, seat, "HasJumped") ? jumped_[team][seat] : 0;
+}
+
+int GenericModel::CountJumped(int team) {
+    if (!IsTeam(team, "CountJumped")) return 0;
+    int count = 0;
+    for (unsigned char flag : jumped_[team]) {
+        if (flag == 1) ++count;
+    }
+    return count;
+}
+
+void GenericModel::SetCaptain(int team, int seat) {
+    if (IsTeam(team, "SetCaptain")) captains_[team] = seat;
+}
+
+void GenericModel::SetCoCaptain(int team, int seat) {
+    if (IsTeam(team, "SetCoCaptain")) coCaptains_[team] = seat;
+}
+
+int GenericModel::GetCaptain(int team) { return IsTeam(team, "GetCaptain") ? captains_[team] : -1; }
+
+int GenericModel::GetCoCaptain(int team) {
+    return IsTeam(team, "GetCoCaptain") ? coCaptains_[team] : -1;
+}
+
+void GenericModel::SetTeamTimeOuts(int team, int value) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamTimeOuts")) record->SetTimeOuts(value);
+}
+
+int GenericModel::GetTeamTimeOuts(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamTimeOuts");
+    return record ? record->GetTimeOuts() : 0;
+}
+
+void GenericModel::SetTeamInitials(int team, const std::string& initials) {
+    if (TeamRecord* record = TeamRecordOf(team, "SetTeamInitials")) record->SetInitials(initials);
+}
+
+std::string GenericModel::GetTeamInitials(int team) {
+    TeamRecord* record = TeamRecordOf(team, "GetTeamInitials");
+    return record ? record->GetInitials() : std::string();
+}
+
+void GenericModel::SetQuizMasterInitials(const std::string& initials) {
+    quizMasterInitials_ = initials;
+}
+
+void GenericModel::SetContentJudgeInitials(const std::string& initials) {
+    contentJudgeInitials_ = initials;
+}
+
+void GenericModel::SetScoreKeeperInitials(const std::string& initials) {
+    scoreKeeperInitials_ = initials;
+}
+
+std::string GenericModel::GetQuizMasterInitials() { return quizMasterInitials_; }
+std::string GenericModel::GetContentJudgeInitials() { return contentJudgeInitials_; }
+std::string GenericModel::GetScoreKeeperInitials() { return scoreKeeperInitials_; }
+
+int GenericModel::CountTeamQuizzers(int team) {
+    if (!IsTeam(team, "CountTeamQuizzers")) return 0;
+    std::string teamName = GetTeamName(team);
+    int count = 0;
+    for (const auto& record : quizzerRecords_) {
+        if (record && !record->GetName().empty() && EqualsNoCase(record->GetTeamName(), teamName)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int GenericModel::CountTeamRecords() {
+    int count = 0;
+    for (const auto& record : teamRecords_) {
+        if (record) ++count;
+    }
+    return count;
+}
+
+// ---- rule options ----
+
+int GenericModel::GetQuizOut() { return quizOut_; }
+int GenericModel::GetErrorOut() { return errorOut_; }
+int GenericModel::GetFoulOut() { return foulOut_; }
+int GenericModel::GetTeamDeduct() { return teamDeduct_; }
+int GenericModel::GetQuizzerDeduct() { return quizzerDeduct_; }
+int GenericModel::GetClockDelay() { return clockDelay_; }
+int GenericModel::GetBonusClockDelay() { return bonusClockDelay_; }
+void GenericModel::ApplyQuizOut(int value) { quizOut_ = value; }
+void GenericModel::ApplyErrorOut(int value) { errorOut_ = value; }
+void GenericModel::ApplyFoulOut(int value) { foulOut_ = value; }
+void GenericModel::ApplyQuizzerDeduct(int value) { quizzerDeduct_ = value; }
+void GenericModel::ApplyTeamDeduct(int value) { teamDeduct_ = value; }
+
+void GenericModel::ResetRuleOptions() {
+    quizOut_ = kDefaultQuizOut;
+    errorOut_ = kDefaultErrorOut;
+    foulOut_ = kDefaultFoulOut;
+    quizzerDeduct_ = kDefaultQuizzerDeduct;
+    teamDeduct_ = kDefaultTeamDeduct;
+}
+
+void GenericModel::SetClockDelay(int tenths) {
+    clockDelay_ = tenths;
+    SaveConfigValue(kConfigClockDelay, std::to_string(tenths));
+}
+
+void GenericModel::SetBonusClockDelay(int tenths) {
+    bonusClockDelay_ = tenths;
+    SaveConfigValue(kConfigBonusClockDelay, std::to_string(tenths));
+}
+
+std::string GenericModel::GetPracticeBonusType() { return ReadText(practiceBonusType_); }
+
+void GenericModel::SetPracticeBonusType(const std::string& type) {
+    WriteText(practiceBonusType_, type);
+    SaveConfigValue(kConfigPracticeBonusType, type);
+}
+
+std::string GenericModel::GetRulesMethod() { return ReadText(rulesMethod_); }
+void GenericModel::ApplyRulesMethod(const std::string& method) { WriteText(rulesMethod_, method); }
+
+// ---- name lists ----
+
+void GenericModel::AddNameListQuizzer(const std::string& teamName, const std::string& quizzerName) {
+    std::vector<std::string>& list = nameList_[NameListKey(teamName)];
+    if (!ContainsNoCase(list, quizzerName)) list.push_back(quizzerName);
+}
+
+std::vector<std::string> GenericModel::GetNameListQuizzers(const std::string& teamName) {
+    std::vector<std::string> list;
+    auto found = nameList_.find(NameListKey(teamName));
+    if (found != nameList_.end()) list = found->second;
+    if (list.empty()) list.emplace_back();
+    return list;
+}
+
+void GenericModel::ClearNameList() { nameList_.clear(); }
+
+void GenericModel::AddTeamName(const std::string& teamName) {
+    if (knownTeamNames_.empty()) knownTeamNames_.emplace_back();
+    if (!ContainsNoCase(knownTeamNames_, teamName)) knownTeamNames_.push_back(teamName);
+}
+
+std::vector<std::string> GenericModel::GetTeamNameList() {
+    std::vector<std::string> list = knownTeamNames_;
+    if (list.empty()) list.emplace_back();
+    return list;
+}
+
+void GenericModel::ClearTeamNameList() { knownTeamNames_.clear(); }

@@ -1,0 +1,316 @@
+#pragma once
+
+// The match model: one quiz match in memory.
+//
+// It holds the teams and their seats, the quizzers' names, the identity of the game
+// (tournament, division, room, round and its index tdrri), the current question, the per-team
+// and per-quizzer counters and score-sheet cells that the rule set's rescoring fills, the rule
+// options and a few settings of the machine. Exactly one model exists per process, gModel, a
+// NazareneModel or a WesleyanModel. The controllers write into it while they replay events;
+// the quiz-room window, the dialogs, the statistics and the servlets read it.
+//
+// Counters live in records found by name: a team's record by the team's name, a quizzer's by
+// the team's name and the quizzer's name together (both without regard to letter case). A
+// getter makes the record it looks for; when all 500 team or 2500 quizzer entries are taken
+// there is none, and then a setter does nothing and a getter gives its neutral value.
+//
+// Team and seat indexes run 0..4. An index outside that range is logged at ERROR and the
+// operation does nothing or gives its neutral value.
+//
+// Threads: the model lives on the main thread; everything not said otherwise below is for the
+// main thread only. The HTTP server thread may read the game identity and the machine's
+// settings (the text getters, which copy under the model's own lock), the scalar state
+// (tdrri, highest tdrri, current question, team count, jump armed, server side: atomics),
+// and may store events of other rooms.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "model/quizzerrecord.h"
+#include "model/teamrecord.h"
+
+class JumpReport;
+
+class GenericModel {
+  public:
+    static constexpr int kMaxTeams = 5;
+    static constexpr int kMaxSeats = 5;
+    static constexpr int kTeamRecordCount = 500;
+    static constexpr int kQuizzerRecordCount = 2500;
+
+    // Rule-option defaults.
+    static constexpr int kDefaultQuizOut = 4;
+    static constexpr int kDefaultErrorOut = 3;
+    static constexpr int kDefaultFoulOut = 3;
+    static constexpr int kDefaultQuizzerDeduct = 3;
+    static constexpr int kDefaultTeamDeduct = 5;
+    // Question-clock start delays, tenths of a second.
+    static constexpr int kDefaultClockDelay = 30;
+    static constexpr int kDefaultBonusClockDelay = 100;
+
+    // Reads the machine's settings from gConfig (server host, tournament key, building and
+    // room, clock delays, practice bonus type), sets the rule options to their defaults and
+    // resets the quiz data. No teams and no seats until the rule set's constructor sets them.
+    GenericModel();
+    virtual ~GenericModel();
+    GenericModel(const GenericModel&) = delete;
+    GenericModel& operator=(const GenericModel&) = delete;
+
+    virtual int64_t GetQuizStartTime();
+    virtual void SetQuizStartTime(int64_t when);
+    // Any thread.
+    virtual int GetTdrri();
+    virtual void SetTdrri(int tdrri);
+    // Base: do nothing and return -1; the rule sets read the database.
+    virtual int LoadGames();
+    virtual int LoadGame();
+    // The game identity; the getters may be called on any thread.
+    virtual std::string GetTournament();
+    // Also renames the program unless its name begins with "RHServer".
+    virtual void SetTournament(const std::string& tournament);
+    virtual std::string GetDivision();
+    virtual void SetDivision(const std::string& division);
+    // The tournament server's host ("/Tournament/IpName").
+    virtual std::string GetIpName();
+    virtual void SetIpName(const std::string& ipName);
+    // The tournament key ("/Tournament/Key").
+    virtual std::string GetTournamentKey();
+    virtual void SetTournamentKey(const std::string& key);
+    virtual std::string GetRoom();
+    // Also renames the program unless its name begins with "RHServer".
+    virtual void SetRoom(const std::string& room);
+    virtual std::string GetRound();
+    virtual void SetRound(const std::string& round);
+    virtual void SpareHook();
+    // Asks the quiz-room window, when there is one, to re-read the names. Main thread; from
+    // any other thread nothing happens.
+    virtual void NotifyView();
+    // Base: does nothing; the rule sets read the database.
+    virtual void LoadEvents(int tdrri);
+    // The team's name without white space at both ends; the stored name is trimmed too.
+    virtual std::string GetTeamName(int team);
+    // Stores the name and adds it to the known team names.
+    virtual void SetTeamName(int team, const std::string& name);
+    virtual int GetTeamCount();
+    virtual void SetTeamCount(int count);
+    virtual void SetTeamSeatSet(int team, int seatSet);
+    virtual int GetTeamSeatSet(int team);
+    virtual int GetSeatsPerTeam();
+    // The seat's name; while no seat of any team has a name, the placeholder "Red #n" (team 0),
+    // "Yellow #n" (team 1) or "Green #n" (the others) with n = seat + 1.
+    virtual std::string GetQuizzerName(int team, int seat);
+    // Stores the name and adds it to the name list under the team's name.
+    virtual void SetQuizzerName(int team, int seat, const std::string& name);
+    virtual int GetQuizzerCorrect(int team, int seat);
+    virtual void SetQuizzerCorrect(int team, int seat, int value);
+    virtual int GetQuizzerErrors(int team, int seat);
+    virtual void SetQuizzerErrors(int team, int seat, int value);
+    virtual int GetQuizzerErrorsAlt(int team, int seat);
+    virtual void SetQuizzerErrorsAlt(int team, int seat, int value);
+    virtual int GetQuizzerFouls(int team, int seat);
+    virtual void SetQuizzerFouls(int team, int seat, int value);
+    // 20 per correct toss-up, 10 more for a quiz-out without error, 10 less for every error
+    // from the quizzer deduction on.
+    virtual int GetQuizzerPoints(int team, int seat);
+    virtual void SetQuizzerSpare(int team, int seat, int value);
+    virtual int GetQuizzerSpare(int team, int seat);
+    virtual void SetQuizzerCounterA(int team, int seat, int value);
+    virtual int GetQuizzerCounterA(int team, int seat);
+    virtual void SetQuizzerCounterB(int team, int seat, int value);
+    virtual int GetQuizzerCounterB(int team, int seat);
+    virtual int GetTeamScore(int team);
+    virtual void SetTeamScore(int team, int value);
+    virtual int GetTeamOvertimeValue(int team);
+    virtual void SetTeamOvertimeValue(int team, int value);
+    virtual int GetTeamCorrect(int team);
+    virtual void SetTeamCorrect(int team, int value);
+    virtual int GetTeamErrors(int team);
+    virtual void SetTeamErrors(int team, int value);
+    virtual int GetTeamFouls(int team);
+    virtual void SetTeamFouls(int team, int value);
+    // "0" when the team has no record.
+    virtual std::string GetTeamRunningScore(int team, int question);
+    virtual void SetTeamRunningScore(int team, int question, int score);
+    virtual void SetTeamRunningScoreText(int team, int question, const std::string& text);
+    // "0" when the team has no record.
+    virtual std::string GetTeamPoints(int team, int question);
+    virtual void SetTeamPoints(int team, int question, const std::string& text);
+    // The cell becomes the decimal sum of the two numbers (each read as atoi reads it).
+    virtual void AddTeamPoints(int team, int question, const std::string& text);
+    virtual std::string GetQuizzerCell(int team, int seat, int question);
+    virtual void SetQuizzerCell(int team, int seat, int question, const std::string& text);
+    // Seats of the team whose quizzer has at least one correct toss-up.
+    virtual int CountQuizzersWithCorrect(int team);
+    virtual int GetTeamOverruledChallenges(int team);
+    virtual void SetTeamOverruledChallenges(int team, int value);
+    // The model keeps no captions: always "".
+    virtual std::string GetCaption(int index);
+    // Does nothing; the controller calls it first when a jump arrives.
+    virtual void OnJumpReport(const JumpReport& report);
+    virtual void SetJumpArmed(bool armed);
+    virtual void SpareTextHook(const std::string& a, const std::string& b, const std::string& c);
+    virtual int GetQuizOut();
+    virtual int GetErrorOut();
+    virtual int GetFoulOut();
+    virtual int GetTeamDeduct();
+    virtual int GetQuizzerDeduct();
+    // Tenths of a second.
+    virtual int GetClockDelay();
+    virtual int GetBonusClockDelay();
+    // Set an option without recording it; the rescoring replays "OP" events through these.
+    virtual void ApplyQuizOut(int value);
+    virtual void ApplyErrorOut(int value);
+    virtual void ApplyFoulOut(int value);
+    virtual void ApplyQuizzerDeduct(int value);
+    virtual void ApplyTeamDeduct(int value);
+
+    // Deletes every record and resets the names, seat sets, captains and the rules method
+    // ("Tournament"). Leaves the events, the game identity, the question, the options, the
+    // initials, the name lists and the jump flags alone.
+    void ResetQuizData();
+
+    // Any thread.
+    int GetHighestTdrri();
+    void SetHighestTdrri(int tdrri);
+    std::string GetKey4Server();
+    void SetKey4Server(const std::string& key);
+    std::string GetBldgRoom();
+    void SetBldgRoom(const std::string& bldgRoom);
+    int GetCurrentQuestion();
+    void SetCurrentQuestion(int question);
+    bool IsJumpArmed();
+
+    void ClearJumped();
+    void SetJumped(int team, int seat, unsigned char value);
+    unsigned char HasJumped(int team, int seat);
+    // The team's seats whose flag is 1.
+    int CountJumped(int team);
+
+    // Seats; -1 for none.
+    void SetCaptain(int team, int seat);
+    void SetCoCaptain(int team, int seat);
+    int GetCaptain(int team);
+    int GetCoCaptain(int team);
+
+    void SetTeamTimeOuts(int team, int value);
+    int GetTeamTimeOuts(int team);
+    void SetTeamInitials(int team, const std::string& initials);
+    std::string GetTeamInitials(int team);
+    void SetQuizMasterInitials(const std::string& initials);
+    void SetContentJudgeInitials(const std::string& initials);
+    void SetScoreKeeperInitials(const std::string& initials);
+    std::string GetQuizMasterInitials();
+    std::string GetContentJudgeInitials();
+    std::string GetScoreKeeperInitials();
+
+    // Quizzer records with a quizzer name that played for the team (team names compared
+    // without regard to case).
+    int CountTeamQuizzers(int team);
+    int CountTeamRecords();
+
+    // The record of that name, made in the first free entry when there is none; null when
+    // all entries are taken. The model keeps ownership.
+    TeamRecord* FindTeamRecord(const std::string& teamName);
+    QuizzerRecord* FindQuizzerRecord(const std::string& teamName, const std::string& name);
+
+    // Any thread.
+    std::string GetRulesMethod();
+    void ApplyRulesMethod(const std::string& method);
+    // Sets the five options to their defaults without recording them.
+    void ResetRuleOptions();
+    // Store the delay and write it to the settings file ("/ClockDelay", "/BonusClockDelay").
+    void SetClockDelay(int tenths);
+    void SetBonusClockDelay(int tenths);
+    // "Randomly" or "Opposing team(s)"; the setter writes "/PracticeBonusType".
+    std::string GetPracticeBonusType();
+    void SetPracticeBonusType(const std::string& type);
+
+    // Any thread.
+    void SetServerSide(bool serverSide);
+    bool IsServerSide();
+
+    // Imported quizzer names per team name. Team names beginning with "Top 12", "Top 16" or
+    // "Top 20" (any case) share the list of that prefix. A name already in the list (any
+    // case) is not added again.
+    void AddNameListQuizzer(const std::string& teamName, const std::string& quizzerName);
+    // A copy of the team's list; one empty name when it has none.
+    std::vector<std::string> GetNameListQuizzers(const std::string& teamName);
+    void ClearNameList();
+    // Known team names, beginning with an empty entry; a name already known (any case) is not
+    // added again.
+    void AddTeamName(const std::string& teamName);
+    // A copy of the list; one empty name when it is empty.
+    std::vector<std::string> GetTeamNameList();
+    void ClearTeamNameList();
+
+  protected:
+    // For the rule-set constructors.
+    void SetSeatsPerTeam(int seats);
+
+  private:
+    bool IsTeam(int team, const char* operation);
+    bool IsSeat(int team, int seat, const char* operation);
+    TeamRecord* TeamRecordOf(int team, const char* operation);
+    QuizzerRecord* QuizzerRecordOf(int team, int seat, const char* operation);
+    std::string ReadText(const std::string& field);
+    void WriteText(std::string& field, const std::string& value);
+    void RenameProgram();
+    void ReadMachineSettings();
+
+    std::atomic<bool> jumpArmed_{false};
+    std::atomic<int> teamCount_{0};
+    std::atomic<int> seatsPerTeam_{0};
+    std::string teamNames_[kMaxTeams];
+    std::string quizzerNames_[kMaxTeams][kMaxSeats];
+    int seatSets_[kMaxTeams] = {};
+    unsigned char jumped_[kMaxTeams][kMaxSeats] = {};
+    int captains_[kMaxTeams] = {};
+    int coCaptains_[kMaxTeams] = {};
+    std::unique_ptr<TeamRecord> teamRecords_[kTeamRecordCount];
+    std::unique_ptr<QuizzerRecord> quizzerRecords_[kQuizzerRecordCount];
+    std::atomic<int> tdrri_{0};
+    std::atomic<int> highestTdrri_{0};
+
+    // Guards the texts below that other threads read.
+    std::mutex textMutex_;
+    std::string bldgRoom_;
+    std::string key4Server_;
+    std::string tournament_;
+    std::string division_;
+    std::string room_;
+    std::string round_;
+    std::string ipName_;
+    std::string tournamentKey_;
+    std::string rulesMethod_;
+    std::string practiceBonusType_;
+
+    std::atomic<int64_t> quizStartTime_{0};
+    std::atomic<int> currentQuestion_{0};
+    std::atomic<int> quizOut_{kDefaultQuizOut};
+    std::atomic<int> errorOut_{kDefaultErrorOut};
+    std::atomic<int> foulOut_{kDefaultFoulOut};
+    std::atomic<int> quizzerDeduct_{kDefaultQuizzerDeduct};
+    std::atomic<int> teamDeduct_{kDefaultTeamDeduct};
+    std::atomic<int> clockDelay_{kDefaultClockDelay};
+    std::atomic<int> bonusClockDelay_{kDefaultBonusClockDelay};
+    std::map<std::string, std::vector<std::string>> nameList_;
+    std::vector<std::string> knownTeamNames_;
+    std::string quizMasterInitials_;
+    std::string contentJudgeInitials_;
+    std::string scoreKeeperInitials_;
+    std::atomic<bool> serverSide_{false};
+};
+
+// Texts the model writes and compares.
+inline constexpr char kRulesTournament[] = "Tournament";
+inline constexpr char kRulesPractice[] = "Practice";
+inline constexpr char kPracticeBonusRandomly[] = "Randomly";
+inline constexpr char kPracticeBonusOpposing[] = "Opposing team(s)";
+
+// The process's match model; set at start-up by the tournament model, then never changed.
+extern GenericModel* gModel;

@@ -1,0 +1,3 @@
+#include "model/roomview.h"
+
+std::atomic<RoomView*> gRoomView{nullptr};
