@@ -11,12 +11,13 @@
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
+#include "testdatabase.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 
 namespace {
 
-const std::string kBuiltBlank = std::string(RH_BINARY_DIR) + "/data/RallyHallBlank3.sdb";
+const std::string kBuiltBlank = testdb::BuiltBlankPath();
 
 class RecordingNotifier : public UserNotifier {
   public:
@@ -45,15 +46,10 @@ std::set<std::string> Columns(const std::string& path, const char* table) {
     return names;
 }
 
-int CountRows(const std::string& path, const char* sql) {
-    SqlConnection db(path);
-    SqlStatement st(db, sql);
-    return st.Next() ? st.GetInt("n") : -1;
-}
+int CountRows(const std::string& path, const char* sql) { return testdb::QueryInt(path, sql); }
 
 void Execute(const std::string& path, const char* sql) {
-    SqlConnection db(path);
-    ASSERT_TRUE(SqlStatement(db, sql).Run()) << sql;
+    ASSERT_TRUE(testdb::Execute(path, sql)) << sql;
 }
 
 const std::set<std::string> kAllTables = {"bldgroom", "games",    "jobs",      "propitems",
@@ -66,8 +62,7 @@ const std::set<std::string> kCreatedTables = {"bldgroom", "jobs",      "propitem
 class DatabaseCheckTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::mkdir("data", 0700);
-        ASSERT_TRUE(testenv::WriteFile(kBlankDatabasePath, testenv::ReadFile(kBuiltBlank)));
+        testdb::InstallBlankDatabase();
         folder_ =
             testenv::Root() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ::mkdir(folder_.c_str(), 0700);

@@ -1,0 +1,343 @@
+#include "support/gametables.h"
+
+#include <wx/defs.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/database.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
+#include "support/usernotifier.h"
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+
+namespace {
+
+constexpr int kFirstTournamentGame = 2;
+constexpr time_t kOneDay = 86400;
+const char kExportTitle[] = "Exporting Quizzes";
+constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
+
+// The box text "<words>\n<SQLite's message>", or "<shorter words>" without a message.
+std::string BoxText(const SqlStatement& st, const char* withMessage, const char* without) {
+    if (st.ErrorMessage().empty()) return without;
+    return std::string(withMessage) + "\n" + st.ErrorMessage();
+}
+
+bool RenameInEvents(const char* sql, int index, const int* team, const std::string& oldName,
+                    const std::string& newName, const char* boxWords, const char* shortWords,
+                    const char* title) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to open database");
+        return false;
+    }
+    SqlStatement update(sql, "Unable to update db");
+    update.Bind(1, newName);
+    update.Bind(2, index);
+    update.Bind(3, oldName);
+    if (team != nullptr) update.Bind(4, *team);
+    if (update.Run()) return true;
+    NotifyUser(BoxText(update, boxWords, shortWords), title, kErrorBox, wxOK);
+    return false;
+}
+
+void DeleteRows(const std::string& path, const char* sql, int index) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return;
+    SqlStatement remove(db, sql);
+    remove.Bind(1, index);
+    remove.Run();
+}
+
+// A text as the export line quotes it: ' doubled, line breaks as blanks, so that a name can
+// never end its field or its line.
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "''";
+        } else if (c == '\r' || c == '\n') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+// The event time of a ts text "yyyy-mm-dd-hh.mm.ss.ffffff" as local time.
+time_t ParseEventTime(const std::string& ts) {
+    auto field = [&ts](size_t pos) { return pos < ts.size() ? std::atoi(ts.c_str() + pos) : 0; };
+    struct tm local = {};
+    local.tm_year = field(0) - 1900;
+    local.tm_mon = field(5) - 1;
+    local.tm_mday = field(8);
+    local.tm_hour = field(11);
+    local.tm_min = field(14);
+    local.tm_sec = field(17);
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+std::string TimeText(time_t when) {
+    TimestampRecord stamp;
+    TimeToTimestamp(stamp, when);
+    char text[64];
+    std::snprintf(text, sizeof text, "%4.4d-%2.2d-%2.2d-%2.2d.%2.2d.%2.2d.%6.6d", stamp.year,
+                  stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second,
+                  static_cast<int>(stamp.fraction));
+    return text;
+}
+
+struct GameNames {
+    std::string tournament, division, room, round, ignore, key4server;
+};
+
+void AppendLine(const std::string& exportPath, const std::string& line) {
+    FILE* file = std::fopen(exportPath.c_str(), "ab");
+    if (file == nullptr) {
+        LogInfo("Unable to open file %d %s", errno, exportPath.c_str());
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+}
+
+// Writes the lines of one game's events; true when no event lay outside the window.
+bool ExportGameEvents(const std::string& path, const std::string& exportPath, int index,
+                      const GameNames& game, time_t start, time_t end) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return false;
+    SqlStatement events(db, "select * from quiz where tdrri=? order by question, eventnum");
+    events.Bind(1, index);
+    bool outside = false;
+    const std::string gameFields = Quoted(game.key4server) + "," + Quoted(game.tournament) + "," +
+                                   Quoted(game.division) + "," + Quoted(game.room) + "," +
+                                   Quoted(game.round) + ",";
+    while (events.Next()) {
+        time_t when = ParseEventTime(events.GetText("ts"));
+        if (outside || when < start || when > end) {
+            outside = true;
+            continue;
+        }
+        std::string line =
+            gameFields + "'" + std::to_string(events.GetInt("question")) + "','" +
+            std::to_string(events.GetInt("eventnum")) + "'," + Quoted(events.GetText("name")) +
+            "," + std::to_string(events.GetInt("team")) + "," +
+            std::to_string(events.GetInt("quizzer")) + "," + Quoted(events.GetText("event")) + "," +
+            Quoted(events.GetText("parm1")) + "," + Quoted(events.GetText("parm2")) + "," +
+            Quoted(TimeText(when)) + "\n";
+        AppendLine(exportPath, line);
+    }
+    if (events.Failed()) return false;
+    return !outside;
+}
+
+int ExportGames(const std::string& path, const std::string& exportPath, time_t start, time_t end,
+                ProgressSink& progress) {
+    int highest = GetMaxGameTdrri(path);
+    int exported = 0;
+    progress.Begin(kExportTitle, kExportTitle, highest > 0 ? highest : 0);
+    for (int index = kFirstTournamentGame; index <= highest; ++index) {
+        if (!progress.Update(index, kExportTitle)) break;
+        GameNames game;
+        if (!GetGame(path, index, game.tournament, game.division, game.room, game.round,
+                     game.ignore, game.key4server)) {
+            continue;
+        }
+        LogInfo("%s,%s,%s,%s", game.tournament.c_str(), game.division.c_str(), game.room.c_str(),
+                game.round.c_str());
+        if (ExportGameEvents(path, exportPath, index, game, start, end)) ++exported;
+    }
+    progress.End();
+    return exported;
+}
+
+class NoProgress : public ProgressSink {
+  public:
+    void Begin(const std::string&, const std::string&, int) override {}
+    bool Update(int, const std::string&) override { return true; }
+    void End() override {}
+};
+
+}  // namespace
+
+int GetMaxGameTdrri(const std::string& path) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db %s", GetDatabasePath().c_str());
+        return -1;
+    }
+    SqlStatement games("select * from games order by tdrri desc");
+    int highest = -1;
+    while (games.Next()) {
+        int tdrri = games.GetInt("tdrri");
+        if (tdrri > highest) highest = tdrri;
+    }
+    return games.Failed() ? -1 : highest;
+}
+
+bool GetGame(const std::string& path, int index, std::string& tournament, std::string& division,
+             std::string& room, std::string& round, std::string& ignore, std::string& key4server) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to opend database");
+        return false;
+    }
+    SqlStatement games("select * from games where tdrri=?");
+    games.Bind(1, index);
+    bool found = false;
+    GameNames game;
+    while (games.Next()) {
+        found = true;
+        game = {games.GetText("tournament"), games.GetText("division"),
+                games.GetText("room"),       games.GetText("round"),
+                games.GetText("ignore"),     games.GetText("key4server")};
+    }
+    if (games.Failed() || !found) return false;
+    tournament = game.tournament;
+    division = game.division;
+    room = game.room;
+    round = game.round;
+    ignore = game.ignore;
+    key4server = game.key4server;
+    return true;
+}
+
+int FindGame(const std::string& path, const std::string& tournament, const std::string& division,
+             const std::string& room, const std::string& round) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to opend database");
+        return -1;
+    }
+    SqlStatement games(
+        "select * from games where tournament=? and division=? and room=? and round=?");
+    games.Bind(1, tournament);
+    games.Bind(2, division);
+    games.Bind(3, room);
+    games.Bind(4, round);
+    int found = -1;
+    while (games.Next()) found = games.GetInt("tdrri");
+    return games.Failed() ? -1 : found;
+}
+
+bool InsertGame(const std::string& path, int index, const std::string& tournament,
+                const std::string& division, const std::string& room, const std::string& round,
+                const std::string& ignore, const std::string& key4server, std::string& errorText) {
+    SqlStatement insert(
+        "insert into games (tournament, division, room, round, tdrri, ignore, key4server) "
+        "values (?, ?, ?, ?, ?, ?, ?)",
+        "Unable to write db");
+    insert.Bind(1, tournament);
+    insert.Bind(2, division);
+    insert.Bind(3, room);
+    insert.Bind(4, round);
+    insert.Bind(5, index);
+    insert.Bind(6, ignore);
+    insert.Bind(7, key4server);
+    if (insert.Run()) return true;
+    if (!insert.ErrorMessage().empty()) errorText = insert.ErrorMessage();
+    NotifyUser(BoxText(insert, "Error while writing database.", "Error while writing database."),
+               "Writing Game Data", kErrorBox, wxOK);
+    return false;
+}
+
+bool InsertScoreEvent(const std::string& path, int index, int question, int eventnum,
+                      const std::string& name, int team, int quizzer, const std::string& event,
+                      const std::string& parm1, const std::string& parm2,
+                      const std::string& timeText, bool quiet, const std::string& md5digest) {
+    const char* title = "Writing Scoring Event to Disk";
+    SqlStatement insert(
+        "insert into quiz (tdrri, question, eventnum, name, team, quizzer, event, parm1, parm2, "
+        "ts, md5digest) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        nullptr);
+    insert.Bind(1, index);
+    insert.Bind(2, question);
+    insert.Bind(3, eventnum);
+    insert.Bind(4, name);
+    insert.Bind(5, team);
+    insert.Bind(6, quizzer);
+    insert.Bind(7, event);
+    insert.Bind(8, parm1);
+    insert.Bind(9, parm2);
+    insert.Bind(10, timeText);
+    insert.Bind(11, md5digest);
+    if (insert.Run()) return true;
+    insert.LogFailure(insert.ErrorMessage().empty() ? "ERROR" : "INFO", "Unable to write db");
+    if (!quiet) {
+        NotifyUser(
+            BoxText(insert, "Error while writing database.", "Error while writing database."),
+            title, kErrorBox, wxOK);
+    }
+
+    SqlStatement update(
+        "update quiz set name=?, team=?, quizzer=?, event=?, parm1=?, parm2=?, ts=? "
+        "where tdrri=? and question=? and eventnum=? and md5digest=?",
+        "Unable to update db");
+    update.Bind(1, name);
+    update.Bind(2, team);
+    update.Bind(3, quizzer);
+    update.Bind(4, event);
+    update.Bind(5, parm1);
+    update.Bind(6, parm2);
+    update.Bind(7, timeText);
+    update.Bind(8, index);
+    update.Bind(9, question);
+    update.Bind(10, eventnum);
+    update.Bind(11, md5digest);
+    if (!update.Run()) {
+        if (!quiet) {
+            NotifyUser(
+                BoxText(update, "Error while update database.", "Error while update database."),
+                title, kErrorBox, wxOK);
+        }
+        return false;
+    }
+    if (update.Changes() == 0) {
+        // The stored event differs in its digest: neither statement stored this one.
+        LogError(
+            "Score event not stored: game %d question %d event %d is stored with another "
+            "digest",
+            index, question, eventnum);
+        if (!quiet) NotifyUser("Error while update database.", title, kErrorBox, wxOK);
+        return false;
+    }
+    return true;
+}
+
+bool RenameTeamInEvents(int index, const std::string& oldName, const std::string& newName) {
+    return RenameInEvents("update quiz set name=? where tdrri=? and event='TN' and name=?", index,
+                          nullptr, oldName, newName, "Error while update team names.",
+                          "Error while updating team names.", "Updating team names");
+}
+
+bool RenameQuizzerInEvents(int index, int team, const std::string& oldName,
+                           const std::string& newName) {
+    return RenameInEvents(
+        "update quiz set name=? where tdrri=? and event<>'TN' and name=? and team=?", index, &team,
+        oldName, newName, "Error while update quizzer name.", "Error while updating quizzer name.",
+        "Updating Quizzer names");
+}
+
+void DeleteGame(const std::string& path, int index) {
+    DeleteRows(path, "delete from games where tdrri=?", index);
+}
+
+void DeleteGameEvents(const std::string& path, int index) {
+    DeleteRows(path, "delete from quiz where tdrri=?", index);
+}
+
+int ExportQuizzes(const std::string& path, const std::string& exportPath, time_t start,
+                  time_t endDay) {
+    return ExportGames(path, exportPath, start, endDay + kOneDay, CurrentProgressSink());
+}
+
+int ExportQuizzesNoProgress(const std::string& path, const std::string& exportPath, time_t start,
+                            time_t end) {
+    NoProgress none;
+    return ExportGames(path, exportPath, start, end, none);
+}

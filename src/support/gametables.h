@@ -1,0 +1,74 @@
+#pragma once
+
+// The tables games and quiz: finding, reading and storing games, storing score events,
+// renaming teams and quizzers in stored events, deleting games, and the quiz export.
+//
+// Games are keyed by their index tdrri; game 1 is the sample game and is never exported.
+// Names are matched exactly. Every value is a bound parameter, so quotes and "%" in names
+// are stored and matched unchanged.
+//
+// Three ways of reaching the database, as each operation says:
+//  - own bracket: takes the database lock through OpenDB/CloseDB (joins the caller's
+//    transaction when the thread holds a bracket already);
+//  - caller's bracket: runs on gDatabase, which the calling thread must hold;
+//  - own connection: no lock; must not be called by a thread holding a bracket in which it
+//    has written.
+// Message boxes go through NotifyUser, which shows them only on the main thread; on other
+// threads the text is logged. The path argument of the bracket operations is not used (the
+// bracket opens GetDatabasePath()); it is kept so that every operation reads alike.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// Own bracket. The highest tdrri of games, -1 when the table is empty or on failure.
+int GetMaxGameTdrri(const std::string& path);
+
+// Own bracket. Reads game index into the outputs (the last row when several); false, with
+// the outputs untouched, when there is no such game or on failure.
+bool GetGame(const std::string& path, int index, std::string& tournament, std::string& division,
+             std::string& room, std::string& round, std::string& ignore, std::string& key4server);
+
+// Own bracket. The tdrri of the game with these four names, -1 when none (or on failure).
+int FindGame(const std::string& path, const std::string& tournament, const std::string& division,
+             const std::string& room, const std::string& round);
+
+// Caller's bracket. Inserts a game. On failure: logged, SQLite's message in errorText, a
+// message box; false.
+bool InsertGame(const std::string& path, int index, const std::string& tournament,
+                const std::string& division, const std::string& room, const std::string& round,
+                const std::string& ignore, const std::string& key4server, std::string& errorText);
+
+// Caller's bracket. Stores one event of a game: insert, and when the insert is refused
+// (the event is stored already) update the row of the same game, question, event number
+// and digest. True only when a row was written; false when the update failed or matched no
+// row. Unless quiet, each failure also shows a message box.
+bool InsertScoreEvent(const std::string& path, int index, int question, int eventnum,
+                      const std::string& name, int team, int quizzer, const std::string& event,
+                      const std::string& parm1, const std::string& parm2,
+                      const std::string& timeText, bool quiet, const std::string& md5digest);
+
+// Own bracket. Renames a team in the game's "TN" rows; true also when no row matched.
+bool RenameTeamInEvents(int index, const std::string& oldName, const std::string& newName);
+
+// Own bracket. Renames a quizzer of the team in the game's other rows.
+bool RenameQuizzerInEvents(int index, int team, const std::string& oldName,
+                           const std::string& newName);
+
+// Own connection. Delete the game's row of games / its rows of quiz.
+void DeleteGame(const std::string& path, int index);
+void DeleteGameEvents(const std::string& path, int index);
+
+// Appends one line per event of every game from 2 up whose events all lie in the window
+// start .. endDay + 86400 (the whole day that begins at endDay), in order of question and
+// event number; returns the number of games exported. A game stops being written at its
+// first event outside the window and is then not counted; a game without events counts.
+// Shows progress through CurrentProgressSink(); an abort ends the export before the next
+// game. Lines end in "\n"; texts are quoted with ' and a ' inside is doubled, CR and LF
+// inside become blanks.
+int ExportQuizzes(const std::string& path, const std::string& exportPath, time_t start,
+                  time_t endDay);
+
+// The same export without progress display, with the window start .. end as given.
+int ExportQuizzesNoProgress(const std::string& path, const std::string& exportPath, time_t start,
+                            time_t end);
