@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "support/propitems.h"
 #include "support/registry.h"
 #include "support/textcompare.h"
 
@@ -16,6 +17,10 @@ const char kModOlympicPts[] = "Modified Olympic Pts";
 const char kHeadToHead[] = "Head to Head";
 const char kTotalPts[] = "Total Pts";
 const char kTrue[] = "true";
+// The statistic's ranking settings in the property store: prefix, name, key.
+const char kStatPropertyPrefix[] = "/Stat/";
+const char kTeamWinByKey[] = "/teamwinby";
+const char kOldSortKey[] = "/oldsort";
 // Statistics past this registry index are never searched by tree handle.
 const int kTreeSearchLimit = 1024;
 
@@ -322,6 +327,11 @@ void StatInfo::SetIndividualRoundErrors(const std::string& team, const std::stri
 }
 
 // ---- ranking
+
+void StatInfo::RankTeams(PropItems& properties) {
+    const std::string prefix = kStatPropertyPrefix + name_;
+    RankTeamsBy(properties.Get(prefix + kTeamWinByKey), properties.Get(prefix + kOldSortKey));
+}
 
 void StatInfo::RankTeamsBy(const std::string& method, const std::string& oldSort) {
     dirty_ = true;

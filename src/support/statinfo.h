@@ -23,6 +23,8 @@
 #include "support/treeitemhandle.h"
 #include "weblib/mutexguard.h"
 
+class PropItems;
+
 class StatInfo {
   public:
     static constexpr int kPages = 10;
@@ -114,12 +116,13 @@ class StatInfo {
     void SetIndividualRoundErrors(const std::string& team, const std::string& quizzer,
                                   int32_t tdrri, int32_t errors);
 
-    // Ranking. RankTeamsBy orders the teams by the statistic's method ("Win/Loss", also for
-    // "" and "Win/Lose"; "Olympic Pts"; "Modified Olympic Pts") and, unless oldSort is "true"
-    // in any case, by the cascade of criteria, each run of tied teams ranked again by the next
-    // criterion. RankIndividuals orders the quizzers by points per team quiz, then fewer
-    // errors. Both mark the statistic dirty and log nothing.
-    void RankTeamsBy(const std::string& method, const std::string& oldSort);
+    // Ranking. RankTeams orders the teams by the statistic's method, read from the property
+    // "/Stat/<name>/teamwinby" ("Win/Loss", also when empty or "Win/Lose"; "Olympic Pts";
+    // "Modified Olympic Pts"): unless "/Stat/<name>/oldsort" is "true" in any case, by the
+    // cascade of criteria, each run of tied teams ranked again by the next criterion.
+    // RankIndividuals orders the quizzers by points per team quiz, then fewer errors. Both
+    // mark the statistic dirty and log nothing.
+    void RankTeams(PropItems& properties);
     void RankIndividuals();
     // Ranks positions first..last (both included) by the criteria "Win/Loss",
     // "Modified Olympic Pts", "Head to Head", "Total Pts" (any case), the first one now.
@@ -173,6 +176,7 @@ class StatInfo {
     void SortTeamsByHeadToHead(int first, int last, const std::vector<std::string>& rest);
     void RankRuns(int first, int last, std::vector<int32_t> keys,
                   const std::vector<std::string>& rest);
+    void RankTeamsBy(const std::string& method, const std::string& oldSort);
     void SortTeamsOldStyle(const std::string& method);
 
     std::string name_;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/databasecheck.h"
+#include "support/propitems.h"
+#include "testlib/testenvironment.h"
 
 namespace {
 
@@ -156,8 +161,25 @@ struct RankCase {
     std::vector<std::string> expected;
 };
 
-std::vector<std::string> Ranked(const RankCase& c) {
+class StatInfoRanking : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = testenv::Root() + "/" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sdb";
+        CreatePropItemsTable(path_);
+        properties_ = std::make_unique<PropItems>(path_);
+    }
+
+    std::vector<std::string> Ranked(const RankCase& c);
+
+    std::string path_;
+    std::unique_ptr<PropItems> properties_;
+};
+
+std::vector<std::string> StatInfoRanking::Ranked(const RankCase& c) {
     StatInfo stat("Open");
+    properties_->Set("/Stat/Open/teamwinby", c.method, false);
+    properties_->Set("/Stat/Open/oldsort", c.oldSort, false);
     for (const TeamRow& t : c.teams) {
         stat.SetTeamWins(t.name, t.wins);
         stat.SetTeamLosses(t.name, t.losses);
@@ -168,14 +190,14 @@ std::vector<std::string> Ranked(const RankCase& c) {
     }
     for (const HeadToHead& h : c.headToHead) stat.AddHeadToHead(h.team, h.opponent, h.delta);
     stat.SetDirty(false);
-    stat.RankTeamsBy(c.method, c.oldSort);
+    stat.RankTeams(*properties_);
     EXPECT_TRUE(stat.IsDirty()) << c.what;
     std::vector<std::string> order;
     for (int i = 0; i < stat.GetTeamCount(); ++i) order.push_back(stat.GetTeamName(i));
     return order;
 }
 
-TEST(StatInfoRanking, TeamCascade) {
+TEST_F(StatInfoRanking, TeamCascade) {
     const RankCase cases[] = {
         {"6 wins first, the 4-win pair by head to head",
          "",
@@ -264,7 +286,7 @@ TEST(StatInfoRanking, TeamCascade) {
     for (const RankCase& c : cases) EXPECT_EQ(c.expected, Ranked(c)) << c.what;
 }
 
-TEST(StatInfoRanking, QuizzersByPointsPerTeamQuiz) {
+TEST_F(StatInfoRanking, QuizzersByPointsPerTeamQuiz) {
     StatInfo stat("Open");
     stat.SetTeamQuizzes("Eagles", 4);
     stat.SetTeamQuizzes("Zeros", 0);
@@ -284,12 +306,12 @@ TEST(StatInfoRanking, QuizzersByPointsPerTeamQuiz) {
     EXPECT_EQ(10000, stat.GetIndividualAverageAt(1));
 }
 
-TEST(StatInfoRanking, FewerThanTwoEntriesOnlyMarkDirty) {
+TEST_F(StatInfoRanking, FewerThanTwoEntriesOnlyMarkDirty) {
     StatInfo stat("Open");
     stat.SetTeamWins("Solo", 1);
     stat.SetIndividualScore("Solo", "Ann", 1);
     stat.SetDirty(false);
-    stat.RankTeamsBy("", "");
+    stat.RankTeams(*properties_);
     EXPECT_TRUE(stat.IsDirty());
     stat.SetDirty(false);
     stat.RankIndividuals();
