@@ -4,45 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "support/bldginfo.h"
 #include "support/roominfo.h"
 #include "support/scheduleinfo.h"
 #include "support/tdrrinfo.h"
+#include "testlib/lockholder.h"
 #include "testlib/testfiles.h"
 
 namespace {
 
 const int64_t kHour = 3600;
 const int64_t kDay = 1700006400;  // a midnight, UTC
-
-// Holds a mutex on another thread until the object goes away.
-class LockHolder {
-  public:
-    explicit LockHolder(RHMutex* mutex) {
-        thread_ = std::thread([this, mutex] {
-            MutexGuard guard(mutex, 0);
-            guard.Lock(1000, __FILE__, __LINE__);
-            held_ = true;
-            while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-        while (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LockHolder() {
-        release_ = true;
-        thread_.join();
-    }
-
-  private:
-    std::thread thread_;
-    std::atomic<bool> held_{false};
-    std::atomic<bool> release_{false};
-};
 
 class RegistryCaseRules : public ::testing::Test {
   protected:
@@ -143,7 +118,7 @@ TEST_F(RegistryCaseRules, LockTimeOutLogsDeadlockAndGivesNeutralResults) {
     RoomInfo::SetLockWait(50);
     size_t mark = testenv::LogMark();
     {
-        LockHolder holder(RoomInfo::GetMutex());
+        testenv::LockHolder holder(RoomInfo::GetMutex());
         EXPECT_EQ(nullptr, RoomInfo::FindByKey("key-a1"));
         EXPECT_EQ(nullptr, RoomInfo::GetAt(0));
         EXPECT_FALSE(RoomInfo::GetCopyAt(0).has_value());

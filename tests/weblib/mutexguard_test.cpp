@@ -7,32 +7,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testlib/lockholder.h"
 #include "testlib/testfiles.h"
 
 namespace {
 
-// Holds the mutex on another thread until released.
-class Holder {
-public:
-    explicit Holder(RHMutex* mutex) {
-        thread_ = std::thread([this, mutex] {
-            MutexGuard guard(mutex, 0);
-            guard.Lock(1000, __FILE__, __LINE__);
-            held_ = true;
-            while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-        while (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Holder() {
-        release_ = true;
-        thread_.join();
-    }
-
-private:
-    std::thread thread_;
-    std::atomic<bool> held_{false};
-    std::atomic<bool> release_{false};
-};
+using Holder = testenv::LockHolder<RHMutex>;
 
 bool FreeForOtherThread(RHMutex* mutex) {
     bool free = false;
