@@ -1,0 +1,16 @@
+#pragma once
+
+// Starting another program without a command shell.
+//
+// The program is found through PATH (posix_spawnp) and gets the arguments exactly as given,
+// so no text in them is ever interpreted by a shell. Its standard input is /dev/null; its
+// standard output and error are the caller's. May be called from any thread; the caller is
+// blocked until the program ends.
+
+#include <string>
+#include <vector>
+
+// Runs arguments[0] with arguments[1..] and waits for it. Returns the program's exit status
+// (0 to 255), or -1 when it could not be started (errno in *startError when given) or was
+// ended by a signal.
+int RunProgram(const std::vector<std::string>& arguments, int* startError = nullptr);
