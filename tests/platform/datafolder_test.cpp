@@ -5,36 +5,12 @@
 
 #include <cstdlib>
 
+#include "testlib/scopedenv.h"
 #include "testlib/testenvironment.h"
 
 namespace {
 
-// Restores one environment variable when the scope ends.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using testenv::ScopedEnv;
 
 mode_t ModeOf(const std::string& path) {
     struct stat info;

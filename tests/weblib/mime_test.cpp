@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "testlib/scopedenv.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/base64.h"
@@ -146,16 +146,17 @@ TEST(DeMimeFile, Base64PartGoesThroughTheExternalDecoder) {
 }
 
 TEST(DeMimeFile, MissingDecoderIsReported) {
-    const char* path = std::getenv("PATH");
-    std::string saved = path != nullptr ? path : "";
-    setenv("PATH", testenv::Root().c_str(), 1);
+    const std::string mail =
+        Multipart({{"Content-Type: application/octet-stream; name=\"dmnodecoder.bin\"\r\n"
+                    "Content-Transfer-Encoding: base64\r\n",
+                    "AAECAw==\r\n"},
+                   {TextPart("dmafter.txt", "7bit"), "after\r\n"}});
     size_t mark = testenv::LogMark();
-    Names names =
-        Decode(Multipart({{"Content-Type: application/octet-stream; name=\"dmnodecoder.bin\"\r\n"
-                           "Content-Transfer-Encoding: base64\r\n",
-                           "AAECAw==\r\n"},
-                          {TextPart("dmafter.txt", "7bit"), "after\r\n"}}));
-    setenv("PATH", saved.c_str(), 1);
+    Names names;
+    {
+        testenv::ScopedEnv path("PATH", testenv::Root().c_str());
+        names = Decode(mail);
+    }
     // The part that could not be decoded is left out; the rest of the mail is still read.
     EXPECT_EQ(Names{"dmafter.txt"}, names);
     std::string log = testenv::LogSince(mark);

@@ -15,6 +15,7 @@
 
 #include "platform/tcpsocket.h"
 #include "smtppeer.h"
+#include "testlib/scopedenv.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/base64.h"
@@ -25,6 +26,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testenv::ScopedEnv;
 namespace fs = std::filesystem;
 
 const char kDateLine[] = "Date: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}\r\n";
@@ -442,30 +444,6 @@ TEST(Base64EncodeFile, MissingSourceOrTargetFolder) {
     EXPECT_NE(std::string::npos,
               testenv::LogSince(mark).find("Unable to open file no/folder/out.txt\nErrno: 2"));
 }
-
-// Sets an environment variable for one scope (nullptr unsets it).
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        Set(value);
-    }
-    ~ScopedEnv() { Set(had_ ? old_.c_str() : nullptr); }
-
-  private:
-    void Set(const char* value) {
-        if (value != nullptr) {
-            setenv(name_, value, 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> files;
