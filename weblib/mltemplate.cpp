@@ -18,6 +18,35 @@ bool ModificationTime(const std::string& path, int64_t* time) {
     return true;
 }
 
+// A stretch [start, end) of the text; start is npos when there is none.
+struct Match {
+    size_t start;
+    size_t end;
+};
+
+// Replaces every match that find gives by value and returns the count. find(position) gives
+// the next match at or after position in the original text. Building the result in one pass
+// is the same as rebuilding the text per match and going on after the inserted value: only
+// the original text after each match is searched, so a value holding the tag is never
+// replaced again.
+template <typename Finder>
+int ReplaceMatches(std::string* text, const std::string& value, Finder find) {
+    std::string result;
+    int count = 0;
+    size_t position = 0;
+    for (Match match = find(position); match.start != std::string::npos; match = find(position)) {
+        result.append(*text, position, match.start - position);
+        result += value;
+        position = match.end;
+        ++count;
+    }
+    if (count > 0) {
+        result.append(*text, position, std::string::npos);
+        text->swap(result);
+    }
+    return count;
+}
+
 }  // namespace
 
 MLTemplate::MLTemplate(const std::string& fileName) : fileName_(fileName) { Load(fileName); }
@@ -56,47 +85,22 @@ int MLTemplate::Load(const std::string& path) {
 
 int MLTemplate::Replace(const std::string& tag, const std::string& value) {
     if (tag.empty()) return 0;
-    // Building the result in one pass is the same as rebuilding the text per occurrence and
-    // going on after the inserted value: only the original text after each tag is searched.
-    std::string result;
-    int count = 0;
-    size_t position = 0;
-    for (;;) {
-        size_t found = workingText_.find(tag, position);
-        if (found == std::string::npos) break;
-        result.append(workingText_, position, found - position);
-        result += value;
-        position = found + tag.size();
-        ++count;
-    }
-    if (count > 0) {
-        result.append(workingText_, position, std::string::npos);
-        workingText_.swap(result);
-    }
-    return count;
+    return ReplaceMatches(&workingText_, value, [this, &tag](size_t position) {
+        size_t start = workingText_.find(tag, position);
+        return Match{start, start + tag.size()};
+    });
 }
 
 int MLTemplate::ReplaceSpan(const std::string& startTag, const std::string& endTag,
                             const std::string& value) {
     if (startTag.empty()) return 0;
-    std::string result;
-    int count = 0;
-    size_t position = 0;
-    for (;;) {
+    return ReplaceMatches(&workingText_, value, [&](size_t position) {
         size_t start = workingText_.find(startTag, position);
-        if (start == std::string::npos) break;
+        if (start == std::string::npos) return Match{start, start};
         size_t end = workingText_.find(endTag, start + startTag.size());
-        if (end == std::string::npos) break;
-        result.append(workingText_, position, start - position);
-        result += value;
-        position = end + endTag.size();
-        ++count;
-    }
-    if (count > 0) {
-        result.append(workingText_, position, std::string::npos);
-        workingText_.swap(result);
-    }
-    return count;
+        if (end == std::string::npos) return Match{end, end};
+        return Match{start, end + endTag.size()};
+    });
 }
 
 std::string MLTemplate::GetText() const { return workingText_; }

@@ -79,6 +79,33 @@ int ConnectOne(const struct addrinfo* info, int timeoutMs) {
     return fd;
 }
 
+// Sends every byte of data on fd, waiting at most timeoutMs for each step of progress, or
+// for all of it when totalLimit is set. Returns 0 or an errno value (ETIMEDOUT when the time
+// ran out).
+int SendBytes(int fd, const void* data, size_t length, int timeoutMs, bool totalLimit) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const char* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        if (fd < 0) return EBADF;
+        ssize_t sent = ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes += sent;
+            length -= static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            int wait = totalLimit ? MillisecondsLeft(deadline) : timeoutMs;
+            int ready = wait > 0 || !totalLimit ? WaitFor(fd, POLLOUT, wait) : 0;
+            if (ready == 0) return ETIMEDOUT;
+            if (ready < 0) return errno;
+            continue;
+        }
+        return sent < 0 ? errno : EIO;
+    }
+    return 0;
+}
+
 }  // namespace
 
 TcpSocket::TcpSocket(int fd) : fd_(fd) {}
@@ -132,23 +159,7 @@ int TcpSocket::Connect(const std::string& host, const std::string& service, int 
 }
 
 bool TcpSocket::SendAll(const void* data, size_t length, int timeoutMs) {
-    const char* bytes = static_cast<const char*>(data);
-    while (length > 0) {
-        if (fd_ < 0) return false;
-        ssize_t sent = ::send(fd_, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            bytes += sent;
-            length -= static_cast<size_t>(sent);
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (WaitFor(fd_, POLLOUT, timeoutMs) <= 0) return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return SendBytes(fd_, data, length, timeoutMs, false) == 0;
 }
 
 bool TcpSocket::SendAll(const std::string& text, int timeoutMs) {
@@ -156,28 +167,7 @@ bool TcpSocket::SendAll(const std::string& text, int timeoutMs) {
 }
 
 int TcpSocket::SendWithin(const void* data, size_t length, int totalMs) {
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(totalMs);
-    const char* bytes = static_cast<const char*>(data);
-    while (length > 0) {
-        if (fd_ < 0) return EBADF;
-        ssize_t sent = ::send(fd_, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            bytes += sent;
-            length -= static_cast<size_t>(sent);
-            continue;
-        }
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int left = MillisecondsLeft(deadline);
-            if (left <= 0) return ETIMEDOUT;
-            int ready = WaitFor(fd_, POLLOUT, left);
-            if (ready == 0) return ETIMEDOUT;
-            if (ready < 0) return errno;
-            continue;
-        }
-        return sent < 0 ? errno : EIO;
-    }
-    return 0;
+    return SendBytes(fd_, data, length, totalMs, true);
 }
 
 long TcpSocket::Receive(void* buffer, size_t length, int timeoutMs) {

@@ -38,4 +38,12 @@ std::string LogSince(size_t mark) {
     return mark < text.size() ? text.substr(mark) : std::string();
 }
 
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace testenv

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small file helpers for tests.
+// Small file and text helpers for tests.
 
 #include <string>
 
@@ -16,5 +16,7 @@ std::string LogText();
 // Bytes of the log written after a mark taken with LogMark().
 size_t LogMark();
 std::string LogSince(size_t mark);
+// How often part occurs in text (overlapping occurrences included).
+int CountOf(const std::string& text, const std::string& part);
 
 }  // namespace testenv

@@ -67,14 +67,6 @@ std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? std::string() : reply.substr(end + 4);
 }
 
-int CountOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class HttpServerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -138,7 +130,7 @@ TEST_F(HttpServerTest, StatusPageAnswers) {
     std::string body = BodyOf(reply);
     EXPECT_NE(std::string::npos,
               head.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"));
-    EXPECT_EQ(256, CountOf(body, "<TR>"));
+    EXPECT_EQ(256, testenv::CountOf(body, "<TR>"));
 }
 
 struct RequestCase {

@@ -8,18 +8,11 @@
 #include <regex>
 #include <string>
 
+#include "testlib/testfiles.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
 
 namespace {
-
-int CountOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 std::string StatusPage() {
     HttpServletRequest request(std::string("GET /HttpStatus HTTP/1.1\r\n\r\n"), "127.0.0.1");
@@ -55,10 +48,11 @@ TEST_F(HttpStatusServletTest, ListsEveryEntryOfTheTable) {
               page.find("<HR>\n<TABLE ALIGN=\"CENTER\" BORDER=2>\n"
                         "<TH>User</TH><TH>Host</TH><TH>Created</TH><TH>Last Used</TH>"
                         "<TH>Key</TH>\n<TR>"));
-    EXPECT_EQ(kSessionCount, CountOf(page, "<TR>"));
-    EXPECT_EQ(kSessionCount, CountOf(page, "</TD></TR>"));
-    std::regex row("<TR><TD>[^<]*</TD><TD>[^<]*</TD><TD>[0-2][0-9]:[0-5][0-9]</TD>"
-                   "<TD>[0-2][0-9]:[0-5][0-9]</TD><TD>[0-9a-f]{8}\\.\\.\\.</TD></TR>");
+    EXPECT_EQ(kSessionCount, testenv::CountOf(page, "<TR>"));
+    EXPECT_EQ(kSessionCount, testenv::CountOf(page, "</TD></TR>"));
+    std::regex row(
+        "<TR><TD>[^<]*</TD><TD>[^<]*</TD><TD>[0-2][0-9]:[0-5][0-9]</TD>"
+        "<TD>[0-2][0-9]:[0-5][0-9]</TD><TD>[0-9a-f]{8}\\.\\.\\.</TD></TR>");
     auto rows = std::sregex_iterator(page.begin(), page.end(), row);
     EXPECT_EQ(kSessionCount, std::distance(rows, std::sregex_iterator()));
     std::string tail = "</TD></TR></TABLE>\n</BODY></HTML>\n";

@@ -19,14 +19,6 @@ MLTemplate MakeTemplate(const std::string& name, const std::string& text) {
     return MLTemplate(TemplatePath(name));
 }
 
-int CountOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 struct ReplaceCase {
     const char* text;
     const char* tag;
@@ -97,15 +89,15 @@ TEST(MLTemplate, MissingFileLogsOnceAndGivesEmptyText) {
     EXPECT_EQ("", page.GetText());
     EXPECT_EQ(0, page.Replace("<!ROOM>", "1"));
     std::string log = testenv::LogSince(mark);
-    EXPECT_EQ(1, CountOf(log, "Error opening file " + path)) << log;
-    EXPECT_EQ(1, CountOf(log, "ERROR")) << log;
+    EXPECT_EQ(1, testenv::CountOf(log, "Error opening file " + path)) << log;
+    EXPECT_EQ(1, testenv::CountOf(log, "ERROR")) << log;
 }
 
 TEST(MLTemplate, FolderIsNotATemplate) {
     size_t mark = testenv::LogMark();
     MLTemplate page(testenv::WorkFolder());
     EXPECT_EQ("", page.GetText());
-    EXPECT_EQ(1, CountOf(testenv::LogSince(mark), "Error opening file"));
+    EXPECT_EQ(1, testenv::CountOf(testenv::LogSince(mark), "Error opening file"));
 }
 
 TEST(MLTemplate, SetErrorAndResetStartAgainFromTheFile) {
