@@ -7,7 +7,9 @@
 // processor fault on that thread throws an SException out of the faulting code (destructors
 // of the scopes it leaves run, so MutexGuards release their mutexes); the thread catches it
 // around each unit of work, logs GetText() and goes on. A fault on a thread without the
-// translator is not translated and ends the process.
+// translator is not translated and ends the process. So does a fault inside a noexcept
+// function (destructors among them), or a second fault while a report is being built: the
+// exception cannot leave those.
 //
 // The report, line by line:
 //   "Exception Code 0x<code>"                (0xc0000005 access violation,

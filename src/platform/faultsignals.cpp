@@ -137,9 +137,19 @@ void PassOn(int signal, siginfo_t* info, void* uc) {
     if (info->si_code <= 0) raise(signal);
 }
 
+// Set while the thread's handler runs: a fault inside the handler itself is not handed back
+// to it (that would recurse until the signal stack overflows) but passed on.
+thread_local bool tInHandler = false;
+
+struct HandlerRunning {
+    HandlerRunning() { tInHandler = true; }
+    ~HandlerRunning() { tInHandler = false; }  // also when the handler throws
+};
+
 void OnFault(int signal, siginfo_t* info, void* uc) {
     FaultHandler handler = tHandler;
-    if (handler != nullptr && info->si_code > 0) {
+    if (handler != nullptr && !tInHandler && info->si_code > 0) {
+        HandlerRunning running;
         FaultContext context = MakeContext(signal, info, uc);
         // The handler leaves by an exception, not through sigreturn: the signal must not
         // stay blocked for the rest of the thread's life.
