@@ -11,9 +11,9 @@
 // A guard belongs to the thread whose stack holds it; the mutex is shared. Guards are never
 // copied. The mutex is re-entrant: the same thread may lock it through several guards.
 
-#include <mutex>
+#include "weblib/recursivetimedmutex.h"
 
-using RHMutex = std::recursive_timed_mutex;
+using RHMutex = RecursiveTimedMutex;
 
 class MutexGuard {
 public:

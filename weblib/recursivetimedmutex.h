@@ -1,0 +1,38 @@
+#pragma once
+
+// A re-entrant mutex with timed waits, for MutexGuard.
+//
+// Built on std::mutex and std::condition_variable rather than std::recursive_timed_mutex,
+// whose timed wait goes through a pthread call that the thread checkers of our toolchain do not
+// follow; this one is understood by ThreadSanitizer, so races in the code it guards are found.
+// Meets the standard Lockable and TimedLockable requirements; the owning thread may lock it
+// again, and it is free once every lock has been released.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class RecursiveTimedMutex {
+public:
+    RecursiveTimedMutex() = default;
+    RecursiveTimedMutex(const RecursiveTimedMutex&) = delete;
+    RecursiveTimedMutex& operator=(const RecursiveTimedMutex&) = delete;
+
+    void lock();
+    bool try_lock();
+    bool try_lock_for(std::chrono::milliseconds timeout);
+    template <class Rep, class Period>
+    bool try_lock_for(const std::chrono::duration<Rep, Period>& timeout) {
+        return try_lock_for(std::chrono::ceil<std::chrono::milliseconds>(timeout));
+    }
+    bool try_lock_until(std::chrono::steady_clock::time_point deadline);
+    // Releases one level; only the owning thread may call it.
+    void unlock();
+
+private:
+    std::mutex state_;
+    std::condition_variable released_;
+    std::thread::id owner_;
+    unsigned depth_ = 0;
+};
