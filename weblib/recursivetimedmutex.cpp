@@ -22,10 +22,10 @@ bool RecursiveTimedMutex::try_lock() {
 }
 
 bool RecursiveTimedMutex::try_lock_for(std::chrono::milliseconds timeout) {
-    return try_lock_until(std::chrono::steady_clock::now() + timeout);
+    return LockBefore(std::chrono::steady_clock::now() + timeout);
 }
 
-bool RecursiveTimedMutex::try_lock_until(std::chrono::steady_clock::time_point deadline) {
+bool RecursiveTimedMutex::LockBefore(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> hold(state_);
     std::thread::id me = std::this_thread::get_id();
     if (depth_ > 0 && owner_ == me) {

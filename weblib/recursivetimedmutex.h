@@ -26,11 +26,16 @@ public:
     bool try_lock_for(const std::chrono::duration<Rep, Period>& timeout) {
         return try_lock_for(std::chrono::ceil<std::chrono::milliseconds>(timeout));
     }
-    bool try_lock_until(std::chrono::steady_clock::time_point deadline);
+    template <class Clock, class Duration>
+    bool try_lock_until(const std::chrono::time_point<Clock, Duration>& deadline) {
+        return try_lock_for(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+    }
     // Releases one level; only the owning thread may call it.
     void unlock();
 
 private:
+    bool LockBefore(std::chrono::steady_clock::time_point deadline);
+
     std::mutex state_;
     std::condition_variable released_;
     std::thread::id owner_;
