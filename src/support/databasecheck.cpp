@@ -110,13 +110,14 @@ void CreateTable(const std::string& path, const TableSchema& table) {
     SqlStatement(db, table.index, table.indexFailure, "INFO").Run();
 }
 
-// Reads the first bytes of a file as the file-type tests need them: false (logged) when the
-// file cannot be opened or is shorter.
-bool ReadHeader(const std::string& path, std::string* header) {
+// Whether the first bytes of a file, read as a text that ends at its first zero byte, are
+// the magic text (without regard to case): 1 yes, 0 no, -1 when the file cannot be opened or
+// is shorter (logged).
+int MatchesMagic(const std::string& path, const char* magic) {
     FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) {
         LogError("Failed to open database %s\nError: %d", path.c_str(), errno);
-        return false;
+        return -1;
     }
     char bytes[kHeaderBytes + 1] = {0};
     size_t got = std::fread(bytes, 1, kHeaderBytes, file);
@@ -124,10 +125,31 @@ bool ReadHeader(const std::string& path, std::string* header) {
     std::fclose(file);
     if (got < static_cast<size_t>(kHeaderBytes)) {
         LogError("Failed to read database %s\nError: %d", path.c_str(), error);
-        return false;
+        return -1;
     }
-    *header = bytes;  // the text ends at the first zero byte
-    return true;
+    return strcasecmp(bytes, magic) == 0 ? 1 : 0;
+}
+
+// Checks every row of a select of the sample game: all columns present and tdrri 1.
+// Counts the complete rows; false when the select failed.
+template <size_t N>
+bool CheckSampleRows(SqlStatement& rows, const char* table, const ColumnBit (&columns)[N], int all,
+                     bool* fault, int* complete) {
+    while (rows.Next()) {
+        int mask = ColumnMask(rows, columns);
+        if (mask == all) {
+            ++*complete;
+        } else {
+            LogError("Missing columns in %s table %d", table, mask);
+            *fault = true;
+        }
+        int tdrri = rows.GetInt("tdrri");
+        if (tdrri != 1) {
+            LogError("TDRRI is not one %d", tdrri);
+            *fault = true;
+        }
+    }
+    return !rows.Failed();
 }
 
 bool AddGamesColumn(const std::string& path, const char* statement, const char* failure) {
@@ -161,59 +183,31 @@ bool CheckDatabase(const std::string& path, bool create) {
 }
 
 bool IsSQLite3File(const std::string& path) {
-    std::string header;
-    if (!ReadHeader(path, &header)) return false;
-    if (strcasecmp(header.c_str(), kSQLite3Magic) == 0) return true;
-    LogError("Failed to find magic # in database %s", path.c_str());
-    return false;
+    int matched = MatchesMagic(path, kSQLite3Magic);
+    if (matched == 0) LogError("Failed to find magic # in database %s", path.c_str());
+    return matched == 1;
 }
 
 bool IsSQLite2File(const std::string& path) {
-    std::string header;
-    if (!ReadHeader(path, &header)) return false;
-    if (strcasecmp(header.c_str(), kSQLite2Magic) == 0) return true;
-    LogInfo("Failed to find SQLite 2.1 Magic # in database %s", path.c_str());
-    return false;
+    int matched = MatchesMagic(path, kSQLite2Magic);
+    if (matched == 0) LogInfo("Failed to find SQLite 2.1 Magic # in database %s", path.c_str());
+    return matched == 1;
 }
 
 bool VerifyDatabase(const std::string& path) {
     SqlConnection db(path);
     if (!db.IsOpen()) return false;
     bool fault = false;
+    int completeGames = 0;
     int goodRows = 0;
-
     SqlStatement games(db, "select * from games where tdrri=1");
-    while (games.Next()) {
-        int mask = ColumnMask(games, kGamesColumns);
-        if (mask != kAllGamesColumns) {
-            LogError("Missing columns in games table %d", mask);
-            fault = true;
-        }
-        int tdrri = games.GetInt("tdrri");
-        if (tdrri != 1) {
-            LogError("TDRRI is not one %d", tdrri);
-            fault = true;
-        }
+    if (!CheckSampleRows(games, "games", kGamesColumns, kAllGamesColumns, &fault, &completeGames)) {
+        return false;
     }
-    if (games.Failed()) return false;
-
     SqlStatement quiz(db, "select * from quiz where tdrri=1");
-    while (quiz.Next()) {
-        int mask = ColumnMask(quiz, kQuizColumns);
-        if (mask == kAllQuizColumns) {
-            ++goodRows;
-        } else {
-            LogError("Missing columns in quiz table %d", mask);
-            fault = true;
-        }
-        int tdrri = quiz.GetInt("tdrri");
-        if (tdrri != 1) {
-            LogError("TDRRI is not one %d", tdrri);
-            fault = true;
-        }
+    if (!CheckSampleRows(quiz, "quiz", kQuizColumns, kAllQuizColumns, &fault, &goodRows)) {
+        return false;
     }
-    if (quiz.Failed()) return false;
-
     if (fault || goodRows < kRequiredSampleRows) {
         LogError("Bad database/row count %d %d", fault ? 1 : 0, goodRows);
         return false;

@@ -19,31 +19,22 @@ namespace {
 
 const std::string kBuiltBlank = testdb::BuiltBlankPath();
 
-class RecordingNotifier : public UserNotifier {
-  public:
-    int ShowMessage(const std::string& text, const std::string& title, int) override {
-        shown.push_back(title + ": " + text);
-        return 0;
-    }
-    std::vector<std::string> shown;
-};
-
-std::set<std::string> Names(const std::string& path, const char* type) {
+// The names a query with one bound text lists in its column "name".
+std::set<std::string> NameSet(const std::string& path, const char* sql, const char* value) {
     SqlConnection db(path);
-    SqlStatement st(db, "select name from sqlite_master where type=?");
-    st.Bind(1, type);
+    SqlStatement st(db, sql);
+    st.Bind(1, value);
     std::set<std::string> names;
     while (st.Next()) names.insert(st.GetText("name"));
     return names;
 }
 
+std::set<std::string> Names(const std::string& path, const char* type) {
+    return NameSet(path, "select name from sqlite_master where type=?", type);
+}
+
 std::set<std::string> Columns(const std::string& path, const char* table) {
-    SqlConnection db(path);
-    SqlStatement st(db, "select name from pragma_table_info(?)");
-    st.Bind(1, table);
-    std::set<std::string> names;
-    while (st.Next()) names.insert(st.GetText("name"));
-    return names;
+    return NameSet(path, "select name from pragma_table_info(?)", table);
 }
 
 int CountRows(const std::string& path, const char* sql) { return testdb::QueryInt(path, sql); }
@@ -76,7 +67,7 @@ class DatabaseCheckTest : public ::testing::Test {
 
     std::string folder_;
     std::string path_;
-    RecordingNotifier notifier_;
+    testdb::RecordingNotifier notifier_;
 };
 
 TEST_F(DatabaseCheckTest, BlankDatabaseHoldsEveryTableAndTheSampleGame) {

@@ -16,15 +16,6 @@
 
 namespace {
 
-class RecordingNotifier : public UserNotifier {
-  public:
-    int ShowMessage(const std::string& text, const std::string& title, int) override {
-        shown.push_back(title + ": " + text);
-        return 0;
-    }
-    std::vector<std::string> shown;
-};
-
 // Progress that asks to abort when the bar reaches a given value.
 class AbortingProgress : public ProgressSink {
   public:
@@ -132,7 +123,7 @@ class GameTablesTest : public ::testing::Test {
     }
 
     std::string path_;
-    RecordingNotifier notifier_;
+    testdb::RecordingNotifier notifier_;
 };
 
 TEST_F(GameTablesTest, HighestGameIndex) {

@@ -40,4 +40,9 @@ int QueryInt(const std::string& path, const char* sql) {
     return st.Next() ? st.GetInt("n") : -1;
 }
 
+int RecordingNotifier::ShowMessage(const std::string& text, const std::string& title, int) {
+    shown.push_back(title + ": " + text);
+    return 0;
+}
+
 }  // namespace testdb

@@ -1,8 +1,11 @@
 #pragma once
 
-// Database files for the data layer's tests.
+// Database files and a message-box recorder for the data layer's tests.
 
 #include <string>
+#include <vector>
+
+#include "support/usernotifier.h"
 
 namespace testdb {
 
@@ -18,5 +21,12 @@ std::string MakeCheckedDatabase();
 bool Execute(const std::string& path, const char* sql);
 // The integer column "n" of the first row of a query, -1 when there is none.
 int QueryInt(const std::string& path, const char* sql);
+
+// Records the message boxes the data layer shows, as "<title>: <text>".
+class RecordingNotifier : public UserNotifier {
+  public:
+    int ShowMessage(const std::string& text, const std::string& title, int style) override;
+    std::vector<std::string> shown;
+};
 
 }  // namespace testdb
