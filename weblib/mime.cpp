@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -35,6 +36,11 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 std::string WithoutLineEnd(const std::string& line) {
     size_t end = line.find_last_not_of("\r\n");
     return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool IsBlankLine(const std::string& line) { return line == "\r\n" || line == "\n"; }
@@ -261,7 +267,7 @@ class MimeDecoder {
                     file.Write(fileName, DecodeQuotedPrintable(line), written_);
                     break;
                 case Encoding::kBase64:
-                    if (RunDecoder()) {
+                    if (RunDecoder(fileName)) {
                         written_.push_back(fileName);
                         reader_.DropRest();
                         return;
@@ -286,14 +292,16 @@ class MimeDecoder {
         return header;
     }
 
-    // Hands the whole mail file to the external decoder; true when it succeeded.
-    bool RunDecoder() {
+    // Hands the whole mail file to the external decoder; true when it wrote the part's file.
+    // The decoder also ends with status 0 when it wrote nothing (it never overwrites an
+    // existing file), so the file itself is the proof.
+    bool RunDecoder(const std::string& fileName) {
         LogInfo("UUdeviewing %s", path_.c_str());
+        bool existed = PathExists(fileName);
         // A path that begins with "-" would be read as an option.
         std::string argument = StartsWith(path_, "-") ? "./" + path_ : path_;
-        int startError = 0;
-        int status = RunProgram({kDecoderProgram, "-i", "+o", argument}, &startError);
-        if (status != 0) {
+        int status = RunProgram({kDecoderProgram, "-i", "+o", argument});
+        if (status != 0 || existed || !PathExists(fileName)) {
             LogError("Unable to decode %s", path_.c_str());
             return false;
         }

@@ -5,7 +5,8 @@
 // DeMimeFile reads the sender from the "From:" header and writes the named parts of a
 // multipart message into the working folder: 7bit parts as they are, quoted-printable parts
 // decoded, base64 parts through the external decoder "uudeview" (run without a shell, with
-// "-i" and "+o", on the whole mail file).
+// "-i" and "+o", on the whole mail file; its name is returned only when the decoder wrote
+// that file, and the rest of the mail file is then left to the decoder).
 //
 // A part's file name comes from the mail, so it chooses no folder: only its last component
 // (after "/" or "\") is used; an empty name, ".", ".." and names holding a NUL byte are

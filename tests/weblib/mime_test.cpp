@@ -145,6 +145,18 @@ TEST(DeMimeFile, Base64PartGoesThroughTheExternalDecoder) {
     EXPECT_EQ(bytes, testenv::ReadFile("dmscores.bin"));
 }
 
+TEST(DeMimeFile, Base64PartNeverReplacesAnExistingFile) {
+    ASSERT_TRUE(testenv::WriteFile("dmkept.bin", "precious"));
+    size_t mark = testenv::LogMark();
+    Names names =
+        Decode(Multipart({{"Content-Type: application/octet-stream; name=\"dmkept.bin\"\r\n"
+                           "Content-Transfer-Encoding: base64\r\n",
+                           "AAECAw==\r\n"}}));
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ("precious", testenv::ReadFile("dmkept.bin"));
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Unable to decode mail.eml"));
+}
+
 TEST(DeMimeFile, MissingDecoderIsReported) {
     const std::string mail =
         Multipart({{"Content-Type: application/octet-stream; name=\"dmnodecoder.bin\"\r\n"
