@@ -1,0 +1,101 @@
+#pragma once
+
+// One queued HTTP request that this copy of the program sends to another in the background:
+// a room's score events, pings and help messages to the tournament server, the re-sent events
+// of a quiz, and the commands the tournament server hands back to a room.
+//
+// A job is created with new, filled, and handed to the queue with Submit or Enqueue; from
+// then on the queue owns it (support/jobhandler.h) and the creator keeps no pointer. The job
+// handler thread tries it when it is due; a try sends parm 0 as a bare HTTP/1.0 GET and the
+// job is done only when the request was sent and its reply accepted: status 200 "OK" and,
+// when parm 1 is set, that digest after "sha1sum=" in the reply.
+//
+// Threads: before it is queued a job belongs to its creator. Once queued, its fields are read
+// and changed only under gJobMutex (the job pages do so from the HTTP server thread); a try
+// takes what it needs under the lock, sends without it, and writes its result under it.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class JobInfo {
+  public:
+    static constexpr int kDefaultWait = 300;
+    // Parameters 0 to kParmCount - 1 exist.
+    static constexpr int kParmCount = 5;
+
+    // Key -1, empty type, wait 300 seconds, not ordered, not done.
+    JobInfo();
+    // The table loader's job: ordered when orderedText is "y" or "t" in either case; parm0 is
+    // set through SetParm (so the type follows from it).
+    JobInfo(int wait, const std::string& orderedText, const std::string& parm0);
+    JobInfo(const JobInfo&) = delete;
+    JobInfo& operator=(const JobInfo&) = delete;
+
+    int GetKey() const { return key_; }
+    void SetKey(int key) { key_ = key; }
+    int GetWait() const { return wait_; }
+    void SetWait(int seconds) { wait_ = seconds; }
+    bool IsOrdered() const { return ordered_; }
+    void SetOrdered(bool ordered) { ordered_ = ordered; }
+    bool IsDone() const { return done_; }
+    void SetDone(bool done) { done_ = done; }
+    bool IsTransient() const { return transient_; }
+    // Seconds since 1970 (the job clock) when the job was queued.
+    int64_t GetCreated() const { return created_; }
+    // Start of the last try; 0 = never tried.
+    int64_t GetLastExec() const { return lastExec_; }
+    // The URL's scheme, "http" for every job the program makes.
+    const std::string& GetType() const { return type_; }
+    // The full text of the last reply.
+    const std::string& GetResponse() const { return response_; }
+
+    // The parameter's text; "" for an index never set or outside 0 to 4.
+    std::string GetParm(int index) const;
+    // Sets parameter 0 to 4 (another index is logged and ignored). Parameter 0 is the URL and
+    // sets the type to the text before its first ":"; without ":" the type is "http" and the
+    // error "Unknown job type assuming http" is logged. Parameter 1 is the digest a good reply
+    // carries after "sha1sum=" (28 characters), "" when the reply is not checked.
+    void SetParm(int index, const std::string& value);
+
+    // Enqueue(persist, false).
+    void Submit(bool persist);
+    // Queues this job, which the caller made with new; the queue owns it from now on (it may
+    // already be deleted when this returns). Gives it the next key when its key is below 0;
+    // with "NOJOBS=true" discards it silently; else stamps its creation time, stores its row
+    // (state "A") when persist is set, appends it and wakes the job thread. A transient job
+    // skips the reply-digest check and the table update. Any thread.
+    void Enqueue(bool persist, bool transient);
+
+    // One try, on the job thread, without gJobMutex held by the caller: stamps lastExec, sends
+    // the request and judges the reply. 0 when the job completed (or was dropped as addressed
+    // to another host than the tournament server), negative when the try failed.
+    int Execute();
+    // Sends the GET for path to host:port ("/Jobs/PortOverride", when set, replaces the port)
+    // and reads the whole reply into the job's response. 0 when the reply's status is 200
+    // "OK", -1 otherwise. Does not mark the job done; Execute decides that.
+    int HttpJob(const std::string& host, int port, const std::string& path);
+    // The 28 characters after the first "sha1sum=" of the last reply (fewer when it ends
+    // sooner); "badbadbad" when the reply has none. Caller holds gJobMutex.
+    std::string GetResponseSha1() const;
+    // Queues each line of a ping reply's body as a job to this machine's own web server
+    // (wait 1 second, not ordered, not stored). Only the tournament server's re-send command
+    // ("quizzes?cmd=Resend&..." without control characters or blanks) is accepted; other
+    // lines are logged and dropped. Text after the last line end is not queued.
+    void QueueLocalCommands(const std::string& reply);
+
+    // The digest rule of GetResponseSha1 applied to any reply text.
+    static std::string ReplyDigest(const std::string& reply);
+
+  private:
+    int key_ = -1;
+    std::string type_;
+    bool ordered_ = false;
+    int wait_ = kDefaultWait;
+    std::map<int, std::string> parms_;
+    int64_t created_ = 0;
+    int64_t lastExec_ = 0;
+    bool done_ = false;
+    std::string response_;
+    bool transient_ = false;
+};

@@ -1,0 +1,123 @@
+#include "support/jobtable.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "support/database.h"
+#include "support/jobhandler.h"
+#include "support/jobinfo.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+
+namespace {
+
+const char kInsertJob[] =
+    "insert into jobs (jobkey, jobdatetime, state, ordered, jobtype, maxwait, parm0, parm1, "
+    "parm2, parm3, parm4) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char kSelectJobs[] = "select * from jobs order by jobkey";
+const char kCompleteJob[] = "update jobs set state='C' where jobkey=?";
+const char kPruneJobs[] = "delete from jobs where jobdatetime < ? and upper(state) = 'C'";
+
+}  // namespace
+
+std::string JobDateTimeText(int64_t when) {
+    TimestampRecord stamp;
+    TimeToTimestamp(stamp, static_cast<time_t>(when));
+    char text[64];
+    std::snprintf(text, sizeof text, "%4.4d-%2.2d-%2.2d-%2.2d.%2.2d.%2.2d.%6.6d", stamp.year,
+                  stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second,
+                  static_cast<int>(stamp.fraction));
+    return text;
+}
+
+bool InsertJob(const std::string& path, int key, const std::string& created,
+               const std::string& state, bool ordered, const std::string& type, int wait,
+               const std::string& parm0, const std::string& parm1, const std::string& parm2,
+               const std::string& parm3, const std::string& parm4, std::string* errorText) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Failed to opend database");
+        return false;
+    }
+    SqlStatement st(kInsertJob, "Unable to write db");
+    st.Bind(1, key);
+    st.Bind(2, created);
+    st.Bind(3, state);
+    st.Bind(4, ordered ? "Y" : "N");
+    st.Bind(5, type);
+    st.Bind(6, wait);
+    st.Bind(7, parm0);
+    st.Bind(8, parm1);
+    st.Bind(9, parm2);
+    st.Bind(10, parm3);
+    st.Bind(11, parm4);
+    if (!st.Run()) {
+        if (errorText) *errorText = st.ErrorMessage();
+        return false;
+    }
+    return true;
+}
+
+bool LoadJobs(const std::string& path, int* rowsRead, int* jobsQueued) {
+    int rows = 0;
+    int queued = 0;
+    SqlConnection connection(path);
+    if (!connection.IsOpen()) return false;
+    SqlStatement st(connection, kSelectJobs, "Unable to read db");
+    while (st.Next()) {
+        ++rows;
+        int key = st.GetInt("jobkey");
+        std::string state = st.GetText("state");
+        if (state != "C" && state != "c") {
+            auto* job =
+                new JobInfo(st.GetInt("maxwait"), st.GetText("ordered"), st.GetText("parm0"));
+            job->SetParm(1, st.GetText("parm1"));
+            job->SetParm(2, st.GetText("parm2"));
+            job->SetParm(3, st.GetText("parm3"));
+            job->SetParm(4, st.GetText("parm4"));
+            job->SetKey(key);
+            job->Submit(false);
+            ++queued;
+        }
+        UpdateNextJobKey(key);
+    }
+    if (rowsRead) *rowsRead = rows;
+    if (jobsQueued) *jobsQueued = queued;
+    return !st.Failed();
+}
+
+bool MarkJobRowCompleted(int key) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db");
+        return false;
+    }
+    SqlStatement st(kCompleteJob, nullptr);
+    st.Bind(1, key);
+    if (!st.Run()) {
+        if (st.ErrorMessage().empty()) {
+            LogError("Unable to update job %d to completed db %s", key, st.Text());
+        } else {
+            LogError("Unable to update job %d to completed db %s\n%s", key, st.Text(),
+                     st.ErrorMessage().c_str());
+        }
+    }
+    return true;
+}
+
+bool DeleteCompletedJobRowsBefore(int year, int month, int day) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%4.4d-%2.2d-%2.2d 00:00:00.0", year, month, day);
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db");
+        return false;
+    }
+    SqlStatement st(kPruneJobs, "Unable to read db");
+    st.Bind(1, std::string(limit));
+    if (!st.Run()) return false;
+    LogInfo("Job table pruned.");
+    return true;
+}
