@@ -45,23 +45,7 @@ int HttpFile::Open(const std::string& url) {
     port_ = parts.port;
     path_ = parts.path;
 
-    JobTiming timing = GetJobTiming();
-    int rc = socket_.Connect(host_, std::to_string(port_), timing.connectWaitMs);
-    if (rc == EHOSTUNREACH) {
-        LogWarning("Unable to find host %s", host_.c_str());
-        return -1;
-    }
-    if (rc != 0) {
-        LogWarning("Connect to %s failed WSA error=%d\n", host_.c_str(), rc);
-        socket_.Close();
-        return -1;
-    }
-    std::string request = MakeHttpGetRequest(path_);
-    if (!socket_.SendAll(request, timing.connectWaitMs)) {
-        LogWarning("Send to %s failed WSA error=%d\n", host_.c_str(), errno);
-        socket_.Close();
-        return -1;
-    }
+    if (!SendHttpGet(&socket_, host_, port_, path_, GetJobTiming().connectWaitMs)) return -1;
 
     contentLength_ = 0;
     received_ = 0;

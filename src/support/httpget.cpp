@@ -2,8 +2,12 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/tcpsocket.h"
+#include "weblib/logger.h"
 
 namespace {
 
@@ -44,6 +48,25 @@ bool SplitHttpUrl(const std::string& url, HttpUrlParts* parts) {
 }
 
 std::string MakeHttpGetRequest(const std::string& path) { return "GET /" + path + " HTTP/1.0\n\n"; }
+
+bool SendHttpGet(TcpSocket* socket, const std::string& host, int port, const std::string& path,
+                 int waitMs) {
+    int rc = socket->Connect(host, std::to_string(port), waitMs);
+    if (rc == EHOSTUNREACH) {
+        LogWarning("Unable to find host %s", host.c_str());
+        return false;
+    }
+    if (rc != 0) {
+        LogWarning("Connect to %s failed WSA error=%d\n", host.c_str(), rc);
+        return false;
+    }
+    if (!socket->SendAll(MakeHttpGetRequest(path), waitMs)) {
+        LogWarning("Send to %s failed WSA error=%d\n", host.c_str(), errno);
+        socket->Close();
+        return false;
+    }
+    return true;
+}
 
 size_t FindHttpHeaderEnd(const std::string& text, size_t* bodyStart) {
     size_t lineEnd = text.find('\n');

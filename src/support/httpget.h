@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+class TcpSocket;
+
 struct HttpUrlParts {
     std::string host;
     int port = 80;
@@ -21,6 +23,12 @@ bool SplitHttpUrl(const std::string& url, HttpUrlParts* parts);
 // "GET /<path> HTTP/1.0\n\n": the request line and an empty line, each ended by a line feed
 // alone, no header lines; any length of path.
 std::string MakeHttpGetRequest(const std::string& path);
+
+// Connects socket to host:port within waitMs and sends the GET for path. False after logging
+// the failure: WARNING "Unable to find host %s", "Connect to %s failed WSA error=%d\n" or
+// "Send to %s failed WSA error=%d\n"; the socket is then closed.
+bool SendHttpGet(TcpSocket* socket, const std::string& host, int port, const std::string& path,
+                 int waitMs);
 
 // Finds the end of the header: walking line by line (a line ends with a line feed), the
 // first empty line, written as "\n" or "\r\n" directly after a line end. Returns the offset

@@ -64,7 +64,7 @@ int LocalHour(int64_t now) {
 
 void RunPasses(void (*registerPages)()) {
     LogInfo("Job Handler Thread ID = 0x%x", static_cast<unsigned>(syscall(SYS_gettid)));
-    ScopedExceptionTranslator translator;
+    InstallStructuredExceptionTranslator();
     if (registerPages) registerPages();
     PruneJobTable();
     LoadJobTable();

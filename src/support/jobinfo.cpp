@@ -16,6 +16,7 @@
 #include "weblib/httpserver.h"
 #include "weblib/logger.h"
 #include "weblib/logmask.h"
+#include "weblib/sexception.h"
 
 namespace {
 
@@ -43,10 +44,15 @@ std::string ServerHostPart() {
     return host;
 }
 
+// The server builds the command from URL-encoded values only, so anything else (blanks, line
+// ends, markup, another path) did not come from it.
 bool IsResendCommand(const std::string& line) {
     if (line.compare(0, sizeof kResendCommand - 1, kResendCommand) != 0) return false;
     for (unsigned char c : line) {
-        if (c <= ' ' || c == 0x7f) return false;
+        bool encoded = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.' || c == '*' || c == '+' || c == '%' ||
+                       c == '&' || c == '=' || c == '?';
+        if (!encoded) return false;
     }
     return true;
 }
@@ -114,8 +120,12 @@ void JobInfo::Enqueue(bool persist, bool transient) {
         LogError("Job deadlock");
         return;
     }
-    gJobQueue.push_back(std::move(owned));
-    WakeJobHandler();
+    try {
+        gJobQueue.push_back(std::move(owned));
+        WakeJobHandler();
+    } catch (const SException& e) {
+        LogError("Job Handler Exception:\n%s", e.GetText().c_str());
+    }
 }
 
 std::string JobInfo::ReplyDigest(const std::string& reply) {
@@ -199,19 +209,7 @@ int JobInfo::HttpJob(const std::string& host, int port, const std::string& path)
     auto start = std::chrono::steady_clock::now();
 
     TcpSocket socket;
-    int rc = socket.Connect(host, std::to_string(port), timing.connectWaitMs);
-    if (rc == EHOSTUNREACH) {
-        LogWarning("Unable to find host %s", host.c_str());
-        return -1;
-    }
-    if (rc != 0) {
-        LogWarning("Connect to %s failed WSA error=%d\n", host.c_str(), rc);
-        return -1;
-    }
-    if (!socket.SendAll(MakeHttpGetRequest(path), timing.connectWaitMs)) {
-        LogWarning("Send to %s failed WSA error=%d\n", host.c_str(), errno);
-        return -1;
-    }
+    if (!SendHttpGet(&socket, host, port, path, timing.connectWaitMs)) return -1;
 
     std::string reply;
     char chunk[kReceiveChunk];

@@ -79,9 +79,10 @@ class JobInfo {
     // sooner); "badbadbad" when the reply has none. Caller holds gJobMutex.
     std::string GetResponseSha1() const;
     // Queues each line of a ping reply's body as a job to this machine's own web server
-    // (wait 1 second, not ordered, not stored). Only the tournament server's re-send command
-    // ("quizzes?cmd=Resend&..." without control characters or blanks) is accepted; other
-    // lines are logged and dropped. Text after the last line end is not queued.
+    // at the port it listens on (wait 1 second, not ordered, not stored). Only the tournament
+    // server's re-send command is accepted: "quizzes?cmd=Resend&" followed by URL-encoded
+    // values (letters, digits, "-_.*+%&="); other lines are logged and dropped, as are all
+    // lines while no local web server listens. Text after the last line end is not queued.
     void QueueLocalCommands(const std::string& reply);
 
     // The digest rule of GetResponseSha1 applied to any reply text.

@@ -1,0 +1,222 @@
+#include "servlets/jobservlet.h"
+
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "support/jobhandler.h"
+#include "support/jobinfo.h"
+#include "support/jobtable.h"
+#include "support/jobtiming.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/logger.h"
+#include "weblib/pageframe.h"
+#include "weblib/sexception.h"
+
+namespace {
+
+const char kJobsPath[] = "/Jobs";
+const char kSubtitle[] = "Job Information";
+constexpr int kRefreshSeconds = 90;
+constexpr size_t kListedUrlLength = 4096;
+constexpr int kDefaultWait = 300;
+const char kDeadlockText[] = "Job Deadlock<BR>FAULT<BR>";
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// The URL is text from the network (a ping reply's command) or from the form: it is shown,
+// never interpreted by the browser.
+std::string EscapeHtml(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped.push_back(c);
+        }
+    }
+    return escaped;
+}
+
+bool IsLocalPeer(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
+}
+
+// Takes the queue's lock through guard and finds the job of key. On a time-out logs
+// "Job deadlock" and writes deadlockText when one is given; when no job has the key writes
+// the not-found line and the page foot. Null in both cases.
+JobInfo* LockAndFindJob(MutexGuard& guard, int key, ResponseWriter& out, const char* deadlockText) {
+    if (guard.Lock(GetJobTiming().lockWaitMs, __FILE__, __LINE__) != 0) {
+        LogError("Job deadlock");
+        if (deadlockText) out.println(deadlockText);
+        return nullptr;
+    }
+    for (const auto& job : gJobQueue) {
+        if (job->GetKey() == key) return job.get();
+    }
+    out.println(Printf("<H3>Key %d not found</H3>", key));
+    out.println(PageFooter());
+    return nullptr;
+}
+
+char YesNo(bool value) { return value ? 'Y' : 'N'; }
+
+}  // namespace
+
+void JobServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
+    doPost(request, response);
+}
+
+void JobServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
+    std::string key = request.getParameter("key");
+    try {
+        if (strcasecmp(request.getParameter("cmd").c_str(), "getstatus") == 0) {
+            ShowStatus(request, response);
+        } else if (key.empty()) {
+            ShowList(request, response);
+        } else if (request.getParameter("SUBMIT").empty()) {
+            ShowJob(key, request, response);
+        } else {
+            UpdateJob(key, request, response);
+        }
+    } catch (const SException& e) {
+        LogError("Job Handler Exception:\n%s", e.GetText().c_str());
+    }
+}
+
+void JobServlet::ShowList(HttpServletRequest& request, HttpServletResponse& response) {
+    ResponseWriter out = response.getWriter();
+    out.println(PageHeader(kRefreshSeconds, "", kSubtitle, true, "/"));
+    out.println("<TABLE ALIGN=\"CENTER\" BORDER=2>");
+    out.println(
+        "<TH>Key</TH><TH>Age (secs)</TH><TH>LastExec</TH><TH>Wait</TH><TH>Done</TH>"
+        "<TH>Ordered</TH><TH>Parm0</TH>\n");
+    MutexGuard guard(&gJobMutex, 0);
+    if (guard.Lock(GetJobTiming().lockWaitMs, __FILE__, __LINE__) != 0) {
+        LogError("Job deadlock");
+        out.println(kDeadlockText);
+        return;
+    }
+    int64_t now = JobNow();
+    for (const auto& job : gJobQueue) {
+        std::string url = job->GetParm(0).substr(0, kListedUrlLength);
+        out.println(Printf("<TR><TD><A href=/Jobs?key=%d>%d</A></TD><TD>%d</TD><TD>%d</TD>"
+                           "<TD>%d</TD><TD>%c</TD><TD>%c</TD><TD>",
+                           job->GetKey(), job->GetKey(), static_cast<int>(now - job->GetCreated()),
+                           static_cast<int>(now - job->GetLastExec()), job->GetWait(),
+                           YesNo(job->IsDone()), YesNo(job->IsOrdered())) +
+                    EscapeHtml(url) + "</TD></TR>");
+    }
+    out.println("</TABLE>");
+    out.println(PageFooter());
+}
+
+void JobServlet::ShowJob(const std::string& keyText, HttpServletRequest& request,
+                         HttpServletResponse& response) {
+    int key = std::atoi(keyText.c_str());
+    ResponseWriter out = response.getWriter();
+    out.println(PageHeader(kRefreshSeconds, "", kSubtitle, true, kJobsPath));
+    MutexGuard guard(&gJobMutex, 0);
+    JobInfo* job = LockAndFindJob(guard, key, out, kDeadlockText);
+    if (job == nullptr) return;
+    int64_t now = JobNow();
+    out.println("<FORM ACTION=\"/Jobs\" METHOD=\"POST\">");
+    out.println("<TABLE ALIGN=\"CENTER\" BORDER=0 COLS=2>");
+    out.print(Printf("<INPUT TYPE=HIDDEN NAME=\"key\" VALUE=\"%d\">", key));
+    out.print("<TR><TD ALIGN=\"RIGHT\">Age</TD><TD>");
+    out.println(Printf("%d</TD></TR>", static_cast<int>(now - job->GetCreated())));
+    out.print("<TR><TD ALIGN=\"RIGHT\">LastExec</TD><TD>");
+    out.println(Printf("%d</TD></TR>", static_cast<int>(now - job->GetLastExec())));
+    out.print("<TR><TD ALIGN=\"RIGHT\">WaitTime (secs)</TD><TD>");
+    out.println(
+        Printf("<INPUT TYPE=TEXT NAME=\"wait\" VALUE=\"%d\" SIZE=5></TD></TR>", job->GetWait()));
+    out.print("<TR><TD ALIGN=\"RIGHT\">Done</TD><TD>");
+    out.println(Printf("<INPUT TYPE=TEXT NAME=\"done\" VALUE=\"%c\" SIZE=1></TD></TR>",
+                       YesNo(job->IsDone())));
+    out.print("<TR><TD ALIGN=\"RIGHT\">Ordered</TD><TD>");
+    out.println(Printf("<INPUT TYPE=TEXT NAME=\"ordered\" VALUE=\"%c\" SIZE=1></TD></TR>",
+                       YesNo(job->IsOrdered())));
+    out.print("<TR><TD ALIGN=\"RIGHT\">Parm0</TD><TD>");
+    out.print("<TEXTAREA NAME=\"parm0\" ROWS=20 COLS=60>");
+    out.print(EscapeHtml(job->GetParm(0)));
+    out.println("</TEXTAREA></TD></TR>");
+    out.print("<TR><TD ALIGN=\"RIGHT\"><INPUT TYPE=SUBMIT NAME=\"SUBMIT\" VALUE=\"Update\"></TD>");
+    out.println("<TD><INPUT TYPE=RESET NAME=\"Cancel\" VALUE=\"Cancel\"></TD></TR>");
+    out.println("</TABLE></FORM>");
+    out.println(PageFooter());
+}
+
+void JobServlet::UpdateJob(const std::string& keyText, HttpServletRequest& request,
+                           HttpServletResponse& response) {
+    int key = std::atoi(keyText.c_str());
+    ResponseWriter out = response.getWriter();
+    std::string peer = request.getRemoteAddr();
+    if (!IsLocalPeer(peer)) {
+        LogWarning("Job %d change from %s refused: only this machine may change jobs", key,
+                   peer.c_str());
+        response.setStatus(400);
+        out.println("Jobs can only be changed from this machine");
+        return;
+    }
+    out.println(PageHeader(kRefreshSeconds, "", kSubtitle, true, "/"));
+    MutexGuard guard(&gJobMutex, 0);
+    JobInfo* job = LockAndFindJob(guard, key, out, nullptr);
+    if (job == nullptr) return;
+    int wait = std::atoi(request.getParameter("wait").c_str());
+    job->SetWait(wait < 0 ? kDefaultWait : wait);
+
+    std::string done = request.getParameter("done");
+    if (done.size() == 1) {
+        if (done == "Y" || done == "y") {
+            if (!MarkJobRowCompleted(key)) return;
+            job->SetDone(true);
+        } else {
+            job->SetDone(false);
+        }
+    }
+    std::string ordered = request.getParameter("ordered");
+    if (ordered.size() == 1) job->SetOrdered(ordered == "Y" || ordered == "y");
+
+    std::string parm0 = request.getParameter("parm0");
+    for (char c : parm0) {
+        if (c == '\r' || c == '\n') LogError("Parm0 has newline in it");
+    }
+    job->SetParm(0, parm0);
+    response.sendRedirect(Printf("/Jobs?key=%d", key));
+}
+
+void JobServlet::ShowStatus(HttpServletRequest& request, HttpServletResponse& response) {
+    ResponseWriter out = response.getWriter();
+    out.println(Printf("totaljobs=%d", gJobsTotal.load()));
+    out.println(Printf("jobscompleted=%d", gJobsCompleted.load()));
+    out.println(Printf("jobsfailed=%d", gJobsFailed.load()));
+    out.println(Printf("jobspending=%d", gJobsPending.load()));
+}
+
+void RegisterJobServlet() {
+    static JobServlet* servlet = new JobServlet();
+    RegisterServlet(kJobsPath, servlet);
+}

@@ -1,0 +1,193 @@
+#include "servlets/jobservlet.h"
+
+#include <gtest/gtest.h>
+
+#include "support/jobtestsupport.h"
+#include "testlib/testfiles.h"
+#include "weblib/httpservletrequest.h"
+
+namespace {
+
+using jobtest::FindQueued;
+using jobtest::QueueSnapshot;
+using jobtest::RowState;
+
+struct Reply {
+    int status;
+    std::string location;
+    std::string body;
+};
+
+class JobPages : public jobtest::JobFixture {
+  protected:
+    // Serves one request line ("GET /Jobs?..." or a POST with its form body) from peer.
+    Reply Serve(const std::string& requestText, const std::string& peer = "127.0.0.1") {
+        HttpServletRequest request(requestText, peer);
+        std::string body;
+        HttpServletResponse response(&body);
+        if (request.isPost()) {
+            servlet_.doPost(request, response);
+        } else {
+            servlet_.doGet(request, response);
+        }
+        return {response.getStatus(), response.getHeader("Location"), body};
+    }
+
+    static std::string Get(const std::string& query) {
+        return "GET /Jobs" + query + " HTTP/1.0\r\n\r\n";
+    }
+
+    static std::string Post(const std::string& form) {
+        return "POST /Jobs HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "Content-Length: " +
+               std::to_string(form.size()) + "\r\n\r\n" + form;
+    }
+
+    JobServlet servlet_;
+};
+
+TEST_F(JobPages, StatusGivesTheFourCounterLines) {
+    Queue("http://server/a", false, false);
+    SearchJobs();  // counts: one job, never tried when the pass began
+    for (const char* query : {"?cmd=getstatus", "?cmd=GETSTATUS", "?cmd=GetStatus&key=3"}) {
+        Reply reply = Serve(Get(query));
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, "totaljobs=1\njobscompleted=0\njobsfailed=0\njobspending=1\n")
+            << query;
+    }
+}
+
+TEST_F(JobPages, ListShowsEveryJobWithItsUrlCutAndEscaped) {
+    jobtest::gTestNow = 1700000000;
+    int first = Queue("http://server/scoreevent?e=1", true, false);
+    int second = Queue("http://server/" + std::string(5000, 'x'), false, false);
+    int third = Queue("http://server/quizzes?cmd=Resend&a=<b>\"", false, false);
+    jobtest::gTestNow += 42;
+    Reply reply = Serve(Get(""));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("Job Information"), std::string::npos);
+    EXPECT_NE(reply.body.find("<TABLE ALIGN=\"CENTER\" BORDER=2>\n<TH>Key</TH><TH>Age (secs)</TH>"
+                              "<TH>LastExec</TH><TH>Wait</TH><TH>Done</TH><TH>Ordered</TH>"
+                              "<TH>Parm0</TH>\n\n"),
+              std::string::npos);
+    std::string firstLine = "<TR><TD><A href=/Jobs?key=" + std::to_string(first) + ">" +
+                            std::to_string(first) +
+                            "</A></TD><TD>42</TD><TD>1700000042</TD><TD>61</TD><TD>N</TD>"
+                            "<TD>Y</TD><TD>http://server/scoreevent?e=1</TD></TR>\n";
+    EXPECT_NE(reply.body.find(firstLine), std::string::npos) << reply.body;
+    std::string cut = "http://server/" + std::string(4096 - 14, 'x') + "</TD></TR>";
+    EXPECT_NE(reply.body.find(cut), std::string::npos);
+    EXPECT_NE(reply.body.find("key=" + std::to_string(second) + ">"), std::string::npos);
+    EXPECT_NE(reply.body.find("quizzes?cmd=Resend&amp;a=&lt;b&gt;&quot;"), std::string::npos);
+    EXPECT_NE(reply.body.find("key=" + std::to_string(third) + ">"), std::string::npos);
+    EXPECT_NE(reply.body.find("</TABLE>\n</BODY></HTML>\n"), std::string::npos);
+}
+
+TEST_F(JobPages, JobFormShowsOneJob) {
+    int key = Queue("http://server/helpmsg?msg=a&b", false, false, "", 61);
+    Reply reply = Serve(Get("?key=" + std::to_string(key)));
+    std::string expected =
+        "<FORM ACTION=\"/Jobs\" METHOD=\"POST\">\n"
+        "<TABLE ALIGN=\"CENTER\" BORDER=0 COLS=2>\n"
+        "<INPUT TYPE=HIDDEN NAME=\"key\" VALUE=\"" +
+        std::to_string(key) +
+        "\"><TR><TD ALIGN=\"RIGHT\">Age</TD><TD>0</TD></TR>\n"
+        "<TR><TD ALIGN=\"RIGHT\">LastExec</TD><TD>1700000000</TD></TR>\n"
+        "<TR><TD ALIGN=\"RIGHT\">WaitTime (secs)</TD><TD><INPUT TYPE=TEXT NAME=\"wait\" "
+        "VALUE=\"61\" SIZE=5></TD></TR>\n"
+        "<TR><TD ALIGN=\"RIGHT\">Done</TD><TD><INPUT TYPE=TEXT NAME=\"done\" VALUE=\"N\" "
+        "SIZE=1></TD></TR>\n"
+        "<TR><TD ALIGN=\"RIGHT\">Ordered</TD><TD><INPUT TYPE=TEXT NAME=\"ordered\" VALUE=\"N\" "
+        "SIZE=1></TD></TR>\n"
+        "<TR><TD ALIGN=\"RIGHT\">Parm0</TD><TD><TEXTAREA NAME=\"parm0\" ROWS=20 "
+        "COLS=60>http://server/helpmsg?msg=a&amp;b</TEXTAREA></TD></TR>\n"
+        "<TR><TD ALIGN=\"RIGHT\"><INPUT TYPE=SUBMIT NAME=\"SUBMIT\" VALUE=\"Update\"></TD><TD>"
+        "<INPUT TYPE=RESET NAME=\"Cancel\" VALUE=\"Cancel\"></TD></TR>\n"
+        "</TABLE></FORM>\n</BODY></HTML>\n";
+    EXPECT_NE(reply.body.find(expected), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find("/Jobs"), std::string::npos);
+
+    Reply missing = Serve(Get("?key=999"));
+    EXPECT_NE(missing.body.find("<H3>Key 999 not found</H3>\n</BODY></HTML>\n"), std::string::npos);
+}
+
+TEST_F(JobPages, UpdateFromThisMachineChangesTheJobAndRedirects) {
+    int key = Queue("http://server/scoreevent?e=1", true, true);
+    std::string form = "key=" + std::to_string(key) +
+                       "&wait=-5&done=y&ordered=N&parm0=http%3A%2F%2Fserver%2Fscoreevent%3Fe%3D2"
+                       "&SUBMIT=Update";
+    Reply reply = Serve(Post(form), "127.0.0.1");
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.location, "/Jobs?key=" + std::to_string(key));
+    auto jobs = QueueSnapshot();
+    const auto* job = FindQueued(jobs, key);
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(job->done);
+    EXPECT_FALSE(job->ordered);
+    EXPECT_EQ(job->wait, 300);
+    EXPECT_EQ(job->parm0, "http://server/scoreevent?e=2");
+    EXPECT_EQ(RowState(dbPath_, key), "C");
+
+    // Clearing done queues it for retries again; the row keeps its state.
+    Serve(Get("?key=" + std::to_string(key) + "&SUBMIT=Update&done=N&wait=&parm0=http://x/y"));
+    jobs = QueueSnapshot();
+    EXPECT_FALSE(FindQueued(jobs, key)->done);
+    EXPECT_EQ(FindQueued(jobs, key)->wait, 0);
+    EXPECT_EQ(RowState(dbPath_, key), "C");
+}
+
+TEST_F(JobPages, UpdateFieldsFollowTheirRules) {
+    int key = Queue("http://server/a", false, false, "", 61);
+    std::string base = "?key=" + std::to_string(key) + "&SUBMIT=Update&parm0=http://server/a";
+    struct Case {
+        const char* fields;
+        bool done;
+        bool ordered;
+        int wait;
+    } cases[] = {
+        {"&done=YY&ordered=Y&wait=70", false, true, 70},  // two characters change nothing
+        {"&done=Y&ordered=x&wait=abc", true, false, 0},
+        {"&done=n&ordered=y&wait=5", false, true, 5},
+        {"&ordered=&wait=-1", false, true, 300},
+    };
+    for (const Case& c : cases) {
+        Reply reply = Serve(Get(base + c.fields));
+        EXPECT_EQ(reply.status, 302) << c.fields;
+        auto jobs = QueueSnapshot();
+        EXPECT_EQ(FindQueued(jobs, key)->done, c.done) << c.fields;
+        EXPECT_EQ(FindQueued(jobs, key)->ordered, c.ordered) << c.fields;
+        EXPECT_EQ(FindQueued(jobs, key)->wait, c.wait) << c.fields;
+    }
+    size_t mark = testenv::LogMark();
+    Serve(Get("?key=" + std::to_string(key) + "&SUBMIT=Update&parm0=http://a/b%0D%0Ac"));
+    EXPECT_EQ(FindQueued(QueueSnapshot(), key)->parm0, "http://a/b\r\nc");
+    std::string log = testenv::LogSince(mark);
+    size_t first = log.find("Parm0 has newline in it");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("Parm0 has newline in it", first + 1), std::string::npos);
+
+    Reply missing = Serve(Get("?key=31337&SUBMIT=Update&done=Y"));
+    EXPECT_NE(missing.body.find("<H3>Key 31337 not found</H3>"), std::string::npos);
+    EXPECT_EQ(missing.status, 200);
+}
+
+TEST_F(JobPages, UpdateFromAnotherMachineIsRefused) {
+    int key = Queue("http://server/scoreevent?e=1", true, true);
+    std::string query = "?key=" + std::to_string(key) + "&SUBMIT=Update&done=Y&parm0=http://x/";
+    for (const char* peer : {"127.0.0.2", "10.1.2.3"}) {
+        size_t mark = testenv::LogMark();
+        Reply reply = Serve(Get(query), peer);
+        EXPECT_EQ(reply.status, 400) << peer;
+        EXPECT_EQ(reply.location, "");
+        EXPECT_NE(testenv::LogSince(mark).find(std::string("refused")), std::string::npos);
+    }
+    auto jobs = QueueSnapshot();
+    EXPECT_FALSE(FindQueued(jobs, key)->done);
+    EXPECT_EQ(FindQueued(jobs, key)->parm0, "http://server/scoreevent?e=1");
+    EXPECT_EQ(RowState(dbPath_, key), "A");
+    // Reading stays open to everyone.
+    EXPECT_EQ(Serve(Get("?key=" + std::to_string(key)), "10.1.2.3").status, 200);
+    EXPECT_EQ(Serve(Get("?cmd=getstatus"), "10.1.2.3").status, 200);
+}
+
+}  // namespace
