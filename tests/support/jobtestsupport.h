@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/database.h"
+#include "support/databasecheck.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
 #include "support/jobtiming.h"
@@ -115,18 +116,7 @@ class JobFixture : public ::testing::Test {
         dbPath_ = testenv::Root() + "/jobs" + std::to_string(getpid()) + "_" +
                   std::to_string(++counter) + ".sdb";
         SetDatabasePath(dbPath_);
-        {
-            SqlConnection connection(dbPath_);
-            SqlStatement create(connection,
-                                "CREATE TABLE jobs (\n\tjobkey integer NOT NULL,\n\tjobdatetime "
-                                "timestamp,\n\tstate varchar(1),  \t\t\t  \n\tordered "
-                                "varchar(1),\n\tjobtype varchar(8),\n\tmaxwait integer,\n\tparm0 "
-                                "varchar(8190),\t\t\t\t  \n\tparm1 varchar(8190), \n\tparm2 "
-                                "varchar(8190),\n\tparm3 varchar(8190),\n\tparm4 varchar(8190)\n)");
-            ASSERT_TRUE(create.Run());
-            SqlStatement index(connection, "CREATE UNIQUE INDEX jobprim on jobs (jobkey)");
-            ASSERT_TRUE(index.Run());
-        }
+        CreateJobsTable(dbPath_);
         savedTiming_ = GetJobTiming();
         JobTiming timing = savedTiming_;
         timing.firstPassWaitMs = 100;
