@@ -98,21 +98,27 @@ bool EqualsIgnoringCase(const std::string& text, const char* other) {
 
 enum class RequestCompleteness { kIncomplete, kComplete, kTooLarge, kMalformed };
 
-// Whether bytes hold a whole request: its head up to "\r\n\r\n" and, when the head carries a
-// Content-Length, that many bytes of body. *length becomes the request's length.
+// Whether bytes hold a whole request: its head up to the first empty line and, when the head
+// carries a Content-Length, that many bytes of body. *length becomes the request's length.
+// Lines may end with "\r\n" or with "\n" alone: the room machines' job sender writes its
+// requests as "GET /<path> HTTP/1.0\n\n".
 RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
-    size_t headEnd = bytes.find("\r\n\r\n");
-    if (headEnd == std::string::npos) {
+    size_t crlfEnd = bytes.find("\r\n\r\n");
+    size_t lfEnd = bytes.find("\n\n");
+    if (crlfEnd == std::string::npos && lfEnd == std::string::npos) {
         return bytes.size() >= kMaxHttpRequestBytes ? RequestCompleteness::kTooLarge
                                                     : RequestCompleteness::kIncomplete;
     }
-    headEnd += 4;
+    size_t headEnd = crlfEnd == std::string::npos ? lfEnd + 2 : crlfEnd + 4;
+    if (lfEnd != std::string::npos && lfEnd + 2 < headEnd) headEnd = lfEnd + 2;
     bool haveLength = false;
     unsigned long long bodyLength = 0;
-    // Header lines follow the request line.
-    size_t line = bytes.find("\r\n") + 2;
-    while (line < headEnd - 2) {
-        size_t lineEnd = bytes.find("\r\n", line);
+    // Header lines follow the request line; the empty line ends them.
+    size_t line = bytes.find('\n') + 1;
+    while (line < headEnd) {
+        size_t lineEnd = bytes.find('\n', line);
+        if (lineEnd > line && bytes[lineEnd - 1] == '\r') --lineEnd;
+        if (lineEnd == line) break;
         static const char kName[] = "content-length:";
         const size_t nameLength = sizeof kName - 1;
         if (lineEnd - line >= nameLength &&
@@ -138,7 +144,7 @@ RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
             haveLength = true;
             bodyLength = value;
         }
-        line = lineEnd + 2;
+        line = bytes.find('\n', line) + 1;
     }
     if (headEnd + bodyLength > kMaxHttpRequestBytes) return RequestCompleteness::kTooLarge;
     if (bytes.size() < headEnd + bodyLength) return RequestCompleteness::kIncomplete;

@@ -163,6 +163,9 @@ TEST_F(HttpServerTest, RepliesByMethodAndPath) {
         {"GET /empty.txt HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK",
          "\r\nContent-Length: 0\r\nContent-Type: text/plain\r\n"},
         {"get /echo?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\r\n\r\nmethod=GET\n"},
+        // Lines ended by a line feed alone, as the job sender of the room machines writes them.
+        {"GET /echo?room=4 HTTP/1.0\n\n", "HTTP/1.1 200 OK", "param room=4\n"},
+        {"GET /echo?room=5 HTTP/1.0\nHost: x\n\n", "HTTP/1.1 200 OK", "param room=5\n"},
     };
     for (const RequestCase& c : cases) {
         std::string reply = Exchange(c.request);
