@@ -21,63 +21,7 @@ using jobtest::RowState;
 
 const char kDigest[] = "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=";
 
-// The path of a request line "GET /<path> HTTP/1.0".
-std::string RequestPath(const std::string& request) {
-    size_t start = request.find('/') + 1;
-    return request.substr(start, request.find(' ', start) - start);
-}
-
 class JobQueueTest : public JobFixture {};
-
-TEST_F(JobQueueTest, OrderedJobWithoutDigestHoldsBackLaterOrderedJobsOnly) {
-    std::atomic<bool> digestReady{false};
-    ScriptedPeer server([&](const std::string& request) {
-        std::string body = "stored\n";
-        if (RequestPath(request) == "scoreevent?e=1" && digestReady) {
-            // The digest compares without regard to case.
-            std::string lower = kDigest;
-            for (char& c : lower) c = static_cast<char>(std::tolower(c));
-            body = "sha1sum=" + lower + "\n";
-        }
-        return HttpReply("200 OK", "", body);
-    });
-    int first = Queue(server.Url("scoreevent?e=1"), true, true, kDigest);
-    int second = Queue(server.Url("scoreevent?e=2"), true, true);
-    int ping = Queue(server.Url("helpmsg?m=1"), false, true);
-
-    SearchJobs();
-    auto paths = [&] {
-        std::vector<std::string> result;
-        for (const std::string& request : server.Requests()) {
-            result.push_back(RequestPath(request));
-        }
-        return result;
-    };
-    EXPECT_EQ(paths(), (std::vector<std::string>{"scoreevent?e=1", "helpmsg?m=1"}));
-    auto jobs = QueueSnapshot();
-    EXPECT_FALSE(FindQueued(jobs, first)->done);
-    EXPECT_EQ(FindQueued(jobs, second)->lastExec, 0);
-    EXPECT_TRUE(FindQueued(jobs, ping)->done);
-    EXPECT_EQ(RowState(dbPath_, first), "A");
-    EXPECT_EQ(RowState(dbPath_, second), "A");
-    EXPECT_EQ(RowState(dbPath_, ping), "C");
-
-    // Within the retry wait the first job is not due and still holds back the second.
-    gTestNow += 61;
-    SearchJobs();
-    EXPECT_EQ(server.Requests().size(), 2u);
-
-    digestReady = true;
-    gTestNow += 1;
-    SearchJobs();
-    EXPECT_EQ(paths(), (std::vector<std::string>{"scoreevent?e=1", "helpmsg?m=1", "scoreevent?e=1",
-                                                 "scoreevent?e=2"}));
-    jobs = QueueSnapshot();
-    EXPECT_TRUE(FindQueued(jobs, first)->done);
-    EXPECT_TRUE(FindQueued(jobs, second)->done);
-    EXPECT_EQ(RowState(dbPath_, first), "C");
-    EXPECT_EQ(RowState(dbPath_, second), "C");
-}
 
 TEST_F(JobQueueTest, FailedOrderedJobBlocksOnlyInThePassItFailed) {
     ScriptedPeer down([](const std::string&) { return HttpReply("400 OK", "", "refused"); });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
 #include <mutex>
 
 #include "jobtestsupport.h"
@@ -11,27 +13,46 @@
 
 namespace {
 
+using jobtest::FindQueued;
 using jobtest::QueueSnapshot;
+using jobtest::RowState;
 
-// Stands in for the room's quiz servlet: records what reaches it.
+const char kDigest[] = "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=";
+
+// Stands in for a servlet of the room or of the tournament server: records the requests that
+// reach it and, once told to, answers event 1 with "sha1sum=" and the digest.
 class RecordingServlet : public HttpServlet {
   public:
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
         std::lock_guard<std::mutex> hold(mutex_);
-        calls_.push_back(request.getParameter("cmd") + " " + request.getParameter("tournament"));
-        response.getWriter().println("ok");
+        calls_.push_back(request.getParameter("cmd") + " " + request.getParameter("tournament") +
+                         request.getParameter("e"));
+        if (request.getParameter("e") == "1" && answerDigest) {
+            // The digest compares without regard to case.
+            std::string lower = kDigest;
+            for (char& c : lower) c = static_cast<char>(std::tolower(c));
+            response.getWriter().println("sha1sum=" + lower);
+        } else {
+            response.getWriter().println("stored");
+        }
     }
     std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> hold(mutex_);
         return calls_;
     }
+    void Clear() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        calls_.clear();
+    }
+
+    std::atomic<bool> answerDigest{false};
 
   private:
     std::mutex mutex_;
     std::vector<std::string> calls_;
 };
 
-class LocalCommands : public jobtest::JobFixture {
+class JobsAgainstWebServer : public jobtest::JobFixture {
   protected:
     static void SetUpTestSuite() {
         HttpServerTestSettings settings;
@@ -39,6 +60,7 @@ class LocalCommands : public jobtest::JobFixture {
         settings.listenAddress = "127.0.0.1";
         SetHttpServerTestSettings(settings);
         RegisterServlet("/quizzes", Quizzes());
+        RegisterServlet("/scoreevent", Scores());
         StartHttpServer(0);
         ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
     }
@@ -48,9 +70,49 @@ class LocalCommands : public jobtest::JobFixture {
         static RecordingServlet* servlet = new RecordingServlet();
         return servlet;
     }
+    static RecordingServlet* Scores() {
+        static RecordingServlet* servlet = new RecordingServlet();
+        return servlet;
+    }
+    static std::string Url(const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(GetHttpServerPort()) + "/" + path;
+    }
 };
 
-TEST_F(LocalCommands, OnlyResendCommandsOfAPingReplyReachTheOwnServer) {
+TEST_F(JobsAgainstWebServer, OrderedJobWithoutDigestHoldsBackLaterOrderedJobsOnly) {
+    Scores()->Clear();
+    Scores()->answerDigest = false;
+    int first = Queue(Url("scoreevent?e=1"), true, true, kDigest);
+    int second = Queue(Url("scoreevent?e=2"), true, true);
+    int help = Queue(Url("scoreevent?e=help"), false, true);
+
+    SearchJobs();
+    EXPECT_EQ(Scores()->Calls(), (std::vector<std::string>{" 1", " help"}));
+    auto jobs = QueueSnapshot();
+    EXPECT_FALSE(FindQueued(jobs, first)->done);
+    EXPECT_EQ(FindQueued(jobs, second)->lastExec, 0);
+    EXPECT_TRUE(FindQueued(jobs, help)->done);
+    EXPECT_EQ(RowState(dbPath_, first), "A");
+    EXPECT_EQ(RowState(dbPath_, second), "A");
+    EXPECT_EQ(RowState(dbPath_, help), "C");
+
+    // Within the retry wait the first job is not due and still holds back the second.
+    jobtest::gTestNow += 61;
+    SearchJobs();
+    EXPECT_EQ(Scores()->Calls().size(), 2u);
+
+    Scores()->answerDigest = true;
+    jobtest::gTestNow += 1;
+    SearchJobs();
+    EXPECT_EQ(Scores()->Calls(), (std::vector<std::string>{" 1", " help", " 1", " 2"}));
+    jobs = QueueSnapshot();
+    EXPECT_TRUE(FindQueued(jobs, first)->done);
+    EXPECT_TRUE(FindQueued(jobs, second)->done);
+    EXPECT_EQ(RowState(dbPath_, first), "C");
+    EXPECT_EQ(RowState(dbPath_, second), "C");
+}
+
+TEST_F(JobsAgainstWebServer, OnlyResendCommandsOfAPingReplyReachTheOwnServer) {
     const std::string body =
         "\r\n quizzes?cmd=Resend&tournament=Spring%20Meet&division=A&room=1&round=2\r\n"
         "quizzes?cmd=Resend&tournament=<script>\n"
@@ -94,10 +156,11 @@ TEST_F(LocalCommands, OnlyResendCommandsOfAPingReplyReachTheOwnServer) {
     EXPECT_TRUE(jobtest::WaitUntil([] { return Quizzes()->Calls().size() == 2; }));
     EXPECT_EQ(Quizzes()->Calls(),
               (std::vector<std::string>{"Resend Spring Meet", "Resend Second"}));
+    Quizzes()->Clear();
     for (const auto& job : QueueSnapshot()) EXPECT_TRUE(job.done) << job.parm0;
 }
 
-TEST_F(LocalCommands, OnlyPingRepliesCarryCommands) {
+TEST_F(JobsAgainstWebServer, OnlyPingRepliesCarryCommands) {
     ScriptedPeer server([](const std::string&) {
         return HttpReply("200 OK", "", "quizzes?cmd=Resend&tournament=T\n");
     });
