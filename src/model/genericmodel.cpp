@@ -1,11 +1,17 @@
 #include "model/genericmodel.h"
 
+#include <wx/defs.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "model/roomview.h"
+#include "support/database.h"
+#include "support/quiztimestamp.h"
+#include "support/sqlstatement.h"
 #include "support/textcompare.h"
 #include "support/usernotifier.h"
 #include "weblib/config.h"
@@ -43,6 +49,50 @@ std::string NameListKey(const std::string& teamName) {
         if (EqualsNoCase(prefix, placeholder)) return placeholder;
     }
     return teamName;
+}
+
+const char kWriteEventTitle[] = "Writing Scoring Event to Disk";
+constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
+
+// "<words>\n<SQLite's message>", or the words alone when SQLite gave none.
+std::string FailureText(const std::string& message, const char* words) {
+    if (message.empty()) return words;
+    return std::string(words) + "\n" + message;
+}
+
+enum class WriteResult { kNotOpen, kWritten, kRefused };
+
+// Runs one writing statement in a bracket of its own. The bracket is closed before this
+// returns, so that a message box about a refusal never holds the database lock. SQLite's
+// message of a refusal goes to message.
+WriteResult WriteRow(const char* sql, const char* failurePrefix,
+                     const std::function<void(SqlStatement&)>& bind, std::string& message) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db %s", GetDatabasePath().c_str());
+        return WriteResult::kNotOpen;
+    }
+    bool written = false;
+    {
+        SqlStatement statement(sql, failurePrefix);
+        bind(statement);
+        written = statement.Run();
+        message = statement.ErrorMessage();
+    }
+    db.Close();
+    std::fflush(nullptr);
+    return written ? WriteResult::kWritten : WriteResult::kRefused;
+}
+
+// The statement as the log shows it, with the event's values written in.
+std::string EventValuesText(int tdrri, const ScoreEvent& event, const std::string& ts) {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "tdrri=%d question=%d eventnum=%d team=%d quizzer=%d",
+                  tdrri, event.getQuestion(), event.getEventNumber(), event.getTeam(),
+                  event.getQuizzer());
+    return std::string(numbers) + " name='" + event.getName() + "' event='" + event.getEventCode() +
+           "' parm1='" + event.getParm1() + "' parm2='" + event.getParm2() + "' ts='" + ts +
+           "' md5digest='" + event.getMd5() + "'";
 }
 
 bool ContainsNoCase(const std::vector<std::string>& list, const std::string& text) {
@@ -638,3 +688,138 @@ std::vector<std::string> GenericModel::GetTeamNameList() {
 }
 
 void GenericModel::ClearTeamNameList() { knownTeamNames_.clear(); }
+
+// ---- events and their rows ----
+
+std::string GenericModel::SeatName(int team, int seat) {
+    if (team < 0 || team >= kMaxTeams || seat < 0 || seat >= kMaxSeats) return std::string();
+    return quizzerNames_[team][seat];
+}
+
+int GenericModel::AddEvent(int question, const std::string& name, int team, int quizzer,
+                           const std::string& eventCode) {
+    int slot = events_.addEvent(question, name, team, quizzer, eventCode);
+    if (slot < 0) return -1;
+    events_.dump();
+    std::optional<ScoreEvent> event = events_.getEventCopy(slot);
+    if (event) InsertEvent(GetTdrri(), *event, true);
+    return slot;
+}
+
+int GenericModel::AddEventAt(int question, int team, int seat, const std::string& eventCode) {
+    if (question < 1) {
+        LogError("Illegal question # %d", question);
+        question = 1;
+    }
+    return AddEvent(question, SeatName(team, seat), team, seat, eventCode);
+}
+
+int GenericModel::AddNamedEvent(const std::string& name, int team, int quizzer,
+                                const std::string& eventCode) {
+    return AddEvent(GetCurrentQuestion(), name, team, quizzer, eventCode);
+}
+
+int GenericModel::AddSeatEvent(int team, int seat, const std::string& eventCode) {
+    return AddEvent(GetCurrentQuestion(), SeatName(team, seat), team, seat, eventCode);
+}
+
+int GenericModel::GetEventCount() { return events_.getCount(); }
+ScoreEvent* GenericModel::GetEvent(int slot) { return events_.getEvent(slot); }
+void GenericModel::ClearEvents() { events_.clear(); }
+
+bool GenericModel::InsertEvent(const ScoreEvent& event) { return InsertEvent(GetTdrri(), event); }
+
+bool GenericModel::InsertEvent(int tdrri, const ScoreEvent& event) {
+    return InsertEvent(tdrri, event, true);
+}
+
+bool GenericModel::InsertEvent(int tdrri, const ScoreEvent& event, bool showErrors) {
+    static const char kInsert[] =
+        "insert into quiz (tdrri, question, eventnum, name, team, quizzer, event, parm1, parm2, "
+        "ts, md5digest) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    std::string ts = QuizTimestampText(event.getTimestamp());
+    std::string message;
+    WriteResult result = WriteRow(
+        kInsert, "Unable to write db",
+        [&](SqlStatement& insert) {
+            LogInfo("Write SQL: %s\n%s", kInsert, EventValuesText(tdrri, event, ts).c_str());
+            insert.Bind(1, tdrri);
+            insert.Bind(2, event.getQuestion());
+            insert.Bind(3, event.getEventNumber());
+            insert.Bind(4, event.getName());
+            insert.Bind(5, event.getTeam());
+            insert.Bind(6, event.getQuizzer());
+            insert.Bind(7, event.getEventCode());
+            insert.Bind(8, event.getParm1());
+            insert.Bind(9, event.getParm2());
+            insert.Bind(10, ts);
+            insert.Bind(11, event.getMd5());
+        },
+        message);
+    // A locked file is a passing state of a busy server; it is logged, never put in a box.
+    if (result == WriteResult::kRefused && showErrors &&
+        !EqualsNoCase(message, "database is locked")) {
+        NotifyUser(FailureText(message, "Error while writing database."), kWriteEventTitle,
+                   kErrorBox, wxOK);
+    }
+    return result == WriteResult::kWritten;
+}
+
+bool GenericModel::UpdateEvent(ScoreEvent& event) { return UpdateEvent(GetTdrri(), event); }
+
+bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event) {
+    return UpdateEvent(tdrri, event, true);
+}
+
+bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors) {
+    if (tdrri == GetTdrri() && !IsServerSide()) event.setMd5(events_.computeDigest());
+    static const char kUpdate[] =
+        "update quiz set name = ?, team = ?, quizzer = ?, event = ?, parm1 = ?, parm2 = ?, "
+        "ts = ?, md5digest = ? where tdrri = ? and question = ? and eventnum = ?";
+    std::string ts = QuizTimestampText(event.getTimestamp());
+    std::string message;
+    WriteResult result = WriteRow(
+        kUpdate, "Unable to update db",
+        [&](SqlStatement& update) {
+            LogInfo("Update SQL: %s\n%s", kUpdate, EventValuesText(tdrri, event, ts).c_str());
+            update.Bind(1, event.getName());
+            update.Bind(2, event.getTeam());
+            update.Bind(3, event.getQuizzer());
+            update.Bind(4, event.getEventCode());
+            update.Bind(5, event.getParm1());
+            update.Bind(6, event.getParm2());
+            update.Bind(7, ts);
+            update.Bind(8, event.getMd5());
+            update.Bind(9, tdrri);
+            update.Bind(10, event.getQuestion());
+            update.Bind(11, event.getEventNumber());
+        },
+        message);
+    if (result == WriteResult::kRefused && showErrors) {
+        NotifyUser(FailureText(message, "Error while updating database."), kWriteEventTitle,
+                   kErrorBox, wxOK);
+    }
+    return result == WriteResult::kWritten;
+}
+
+void GenericModel::InsertGame() {
+    std::string message;
+    WriteResult result = WriteRow(
+        "insert into games (tournament, division, room, round, tdrri, \"ignore\", key4server) "
+        "values (?, ?, ?, ?, ?, '', ?)",
+        "Unable to write db",
+        [this](SqlStatement& insert) {
+            insert.Bind(1, GetTournament());
+            insert.Bind(2, GetDivision());
+            insert.Bind(3, GetRoom());
+            insert.Bind(4, GetRound());
+            insert.Bind(5, GetTdrri());
+            insert.Bind(6, GetKey4Server());
+        },
+        message);
+    if (result == WriteResult::kRefused) {
+        SetTdrri(-1);
+        NotifyUser(FailureText(message, "Error while writing database."), kWriteEventTitle,
+                   kErrorBox, wxOK);
+    }
+}

@@ -33,6 +33,8 @@
 
 #include "model/quizzerrecord.h"
 #include "model/teamrecord.h"
+#include "support/scoreevent.h"
+#include "support/scoretable.h"
 
 class JumpReport;
 
@@ -153,6 +155,40 @@ class GenericModel {
     // Does nothing; the controller calls it first when a jump arrives.
     virtual void OnJumpReport(const JumpReport& report);
     virtual void SetJumpArmed(bool armed);
+
+    // Adding an event: the event table gives it its number and time stamp, the table is
+    // logged and the event's row is written to table quiz (InsertEvent with the current tdrri).
+    // Returns the event's slot, or -1 when the table refused it (nothing is written then).
+    // A failed write keeps the event. Main thread.
+    //
+    // At the given question (below 1 is logged and taken as 1), named after the seat's
+    // quizzer; a seat outside 0..4 (coach, team, time-out) gives an empty name.
+    virtual int AddEventAt(int question, int team, int seat, const std::string& eventCode);
+    // At the current question with the given name and numbers.
+    virtual int AddNamedEvent(const std::string& name, int team, int quizzer,
+                              const std::string& eventCode);
+    // At the current question, named after the seat's quizzer.
+    virtual int AddSeatEvent(int team, int seat, const std::string& eventCode);
+
+    // Rewrites the row of the event (game tdrri, its question and event number). When the
+    // event belongs to the quiz under way on this room machine (tdrri is the current game and
+    // the model is not the server side), the table's digest is stored in it first; events of
+    // other games keep theirs. An update that matches no row succeeds. With showErrors a
+    // failure is also shown to the user. Any thread.
+    virtual bool UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors);
+    virtual bool UpdateEvent(int tdrri, ScoreEvent& event);
+    virtual bool UpdateEvent(ScoreEvent& event);
+    virtual bool InsertEvent(const ScoreEvent& event);
+    virtual bool InsertEvent(int tdrri, const ScoreEvent& event);
+    // Writes the event's row of table quiz for game tdrri. False when the database cannot be
+    // opened or the row is refused (among others when the game already has a row with that
+    // question and event number). With showErrors a refusal is shown to the user, unless the
+    // database was locked. Any thread.
+    virtual bool InsertEvent(int tdrri, const ScoreEvent& event, bool showErrors);
+    // Writes the games row of the current game (its identity, tdrri and key4server). When the
+    // row is refused the failure is shown and tdrri becomes -1; when the database cannot be
+    // opened tdrri stays. Main thread.
+    virtual void InsertGame();
     virtual void SpareTextHook(const std::string& a, const std::string& b, const std::string& c);
     virtual int GetQuizOut();
     virtual int GetErrorOut();
@@ -230,7 +266,13 @@ class GenericModel {
     std::string GetPracticeBonusType();
     void SetPracticeBonusType(const std::string& type);
 
-    // Any thread.
+    // The event table: count, the event in a slot (null when empty; valid until the table is
+    // cleared), and emptying it. Main thread.
+    int GetEventCount();
+    ScoreEvent* GetEvent(int slot);
+    void ClearEvents();
+
+    // Any thread. A model of the server side stores events and sends none.
     void SetServerSide(bool serverSide);
     bool IsServerSide();
 
@@ -261,6 +303,9 @@ class GenericModel {
     void WriteText(std::string& field, const std::string& value);
     void RenameProgram();
     void ReadMachineSettings();
+    int AddEvent(int question, const std::string& name, int team, int quizzer,
+                 const std::string& eventCode);
+    std::string SeatName(int team, int seat);
 
     std::atomic<bool> jumpArmed_{false};
     std::atomic<int> teamCount_{0};
@@ -271,6 +316,7 @@ class GenericModel {
     unsigned char jumped_[kMaxTeams][kMaxSeats] = {};
     int captains_[kMaxTeams] = {};
     int coCaptains_[kMaxTeams] = {};
+    ScoreTable events_;
     std::unique_ptr<TeamRecord> teamRecords_[kTeamRecordCount];
     std::unique_ptr<QuizzerRecord> quizzerRecords_[kQuizzerRecordCount];
     std::atomic<int> tdrri_{0};

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <thread>
 
 #include "model/modeltestsupport.h"
+#include "support/database.h"
+#include "support/quiztimestamp.h"
+#include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/programglobals.h"
 
 namespace {
 
+using modeltest::RecordingNotifier;
 using modeltest::RecordingRoomView;
+using modeltest::ScopedDatabase;
 using modeltest::ScopedSettings;
 
 // A model with the rule sets' shape: three teams of five seats.
@@ -306,6 +313,164 @@ TEST_F(GenericModelTest, ResetRuleOptionsRestoresTheDefaults) {
     EXPECT_EQ(3, model_.GetFoulOut());
     EXPECT_EQ(5, model_.GetTeamDeduct());
     EXPECT_EQ(3, model_.GetQuizzerDeduct());
+}
+
+// The quiz under way is game 5 of a fresh database.
+class ModelEventsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        model_.SetTdrri(5);
+        model_.SetCurrentQuestion(3);
+        model_.SetTeamName(1, "Hawks");
+        model_.SetQuizzerName(1, 2, "Ann & Bo");
+    }
+
+    std::vector<std::string> QuizRows(int tdrri) {
+        std::string sql =
+            "select question, eventnum, name, team, quizzer, event, parm1, parm2, "
+            "ts, md5digest from quiz where tdrri = " +
+            std::to_string(tdrri) + " order by question, eventnum";
+        return database_.Rows(sql.c_str());
+    }
+
+    ScopedSettings settings_{"[RallyHall]\n"};
+    ScopedDatabase database_;
+    RecordingNotifier notifier_;
+    TestModel model_;
+};
+
+TEST_F(ModelEventsTest, AddedEventsAreWrittenAtOnce) {
+    EXPECT_EQ(0, model_.AddSeatEvent(1, 2, "TC"));
+    EXPECT_EQ(1, model_.AddNamedEvent("QuizOut", 0, 5, "OP"));
+    ASSERT_EQ(2, model_.GetEventCount());
+
+    ScoreEvent* first = model_.GetEvent(0);
+    ScoreEvent* second = model_.GetEvent(1);
+    ASSERT_TRUE(first && second);
+    std::string firstTs = QuizTimestampText(first->getTimestamp());
+    std::string secondTs = QuizTimestampText(second->getTimestamp());
+    std::vector<std::string> rows = QuizRows(5);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("3|0|Ann & Bo|1|2|TC|||" + firstTs + "|", rows[0]);
+    EXPECT_EQ("3|1|QuizOut|0|5|OP|||" + secondTs + "|" + second->getMd5(), rows[1]);
+    EXPECT_TRUE(std::regex_match(second->getMd5(), std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(
+        std::regex_match(firstTs, std::regex(R"(\d{4}-\d\d-\d\d-\d\d\.\d\d\.\d\d\.000000)")));
+    EXPECT_TRUE(notifier_.shown.empty());
+}
+
+TEST_F(ModelEventsTest, EventsAreNamedAfterTheSeat) {
+    model_.SetQuizzerName(0, 0, "Cy");
+    size_t mark = testenv::LogMark();
+    struct Case {
+        int question;
+        int team;
+        int seat;
+        const char* code;
+        const char* row;
+    } cases[] = {
+        {7, 0, 0, "BC", "7|0|Cy|0|0|BC"}, {0, 1, 2, "II", "1|0|Ann & Bo|1|2|II"},
+        {-4, 1, 5, "FC", "1|1||1|5|FC"},  {9, 1, -1, "TO", "9|0||1|-1|TO"},
+        {9, 7, 0, "TO", "9|1||7|0|TO"},
+    };
+    for (const Case& c : cases) model_.AddEventAt(c.question, c.team, c.seat, c.code);
+    std::vector<std::string> rows = database_.Rows(
+        "select question, eventnum, name, team, quizzer, event from quiz "
+        "where tdrri = 5 order by question, eventnum");
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.row);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, rows);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("Illegal question # 0"));
+    EXPECT_NE(std::string::npos, log.find("Illegal question # -4"));
+}
+
+TEST_F(ModelEventsTest, ASecondInsertFailsAndTheUpdateRewritesTheRow) {
+    model_.AddSeatEvent(1, 2, "TE");
+    model_.AddSeatEvent(1, 2, "TC");
+    ScoreEvent event = *model_.GetEvent(0);
+
+    EXPECT_FALSE(model_.InsertEvent(event));
+    ASSERT_EQ(1u, notifier_.shown.size());
+    EXPECT_EQ(0u, notifier_.shown[0].find(
+                      "Writing Scoring Event to Disk: Error while writing database.\nUNIQUE"))
+        << notifier_.shown[0];
+    EXPECT_FALSE(model_.InsertEvent(5, event, false));
+    EXPECT_EQ(1u, notifier_.shown.size());
+
+    event.setEventCode("DE");
+    EXPECT_TRUE(model_.UpdateEvent(event));
+    std::vector<std::string> rows = QuizRows(5);
+    ASSERT_EQ(2u, rows.size());
+    // The event of the quiz under way carries the table's digest of this moment.
+    std::string digest = model_.GetEvent(1)->getMd5();
+    EXPECT_EQ(digest, event.getMd5());
+    EXPECT_EQ("3|0|Ann & Bo|1|2|DE|||" + QuizTimestampText(event.getTimestamp()) + "|" + digest,
+              rows[0]);
+
+    // An update that finds no row is no failure.
+    ScoreEvent stray(12, 4, "Nobody", 0, 0, "TC");
+    EXPECT_TRUE(model_.UpdateEvent(stray));
+    EXPECT_EQ(2u, QuizRows(5).size());
+}
+
+TEST_F(ModelEventsTest, EventsOfOtherGamesKeepTheirDigest) {
+    model_.AddSeatEvent(1, 2, "TC");
+    model_.AddSeatEvent(1, 2, "BC");
+    // The last event added in order carries the table's digest.
+    std::string tableDigest = model_.GetEvent(1)->getMd5();
+    struct Case {
+        int tdrri;
+        bool serverSide;
+        bool takesTableDigest;
+    } cases[] = {{12, false, false}, {5, false, true}, {5, true, false}, {12, true, false}};
+    int question = 10;
+    for (const Case& c : cases) {
+        model_.SetServerSide(c.serverSide);
+        ScoreEvent event(++question, 0, "Dee", 0, 1, "TE", "", "", 1237061366, "room-digest");
+        ASSERT_TRUE(model_.InsertEvent(c.tdrri, event, false));
+        ASSERT_TRUE(model_.UpdateEvent(c.tdrri, event, false));
+        std::string expected = c.takesTableDigest ? tableDigest : "room-digest";
+        EXPECT_EQ(expected, event.getMd5()) << c.tdrri << " " << c.serverSide;
+        std::string sql = "select md5digest from quiz where tdrri = " + std::to_string(c.tdrri) +
+                          " and question = " + std::to_string(question);
+        EXPECT_EQ(std::vector<std::string>{expected}, database_.Rows(sql.c_str()));
+    }
+}
+
+TEST_F(ModelEventsTest, InsertGameWritesTheGamesRow) {
+    model_.SetTournament("Spring");
+    model_.SetDivision("Senior");
+    model_.SetRoom("4");
+    model_.SetRound("2");
+    model_.SetKey4Server("K4S");
+    model_.InsertGame();
+    EXPECT_EQ(std::vector<std::string>{"Spring|Senior|4|2|5||K4S"},
+              database_.Rows("select tournament, division, room, round, tdrri, ignore, "
+                             "key4server from games where tdrri = 5"));
+    EXPECT_EQ(5, model_.GetTdrri());
+    EXPECT_TRUE(notifier_.shown.empty());
+
+    ASSERT_TRUE(database_.Execute("drop table games"));
+    model_.InsertGame();
+    EXPECT_EQ(-1, model_.GetTdrri());
+    ASSERT_EQ(1u, notifier_.shown.size());
+    EXPECT_EQ("Writing Scoring Event to Disk: Error while writing database.\nno such table: games",
+              notifier_.shown[0]);
+}
+
+TEST_F(ModelEventsTest, WithoutADatabaseNothingIsWrittenOrShown) {
+    SetDatabasePath(testenv::Root() + "/no such folder/RHServer2.sdb");
+    size_t mark = testenv::LogMark();
+    EXPECT_EQ(0, model_.AddSeatEvent(1, 2, "TC"));
+    ScoreEvent event = *model_.GetEvent(0);
+    EXPECT_FALSE(model_.InsertEvent(event));
+    EXPECT_FALSE(model_.UpdateEvent(event));
+    model_.InsertGame();
+    EXPECT_EQ(5, model_.GetTdrri());
+    EXPECT_TRUE(notifier_.shown.empty());
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Unable to open db "));
 }
 
 }  // namespace

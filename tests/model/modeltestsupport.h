@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/roomview.h"
+#include "support/usernotifier.h"
 #include "weblib/config.h"
 
 namespace modeltest {
@@ -43,6 +44,36 @@ class RecordingRoomView : public RoomView {
     void ShowQuestionNumber() override { calls.push_back("ShowQuestionNumber"); }
 
     std::vector<std::string> calls;
+};
+
+// Installs itself as the user notifier for its lifetime and records "<title>: <text>" of
+// every message box.
+class RecordingNotifier : public UserNotifier {
+  public:
+    RecordingNotifier();
+    ~RecordingNotifier() override;
+    int ShowMessage(const std::string& text, const std::string& title, int style) override;
+
+    std::vector<std::string> shown;
+};
+
+// A database of the running test: a checked copy of the blank database, made the program's
+// database (SetDatabasePath) until the object is destroyed.
+class ScopedDatabase {
+  public:
+    ScopedDatabase();
+    ~ScopedDatabase();
+    ScopedDatabase(const ScopedDatabase&) = delete;
+    ScopedDatabase& operator=(const ScopedDatabase&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Runs one statement on a connection of its own; false when it failed.
+    bool Execute(const char* sql) const;
+    // The rows of a query, each as its columns' texts joined with "|".
+    std::vector<std::string> Rows(const char* sql) const;
+
+  private:
+    std::string path_;
 };
 
 }  // namespace modeltest
