@@ -4,14 +4,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "support/database.h"
+#include "support/quiztimestamp.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
-#include "weblib/misc.h"
 
 namespace {
 
@@ -68,30 +67,6 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
-// The event time of a ts text "yyyy-mm-dd-hh.mm.ss.ffffff" as local time.
-time_t ParseEventTime(const std::string& ts) {
-    auto field = [&ts](size_t pos) { return pos < ts.size() ? std::atoi(ts.c_str() + pos) : 0; };
-    struct tm local = {};
-    local.tm_year = field(0) - 1900;
-    local.tm_mon = field(5) - 1;
-    local.tm_mday = field(8);
-    local.tm_hour = field(11);
-    local.tm_min = field(14);
-    local.tm_sec = field(17);
-    local.tm_isdst = -1;
-    return mktime(&local);
-}
-
-std::string TimeText(time_t when) {
-    TimestampRecord stamp;
-    TimeToTimestamp(stamp, when);
-    char text[64];
-    std::snprintf(text, sizeof text, "%4.4d-%2.2d-%2.2d-%2.2d.%2.2d.%2.2d.%6.6d", stamp.year,
-                  stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second,
-                  static_cast<int>(stamp.fraction));
-    return text;
-}
-
 struct GameNames {
     std::string tournament, division, room, round, ignore, key4server;
 };
@@ -118,7 +93,7 @@ bool ExportGameEvents(const std::string& path, const std::string& exportPath, in
                                    Quoted(game.division) + "," + Quoted(game.room) + "," +
                                    Quoted(game.round) + ",";
     while (events.Next()) {
-        time_t when = ParseEventTime(events.GetText("ts"));
+        time_t when = static_cast<time_t>(ParseQuizTimestamp(events.GetText("ts")));
         if (outside || when < start || when > end) {
             outside = true;
             continue;
@@ -129,7 +104,7 @@ bool ExportGameEvents(const std::string& path, const std::string& exportPath, in
             "," + std::to_string(events.GetInt("team")) + "," +
             std::to_string(events.GetInt("quizzer")) + "," + Quoted(events.GetText("event")) + "," +
             Quoted(events.GetText("parm1")) + "," + Quoted(events.GetText("parm2")) + "," +
-            Quoted(TimeText(when)) + "\n";
+            Quoted(QuizTimestampText(when)) + "\n";
         AppendLine(exportPath, line);
     }
     if (events.Failed()) return false;
