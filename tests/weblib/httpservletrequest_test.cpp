@@ -12,14 +12,6 @@
 
 namespace {
 
-size_t CountOf(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 std::string ManyHeaders(int count) {
     std::string text = "GET /h HTTP/1.1\r\n";
     for (int i = 1; i <= count; ++i) {
@@ -37,7 +29,7 @@ struct RequestCase {
     std::string path;
     std::map<std::string, std::string> parameters;  // each must read so
     std::vector<std::string> absent;                // each must read ""
-    size_t tooManyLines;
+    int tooManyLines;
 };
 
 std::vector<RequestCase> Cases() {
@@ -127,7 +119,7 @@ TEST_P(RequestTable, ParsesMethodPathAndParameters) {
         EXPECT_EQ(request.getParameter(name), value) << "parameter " << name;
     }
     for (const auto& name : c.absent) EXPECT_EQ(request.getParameter(name), "") << name;
-    EXPECT_EQ(CountOf(log, "Too many http headers:\n"), c.tooManyLines);
+    EXPECT_EQ(testenv::CountOf(log, "Too many http headers:\n"), c.tooManyLines);
     EXPECT_EQ(request.getRemoteAddr(), "10.0.0.7");
     EXPECT_EQ(request.getRemoteHost(), "10.0.0.7");
     if (c.method.empty()) {
