@@ -62,6 +62,10 @@ class RoomView {
     virtual void FocusNextJump() {}
     // Rules a bonus: the bonus dialog, then the controller's rulings.
     virtual void AdjudicateBonus() {}
+    // The quiz room's large message box (title, text in the given colour), shown modally; the
+    // call returns when the quizmaster has closed it.
+    virtual void ShowLargeMessage(const std::string& title, const std::string& text,
+                                  const wxColour& colour) {}
 
     // Where the seat threads post their events; null when there is no window to receive
     // them.
