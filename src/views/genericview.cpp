@@ -1,0 +1,55 @@
+#include "views/genericview.h"
+
+#include "dialogs/genericmsgdialog.h"
+#include "support/textcompare.h"
+#include "utils/wxtext.h"
+#include "weblib/config.h"
+
+GenericView* gMainView = nullptr;
+
+namespace {
+
+bool ConfigIs(const char* key, const char* expected) {
+    return gConfig != nullptr && EqualsNoCase(gConfig->Get(key), expected);
+}
+
+}  // namespace
+
+GenericView::GenericView() = default;
+
+GenericView::GenericView(wxWindowID id, const wxString& title, const wxPoint& pos,
+                         const wxSize& size)
+    : wxFrame(nullptr, id, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN, "frame") {
+    demoMode_ = ConfigIs(kConfigDemoMode, "TRUE");
+    systemSpeakerBeep_ = ConfigIs(kConfigUseSystemSpeakerBeep, "true");
+    CheckSpeakerBeepDefault();
+    gRoomView.store(this);
+}
+
+GenericView::~GenericView() {
+    RoomView* self = this;
+    gRoomView.compare_exchange_strong(self, nullptr);
+    if (gMainView == this) gMainView = nullptr;
+}
+
+void GenericView::OnSize(wxSizeEvent& event) { event.Skip(); }
+
+void GenericView::SetDemoMode(bool on) { demoMode_ = on; }
+
+// The developer machines' rule of the Windows build (speaker forced on from Windows 6.1) has
+// no counterpart here, so the configured value stands.
+bool GenericView::CheckSpeakerBeepDefault() { return systemSpeakerBeep_; }
+
+void GenericView::SetUseSystemSpeakerBeep(bool on) {
+    systemSpeakerBeep_ = on;
+    if (gConfig == nullptr) return;
+    gConfig->Set(kConfigUseSystemSpeakerBeep, on ? "true" : "false");
+    gConfig->Save();
+}
+
+void GenericView::ShowLargeMessage(const std::string& title, const std::string& text,
+                                   const wxColour& colour) {
+    GenericMsgDialog dialog(this, wxID_ANY, ToWx(title), ToWx(text), colour, wxDefaultPosition,
+                            GetSize(), wxDOUBLE_BORDER);
+    dialog.ShowModal();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The base of the quiz-room window: the one top-level frame on which the quizmaster runs a
+// match. The rule-set windows (Nazarene, Wesleyan) derive from it and implement the RoomView
+// operations through which the controllers, the dialogs and the model drive the screen; the
+// base versions do nothing and answer neutral values.
+//
+// The base itself owns the two display switches read from the settings ("/DemoMode",
+// "/UseSystemSpeakerBeep"), the drive notices, and the room's large message box.
+//
+// Lifetime: one window exists while the program runs. The window-making constructor installs
+// it as gRoomView (the model layer's way to it); the destructor removes it from gRoomView and
+// gMainView. Whoever makes the window sets gMainView.
+//
+// Threads: main thread only. The seat threads post their JumpReport and HardwareReport events
+// to GetEventTarget(), which is the window itself.
+
+#include <wx/frame.h>
+
+#include <string>
+
+#include "model/roomview.h"
+
+class wxTimer;
+
+class GenericView : public wxFrame, public RoomView {
+  public:
+    // A frame that is never shown; nothing is read and gRoomView is left alone.
+    GenericView();
+    // Creates the top-level frame (no parent, the standard frame style, window name "frame")
+    // and reads the two switches. The rule-set windows pass the seat events' id (6700).
+    GenericView(wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~GenericView() override;
+
+    // Base: lets the frame lay itself out. The rule-set windows lay their screen out here.
+    virtual void OnSize(wxSizeEvent& event);
+
+    void SetDemoMode(bool on) override;
+    bool GetDemoMode() const { return demoMode_; }
+    // Whether every beep of the room goes to the system speaker instead of a sound file.
+    bool CheckSpeakerBeepDefault();
+    // Stores the switch and writes "/UseSystemSpeakerBeep" ("true"/"false") to the settings
+    // file, which is saved at once.
+    void SetUseSystemSpeakerBeep(bool on);
+
+    // The large message box: a GenericMsgDialog of the window's size, shown modally.
+    void ShowLargeMessage(const std::string& title, const std::string& text,
+                          const wxColour& colour) override;
+
+    wxEvtHandler* GetEventTarget() override { return this; }
+
+  protected:
+    // The window's 100 ms tick; made, started and owned by the rule-set window.
+    wxTimer* timer = nullptr;
+
+  private:
+    bool demoMode_ = false;
+    bool systemSpeakerBeep_ = false;
+};
+
+// The quiz-room window; null until it exists.
+extern GenericView* gMainView;
