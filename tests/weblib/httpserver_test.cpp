@@ -16,6 +16,8 @@
 #include "platform/tcpsocket.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
+#include "weblib/config.h"
+#include "weblib/http.h"
 #include "weblib/httptestservlets.h"
 #include "weblib/staticfiles.h"
 
@@ -338,6 +340,40 @@ TEST_F(HttpServerTest, StopEndsTheThreadWithinSecondsAndTheServerStartsAgain) {
 
     SetUpTestSuite();
     EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+}
+
+TEST(HttpServerStartup, DebugSettingLogsRepliesWithTheSessionIdShortened) {
+    std::string path = testenv::WorkFolder() + "/debug.ini";
+    ASSERT_TRUE(testenv::WriteFile(path, "/Http/Debug=True\n"));
+    Config config(path);
+    Config* saved = gConfig;
+    gConfig = &config;
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    RegisterTestServlets();
+    size_t mark = testenv::LogMark();
+    StartHttpServer(0);
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (GetHttpServerPort() < 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    TcpSocket socket = ConnectFrom("127.0.0.1", GetHttpServerPort());
+    ASSERT_TRUE(socket.SendAll(std::string("GET /session HTTP/1.1\r\n\r\n"), 1000));
+    std::string reply = ReadAll(socket);
+    StopHttpServer();
+    gConfig = saved;
+    SetHttpDebug(false);
+
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(reply, id, std::regex("marlosessionid=([0-9a-f]{32})")));
+    std::string log = testenv::LogSince(mark);
+    size_t output = log.find("Http Output:\nHTTP/1.1 200 OK\r\n");
+    ASSERT_NE(std::string::npos, output) << log;
+    EXPECT_NE(std::string::npos, log.find("new session", output));
+    EXPECT_NE(std::string::npos, log.find("marlosessionid=" + id[1].str().substr(0, 8), output));
+    EXPECT_EQ(std::string::npos, log.find(id[1].str())) << "the whole id is never logged";
 }
 
 TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
