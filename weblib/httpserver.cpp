@@ -26,6 +26,7 @@
 #include "weblib/logger.h"
 #include "weblib/logmask.h"
 #include "weblib/pageframe.h"
+#include "weblib/sexception.h"
 #include "weblib/staticfiles.h"
 
 namespace {
@@ -237,6 +238,9 @@ void DispatchGuarded(const std::string& text, int slot) {
     try {
         DispatchHttpRequest(text, slot);
         return;
+    } catch (const SException& fault) {
+        LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
+        LogInfo("%s", fault.GetText().c_str());
     } catch (const std::exception& fault) {
         LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
         LogInfo("%s", fault.what());
@@ -422,6 +426,7 @@ void HttpServerThread(HttpServerTestSettings settings, int port) {
     ServerState& server = Server();
     LogInfo("Http server Thread ID = 0x%x", static_cast<unsigned>(::syscall(SYS_gettid)));
     server.replyTimeLimitMs = settings.replyTimeLimitMs;
+    InstallStructuredExceptionTranslator();
     if (!server.wake.IsValid()) {
         LogError("Unable to create a timer event");
         EndServerThread();
@@ -442,6 +447,10 @@ void HttpServerThread(HttpServerTestSettings settings, int port) {
         int stackMark = 0;
         try {
             ServeRound(settings, &listenerParked);
+        } catch (const SException& fault) {
+            LogInfo("Stack 0x%8.8x",
+                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
+            LogInfo("%s", fault.GetText().c_str());
         } catch (...) {
             LogInfo("Stack 0x%8.8x",
                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));

@@ -7,6 +7,7 @@
 #include "weblib/httpsession.h"
 #include "weblib/logger.h"
 #include "weblib/pageframe.h"
+#include "weblib/sexception.h"
 
 namespace {
 
@@ -58,16 +59,20 @@ void HttpStatusServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     out.println(PageHeader(90, "", "Http Status", true, "/Torvi"));
     out.println("<TABLE ALIGN=\"CENTER\" BORDER=2>");
     out.println("<TH>User</TH><TH>Host</TH><TH>Created</TH><TH>Last Used</TH><TH>Key</TH>");
-    for (int index = 0; HttpSession* session = GetSessionAt(index); ++index) {
-        std::string user = EscapeHtml(NoneWhenEmpty(session->findAttribute("/Login/User")));
-        std::string host = EscapeHtml(NoneWhenEmpty(session->getHost()));
-        struct tm created = LocalTime(session->getCreationTime());
-        struct tm used = LocalTime(session->getLastAccessedTime());
-        char row[128];
-        std::snprintf(row, sizeof row, "<TD>%2.2d:%2.2d</TD><TD>%2.2d:%2.2d</TD>", created.tm_hour,
-                      created.tm_min, used.tm_hour, used.tm_min);
-        out.print("<TR><TD>" + user + "</TD><TD>" + host + "</TD>" + row);
-        out.print("<TD>" + ShortSessionId(session->getId()) + "</TD></TR>");
+    try {
+        for (int index = 0; HttpSession* session = GetSessionAt(index); ++index) {
+            std::string user = EscapeHtml(NoneWhenEmpty(session->findAttribute("/Login/User")));
+            std::string host = EscapeHtml(NoneWhenEmpty(session->getHost()));
+            struct tm created = LocalTime(session->getCreationTime());
+            struct tm used = LocalTime(session->getLastAccessedTime());
+            char row[128];
+            std::snprintf(row, sizeof row, "<TD>%2.2d:%2.2d</TD><TD>%2.2d:%2.2d</TD>",
+                          created.tm_hour, created.tm_min, used.tm_hour, used.tm_min);
+            out.print("<TR><TD>" + user + "</TD><TD>" + host + "</TD>" + row);
+            out.print("<TD>" + ShortSessionId(session->getId()) + "</TD></TR>");
+        }
+    } catch (const SException& fault) {
+        LogError("HttpStatus Servlet Handler Exception:\n%s", fault.GetText().c_str());
     }
     out.println("</TABLE>");
     out.println(PageFooter());

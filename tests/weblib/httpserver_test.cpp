@@ -226,13 +226,25 @@ TEST_F(HttpServerTest, RemoteHostIsTheConnectionsOwnPeer) {
 }
 
 TEST_F(HttpServerTest, FaultingServletGetsABare500AndServingGoesOn) {
-    size_t mark = testenv::LogMark();
-    std::string reply = Exchange("GET /fault HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(0u, reply.find("HTTP/1.1 500 OK\r\n")) << reply;
-    EXPECT_NE(std::string::npos, reply.find("\r\nContent-Length: 0\r\n")) << reply;
-    EXPECT_EQ("", BodyOf(reply));
-    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Stack 0x"));
-    EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+    const struct {
+        const char* request;
+        const char* logged;
+    } cases[] = {
+        {"GET /fault HTTP/1.1\r\n\r\n", "Exception Code 0xc0000005"},
+        {"POST /fault HTTP/1.1\r\nContent-Length: 10\r\n\r\nkind=throw",
+         "exception thrown by the test servlet"},
+    };
+    for (const auto& c : cases) {
+        size_t mark = testenv::LogMark();
+        std::string reply = Exchange(c.request);
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 500 OK\r\n")) << reply;
+        EXPECT_NE(std::string::npos, reply.find("\r\nContent-Length: 0\r\n")) << reply;
+        EXPECT_EQ("", BodyOf(reply));
+        std::string log = testenv::LogSince(mark);
+        EXPECT_NE(std::string::npos, log.find("Stack 0x")) << log;
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+    }
 }
 
 TEST_F(HttpServerTest, ClientLeavingMidFileDoesNotStopTheServer) {

@@ -1,5 +1,6 @@
 #include "httptestservlets.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "weblib/http.h"
@@ -7,6 +8,14 @@
 #include "weblib/httpsession.h"
 
 namespace {
+
+// Kept in a volatile so that the compiler cannot see the null pointer coming.
+volatile uintptr_t gZero = 0;
+
+// The sanitizer's own null check would report this before the processor faults.
+__attribute__((noinline, no_sanitize_undefined)) void WriteAt(uintptr_t address) {
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
 
 class EchoServlet : public HttpServlet {
   public:
@@ -33,7 +42,10 @@ class FaultServlet : public HttpServlet {
     }
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override {
         response.getWriter().print("partial page that must never reach the client");
-        throw std::runtime_error("fault in the test servlet");
+        if (request.getParameter("kind") == "throw") {
+            throw std::runtime_error("exception thrown by the test servlet");
+        }
+        WriteAt(gZero);
     }
 };
 

@@ -4,7 +4,8 @@
 // program:
 //   "/echo"     writes the method, path, remote host and address and every parameter, one
 //               per line ("param <name>=<value>"), as text/plain;
-//   "/fault"    faults inside the servlet;
+//   "/fault"    writes through a null pointer inside the servlet, or with "kind=throw"
+//               throws a C++ exception;
 //   "/session"  asks for a session with creating and writes "new session" or "known session".
 
 // Registers the three servlets (once per process; later calls do nothing).
