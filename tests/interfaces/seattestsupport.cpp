@@ -7,6 +7,7 @@
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/config.h"
+#include "weblib/programglobals.h"
 
 namespace seattest {
 
@@ -93,6 +94,10 @@ ScopedConfig::ScopedConfig(const std::string& text) : saved_(gConfig) {
 }
 
 ScopedConfig::~ScopedConfig() { gConfig = saved_; }
+
+ScopedAppInitialised::ScopedAppInitialised() : saved_(gAppInitialised.exchange(true)) {}
+
+ScopedAppInitialised::~ScopedAppInitialised() { gAppInitialised = saved_; }
 
 bool Eventually(const std::function<bool()>& condition, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

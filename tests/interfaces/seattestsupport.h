@@ -77,6 +77,16 @@ class ScopedConfig {
     Config* saved_;
 };
 
+// Marks start-up as finished for the lifetime, so seat threads begin to scan.
+class ScopedAppInitialised {
+  public:
+    ScopedAppInitialised();
+    ~ScopedAppInitialised();
+
+  private:
+    bool saved_;
+};
+
 // Waits up to timeoutMs for condition, polling every few milliseconds.
 bool Eventually(const std::function<bool()>& condition, int timeoutMs);
 
