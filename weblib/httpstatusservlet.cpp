@@ -11,34 +11,6 @@
 
 namespace {
 
-// User and host names come from clients; on the page they are text, never markup.
-std::string EscapeHtml(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 struct tm LocalTime(int64_t seconds) {
     time_t time = static_cast<time_t>(seconds);
     struct tm local = {};

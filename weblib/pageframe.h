@@ -26,3 +26,7 @@ std::string PageFooter();
 // A time in local time as the C library's ctime writes it ("Wed Jun  3 21:49:08 1993"),
 // without the final line feed, independent of the process's locale.
 std::string LocalTimeText(time_t time);
+
+// The text with "&", "<", ">", '"' and "'" written as character references, so that text
+// from clients or the network shows on a page as text, never as markup.
+std::string EscapeHtml(const std::string& text);

@@ -63,4 +63,10 @@ TEST(PageFrame, TimeTextIsCtimeWithoutLineFeed) {
     ::tzset();
 }
 
+TEST(PageFrame, EscapedTextShowsAsText) {
+    EXPECT_EQ(EscapeHtml("a<b>&\"c'd"), "a&lt;b&gt;&amp;&quot;c&#39;d");
+    EXPECT_EQ(EscapeHtml("plain text 123"), "plain text 123");
+    EXPECT_EQ(EscapeHtml(""), "");
+}
+
 }  // namespace
