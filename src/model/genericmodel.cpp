@@ -8,14 +8,19 @@
 #include <cstdlib>
 #include <functional>
 
+#include "controller/genericcontroller.h"
 #include "model/roomview.h"
+#include "model/scoreeventrequest.h"
 #include "support/database.h"
+#include "support/jobhandler.h"
+#include "support/jobinfo.h"
 #include "support/quiztimestamp.h"
 #include "support/sqlstatement.h"
 #include "support/textcompare.h"
 #include "support/usernotifier.h"
 #include "weblib/config.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
 GenericModel* gModel = nullptr;
@@ -52,6 +57,8 @@ std::string NameListKey(const std::string& teamName) {
 }
 
 const char kWriteEventTitle[] = "Writing Scoring Event to Disk";
+// Seconds between two tries of a score-event request.
+constexpr int kScoreEventRetrySeconds = 61;
 constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
 
 // "<words>\n<SQLite's message>", or the words alone when SQLite gave none.
@@ -113,6 +120,7 @@ GenericModel::~GenericModel() = default;
 
 void GenericModel::ReadMachineSettings() {
     WriteText(ipName_, ConfigValue(kConfigTournamentIpName));
+    SetJobServerHost(GetIpName());
     WriteText(tournamentKey_, ConfigValue(kConfigTournamentKey));
     WriteText(bldgRoom_, ConfigValue(kConfigTournamentBldgRoom));
 
@@ -702,8 +710,43 @@ int GenericModel::AddEvent(int question, const std::string& name, int team, int 
     if (slot < 0) return -1;
     events_.dump();
     std::optional<ScoreEvent> event = events_.getEventCopy(slot);
-    if (event) InsertEvent(GetTdrri(), *event, true);
+    if (!event) return slot;
+    InsertEvent(GetTdrri(), *event, true);
+    if (ReportsToServer()) SendScoreEvent(*event);
     return slot;
+}
+
+bool GenericModel::ReportsToServer() {
+    GenericController* controller = gController;
+    return controller != nullptr && controller->IsUseServer();
+}
+
+void GenericModel::SendScoreEvent(ScoreEvent event) {
+    if (IsServerSide()) return;
+    ScoreEventIdentity identity;
+    identity.host = GetIpName();
+    identity.bldgRoom = GetBldgRoom();
+    identity.key4Server = GetKey4Server();
+    identity.tournamentKey = GetTournamentKey();
+    identity.tournament = GetTournament();
+    identity.division = GetDivision();
+    identity.room = GetRoom();
+    identity.round = GetRound();
+    if (identity.key4Server.empty()) {
+        LogError("bad key4server %s", identity.key4Server.c_str());
+    }
+    std::string key = ScoreEventRequest::SharedKey();
+    std::string nonce = RandomDigitString();
+    std::string url =
+        ScoreEventRequest::BuildUrl(identity, event, events_.computeDigest(), "", nonce, key);
+    auto job = std::make_unique<JobInfo>();
+    job->SetParm(0, url);
+    job->SetParm(1, ScoreEventRequest::ExpectedAnswer(nonce, key));
+    LogInfo("Job Parm: %d->%s", 0, url.c_str());
+    job->SetWait(kScoreEventRetrySeconds);
+    job->SetOrdered(true);
+    // The queue owns the job from here on.
+    job.release()->Submit(true);
 }
 
 int GenericModel::AddEventAt(int question, int team, int seat, const std::string& eventCode) {
@@ -773,6 +816,7 @@ bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event) {
 
 bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors) {
     if (tdrri == GetTdrri() && !IsServerSide()) event.setMd5(events_.computeDigest());
+    if (ReportsToServer()) SendScoreEvent(event);
     static const char kUpdate[] =
         "update quiz set name = ?, team = ?, quizzer = ?, event = ?, parm1 = ?, parm2 = ?, "
         "ts = ?, md5digest = ? where tdrri = ? and question = ? and eventnum = ?";

@@ -56,8 +56,9 @@ class GenericModel {
     static constexpr int kDefaultBonusClockDelay = 100;
 
     // Reads the machine's settings from gConfig (server host, tournament key, building and
-    // room, clock delays, practice bonus type), sets the rule options to their defaults and
-    // resets the quiz data. No teams and no seats until the rule set's constructor sets them.
+    // room, clock delays, practice bonus type), tells the job queue the server host, sets the
+    // rule options to their defaults and resets the quiz data. No teams and no seats until the rule
+    // set's constructor sets them.
     GenericModel();
     virtual ~GenericModel();
     GenericModel(const GenericModel&) = delete;
@@ -157,9 +158,10 @@ class GenericModel {
     virtual void SetJumpArmed(bool armed);
 
     // Adding an event: the event table gives it its number and time stamp, the table is
-    // logged and the event's row is written to table quiz (InsertEvent with the current tdrri).
-    // Returns the event's slot, or -1 when the table refused it (nothing is written then).
-    // A failed write keeps the event. Main thread.
+    // logged, the event's row is written to table quiz (InsertEvent with the current tdrri)
+    // and, when the controller reports to a tournament server, the event is sent
+    // (SendScoreEvent). Returns the event's slot, or -1 when the table refused it (nothing is
+    // written or sent then). A failed write keeps the event and still sends it. Main thread.
     //
     // At the given question (below 1 is logged and taken as 1), named after the seat's
     // quizzer; a seat outside 0..4 (coach, team, time-out) gives an empty name.
@@ -169,12 +171,17 @@ class GenericModel {
                               const std::string& eventCode);
     // At the current question, named after the seat's quizzer.
     virtual int AddSeatEvent(int team, int seat, const std::string& eventCode);
+    // Queues the score-event request of the event (model/scoreeventrequest.h) as a stored,
+    // ordered job that is sent every 61 seconds until the server confirms it. Nothing on the
+    // server side. Main thread.
+    virtual void SendScoreEvent(ScoreEvent event);
 
     // Rewrites the row of the event (game tdrri, its question and event number). When the
     // event belongs to the quiz under way on this room machine (tdrri is the current game and
     // the model is not the server side), the table's digest is stored in it first; events of
-    // other games keep theirs. An update that matches no row succeeds. With showErrors a
-    // failure is also shown to the user. Any thread.
+    // other games keep theirs. When the controller reports to a server the event is sent
+    // again. An update that matches no row succeeds. With showErrors a failure is also shown
+    // to the user. Any thread (the server side sends nothing).
     virtual bool UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors);
     virtual bool UpdateEvent(int tdrri, ScoreEvent& event);
     virtual bool UpdateEvent(ScoreEvent& event);
@@ -306,6 +313,7 @@ class GenericModel {
     int AddEvent(int question, const std::string& name, int team, int quizzer,
                  const std::string& eventCode);
     std::string SeatName(int team, int seat);
+    bool ReportsToServer();
 
     std::atomic<bool> jumpArmed_{false};
     std::atomic<int> teamCount_{0};

@@ -6,8 +6,10 @@
 #include <regex>
 #include <thread>
 
+#include "controller/genericcontroller.h"
 #include "model/modeltestsupport.h"
 #include "support/database.h"
+#include "support/jobhandler.h"
 #include "support/quiztimestamp.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
@@ -15,6 +17,8 @@
 
 namespace {
 
+using modeltest::PythonSha1Base64;
+using modeltest::QueryValue;
 using modeltest::RecordingNotifier;
 using modeltest::RecordingRoomView;
 using modeltest::ScopedDatabase;
@@ -471,6 +475,137 @@ TEST_F(ModelEventsTest, WithoutADatabaseNothingIsWrittenOrShown) {
     EXPECT_EQ(5, model_.GetTdrri());
     EXPECT_TRUE(notifier_.shown.empty());
     EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Unable to open db "));
+}
+
+// A room machine that reports to the tournament server at 127.0.0.1.
+class ModelSendsEventsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        controller_.SetUseServer(true);
+        gController = &controller_;
+        model_.SetTdrri(5);
+        model_.SetCurrentQuestion(3);
+        model_.SetTournament("Spring Meet");
+        model_.SetDivision("Senior/A");
+        model_.SetRoom("4");
+        model_.SetRound("2");
+        model_.SetKey4Server("K4S");
+        model_.SetTeamName(1, "Hawks");
+        model_.SetQuizzerName(1, 2, "Ann & Bo");
+    }
+    void TearDown() override {
+        gController = nullptr;
+        DiscardAllJobs();
+    }
+
+    std::vector<std::string> JobRows() {
+        return database_.Rows(
+            "select state, ordered, jobtype, maxwait, parm0, parm1 from jobs order by jobkey");
+    }
+
+    ScopedSettings settings_{
+        "/Tournament/IpName=127.0.0.1\n/Tournament/Key=TK\n/Tournament/BldgRoom=Main 4\n"
+        "/Tournament/SharedKey=roomsharedkey\n"};
+    ScopedDatabase database_;
+    RecordingNotifier notifier_;
+    GenericController controller_;
+    TestModel model_;
+};
+
+TEST_F(ModelSendsEventsTest, EachAddedEventBecomesAStoredOrderedRequest) {
+    model_.AddSeatEvent(1, 2, "TC");
+    model_.AddNamedEvent("QuizOut", 0, 5, "OP");
+
+    std::vector<std::string> quiz = database_.Rows(
+        "select name, md5digest, ts from quiz where tdrri = 5 order by question, eventnum");
+    ASSERT_EQ(2u, quiz.size());
+    EXPECT_TRUE(std::regex_match(quiz[0], std::regex("Ann & Bo\\|\\|\\d{4}-\\d\\d-\\d\\d-"
+                                                     "\\d\\d\\.\\d\\d\\.\\d\\d\\.000000")))
+        << quiz[0];
+    EXPECT_TRUE(std::regex_match(quiz[1], std::regex("QuizOut\\|[0-9a-f]{32}\\|.*"))) << quiz[1];
+
+    std::vector<std::string> jobs =
+        database_.Rows("select state, ordered, jobtype, maxwait from jobs order by jobkey");
+    EXPECT_EQ((std::vector<std::string>{"A|Y|http|61", "A|Y|http|61"}), jobs);
+    std::vector<std::string> urls = database_.Rows("select parm0 from jobs order by jobkey");
+    std::vector<std::string> answers = database_.Rows("select parm1 from jobs order by jobkey");
+    ASSERT_EQ(2u, urls.size());
+    EXPECT_EQ(0u, urls[0].find("http://127.0.0.1/scoreevent?bldgroom=Main+4&key=K4S&tk=TK"
+                               "&tn=Spring+Meet&dn=Senior%2fA&rm=4&rd=2&qn=3&e=0&n=Ann+%26+Bo"
+                               "&t=1&q=2&ec=TC&p1=&p2=&ts="))
+        << urls[0];
+    EXPECT_NE(std::string::npos, urls[1].find("&qn=3&e=1&n=QuizOut&t=0&q=5&ec=OP&"));
+
+    // Each check value as an independent SHA-1 over the plain texts computes it.
+    std::vector<std::string> plainTexts;
+    for (size_t i = 0; i < urls.size(); ++i) {
+        std::string nonce = QueryValue(urls[i], "nonce");
+        EXPECT_TRUE(std::regex_match(nonce, std::regex("[0-9]{16,80}"))) << nonce;
+        std::string fields = i == 0 ? "3"
+                                      "0"
+                                      "Ann & Bo"
+                                      "1"
+                                      "2"
+                                      "TC"
+                                    : "3"
+                                      "1"
+                                      "QuizOut"
+                                      "0"
+                                      "5"
+                                      "OP";
+        plainTexts.push_back(nonce + "roomsharedkey" + "Main 4" + "K4S" + "TK" + "Spring Meet" +
+                             "Senior/A" + "4" + "2" + fields);
+        plainTexts.push_back(nonce + "roomsharedkey");
+    }
+    std::vector<std::string> digests = PythonSha1Base64(plainTexts);
+    ASSERT_EQ(4u, digests.size());
+    for (size_t i = 0; i < urls.size(); ++i) {
+        EXPECT_EQ(28u, digests[2 * i].size());
+        EXPECT_EQ(digests[2 * i], QueryValue(urls[i], "s1s"));
+        EXPECT_EQ(digests[2 * i + 1], answers[i]);
+    }
+    // The table's digest of the moment of sending.
+    EXPECT_EQ(model_.GetEvent(1)->getMd5(), QueryValue(urls[1], "md5"));
+}
+
+TEST_F(ModelSendsEventsTest, UpdatesAreSentAgain) {
+    model_.AddSeatEvent(1, 2, "TC");
+    ScoreEvent event = *model_.GetEvent(0);
+    event.setEventCode("DE");
+    ASSERT_TRUE(model_.UpdateEvent(event));
+    std::vector<std::string> urls = database_.Rows("select parm0 from jobs order by jobkey");
+    ASSERT_EQ(2u, urls.size());
+    EXPECT_EQ("DE", QueryValue(urls[1], "ec"));
+}
+
+TEST_F(ModelSendsEventsTest, NothingIsSentFromTheServerSideOrWithoutTheServer) {
+    model_.SetServerSide(true);
+    model_.AddSeatEvent(1, 2, "TC");
+    ScoreEvent event = *model_.GetEvent(0);
+    model_.UpdateEvent(event);
+    model_.SendScoreEvent(event);
+
+    model_.SetServerSide(false);
+    controller_.SetUseServer(false);
+    model_.AddSeatEvent(1, 2, "BC");
+    gController = nullptr;
+    model_.AddSeatEvent(1, 2, "BE");
+
+    EXPECT_EQ(3u, database_.Rows("select * from quiz where tdrri = 5").size());
+    EXPECT_TRUE(JobRows().empty());
+}
+
+TEST_F(ModelSendsEventsTest, AMissingIdentityKeyIsLoggedAndSentEmpty) {
+    model_.SetKey4Server("");
+    size_t mark = testenv::LogMark();
+    model_.AddSeatEvent(1, 2, "TC");
+    std::vector<std::string> urls = database_.Rows("select parm0 from jobs");
+    ASSERT_EQ(1u, urls.size());
+    EXPECT_NE(std::string::npos, urls[0].find("&key=&tk=TK&"));
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("bad key4server "));
+    EXPECT_NE(std::string::npos, log.find("Job Parm: 0->http://127.0.0.1/scoreevent?"));
+    EXPECT_EQ(std::string::npos, log.find("roomsharedkey"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/database.h"
 #include "support/databasecheck.h"
@@ -74,6 +76,53 @@ std::vector<std::string> ScopedDatabase::Rows(const char* sql) const {
     }
     sqlite3_finalize(statement);
     return rows;
+}
+
+std::vector<std::string> PythonSha1Base64(const std::vector<std::string>& texts) {
+    static std::atomic<int> counter{0};
+    std::string command =
+        "python3 -c \"import base64, hashlib, sys\n"
+        "for path in sys.argv[1:]:\n"
+        "    print(base64.b64encode(hashlib.sha1(open(path, 'rb').read()).digest()).decode())\"";
+    for (const std::string& text : texts) {
+        std::string path = testenv::Root() + "/sha1input" + std::to_string(++counter);
+        testenv::WriteFile(path, text);
+        command += " '" + path + "'";
+    }
+    std::vector<std::string> digests;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return digests;
+    char line[128];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string digest = line;
+        while (!digest.empty() && (digest.back() == '\n' || digest.back() == '\r')) {
+            digest.pop_back();
+        }
+        digests.push_back(digest);
+    }
+    pclose(pipe);
+    return digests;
+}
+
+std::string QueryValue(const std::string& url, const std::string& key) {
+    size_t start = url.find("?" + key + "=");
+    if (start == std::string::npos) start = url.find("&" + key + "=");
+    if (start == std::string::npos) return "";
+    start += key.size() + 2;
+    size_t end = url.find('&', start);
+    std::string raw = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string value;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '+') {
+            value += ' ';
+        } else if (raw[i] == '%' && i + 2 < raw.size()) {
+            value += static_cast<char>(std::strtol(raw.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            value += raw[i];
+        }
+    }
+    return value;
 }
 
 }  // namespace modeltest

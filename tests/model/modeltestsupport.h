@@ -76,4 +76,11 @@ class ScopedDatabase {
     std::string path_;
 };
 
+// The base64 SHA-1 of each text as Python's hashlib computes it (nothing when python3 cannot
+// be run): a check of our digests that shares no code with them.
+std::vector<std::string> PythonSha1Base64(const std::vector<std::string>& texts);
+
+// The value of a query key of a URL, percent and plus decoded; "" when absent.
+std::string QueryValue(const std::string& url, const std::string& key);
+
 }  // namespace modeltest
