@@ -74,11 +74,8 @@ std::string GetDatabasePath() {
 
 bool OpenDB(const char* file, int line) {
     InitDatabaseLock();
-    // A deadline on the system clock makes the wait a pthread_mutex_timedlock, which the
-    // thread sanitizer understands; the steady-clock wait it cannot follow.
-    auto deadline =
-        std::chrono::system_clock::now() + std::chrono::milliseconds(gLockTimeoutMs.load());
-    if (gDatabaseMutex == nullptr || !gDatabaseMutex->try_lock_until(deadline)) {
+    if (gDatabaseMutex == nullptr ||
+        !gDatabaseMutex->try_lock_for(std::chrono::milliseconds(gLockTimeoutMs.load()))) {
         LogCritical("Locking Mutex failed rtc=%d %s %d", gDatabaseMutex ? kWaitTimeout : -1, file,
                     line);
         return false;
