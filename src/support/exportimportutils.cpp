@@ -11,18 +11,27 @@ namespace {
 
 constexpr size_t kPieceSize = 32764;
 
-// Closes the copy after making its bytes durable; false when any of it failed.
-bool FinishCopy(FILE* target) {
-    bool ok = std::fflush(target) == 0 && fsync(fileno(target)) == 0;
-    if (std::fclose(target) != 0) ok = false;
+}  // namespace
+
+bool FinishNameListCopy(FILE* copy) {
+    bool ok = std::fflush(copy) == 0 && fsync(fileno(copy)) == 0;
+    if (std::fclose(copy) != 0) ok = false;
     return ok;
 }
 
-}  // namespace
+bool InstallNameListCopy(const std::string& dataFolder) {
+    const std::string copy = dataFolder + kNameListCopyName;
+    const std::string current = dataFolder + kNameListFileName;
+    // rename replaces the old list in one step: there is never a moment without a list.
+    if (std::rename(copy.c_str(), current.c_str()) != 0) {
+        LogInfo("Unable to rename file Errno = %d\n%s\n%s", errno, copy.c_str(), current.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool ImportNameListFile(const std::string& dataFolder, const std::string& source) {
-    const std::string copy = dataFolder + "namelist.1";
-    const std::string current = dataFolder + "namelist.0";
+    const std::string copy = dataFolder + kNameListCopyName;
 
     FILE* in = std::fopen(source.c_str(), "rbe");
     if (in == nullptr) {
@@ -50,7 +59,7 @@ bool ImportNameListFile(const std::string& dataFolder, const std::string& source
         }
     }
     std::fclose(in);
-    if (!FinishCopy(out)) written = false;
+    if (!FinishNameListCopy(out)) written = false;
     if (!written) {
         LogError("Unable to write namelist output file %d\n%s", errno, copy.c_str());
         return false;
@@ -59,10 +68,5 @@ bool ImportNameListFile(const std::string& dataFolder, const std::string& source
         LogInfo("Name file has no records.  It wasn't loaded.");
         return false;
     }
-    // rename replaces the old list in one step: there is never a moment without a list.
-    if (std::rename(copy.c_str(), current.c_str()) != 0) {
-        LogInfo("Unable to rename file Errno = %d\n%s\n%s", errno, copy.c_str(), current.c_str());
-        return false;
-    }
-    return true;
+    return InstallNameListCopy(dataFolder);
 }
