@@ -5,12 +5,20 @@
 //
 // One controller exists per process, gController, made at start-up after the match model.
 // Main thread only, except IsUseServer, which any thread may call.
+//
+// The room machine's side of its link with the tournament server lives here too: the two
+// switches, the check-in that downloads and imports the tournament's name list and schedule,
+// and the recording of each question's audio (controller/questionrecording.h).
 
 #include <atomic>
+#include <string>
+
+#include "controller/questionrecording.h"
 
 class GenericController {
   public:
-    // Reads "/Tournament/UseServer" ("TRUE" in any case switches the server on).
+    // Reads "/Tournament/UseServer" and "/UseImportedNames" ("TRUE" in any case switches each
+    // on) and gives "/Tournament/Key4Server" to the model (when there is one) as its identity.
     GenericController();
     virtual ~GenericController();
     GenericController(const GenericController&) = delete;
@@ -25,6 +33,44 @@ class GenericController {
     // Whether score events, pings and help messages go to the tournament server.
     bool IsUseServer() const { return useServer_; }
     void SetUseServer(bool useServer) { useServer_ = useServer; }
+
+    // ---- room identity and server check-in ----
+
+    // Whether the names of the imported name list are offered. Switching it off empties the
+    // model's imported name list and known team names and forgets the digest of the list
+    // imported last.
+    bool IsUseImportedNames() const { return useImportedNames; }
+    void SetUseImportedNames(bool useImportedNames);
+    // The model's tournament key, sent as tk=.
+    void SetTournamentKey(const std::string& key);
+    // Makes and stores this machine's identity key when the settings hold none
+    // (controller/roomidentity.h). Nothing in the program calls it.
+    void GenKey4Server();
+    // With the server used: downloads the name list (DownloadNameList with progress); when
+    // that fails, tells the quizmaster "Unable to contact server" ("Server Contact") and goes
+    // on with the list already there. Then imports "namelist.0" of the data folder into the
+    // model's lists and the schedule registry unless its digest equals the one imported last
+    // (controller/namelistimport.h). With neither the server nor imported names used: true
+    // and nothing else. False when the file cannot be opened.
+    bool CheckInWithServer();
+    // Fetches "http://<model's server name>/namelist" into "namelist.0" of the data folder;
+    // true when a complete copy replaced it (controller/namelistdownload.h).
+    bool DownloadNameList(bool showProgress);
+
+    // ---- question recording ----
+
+    // Starts recording the room's sound for at most maxMs milliseconds into "rcds/Q<n>.wav"
+    // of the data folder, n being the model's current question. 0, or the error number.
+    int StartQuestionRecording(int maxMs);
+    // Stops and saves the open recording: 0, -1 when none was open, or the error number.
+    int StopQuestionRecording();
+
+  protected:
+    bool useImportedNames = false;
+    // The MD5 of the name list imported last; "" at start and after imported names are
+    // switched off, so the first check-in after a start always imports.
+    std::string nameListDigest;
+    QuestionRecording questionRecording;
 
   private:
     std::atomic<bool> useServer_{false};
