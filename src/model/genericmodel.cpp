@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 #include "controller/genericcontroller.h"
+#include "model/nazarenemodel.h"
 #include "model/roomview.h"
 #include "model/scoreeventrequest.h"
+#include "model/wesleyanmodel.h"
 #include "support/database.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
@@ -101,6 +104,122 @@ std::string EventValuesText(int tdrri, const ScoreEvent& event, const std::strin
            "' parm1='" + event.getParm1() + "' parm2='" + event.getParm2() + "' ts='" + ts +
            "' md5digest='" + event.getMd5() + "'";
 }
+
+// Invented team names and the names of famous scientists, mathematicians and explorers, for
+// demonstrations.
+const char* const kDemoTeamNames[] = {
+    "Thunder Hawks", "Silver Foxes",  "Red Comets",     "Blue Herons",  "Golden Eagles",
+    "Night Owls",    "River Otters",  "Mountain Goats", "Storm Riders", "Prairie Wolves",
+    "Iron Lions",    "Swift Falcons", "Lake Pirates",   "Desert Rams",  "Coastal Gulls",
+    "Forest Bears",  "Canyon Lynx",   "Harbor Seals",   "Valley Stags", "Summit Ravens",
+    "Maple Badgers",
+};
+
+const char* const kDemoQuizzerNames[] = {
+    "Isaac Newton",
+    "Albert Einstein",
+    "Marie Curie",
+    "Galileo Galilei",
+    "Johannes Kepler",
+    "Nicolaus Copernicus",
+    "Charles Darwin",
+    "Michael Faraday",
+    "James Clerk Maxwell",
+    "Niels Bohr",
+    "Max Planck",
+    "Werner Heisenberg",
+    "Erwin Schrodinger",
+    "Paul Dirac",
+    "Enrico Fermi",
+    "Richard Feynman",
+    "Louis Pasteur",
+    "Gregor Mendel",
+    "Antoine Lavoisier",
+    "Robert Boyle",
+    "Blaise Pascal",
+    "Rene Descartes",
+    "Leonhard Euler",
+    "Carl Gauss",
+    "Bernhard Riemann",
+    "Euclid",
+    "Archimedes",
+    "Pythagoras",
+    "Ada Lovelace",
+    "Alan Turing",
+    "John von Neumann",
+    "Emmy Noether",
+    "David Hilbert",
+    "Srinivasa Ramanujan",
+    "Pierre de Fermat",
+    "Joseph Fourier",
+    "Pierre Laplace",
+    "Joseph Lagrange",
+    "Gottfried Leibniz",
+    "Henri Poincare",
+    "Kurt Godel",
+    "Georg Cantor",
+    "Evariste Galois",
+    "Sofia Kovalevskaya",
+    "Christopher Columbus",
+    "Ferdinand Magellan",
+    "Vasco da Gama",
+    "Marco Polo",
+    "James Cook",
+    "Roald Amundsen",
+    "Ernest Shackleton",
+    "Robert Falcon Scott",
+    "Meriwether Lewis",
+    "William Clark",
+    "Henry Hudson",
+    "Zheng He",
+    "Ibn Battuta",
+    "Leif Erikson",
+    "Amerigo Vespucci",
+    "Hernando de Soto",
+    "David Livingstone",
+    "Edmund Hillary",
+    "Tenzing Norgay",
+    "Neil Armstrong",
+    "Yuri Gagarin",
+    "Jacques Cousteau",
+    "Alexander von Humboldt",
+    "Dmitri Mendeleev",
+    "Nikola Tesla",
+    "Thomas Edison",
+    "Alexander Fleming",
+    "Edwin Hubble",
+    "Lise Meitner",
+    "Rosalind Franklin",
+    "Tycho Brahe",
+    "Christiaan Huygens",
+    "Robert Hooke",
+    "Antonie van Leeuwenhoek",
+    "Carl Linnaeus",
+    "Alfred Wegener",
+    "Rachel Carson",
+};
+
+std::string TextOf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string TextOf(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// Titles of the message boxes.
+const char kLineupTitle[] = "Lineup";
+
+// The texts of the rule options in their "OP" events.
+const char kOptionQuizOut[] = "QuizOut";
+const char kOptionErrorOut[] = "ErrorOut";
+const char kOptionFoulOut[] = "FoulOut";
+const char kOptionQuizzerDeduct[] = "QuizzerDeduct";
+const char kOptionTeamDeduct[] = "TeamDeduct";
+// The quiz type recorded with the first rules-method event.
+const char kQuizTypeNazarene[] = "NZ";
 
 bool ContainsNoCase(const std::vector<std::string>& list, const std::string& text) {
     for (const std::string& entry : list) {
@@ -866,4 +985,305 @@ void GenericModel::InsertGame() {
         NotifyUser(FailureText(message, "Error while writing database."), kWriteEventTitle,
                    kErrorBox, wxOK);
     }
+}
+
+// ---- rule options and rules method ----
+
+void GenericModel::SetOption(std::atomic<int>& option, const char* name, int value) {
+    if (value != option) AddNamedEvent(name, 0, value, kEventOption);
+    option = value;
+}
+
+void GenericModel::SetQuizOut(int value) { SetOption(quizOut_, kOptionQuizOut, value); }
+void GenericModel::SetErrorOut(int value) { SetOption(errorOut_, kOptionErrorOut, value); }
+void GenericModel::SetFoulOut(int value) { SetOption(foulOut_, kOptionFoulOut, value); }
+
+void GenericModel::SetQuizzerDeduct(int value) {
+    SetOption(quizzerDeduct_, kOptionQuizzerDeduct, value);
+}
+
+void GenericModel::SetTeamDeduct(int value) { SetOption(teamDeduct_, kOptionTeamDeduct, value); }
+
+void GenericModel::SetRulesMethod(const std::string& method) {
+    WriteText(rulesMethod_, method);
+    bool found = false;
+    for (int slot = 0; slot < ScoreTable::kSlotCount; ++slot) {
+        ScoreEvent* event = events_.getEvent(slot);
+        if (event != nullptr && SameEventCode(event->getEventCode(), kEventRulesMethod)) {
+            event->setName(method);
+            found = true;
+        }
+    }
+    if (!found) {
+        AddNamedEvent(method, 0, 0, kEventRulesMethod);
+        AddNamedEvent(kQuizTypeNazarene, 0, 0, kEventQuizType);
+    }
+    if (GenericController* controller = gController) controller->RescoreAndShow(0);
+}
+
+// ---- audit ----
+
+std::string GenericModel::GetAuditReport() { return ReadText(auditReport_); }
+
+bool GenericModel::AuditQuiz() {
+    // Per question number: counts of the resolving codes and the highest event number + 1.
+    constexpr int kQuestions = 250;
+    struct QuestionCounts {
+        int correct = 0, errors = 0, noJumps = 0, bonusCorrect = 0, bonusErrors = 0;
+        int events = 0;
+    };
+    std::vector<QuestionCounts> counts(kQuestions);
+    WriteText(auditReport_, "");
+    std::string tableDigest = events_.computeDigest();
+    std::string chosenDigest;
+    int64_t chosenTime = 0;
+    int highestQuestion = 0;
+    int eventCount = 0;
+    bool rulesMethodFound = false;
+
+    for (int slot = 0;; ++slot) {
+        std::optional<ScoreEvent> event = events_.getEventCopy(slot);
+        if (!event) break;
+        if (event->getTimestamp() > chosenTime || EqualsNoCase(event->getMd5(), tableDigest)) {
+            chosenDigest = event->getMd5();
+            chosenTime = event->getTimestamp();
+        }
+        int question = event->getQuestion();
+        highestQuestion = std::max(highestQuestion, question);
+        ++eventCount;
+        if (question < 0 || question >= kQuestions) continue;  // the table stores none
+        QuestionCounts& c = counts[question];
+        const std::string code = event->getEventCode();
+        if (SameEventCode(code, kEventTossUpCorrect)) ++c.correct;
+        if (SameEventCode(code, kEventTossUpError)) ++c.errors;
+        if (SameEventCode(code, kEventNoJump)) ++c.noJumps;
+        if (SameEventCode(code, kEventBonusCorrect)) ++c.bonusCorrect;
+        if (SameEventCode(code, kEventBonusError)) ++c.bonusErrors;
+        if (SameEventCode(code, kEventRulesMethod)) rulesMethodFound = true;
+        c.events = std::max(c.events, event->getEventNumber() + 1);
+    }
+
+    auto fail = [this](const std::string& report) {
+        WriteText(auditReport_, report);
+        return false;
+    };
+    for (int p = 1; p <= 20; ++p) {
+        const QuestionCounts& q = counts[p];
+        int c = q.correct, e = q.errors, j = q.noJumps;
+        if (c + e + j != 1) {
+            if (c >= 2) return fail(TextOf("Question %d: %d toss ups correct", p, c));
+            if (e >= 2) return fail(TextOf("Question %d: %d toss up errors", p, e));
+            if (j >= 2) return fail(TextOf("Question %d: %d no jumps", p, j));
+            if (c + e >= 2) return fail(TextOf("Question %d: A correct and an error?", p));
+            if (c + j >= 2) return fail(TextOf("Question %d: Toss up & a no jump?", p));
+            if (e + j >= 2) return fail(TextOf("Question %d: An error & a no jump?", p));
+            return fail(TextOf("Question %d: No correct toss up/errors or nojump", p));
+        }
+        if (c > 0 && q.bonusCorrect > 0) {
+            return fail(TextOf("Question %d: Bonus Correct & Toss up correct", p));
+        }
+        if (c > 0 && q.bonusErrors > 0) {
+            return fail(TextOf("Question %d: Bonus Error & Toss up Correct", p));
+        }
+    }
+    if (!rulesMethodFound) return fail("Rule Mode not found");
+    int numbered = 0;
+    for (int question = 0; question <= highestQuestion && question < kQuestions; ++question) {
+        numbered += counts[question].events;
+    }
+    if (numbered != eventCount) return fail("Missing an event");
+    if (!EqualsNoCase(chosenDigest, tableDigest)) return fail("Invalid md5");
+    return true;
+}
+
+// ---- new quiz and factory ----
+
+void GenericModel::NewQuiz(const std::string& rulesMethod, const std::string& tournament,
+                           const std::string& division, const std::string& room,
+                           const std::string& round) {
+    ResetQuizData();
+    WriteText(tournament_, tournament);
+    WriteText(division_, division);
+    WriteText(room_, room);
+    WriteText(round_, round);
+    ClearEvents();
+    SetCurrentQuestion(1);
+    int tdrri = GetHighestTdrri() + 1;
+    SetTdrri(tdrri);
+    SetHighestTdrri(tdrri);
+    InsertGame();
+    SetRulesMethod(rulesMethod);
+    struct Option {
+        const char* name;
+        int value;
+        int defaultValue;
+    } options[] = {
+        {kOptionQuizOut, GetQuizOut(), kDefaultQuizOut},
+        {kOptionErrorOut, GetErrorOut(), kDefaultErrorOut},
+        {kOptionFoulOut, GetFoulOut(), kDefaultFoulOut},
+        {kOptionQuizzerDeduct, GetQuizzerDeduct(), kDefaultQuizzerDeduct},
+        {kOptionTeamDeduct, GetTeamDeduct(), kDefaultTeamDeduct},
+    };
+    for (const Option& option : options) {
+        if (option.value != option.defaultValue) {
+            AddNamedEvent(option.name, 0, option.value, kEventOption);
+        }
+    }
+}
+
+std::unique_ptr<GenericModel> GenericModel::CreateModel() {
+    std::string ruleSet = GetConfigLine(kConfigLineMainView).value_or(kRuleSetNazarene);
+    if (EqualsNoCase(ruleSet, kRuleSetNazarene)) return std::make_unique<NazareneModel>();
+    if (EqualsNoCase(ruleSet, kRuleSetWesleyan)) return std::make_unique<WesleyanModel>();
+    SaveConfigValue(kConfigMainView, kRuleSetNazarene);
+    return std::make_unique<NazareneModel>();
+}
+
+std::string GenericModel::RandomTeamName() {
+    constexpr int kCount = sizeof kDemoTeamNames / sizeof kDemoTeamNames[0];
+    for (;;) {
+        std::string pick = kDemoTeamNames[std::rand() % kCount];
+        bool taken = false;
+        for (const std::string& name : teamNames_) taken = taken || EqualsNoCase(pick, name);
+        if (!taken) return pick;
+    }
+}
+
+std::string GenericModel::RandomQuizzerName() {
+    constexpr int kCount = sizeof kDemoQuizzerNames / sizeof kDemoQuizzerNames[0];
+    for (;;) {
+        std::string pick = kDemoQuizzerNames[std::rand() % kCount];
+        bool taken = false;
+        for (const auto& seats : quizzerNames_) {
+            for (const std::string& name : seats) taken = taken || EqualsNoCase(pick, name);
+        }
+        if (!taken) return pick;
+    }
+}
+
+// ---- the rule sets' loaders ----
+
+void GenericModel::LoadNewestQuiz() {
+    SetTeamCount(3);
+    SetSeatsPerTeam(kMaxSeats);
+    SetTdrri(0);
+    LoadGames();
+    LoadEvents(GetTdrri());
+    events_.sort();
+}
+
+namespace {
+
+// Logs a failed query and shows it to the operator.
+void ReportReadFailure(const SqlStatement& query) {
+    const std::string& message = query.ErrorMessage();
+    if (message.empty()) {
+        LogError("Unable to read db %s", query.Text());
+        NotifyUser("Error while reading database.", kLineupTitle, kErrorBox, wxOK);
+    } else {
+        LogError("Unable to read db %s\n%s", query.Text(), message.c_str());
+        NotifyUser("Error while reading database.\n" + message, kLineupTitle, kErrorBox, wxOK);
+    }
+}
+
+}  // namespace
+
+int GenericModel::ReadGames() {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db %s", GetDatabasePath().c_str());
+        return 0;
+    }
+    bool failed = false;
+    {
+        SqlStatement games("select * from games order by tdrri asc", nullptr);
+        while (games.Next()) {
+            int tdrri = games.GetInt("tdrri");
+            if (tdrri > GetTdrri()) {
+                SetTournament(games.GetText("tournament"));
+                SetDivision(games.GetText("division"));
+                SetRoom(games.GetText("room"));
+                SetRound(games.GetText("round"));
+                SetTdrri(tdrri);
+            }
+            if (tdrri > GetHighestTdrri()) SetHighestTdrri(tdrri);
+        }
+        failed = games.Failed();
+        if (failed) ReportReadFailure(games);
+    }
+    if (failed) SetTdrri(-1);
+    return GetTdrri();
+}
+
+int GenericModel::ReadGame() {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db %s", GetDatabasePath().c_str());
+        return -1;
+    }
+    bool failed = false;
+    {
+        SqlStatement game("select * from games where tdrri=?", nullptr);
+        game.Bind(1, GetTdrri());
+        while (game.Next()) {
+            SetTournament(game.GetText("tournament"));
+            SetDivision(game.GetText("division"));
+            SetRoom(game.GetText("room"));
+            SetRound(game.GetText("round"));
+            SetTdrri(game.GetInt("tdrri"));
+        }
+        failed = game.Failed();
+        if (failed) ReportReadFailure(game);
+    }
+    if (failed) SetTdrri(-1);
+    return GetTdrri();
+}
+
+// Team and seat numbers of a stored event index the model's tables when the quiz is scored;
+// an event whose numbers lie outside the match is not loaded.
+bool GenericModel::IsStoredEventInRange(const ScoreEvent& event) {
+    const std::string code = event.getEventCode();
+    int team = event.getTeam();
+    bool teamInRange = team >= 0 && team < kMaxTeams;
+    if (SameEventCode(code, kEventSignOff)) {
+        teamInRange = teamInRange || team == kSignOffQuizMaster || team == kSignOffContentJudge ||
+                      team == kSignOffScoreKeeper;
+    }
+    // Codes whose quizzer field is a seat (or, for "TN", a seat set) of the team.
+    static const char* const kSeatCodes[] = {
+        kEventTossUpCorrect, kEventTossUpError, kEventBonusCorrect, kEventBonusError,
+        kEventQuizOut,       kEventErrorOut,    kEventFoulOut,      kEventFoul,
+        kEventSubstitution,  kEventSetCaptain,  kEventSetCoCaptain, kEventQuizzerName,
+        kEventArrived,       kEventLeft,        kEventTeamName,
+    };
+    bool seatInRange = true;
+    for (const char* seatCode : kSeatCodes) {
+        if (SameEventCode(code, seatCode)) {
+            seatInRange = event.getQuizzer() >= 0 && event.getQuizzer() < kMaxSeats;
+        }
+    }
+    if (teamInRange && seatInRange) return true;
+    LogError("Illegal team/seat in stored event, not loaded: %s", event.toString().c_str());
+    return false;
+}
+
+void GenericModel::ReadEvents(int tdrri) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db %s", GetDatabasePath().c_str());
+        return;
+    }
+    SqlStatement rows("select * from quiz where tdrri = ? order by question asc,eventnum asc",
+                      nullptr);
+    rows.Bind(1, tdrri);
+    while (rows.Next()) {
+        int question = rows.GetInt("question");
+        if (question <= 0) continue;
+        ScoreEvent event(question, rows.GetInt("eventnum"), rows.GetText("name"),
+                         rows.GetInt("team"), rows.GetInt("quizzer"), rows.GetText("event"),
+                         rows.GetText("parm1"), rows.GetText("parm2"),
+                         ParseQuizTimestamp(rows.GetText("ts")), rows.GetText("md5digest"));
+        if (IsStoredEventInRange(event)) events_.insertEvent(event);
+    }
+    if (rows.Failed()) ReportReadFailure(rows);
 }

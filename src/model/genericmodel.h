@@ -197,6 +197,24 @@ class GenericModel {
     // opened tdrri stays. Main thread.
     virtual void InsertGame();
     virtual void SpareTextHook(const std::string& a, const std::string& b, const std::string& c);
+    // Starts a new game: resets the quiz data, takes the game's names, empties the event
+    // table, goes to question 1, takes the next game index (one above the highest known) and
+    // writes the games row; then records the rules method ("RM", "QT") and every rule option
+    // that differs from its default ("OP"). The options keep the values of the last quiz.
+    // Main thread.
+    virtual void NewQuiz(const std::string& rulesMethod, const std::string& tournament,
+                         const std::string& division, const std::string& room,
+                         const std::string& round);
+    // Change an option during a quiz: a changed value is recorded as an "OP" event (named
+    // after the option, team 0, the value as quizzer) before it is stored. Main thread.
+    virtual void SetQuizOut(int value);
+    virtual void SetErrorOut(int value);
+    virtual void SetFoulOut(int value);
+    virtual void SetQuizzerDeduct(int value);
+    virtual void SetTeamDeduct(int value);
+    // Store the delay and write it to the settings file ("/ClockDelay", "/BonusClockDelay").
+    virtual void SetClockDelay(int tenths);
+    virtual void SetBonusClockDelay(int tenths);
     virtual int GetQuizOut();
     virtual int GetErrorOut();
     virtual int GetFoulOut();
@@ -211,6 +229,11 @@ class GenericModel {
     virtual void ApplyFoulOut(int value);
     virtual void ApplyQuizzerDeduct(int value);
     virtual void ApplyTeamDeduct(int value);
+    // Checks the loaded quiz: questions 1..20 each resolved exactly once ("TC", "TE" or "NJ")
+    // with no bonus beside a correct toss-up, a rules-method event present, no event number
+    // missing, and the newest stored digest equal to the table's. False with the first
+    // finding as the audit report; true with an empty one. Reads only. Main thread.
+    virtual bool AuditQuiz();
 
     // Deletes every record and resets the names, seat sets, captains and the rules method
     // ("Tournament"). Leaves the events, the game identity, the question, the options, the
@@ -263,12 +286,14 @@ class GenericModel {
 
     // Any thread.
     std::string GetRulesMethod();
+    // Changes the method of the quiz under way: renames its "RM" events in memory, or, when
+    // it has none, records "RM" (named after the method) and "QT" (named "NZ"); then has the
+    // controller, when there is one, rescore and show the quiz. Main thread.
+    void SetRulesMethod(const std::string& method);
+    // Stores the method only; the rescoring replays "RM" events through it.
     void ApplyRulesMethod(const std::string& method);
     // Sets the five options to their defaults without recording them.
     void ResetRuleOptions();
-    // Store the delay and write it to the settings file ("/ClockDelay", "/BonusClockDelay").
-    void SetClockDelay(int tenths);
-    void SetBonusClockDelay(int tenths);
     // "Randomly" or "Opposing team(s)"; the setter writes "/PracticeBonusType".
     std::string GetPracticeBonusType();
     void SetPracticeBonusType(const std::string& type);
@@ -278,6 +303,19 @@ class GenericModel {
     int GetEventCount();
     ScoreEvent* GetEvent(int slot);
     void ClearEvents();
+
+    // The report of the last audit; "" after a passing one.
+    std::string GetAuditReport();
+
+    // A new model of the rule set that the settings line "MainView=" names ("Nazarene" or
+    // "Wesleyan", any case). Any other value is replaced by "Nazarene" in the settings file,
+    // which is saved; no line at all also gives the Nazarene model. The caller owns the
+    // model. Main thread.
+    static std::unique_ptr<GenericModel> CreateModel();
+
+    // A demo name that no team (quizzer) of the match bears (any case), drawn with rand().
+    std::string RandomTeamName();
+    std::string RandomQuizzerName();
 
     // Any thread. A model of the server side stores events and sends none.
     void SetServerSide(bool serverSide);
@@ -300,6 +338,22 @@ class GenericModel {
   protected:
     // For the rule-set constructors.
     void SetSeatsPerTeam(int seats);
+    // The rule sets' start: three teams of five seats, game 0, then their own LoadGames,
+    // their own LoadEvents of the game that left, and the event table sorted.
+    void LoadNewestQuiz();
+
+    // The rule sets' loaders, which read the database in a bracket of their own. A database
+    // that cannot be opened is logged and leaves the model alone; a failed query is logged,
+    // shown ("Lineup") and, for the games, sets tdrri to -1.
+    //
+    // ReadGames: the header of the newest game and the highest game index; returns tdrri (0
+    // when the database cannot be opened). ReadGame: the header of game tdrri; returns tdrri
+    // (-1 when the database cannot be opened). ReadEvents: the events of game tdrri into the
+    // event table; rows of question 0 or less, and rows whose team or seat lies outside the
+    // match, are skipped (the latter logged at ERROR).
+    int ReadGames();
+    int ReadGame();
+    void ReadEvents(int tdrri);
 
   private:
     bool IsTeam(int team, const char* operation);
@@ -314,6 +368,8 @@ class GenericModel {
                  const std::string& eventCode);
     std::string SeatName(int team, int seat);
     bool ReportsToServer();
+    void SetOption(std::atomic<int>& option, const char* name, int value);
+    bool IsStoredEventInRange(const ScoreEvent& event);
 
     std::atomic<bool> jumpArmed_{false};
     std::atomic<int> teamCount_{0};
@@ -342,6 +398,7 @@ class GenericModel {
     std::string tournamentKey_;
     std::string rulesMethod_;
     std::string practiceBonusType_;
+    std::string auditReport_;
 
     std::atomic<int64_t> quizStartTime_{0};
     std::atomic<int> currentQuestion_{0};
@@ -361,6 +418,8 @@ class GenericModel {
 };
 
 // Texts the model writes and compares.
+inline constexpr char kRuleSetNazarene[] = "Nazarene";
+inline constexpr char kRuleSetWesleyan[] = "Wesleyan";
 inline constexpr char kRulesTournament[] = "Tournament";
 inline constexpr char kRulesPractice[] = "Practice";
 inline constexpr char kPracticeBonusRandomly[] = "Randomly";

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <thread>
 
 #include "controller/genericcontroller.h"
 #include "model/modeltestsupport.h"
+#include "model/nazarenemodel.h"
 #include "support/database.h"
 #include "support/jobhandler.h"
 #include "support/quiztimestamp.h"
@@ -23,6 +25,7 @@ using modeltest::RecordingNotifier;
 using modeltest::RecordingRoomView;
 using modeltest::ScopedDatabase;
 using modeltest::ScopedSettings;
+using modeltest::StoredEvent;
 
 // A model with the rule sets' shape: three teams of five seats.
 class TestModel : public GenericModel {
@@ -606,6 +609,188 @@ TEST_F(ModelSendsEventsTest, AMissingIdentityKeyIsLoggedAndSentEmpty) {
     EXPECT_NE(std::string::npos, log.find("bad key4server "));
     EXPECT_NE(std::string::npos, log.find("Job Parm: 0->http://127.0.0.1/scoreevent?"));
     EXPECT_EQ(std::string::npos, log.find("roomsharedkey"));
+}
+
+// A controller that records the rescoring the model asks for.
+class RecordingController : public GenericController {
+  public:
+    void Rescore(int from, bool show) override {
+        rescores.push_back(std::to_string(from) + (show ? " shown" : ""));
+    }
+    std::vector<std::string> rescores;
+};
+
+class RuleOptionsTest : public ModelEventsTest {
+  protected:
+    void SetUp() override {
+        ModelEventsTest::SetUp();
+        gController = &controller_;
+    }
+    void TearDown() override { gController = nullptr; }
+
+    std::vector<std::string> QuizEvents() {
+        return database_.Rows(
+            "select question, eventnum, event, name, team, quizzer from quiz "
+            "where tdrri = 5 order by question, eventnum");
+    }
+
+    RecordingController controller_;
+};
+
+TEST_F(RuleOptionsTest, AChangedOptionIsRecordedOnce) {
+    model_.SetQuizOut(5);
+    model_.SetQuizOut(5);
+    model_.SetQuizOut(4 + 1);
+    EXPECT_EQ(5, model_.GetQuizOut());
+    EXPECT_EQ(std::vector<std::string>{"3|0|OP|QuizOut|0|5"}, QuizEvents());
+
+    struct Case {
+        void (GenericModel::*set)(int);
+        int (GenericModel::*get)();
+        int value;
+        const char* row;
+    } cases[] = {
+        {&GenericModel::SetErrorOut, &GenericModel::GetErrorOut, 2, "3|1|OP|ErrorOut|0|2"},
+        {&GenericModel::SetFoulOut, &GenericModel::GetFoulOut, 4, "3|2|OP|FoulOut|0|4"},
+        {&GenericModel::SetQuizzerDeduct, &GenericModel::GetQuizzerDeduct, 1,
+         "3|3|OP|QuizzerDeduct|0|1"},
+        {&GenericModel::SetTeamDeduct, &GenericModel::GetTeamDeduct, 7, "3|4|OP|TeamDeduct|0|7"},
+    };
+    for (const Case& c : cases) {
+        (model_.*c.set)(c.value);
+        (model_.*c.set)(c.value);
+        EXPECT_EQ(c.value, (model_.*c.get)());
+        EXPECT_EQ(c.row, QuizEvents().back());
+    }
+    EXPECT_EQ(5u, QuizEvents().size());
+    // Applying sets an option without an event; so does resetting.
+    model_.ApplyFoulOut(9);
+    model_.ResetRuleOptions();
+    EXPECT_EQ(5u, QuizEvents().size());
+    EXPECT_TRUE(controller_.rescores.empty());
+}
+
+TEST_F(RuleOptionsTest, TheRulesMethodIsRecordedWithTheQuizType) {
+    model_.SetRulesMethod("Practice");
+    EXPECT_EQ("Practice", model_.GetRulesMethod());
+    EXPECT_EQ((std::vector<std::string>{"3|0|RM|Practice|0|0", "3|1|QT|NZ|0|0"}), QuizEvents());
+    EXPECT_EQ(std::vector<std::string>{"0 shown"}, controller_.rescores);
+
+    // A quiz that has its "RM" event gets it renamed in memory only.
+    model_.SetRulesMethod("Tournament");
+    EXPECT_EQ("Tournament", model_.GetEvent(0)->getName());
+    EXPECT_EQ((std::vector<std::string>{"3|0|RM|Practice|0|0", "3|1|QT|NZ|0|0"}), QuizEvents());
+    EXPECT_EQ((std::vector<std::string>{"0 shown", "0 shown"}), controller_.rescores);
+
+    gController = nullptr;
+    model_.ApplyRulesMethod("Practice");
+    EXPECT_EQ("Practice", model_.GetRulesMethod());
+    EXPECT_EQ(2u, QuizEvents().size());
+}
+
+// Audits of quizzes written straight into table quiz and loaded as the rule sets load them.
+class AuditTest : public testing::Test {
+  protected:
+    // Questions 1..last each resolved by one "TC"; the rules method at question 1.
+    static std::vector<StoredEvent> Quiz(int last = 20) {
+        std::vector<StoredEvent> events = {{1, 0, "Tournament", 0, 0, "RM"},
+                                           {1, 1, "NZ", 0, 0, "QT"}};
+        for (int question = 1; question <= last; ++question) {
+            events.push_back({question, question == 1 ? 2 : 0, "Ann", 0, 0, "TC"});
+        }
+        return events;
+    }
+    // Adds an event at the end of the question's numbering.
+    static void Add(std::vector<StoredEvent>& events, int question, const char* code) {
+        int next = 0;
+        for (const StoredEvent& event : events) {
+            if (event.question == question) next = std::max(next, event.eventnum + 1);
+        }
+        events.push_back({question, next, "Bo", 1, 1, code});
+    }
+    static void Remove(std::vector<StoredEvent>& events, int question, const char* code) {
+        std::erase_if(events, [&](const StoredEvent& event) {
+            return event.question == question && event.code == code;
+        });
+    }
+
+    // Loads the events as game tdrri into a fresh model and audits them.
+    std::string Audit(const std::vector<StoredEvent>& events, bool* passed = nullptr) {
+        int tdrri = ++lastGame_;
+        EXPECT_TRUE(database_.InsertEvents(tdrri, events));
+        NazareneModel model;
+        model.ClearEvents();
+        model.SetTdrri(tdrri);
+        model.LoadEvents(tdrri);
+        bool result = model.AuditQuiz();
+        EXPECT_EQ(result, model.GetAuditReport().empty());
+        if (passed) *passed = result;
+        return model.GetAuditReport();
+    }
+
+    ScopedSettings settings_{"MainView=Nazarene\n"};
+    ScopedDatabase database_;
+    RecordingNotifier notifier_;
+    int lastGame_ = 100;
+};
+
+TEST_F(AuditTest, ReportsTheFirstFinding) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<StoredEvent>&)> change;
+        const char* report;
+    } cases[] = {
+        {"complete", [](auto&) {}, ""},
+        {"stopped after 12", [](auto& q) { q = Quiz(12); },
+         "Question 13: No correct toss up/errors or nojump"},
+        {"two correct", [](auto& q) { Add(q, 6, "TC"); }, "Question 6: 2 toss ups correct"},
+        {"two errors and a correct", [](auto& q) { Add(q, 5, "TE"), Add(q, 5, "TE"); },
+         "Question 5: 2 toss up errors"},
+        {"two no jumps", [](auto& q) { Remove(q, 8, "TC"), Add(q, 8, "NJ"), Add(q, 8, "NJ"); },
+         "Question 8: 2 no jumps"},
+        {"a correct and an error", [](auto& q) { Add(q, 5, "TE"); },
+         "Question 5: A correct and an error?"},
+        {"a correct and a no jump", [](auto& q) { Add(q, 9, "NJ"); },
+         "Question 9: Toss up & a no jump?"},
+        {"an error and a no jump",
+         [](auto& q) { Remove(q, 10, "TC"), Add(q, 10, "TE"), Add(q, 10, "NJ"); },
+         "Question 10: An error & a no jump?"},
+        {"bonus correct after a correct", [](auto& q) { Add(q, 7, "BC"); },
+         "Question 7: Bonus Correct & Toss up correct"},
+        {"bonus error after a correct", [](auto& q) { Add(q, 7, "BE"); },
+         "Question 7: Bonus Error & Toss up Correct"},
+        {"bonus after an error",
+         [](auto& q) { Remove(q, 4, "TC"), Add(q, 4, "TE"), Add(q, 4, "BC"); }, ""},
+        {"codes in any case", [](auto& q) { Remove(q, 3, "TC"), Add(q, 3, "tc"), Add(q, 3, "Tc"); },
+         "Question 3: 2 toss ups correct"},
+        {"no rules method", [](auto& q) { Remove(q, 1, "RM"); }, "Rule Mode not found"},
+        {"no rules method, question 13 open", [](auto& q) { q = Quiz(12), Remove(q, 1, "RM"); },
+         "Question 13: No correct toss up/errors or nojump"},
+        {"event 2 of question 3 missing",
+         [](auto& q) { Add(q, 3, "SC"), Add(q, 3, "SS"), Add(q, 3, "TO"), Remove(q, 3, "SS"); },
+         "Missing an event"},
+        {"overtime counts in the numbering", [](auto& q) { Add(q, 21, "TC"), Add(q, 21, "TE"); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<StoredEvent> quiz = Quiz();
+        c.change(quiz);
+        EXPECT_EQ(c.report, Audit(quiz)) << c.what;
+    }
+}
+
+TEST_F(AuditTest, TheNewestDigestMustBeTheTablesDigest) {
+    int tdrri = ++lastGame_;
+    ASSERT_TRUE(database_.InsertEvents(tdrri, Quiz()));
+    NazareneModel model;
+    model.ClearEvents();
+    model.SetTdrri(tdrri);
+    model.LoadEvents(tdrri);
+    ASSERT_TRUE(model.AuditQuiz());
+    // An event changed after its digest was taken makes every stored digest old.
+    model.GetEvent(5)->setName("Someone else");
+    EXPECT_FALSE(model.AuditQuiz());
+    EXPECT_EQ("Invalid md5", model.GetAuditReport());
 }
 
 }  // namespace

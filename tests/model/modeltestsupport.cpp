@@ -60,6 +60,40 @@ bool ScopedDatabase::Execute(const char* sql) const {
     return SqlStatement(db, sql).Run();
 }
 
+bool ScopedDatabase::InsertGame(int tdrri, const std::string& tournament,
+                                const std::string& division, const std::string& room,
+                                const std::string& round) const {
+    SqlConnection db(path_);
+    SqlStatement insert(db,
+                        "insert into games (tournament, division, room, round, tdrri, "
+                        "\"ignore\", key4server) values (?, ?, ?, ?, ?, 'N', '')");
+    insert.Bind(1, tournament);
+    insert.Bind(2, division);
+    insert.Bind(3, room);
+    insert.Bind(4, round);
+    insert.Bind(5, tdrri);
+    return insert.Run();
+}
+
+bool ScopedDatabase::InsertEvents(int tdrri, const std::vector<StoredEvent>& events) const {
+    SqlConnection db(path_);
+    bool ok = SqlStatement(db, "begin").Run();
+    for (const StoredEvent& event : events) {
+        SqlStatement insert(db, "insert into quiz values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?)");
+        insert.Bind(1, tdrri);
+        insert.Bind(2, event.question);
+        insert.Bind(3, event.eventnum);
+        insert.Bind(4, event.name);
+        insert.Bind(5, event.team);
+        insert.Bind(6, event.quizzer);
+        insert.Bind(7, event.code);
+        insert.Bind(8, event.ts);
+        insert.Bind(9, event.md5);
+        ok = insert.Run() && ok;
+    }
+    return SqlStatement(db, "commit").Run() && ok;
+}
+
 std::vector<std::string> ScopedDatabase::Rows(const char* sql) const {
     std::vector<std::string> rows;
     SqlConnection db(path_);

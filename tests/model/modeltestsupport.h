@@ -57,6 +57,18 @@ class RecordingNotifier : public UserNotifier {
     std::vector<std::string> shown;
 };
 
+// A row of table quiz as a test writes it.
+struct StoredEvent {
+    int question;
+    int eventnum;
+    std::string name;
+    int team;
+    int quizzer;
+    std::string code;
+    std::string ts = "2009-03-14-10.22.33.000000";
+    std::string md5 = "";
+};
+
 // A database of the running test: a checked copy of the blank database, made the program's
 // database (SetDatabasePath) until the object is destroyed.
 class ScopedDatabase {
@@ -69,6 +81,10 @@ class ScopedDatabase {
     const std::string& Path() const { return path_; }
     // Runs one statement on a connection of its own; false when it failed.
     bool Execute(const char* sql) const;
+    // Writes rows of games / quiz in one transaction; false when one was refused.
+    bool InsertGame(int tdrri, const std::string& tournament, const std::string& division,
+                    const std::string& room, const std::string& round) const;
+    bool InsertEvents(int tdrri, const std::vector<StoredEvent>& events) const;
     // The rows of a query, each as its columns' texts joined with "|".
     std::vector<std::string> Rows(const char* sql) const;
 

@@ -1,0 +1,251 @@
+#include "model/nazarenemodel.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <functional>
+#include <memory>
+
+#include "model/modeltestsupport.h"
+#include "model/wesleyanmodel.h"
+#include "testlib/testfiles.h"
+
+namespace {
+
+using modeltest::RecordingNotifier;
+using modeltest::ScopedDatabase;
+using modeltest::ScopedSettings;
+using modeltest::StoredEvent;
+
+// Pins the process's time zone for one test and restores it afterwards.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const char* zone) {
+        const char* old = getenv("TZ");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (hadOld_) {
+            setenv("TZ", old_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+  private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+using ModelMaker = std::function<std::unique_ptr<GenericModel>()>;
+
+// Both rule sets load the same way.
+class RuleSetModelTest : public testing::TestWithParam<const char*> {
+  protected:
+    std::unique_ptr<GenericModel> Make() {
+        if (std::string(GetParam()) == "Wesleyan") return std::make_unique<WesleyanModel>();
+        return std::make_unique<NazareneModel>();
+    }
+
+    ScopedTimeZone zone_{"EST5EDT"};
+    ScopedSettings settings_{"MainView=Nazarene\n"};
+    ScopedDatabase database_;
+    RecordingNotifier notifier_;
+};
+
+TEST_P(RuleSetModelTest, StartsWithTheNewestGameAndItsEvents) {
+    ASSERT_TRUE(database_.Execute("delete from games"));
+    ASSERT_TRUE(database_.InsertGame(3, "Spring", "Junior", "1", "1"));
+    ASSERT_TRUE(database_.InsertGame(7, "Spring", "Senior", "4", "2"));
+    ASSERT_TRUE(database_.InsertGame(5, "Spring", "Senior", "3", "1"));
+    ASSERT_TRUE(
+        database_.InsertEvents(7, {{2, 0, "Ann", 1, 2, "TC", "2009-03-14 10:24:00"},
+                                   {1, 1, "NZ", 0, 0, "QT"},
+                                   {1, 0, "Tournament", 0, 0, "RM", "2009-03-14-10.22.33.000000"},
+                                   {0, 0, "Eagles", 0, 0, "TN"}}));
+    ASSERT_TRUE(database_.InsertEvents(5, {{1, 0, "Other", 0, 0, "RM"}}));
+
+    std::unique_ptr<GenericModel> model = Make();
+    EXPECT_EQ(7, model->GetTdrri());
+    EXPECT_EQ(7, model->GetHighestTdrri());
+    EXPECT_EQ("Spring", model->GetTournament());
+    EXPECT_EQ("Senior", model->GetDivision());
+    EXPECT_EQ("4", model->GetRoom());
+    EXPECT_EQ("2", model->GetRound());
+    EXPECT_EQ(3, model->GetTeamCount());
+    EXPECT_EQ(5, model->GetSeatsPerTeam());
+
+    // Question 0 is not loaded; the rest in order of question and event number.
+    ASSERT_EQ(3, model->GetEventCount());
+    EXPECT_EQ("RM", model->GetEvent(0)->getEventCode());
+    EXPECT_EQ(1237040553, model->GetEvent(0)->getTimestamp());  // 10:22:33 in New York
+    EXPECT_EQ("QT", model->GetEvent(1)->getEventCode());
+    EXPECT_EQ("Ann", model->GetEvent(2)->getName());
+    EXPECT_EQ(1237040640, model->GetEvent(2)->getTimestamp());
+    EXPECT_TRUE(notifier_.shown.empty());
+}
+
+TEST_P(RuleSetModelTest, AnEmptyGamesTableLeavesGameZero) {
+    ASSERT_TRUE(database_.Execute("delete from games"));
+    std::unique_ptr<GenericModel> model = Make();
+    EXPECT_EQ(0, model->GetTdrri());
+    EXPECT_EQ(0, model->GetHighestTdrri());
+    EXPECT_EQ(0, model->GetEventCount());
+}
+
+TEST_P(RuleSetModelTest, LoadGameReadsTheHeaderOfTheCurrentGame) {
+    ASSERT_TRUE(database_.InsertGame(4, "Fall", "Open", "9", "3"));
+    ASSERT_TRUE(database_.InsertGame(6, "Fall", "Open", "2", "5"));
+    std::unique_ptr<GenericModel> model = Make();
+    EXPECT_EQ(6, model->GetTdrri());
+    model->SetTdrri(4);
+    EXPECT_EQ(4, model->LoadGame());
+    EXPECT_EQ("9", model->GetRoom());
+    EXPECT_EQ("3", model->GetRound());
+    EXPECT_EQ(6, model->GetHighestTdrri());
+}
+
+TEST_P(RuleSetModelTest, StoredEventsOutsideTheMatchAreNotLoaded) {
+    ASSERT_TRUE(database_.InsertGame(8, "Fall", "Open", "1", "1"));
+    ASSERT_TRUE(database_.InsertEvents(8, {{1, 0, "Tournament", 0, 0, "RM"},
+                                           {1, 1, "Ann", 5, 0, "TC"},
+                                           {1, 2, "Ann", 1, 7, "TC"},
+                                           {1, 3, "Ann", -1, 0, "BE"},
+                                           {2, 0, "AB", 97, 0, "SO"},
+                                           {2, 1, "Coach", 1, 5, "FC"},
+                                           {2, 2, "QuizOut", 0, 6, "OP"},
+                                           {2, 3, "", 2, -1, "TO"},
+                                           {2, 4, "XY", 98, 0, "TC"},
+                                           {3, 0, "Owls", 2, 9, "TN"},
+                                           {150, 0, "Far", 0, 0, "TC"}}));
+    size_t mark = testenv::LogMark();
+    std::unique_ptr<GenericModel> model = Make();
+    std::vector<std::string> loaded;
+    for (int slot = 0; slot < model->GetEventCount(); ++slot) {
+        const ScoreEvent* event = model->GetEvent(slot);
+        loaded.push_back(std::to_string(event->getQuestion()) + "/" +
+                         std::to_string(event->getEventNumber()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"1/0", "2/0", "2/1", "2/2", "2/3"}), loaded);
+    std::string log = testenv::LogSince(mark);
+    size_t refused = 0;
+    for (size_t at = log.find("Illegal team/seat in stored event"); at != std::string::npos;
+         at = log.find("Illegal team/seat in stored event", at + 1)) {
+        ++refused;
+    }
+    EXPECT_EQ(5u, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRuleSets, RuleSetModelTest, testing::Values("Nazarene", "Wesleyan"));
+
+TEST(RuleSetModel, AnUnreadableGamesTableIsShownAndLeavesNoGame) {
+    ScopedSettings settings("MainView=Nazarene\n");
+    ScopedDatabase database;
+    RecordingNotifier notifier;
+    ASSERT_TRUE(database.Execute("drop table games"));
+    NazareneModel model;
+    EXPECT_EQ(-1, model.GetTdrri());
+    ASSERT_EQ(1u, notifier.shown.size());
+    EXPECT_EQ("Lineup: Error while reading database.\nno such table: games", notifier.shown[0]);
+}
+
+TEST(ModelFactory, TheSettingsNameTheRuleSet) {
+    struct Case {
+        const char* settings;
+        bool wesleyan;
+        const char* savedLine;
+    } cases[] = {
+        {"MainView=wesleyan\n", true, "MainView=wesleyan\n"},
+        {"MainView=NAZARENE\n", false, "MainView=NAZARENE\n"},
+        {"/ClockDelay=30\n", false, nullptr},
+        {"MainView=foo\n", false, "MainView=Nazarene\n"},
+        {"MainView= Wesleyan\n", false, "MainView=Nazarene\n"},
+    };
+    ScopedDatabase database;
+    for (const Case& c : cases) {
+        ScopedSettings settings(c.settings);
+        std::unique_ptr<GenericModel> model = GenericModel::CreateModel();
+        ASSERT_TRUE(model);
+        EXPECT_EQ(c.wesleyan, dynamic_cast<WesleyanModel*>(model.get()) != nullptr) << c.settings;
+        EXPECT_EQ(!c.wesleyan, dynamic_cast<NazareneModel*>(model.get()) != nullptr) << c.settings;
+        std::string text = settings.Text();
+        if (c.savedLine == nullptr) {
+            EXPECT_EQ(c.settings, text);
+        } else {
+            EXPECT_NE(std::string::npos, text.find(c.savedLine)) << text;
+        }
+    }
+}
+
+class NewQuizTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(database_.Execute("delete from games"));
+        ASSERT_TRUE(database_.InsertGame(7, "Spring", "Senior", "4", "2"));
+        model_ = std::make_unique<NazareneModel>();
+    }
+
+    // Code and name of each event of the quiz under way, in order.
+    std::vector<std::string> Events() {
+        std::vector<std::string> events;
+        for (int slot = 0; slot < model_->GetEventCount(); ++slot) {
+            const ScoreEvent* event = model_->GetEvent(slot);
+            events.push_back(event->getEventCode() + " " + event->getName() + " " +
+                             std::to_string(event->getQuizzer()));
+        }
+        return events;
+    }
+
+    ScopedSettings settings_{"MainView=Nazarene\n"};
+    ScopedDatabase database_;
+    RecordingNotifier notifier_;
+    std::unique_ptr<NazareneModel> model_;
+};
+
+TEST_F(NewQuizTest, NewQuizzesTakeTheNextGameIndexes) {
+    model_->NewQuiz("Tournament", "Fall", "Open", "2", "1");
+    EXPECT_EQ(8, model_->GetTdrri());
+    model_->NewQuiz("Practice", "Fall", "Open", "2", "2");
+    EXPECT_EQ(9, model_->GetTdrri());
+    EXPECT_EQ(9, model_->GetHighestTdrri());
+    EXPECT_EQ(std::vector<std::string>{"9"}, database_.Rows("select max(tdrri) from games"));
+    EXPECT_EQ((std::vector<std::string>{"8|Fall|Open|2|1", "9|Fall|Open|2|2"}),
+              database_.Rows("select tdrri, tournament, division, room, round from games "
+                             "where tdrri > 7 order by tdrri"));
+    EXPECT_EQ(1, model_->GetCurrentQuestion());
+    EXPECT_EQ("Practice", model_->GetRulesMethod());
+    EXPECT_EQ((std::vector<std::string>{"RM Practice 0", "QT NZ 0"}), Events());
+    EXPECT_EQ((std::vector<std::string>{"1|0|RM|Practice", "1|1|QT|NZ"}),
+              database_.Rows("select question, eventnum, event, name from quiz where tdrri = 9 "
+                             "order by eventnum"));
+}
+
+TEST_F(NewQuizTest, OptionsThatDifferFromTheDefaultsAreRecorded) {
+    model_->NewQuiz("Tournament", "Fall", "Open", "2", "1");
+    model_->SetQuizOut(5);
+    model_->SetTeamDeduct(2);
+    model_->SetTeamName(0, "Eagles");
+    model_->NewQuiz("Tournament", "Fall", "Open", "2", "2");
+    EXPECT_EQ(
+        (std::vector<std::string>{"RM Tournament 0", "QT NZ 0", "OP QuizOut 5", "OP TeamDeduct 2"}),
+        Events());
+    EXPECT_EQ(5, model_->GetQuizOut());
+    EXPECT_EQ("", model_->GetTeamName(0));
+}
+
+TEST_F(NewQuizTest, AFailedGamesRowLeavesGameMinusOne) {
+    ASSERT_TRUE(database_.Execute("drop table games"));
+    model_->NewQuiz("Tournament", "Fall", "Open", "2", "1");
+    EXPECT_EQ(-1, model_->GetTdrri());
+    EXPECT_EQ(8, model_->GetHighestTdrri());
+    // The quiz goes on; its rows are written under game -1.
+    EXPECT_EQ(std::vector<std::string>{"2"},
+              database_.Rows("select count(*) from quiz where tdrri = -1"));
+}
+
+}  // namespace
