@@ -1,14 +1,13 @@
 #include "model/nazarenemodel.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <functional>
 #include <memory>
 
 #include "model/modeltestsupport.h"
 #include "model/wesleyanmodel.h"
+#include "testlib/scopedtimezone.h"
 #include "testlib/testfiles.h"
 
 namespace {
@@ -18,29 +17,7 @@ using modeltest::ScopedDatabase;
 using modeltest::ScopedSettings;
 using modeltest::StoredEvent;
 
-// Pins the process's time zone for one test and restores it afterwards.
-class ScopedTimeZone {
-  public:
-    explicit ScopedTimeZone(const char* zone) {
-        const char* old = getenv("TZ");
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (hadOld_) {
-            setenv("TZ", old_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-  private:
-    bool hadOld_ = false;
-    std::string old_;
-};
+using testenv::ScopedTimeZone;
 
 using ModelMaker = std::function<std::unique_ptr<GenericModel>()>;
 

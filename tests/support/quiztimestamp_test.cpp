@@ -1,36 +1,14 @@
 #include "support/quiztimestamp.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <string>
 
+#include "testlib/scopedtimezone.h"
+
 namespace {
 
-// Pins the process's time zone for one test and restores it afterwards.
-class ScopedTimeZone {
-  public:
-    explicit ScopedTimeZone(const char* zone) {
-        const char* old = getenv("TZ");
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (hadOld_) {
-            setenv("TZ", old_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-  private:
-    bool hadOld_ = false;
-    std::string old_;
-};
+using testenv::ScopedTimeZone;
 
 TEST(QuizTimestamp, WritesLocalTimeInTheTableForm) {
     ScopedTimeZone zone("EST5EDT");
