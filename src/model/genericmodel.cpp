@@ -17,6 +17,7 @@
 #include "support/database.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
+#include "support/myipaddress.h"
 #include "support/quiztimestamp.h"
 #include "support/sqlstatement.h"
 #include "support/textcompare.h"
@@ -856,8 +857,8 @@ void GenericModel::SendScoreEvent(ScoreEvent event) {
     }
     std::string key = ScoreEventRequest::SharedKey();
     std::string nonce = RandomDigitString();
-    std::string url =
-        ScoreEventRequest::BuildUrl(identity, event, events_.computeDigest(), "", nonce, key);
+    std::string url = ScoreEventRequest::BuildUrl(identity, event, events_.computeDigest(),
+                                                  GetMyIpAddress(identity.host), nonce, key);
     auto job = std::make_unique<JobInfo>();
     job->SetParm(0, url);
     job->SetParm(1, ScoreEventRequest::ExpectedAnswer(nonce, key));

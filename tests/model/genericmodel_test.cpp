@@ -12,6 +12,7 @@
 #include "model/nazarenemodel.h"
 #include "support/database.h"
 #include "support/jobhandler.h"
+#include "support/myipaddress.h"
 #include "support/quiztimestamp.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
@@ -499,6 +500,7 @@ class ModelSendsEventsTest : public testing::Test {
     void TearDown() override {
         gController = nullptr;
         DiscardAllJobs();
+        ClearMyIpAddressCache();
     }
 
     std::vector<std::string> JobRows() {
@@ -537,6 +539,8 @@ TEST_F(ModelSendsEventsTest, EachAddedEventBecomesAStoredOrderedRequest) {
                                "&tn=Spring+Meet&dn=Senior%2fA&rm=4&rd=2&qn=3&e=0&n=Ann+%26+Bo"
                                "&t=1&q=2&ec=TC&p1=&p2=&ts="))
         << urls[0];
+    // This machine's address toward the server, then the nonce.
+    EXPECT_NE(std::string::npos, urls[0].find("&myip=127.0.0.1&nonce="));
     EXPECT_NE(std::string::npos, urls[1].find("&qn=3&e=1&n=QuizOut&t=0&q=5&ec=OP&"));
 
     // Each check value as an independent SHA-1 over the plain texts computes it.
@@ -600,14 +604,19 @@ TEST_F(ModelSendsEventsTest, NothingIsSentFromTheServerSideOrWithoutTheServer) {
 
 TEST_F(ModelSendsEventsTest, AMissingIdentityKeyIsLoggedAndSentEmpty) {
     model_.SetKey4Server("");
+    // A server named so that no route leads to it: no own address is known.
+    model_.SetIpName("");
+    ClearMyIpAddressCache();
     size_t mark = testenv::LogMark();
     model_.AddSeatEvent(1, 2, "TC");
     std::vector<std::string> urls = database_.Rows("select parm0 from jobs");
     ASSERT_EQ(1u, urls.size());
     EXPECT_NE(std::string::npos, urls[0].find("&key=&tk=TK&"));
+    // Without an own address the digest is followed by the nonce.
+    EXPECT_TRUE(std::regex_search(urls[0], std::regex("&md5=[0-9a-f]{32}&nonce=")));
     std::string log = testenv::LogSince(mark);
     EXPECT_NE(std::string::npos, log.find("bad key4server "));
-    EXPECT_NE(std::string::npos, log.find("Job Parm: 0->http://127.0.0.1/scoreevent?"));
+    EXPECT_NE(std::string::npos, log.find("Job Parm: 0->http:///scoreevent?"));
     EXPECT_EQ(std::string::npos, log.find("roomsharedkey"));
 }
 
