@@ -24,6 +24,7 @@
 #include "support/usernotifier.h"
 #include "weblib/config.h"
 #include "weblib/logger.h"
+#include "weblib/logmask.h"
 #include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
@@ -843,15 +844,7 @@ bool GenericModel::ReportsToServer() {
 
 void GenericModel::SendScoreEvent(ScoreEvent event) {
     if (IsServerSide()) return;
-    ScoreEventIdentity identity;
-    identity.host = GetIpName();
-    identity.bldgRoom = GetBldgRoom();
-    identity.key4Server = GetKey4Server();
-    identity.tournamentKey = GetTournamentKey();
-    identity.tournament = GetTournament();
-    identity.division = GetDivision();
-    identity.room = GetRoom();
-    identity.round = GetRound();
+    ScoreEventIdentity identity = ScoreEventIdentityOf(*this);
     if (identity.key4Server.empty()) {
         LogError("bad key4server %s", identity.key4Server.c_str());
     }
@@ -862,7 +855,8 @@ void GenericModel::SendScoreEvent(ScoreEvent event) {
     auto job = std::make_unique<JobInfo>();
     job->SetParm(0, url);
     job->SetParm(1, ScoreEventRequest::ExpectedAnswer(nonce, key));
-    LogInfo("Job Parm: %d->%s", 0, url.c_str());
+    // The identity and tournament keys stay out of the log.
+    LogInfo("Job Parm: %d->%s", 0, MaskSecretsForLog(url).c_str());
     job->SetWait(kScoreEventRetrySeconds);
     job->SetOrdered(true);
     // The queue owns the job from here on.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "model/genericmodel.h"
 #include "support/scoreevent.h"
 #include "support/urlencode.h"
 #include "weblib/config.h"
@@ -18,6 +19,19 @@ void Add(Sha1Context& context, const std::string& text) {
 }
 
 }  // namespace
+
+ScoreEventIdentity ScoreEventIdentityOf(GenericModel& model) {
+    ScoreEventIdentity identity;
+    identity.host = model.GetIpName();
+    identity.bldgRoom = model.GetBldgRoom();
+    identity.key4Server = model.GetKey4Server();
+    identity.tournamentKey = model.GetTournamentKey();
+    identity.tournament = model.GetTournament();
+    identity.division = model.GetDivision();
+    identity.room = model.GetRoom();
+    identity.round = model.GetRound();
+    return identity;
+}
 
 std::string ScoreEventRequest::SharedKey() {
     std::string key = gConfig != nullptr ? gConfig->Get(kConfigSharedKey) : std::string();
@@ -55,7 +69,7 @@ std::string ScoreEventRequest::BuildUrl(const ScoreEventIdentity& identity, cons
                                         const std::string& tableDigest, const std::string& myIp,
                                         const std::string& nonce, const std::string& key) {
     std::string url =
-        "http://" + UrlEncode(identity.host) +
+        "http://" + UrlEncodeHost(identity.host) +
         "/scoreevent?bldgroom=" + UrlEncode(identity.bldgRoom) +
         "&key=" + UrlEncode(identity.key4Server) + "&tk=" + UrlEncode(identity.tournamentKey) +
         "&tn=" + UrlEncode(identity.tournament) + "&dn=" + UrlEncode(identity.division) +

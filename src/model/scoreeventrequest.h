@@ -6,7 +6,8 @@
 // The request is one HTTP GET:
 //   http://<host>/scoreevent?bldgroom=..&key=..&tk=..&tn=..&dn=..&rm=..&rd=..&qn=..&e=..&n=..
 //   &t=..&q=..&ec=..&p1=..&p2=..&ts=..&md5=<table digest>[&myip=<address>]&nonce=..&s1s=..
-// Texts are URL-encoded (the host and the identity key included); numbers are decimal; ts is
+// Texts are URL-encoded (the host, but for the ":" before a port, and the identity key
+// included); numbers are decimal; ts is
 // the low 32 bits of the event's time stamp read as signed.
 //
 // The check value s1s is the base64 SHA-1 over the nonce, the shared key and the plain texts
@@ -18,6 +19,7 @@
 
 #include <string>
 
+class GenericModel;
 class ScoreEvent;
 
 // The setting that holds the shared key; absent or empty means the built-in key.
@@ -34,6 +36,9 @@ struct ScoreEventIdentity {
     std::string room;
     std::string round;
 };
+
+// The identity as the model holds it now (its text getters; any thread).
+ScoreEventIdentity ScoreEventIdentityOf(GenericModel& model);
 
 class ScoreEventRequest {
   public:

@@ -28,3 +28,9 @@ std::string UrlEncode(const std::string& text) {
     }
     return out;
 }
+
+std::string UrlEncodeHost(const std::string& host) {
+    size_t colon = host.find(':');
+    if (colon == std::string::npos) return UrlEncode(host);
+    return UrlEncode(host.substr(0, colon)) + ":" + UrlEncode(host.substr(colon + 1));
+}

@@ -10,3 +10,7 @@
 #include <string>
 
 std::string UrlEncode(const std::string& text);
+
+// The host part of a request's URL: the host encoded as above, except that the ":" before a
+// port it is written with ("quiz-server:8080") is kept, so that the request reaches that port.
+std::string UrlEncodeHost(const std::string& host);

@@ -620,6 +620,22 @@ TEST_F(ModelSendsEventsTest, AMissingIdentityKeyIsLoggedAndSentEmpty) {
     EXPECT_EQ(std::string::npos, log.find("roomsharedkey"));
 }
 
+TEST_F(ModelSendsEventsTest, TheLoggedRequestHidesTheIdentityAndTournamentKeys) {
+    model_.SetIpName("127.0.0.1:8080");
+    size_t mark = testenv::LogMark();
+    model_.AddSeatEvent(1, 2, "TC");
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos,
+              log.find("Job Parm: 0->http://127.0.0.1:8080/scoreevent?bldgroom=Main+4&key=***"
+                       "&tk=***&tn="))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("K4S"));
+    std::vector<std::string> urls = database_.Rows("select parm0 from jobs");
+    ASSERT_EQ(1u, urls.size());
+    EXPECT_EQ(0u, urls[0].find("http://127.0.0.1:8080/scoreevent?bldgroom=Main+4&key=K4S&tk=TK&"))
+        << "a server written with its port is reached at that port";
+}
+
 // A controller that records the rescoring the model asks for.
 class RecordingController : public GenericController {
   public:

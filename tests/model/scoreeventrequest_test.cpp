@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "model/genericmodel.h"
 #include "model/modeltestsupport.h"
 #include "support/scoreevent.h"
 #include "testlib/testenvironment.h"
@@ -25,6 +26,26 @@ ScoreEventIdentity Identity() {
     identity.room = "4";
     identity.round = "2";
     return identity;
+}
+
+TEST(ScoreEventRequest, TheIdentityIsTheModelsTexts) {
+    ScopedSettings settings(
+        "/Tournament/IpName=10.1.1.1\n/Tournament/Key=secret\n/Tournament/BldgRoom=East/2\n");
+    GenericModel model;
+    model.SetKey4Server("k4s");
+    model.SetTournament("T");
+    model.SetDivision("D");
+    model.SetRoom("R");
+    model.SetRound("4");
+    ScoreEventIdentity identity = ScoreEventIdentityOf(model);
+    EXPECT_EQ(identity.host, "10.1.1.1");
+    EXPECT_EQ(identity.tournamentKey, "secret");
+    EXPECT_EQ(identity.bldgRoom, "East/2");
+    EXPECT_EQ(identity.key4Server, "k4s");
+    EXPECT_EQ(identity.tournament, "T");
+    EXPECT_EQ(identity.division, "D");
+    EXPECT_EQ(identity.room, "R");
+    EXPECT_EQ(identity.round, "4");
 }
 
 TEST(ScoreEventRequest, UrlCarriesEveryFieldInOrder) {

@@ -20,4 +20,11 @@ TEST(UrlEncode, KeepsUnreservedEncodesTheRest) {
     for (const Case& c : cases) EXPECT_EQ(c.encoded, UrlEncode(c.text)) << c.text;
 }
 
+TEST(UrlEncode, AHostKeepsTheColonBeforeItsPort) {
+    EXPECT_EQ(UrlEncodeHost("quiz-server.local"), "quiz-server.local");
+    EXPECT_EQ(UrlEncodeHost("127.0.0.1:8080"), "127.0.0.1:8080");
+    EXPECT_EQ(UrlEncodeHost("bad host/x?y"), "bad+host%2fx%3fy");
+    EXPECT_EQ(UrlEncodeHost("a:b:c"), "a:b%3ac");
+}
+
 }  // namespace
