@@ -5,12 +5,17 @@
 #include "controller/namelistdownload.h"
 #include "controller/namelistimport.h"
 #include "controller/roomidentity.h"
+#include "controller/roomrequests.h"
 #include "model/genericmodel.h"
 #include "support/database.h"
+#include "support/jobhandler.h"
+#include "support/jobtiming.h"
+#include "support/myipaddress.h"
 #include "support/textcompare.h"
 #include "support/usernotifier.h"
 #include "weblib/config.h"
 #include "weblib/logger.h"
+#include "weblib/programglobals.h"
 
 GenericController* gController = nullptr;
 
@@ -38,6 +43,11 @@ void GenericController::SetUseImportedNames(bool use) {
         gModel->ClearTeamNameList();
     }
     nameListDigest.clear();
+}
+
+void GenericController::SetIpName(const std::string& ipName) {
+    if (gModel != nullptr) gModel->SetIpName(ipName);
+    SetJobServerHost(ipName);
 }
 
 void GenericController::SetTournamentKey(const std::string& key) {
@@ -69,6 +79,21 @@ bool GenericController::DownloadNameList(bool showProgress) {
         return false;
     }
     return DownloadNameListFile(gModel->GetIpName(), GetDataFolder(), showProgress);
+}
+
+void GenericController::SendPing() {
+    if (gModel == nullptr) return;
+    ScoreEventIdentity identity = ScoreEventIdentityOf(*gModel);
+    std::string url = MakePingUrl(identity, gModel->GetCurrentQuestion(), gVersionString, JobNow(),
+                                  GetPendingJobCount(), GetMyIpAddress(identity.host));
+    QueueServerRequest(url, false);
+}
+
+void GenericController::SendHelpMessage(const std::string& message) {
+    if (gModel == nullptr) return;
+    std::string url = MakeHelpMessageUrl(ScoreEventIdentityOf(*gModel),
+                                         gModel->GetCurrentQuestion(), message, JobNow());
+    QueueServerRequest(url, true);
 }
 
 int GenericController::StartQuestionRecording(int maxMs) {

@@ -41,6 +41,9 @@ class GenericController {
     // imported last.
     bool IsUseImportedNames() const { return useImportedNames; }
     void SetUseImportedNames(bool useImportedNames);
+    // The tournament server's host: the model's server name and the job queue's current
+    // server host (queued jobs for any other host but "localhost" are dropped unsent).
+    void SetIpName(const std::string& ipName);
     // The model's tournament key, sent as tk=.
     void SetTournamentKey(const std::string& key);
     // Makes and stores this machine's identity key when the settings hold none
@@ -56,6 +59,14 @@ class GenericController {
     // Fetches "http://<model's server name>/namelist" into "namelist.0" of the data folder;
     // true when a complete copy replaced it (controller/namelistdownload.h).
     bool DownloadNameList(bool showProgress);
+    // Queues a ping to the tournament server (controller/roomrequests.h) with the room's
+    // identity, the current question, the program's version, the time, the number of jobs
+    // never tried and, when known, this machine's own address toward the server. The job is
+    // not stored: an undelivered ping is lost when the program ends.
+    void SendPing();
+    // Queues the quizmaster's message to the tournament server as a stored job, so that it is
+    // delivered after a restart too.
+    void SendHelpMessage(const std::string& message);
 
     // ---- question recording ----
 

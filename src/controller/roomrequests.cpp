@@ -1,22 +1,27 @@
 #include "controller/roomrequests.h"
 
-#include "model/genericmodel.h"
+#include <memory>
+
+#include "support/jobinfo.h"
+#include "support/jobtiming.h"
 #include "support/urlencode.h"
+#include "weblib/logger.h"
+#include "weblib/logmask.h"
 
 namespace {
 
 // The part shared by both requests, from the path to the question number.
-std::string CommonQuery(const RoomRequestValues& values, const char* path) {
-    std::string url = ServerUrlBase(values.serverHost);
+std::string CommonQuery(const ScoreEventIdentity& identity, int question, const char* path) {
+    std::string url = "http://" + UrlEncodeHost(identity.host);
     url += path;
-    url += "?bldgroom=" + UrlEncode(values.bldgRoom);
-    url += "&key=" + UrlEncode(values.key4Server);
-    url += "&tk=" + UrlEncode(values.tournamentKey);
-    url += "&tn=" + UrlEncode(values.tournament);
-    url += "&dn=" + UrlEncode(values.division);
-    url += "&rm=" + UrlEncode(values.room);
-    url += "&rd=" + UrlEncode(values.round);
-    url += "&qn=" + std::to_string(values.question);
+    url += "?bldgroom=" + UrlEncode(identity.bldgRoom);
+    url += "&key=" + UrlEncode(identity.key4Server);
+    url += "&tk=" + UrlEncode(identity.tournamentKey);
+    url += "&tn=" + UrlEncode(identity.tournament);
+    url += "&dn=" + UrlEncode(identity.division);
+    url += "&rm=" + UrlEncode(identity.room);
+    url += "&rd=" + UrlEncode(identity.round);
+    url += "&qn=" + std::to_string(question);
     return url;
 }
 
@@ -26,30 +31,10 @@ std::string TimeStamp(int64_t now) {
 
 }  // namespace
 
-RoomRequestValues RoomRequestValuesOf(GenericModel& model) {
-    RoomRequestValues values;
-    values.serverHost = model.GetIpName();
-    values.bldgRoom = model.GetBldgRoom();
-    values.key4Server = model.GetKey4Server();
-    values.tournamentKey = model.GetTournamentKey();
-    values.tournament = model.GetTournament();
-    values.division = model.GetDivision();
-    values.room = model.GetRoom();
-    values.round = model.GetRound();
-    values.question = model.GetCurrentQuestion();
-    return values;
-}
-
-std::string ServerUrlBase(const std::string& serverHost) {
-    size_t colon = serverHost.find(':');
-    if (colon == std::string::npos) return "http://" + UrlEncode(serverHost);
-    return "http://" + UrlEncode(serverHost.substr(0, colon)) + ":" +
-           UrlEncode(serverHost.substr(colon + 1));
-}
-
-std::string MakePingUrl(const RoomRequestValues& values, const std::string& version, int64_t now,
-                        int pendingJobs, const std::string& myIp) {
-    std::string url = CommonQuery(values, "/pingmsg");
+std::string MakePingUrl(const ScoreEventIdentity& identity, int question,
+                        const std::string& version, int64_t now, int pendingJobs,
+                        const std::string& myIp) {
+    std::string url = CommonQuery(identity, question, "/pingmsg");
     url += "&rhv=" + UrlEncode(version);
     url += "&ts=" + TimeStamp(now);
     url += "&jp=" + std::to_string(pendingJobs);
@@ -57,10 +42,20 @@ std::string MakePingUrl(const RoomRequestValues& values, const std::string& vers
     return url;
 }
 
-std::string MakeHelpMessageUrl(const RoomRequestValues& values, const std::string& message,
-                               int64_t now) {
-    std::string url = CommonQuery(values, "/helpmsg");
+std::string MakeHelpMessageUrl(const ScoreEventIdentity& identity, int question,
+                               const std::string& message, int64_t now) {
+    std::string url = CommonQuery(identity, question, "/helpmsg");
     url += "&msg=" + UrlEncode(message);
     url += "&ts=" + TimeStamp(now);
     return url;
+}
+
+void QueueServerRequest(const std::string& url, bool store) {
+    auto job = std::make_unique<JobInfo>();
+    job->SetParm(0, url);
+    LogInfo("Job Parm: %d->%s", 0, MaskSecretsForLog(url).c_str());
+    job->SetWait(GetJobTiming().serverRetrySeconds);
+    job->SetOrdered(false);
+    // The queue owns the job from here on.
+    job.release()->Submit(store);
 }

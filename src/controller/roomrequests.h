@@ -1,41 +1,31 @@
 #pragma once
 
 // The two requests a room machine sends to the tournament server on its own: the periodic
-// ping and the help message. Both carry the room's common values; every text is URL-encoded
-// (support/urlencode.h). The server host is encoded too, except the ":" before a port it may
-// be written with, which must stay to reach that port.
+// ping and the help message. Both carry the room's identity (model/scoreeventrequest.h) and
+// the current question; every text is URL-encoded (support/urlencode.h), the server host as
+// UrlEncodeHost keeps it.
 //
-// The builders are pure functions; RoomRequestValuesOf reads the model's texts (any thread).
+// The builders are pure functions. QueueServerRequest hands a request to the job queue;
+// main thread.
 
 #include <cstdint>
 #include <string>
 
-class GenericModel;
-
-struct RoomRequestValues {
-    std::string serverHost;
-    std::string bldgRoom;
-    std::string key4Server;
-    std::string tournamentKey;
-    std::string tournament;
-    std::string division;
-    std::string room;
-    std::string round;
-    int question = 0;
-};
-
-// The values as the model holds them now.
-RoomRequestValues RoomRequestValuesOf(GenericModel& model);
-
-// "http://" followed by the encoded server host.
-std::string ServerUrlBase(const std::string& serverHost);
+#include "model/scoreeventrequest.h"
 
 // "http://<host>/pingmsg?bldgroom=..&key=..&tk=..&tn=..&dn=..&rm=..&rd=..&qn=%d&rhv=..&ts=%d
 // &jp=%d", then "&myip=" and myIp when myIp is not empty. ts is the low 32 bits of now as a
 // signed number.
-std::string MakePingUrl(const RoomRequestValues& values, const std::string& version, int64_t now,
-                        int pendingJobs, const std::string& myIp);
+std::string MakePingUrl(const ScoreEventIdentity& identity, int question,
+                        const std::string& version, int64_t now, int pendingJobs,
+                        const std::string& myIp);
 
 // "http://<host>/helpmsg?bldgroom=..&key=..&tk=..&tn=..&dn=..&rm=..&rd=..&qn=%d&msg=..&ts=%d".
-std::string MakeHelpMessageUrl(const RoomRequestValues& values, const std::string& message,
-                               int64_t now);
+std::string MakeHelpMessageUrl(const ScoreEventIdentity& identity, int question,
+                               const std::string& message, int64_t now);
+
+// Queues the URL as a job that is not ordered and is tried again after the job timing's
+// serverRetrySeconds until it is delivered; with store its row goes to the table jobs, so it
+// survives a restart, else it is lost when the program ends. Logs INFO "Job Parm: %d->%s"
+// with the URL, its identity and tournament keys masked.
+void QueueServerRequest(const std::string& url, bool store);
