@@ -7,7 +7,7 @@
 
 #include "controller/rawreplypeer.h"
 #include "controller/recordingprogress.h"
-#include "support/jobtiming.h"
+#include "testlib/scopedshortwaits.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 
@@ -28,19 +28,13 @@ class NameListDownloadTest : public testing::Test {
         folder_ = testenv::WorkFolder() + "/download" + std::to_string(++counter) + "/";
         ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
         ASSERT_TRUE(testenv::WriteFile(folder_ + "namelist.0", kCurrent));
-        JobTiming timing = GetJobTiming();
-        saved_ = timing;
-        timing.receiveWaitMs = 2000;
-        timing.connectWaitMs = 2000;
-        SetJobTiming(timing);
     }
-    void TearDown() override { SetJobTiming(saved_); }
 
     std::string Current() const { return testenv::ReadFile(folder_ + "namelist.0"); }
 
     static constexpr char kCurrent[] = "Gold,Earlier List\n";
+    ScopedShortWaits waits_{2000};
     std::string folder_;
-    JobTiming saved_;
 };
 
 std::string OkReply(const std::string& headers, const std::string& body) {

@@ -4,19 +4,19 @@
 
 #include "controller/fakeaudiorecorder.h"
 #include "controller/genericcontroller.h"
-#include "controller/rawreplypeer.h"
+#include "controller/namelistserver.h"
 #include "controller/recordingprogress.h"
 #include "model/genericmodel.h"
 #include "model/modeltestsupport.h"
 #include "support/database.h"
-#include "support/jobtiming.h"
+#include "testlib/scopedshortwaits.h"
 #include "testlib/testfiles.h"
 #include "weblib/misc.h"
 
 namespace {
 
 using controllertest::FakeAudioRecorder;
-using controllertest::RawReplyPeer;
+using controllertest::NameListServer;
 using controllertest::RecordingProgress;
 using modeltest::RecordingNotifier;
 using modeltest::ScopedSettings;
@@ -24,15 +24,6 @@ using Names = std::vector<std::string>;
 
 const char kServedList[] = "Red,Ann\r\nRed,Bo\r\nBlue,\"Cy, Jr\"\r\n";
 const char kEarlierList[] = "Gold,Dee\n";
-
-std::string OkReply(const std::string& headers, const std::string& body) {
-    return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n" + headers + "\r\n" + body;
-}
-
-std::string ServedReply() {
-    return OkReply("Content-Length: " + std::to_string(sizeof kServedList - 1) + "\r\n",
-                   kServedList);
-}
 
 // A room machine: its settings, its match model as gModel and its controller.
 class RoomCheckInTest : public testing::Test {
@@ -47,14 +38,8 @@ class RoomCheckInTest : public testing::Test {
         controller_ = std::make_unique<GenericController>();
         folder_ = GetDataFolder();
         ASSERT_TRUE(testenv::WriteFile(folder_ + "namelist.0", kEarlierList));
-        JobTiming timing = GetJobTiming();
-        savedTiming_ = timing;
-        timing.receiveWaitMs = 2000;
-        timing.connectWaitMs = 2000;
-        SetJobTiming(timing);
     }
     void TearDown() override {
-        SetJobTiming(savedTiming_);
         controller_.reset();
         gModel = previousModel_;
     }
@@ -66,7 +51,7 @@ class RoomCheckInTest : public testing::Test {
     std::unique_ptr<GenericModel> model_;
     std::unique_ptr<GenericController> controller_;
     std::string folder_;
-    JobTiming savedTiming_;
+    ScopedShortWaits waits_{2000};
 };
 
 TEST_F(RoomCheckInTest, TheSettingsGiveTheSwitchesAndTheIdentity) {
@@ -78,13 +63,11 @@ TEST_F(RoomCheckInTest, TheSettingsGiveTheSwitchesAndTheIdentity) {
 }
 
 TEST_F(RoomCheckInTest, ACheckInGetsTheServedListAndASecondOneImportsNothing) {
+    NameListServer server;
+    server.Serve(kServedList);
+    model_->SetIpName(server.Host());
     RecordingProgress progress;
-    {
-        RawReplyPeer server(ServedReply());
-        model_->SetIpName(server.Host());
-        ASSERT_TRUE(controller_->CheckInWithServer());
-        EXPECT_EQ(server.Request(), "GET /namelist HTTP/1.0\n\n");
-    }
+    ASSERT_TRUE(controller_->CheckInWithServer());
     EXPECT_EQ(NameList(), kServedList);
     EXPECT_EQ(model_->GetTeamNameList(), (Names{"", "Red", "Blue"}));
     EXPECT_EQ(model_->GetNameListQuizzers("Red"), (Names{"Ann", "Bo"}));
@@ -92,11 +75,8 @@ TEST_F(RoomCheckInTest, ACheckInGetsTheServedListAndASecondOneImportsNothing) {
 
     model_->AddTeamName("Added Since");
     progress.calls.clear();
-    {
-        RawReplyPeer server(ServedReply());
-        model_->SetIpName(server.Host());
-        ASSERT_TRUE(controller_->CheckInWithServer());
-    }
+    ASSERT_TRUE(controller_->CheckInWithServer());
+    EXPECT_EQ(server.Requests(), 2);
     EXPECT_EQ(NameList(), kServedList);
     EXPECT_EQ(model_->GetTeamNameList(), (Names{"", "Red", "Blue", "Added Since"}));
     for (const std::string& call : progress.calls) {
@@ -105,19 +85,21 @@ TEST_F(RoomCheckInTest, ACheckInGetsTheServedListAndASecondOneImportsNothing) {
 }
 
 TEST_F(RoomCheckInTest, AFailedDownloadIsShownAndTheListThereIsImported) {
-    const std::string replies[] = {
-        "HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!",
-        OkReply("Content-Length: 4000\r\n", "Red,Ann\r\n"),
-    };
-    for (const std::string& reply : replies) {
+    NameListServer server;
+    model_->SetIpName(server.Host());
+    for (bool truncated : {false, true}) {
+        if (truncated) {
+            server.ServeTruncated("Red,Ann\r\n", 4000);
+        } else {
+            server.ServeNotFound();
+        }
         RecordingNotifier notifier;
-        RawReplyPeer server(reply);
-        model_->SetIpName(server.Host());
         EXPECT_TRUE(controller_->CheckInWithServer());
         EXPECT_EQ(NameList(), kEarlierList);
         EXPECT_EQ(notifier.shown, (Names{"Server Contact: Unable to contact server"}));
         EXPECT_EQ(model_->GetTeamNameList(), (Names{"", "Gold"}));
     }
+    EXPECT_EQ(server.Requests(), 2);
 }
 
 TEST_F(RoomCheckInTest, WithoutServerAndImportedNamesNothingIsImported) {
@@ -146,7 +128,8 @@ TEST_F(RoomCheckInTest, AMissingListFailsTheCheckIn) {
 }
 
 TEST_F(RoomCheckInTest, TheDownloadAsksTheModelsServer) {
-    RawReplyPeer server(ServedReply());
+    NameListServer server;
+    server.Serve(kServedList);
     model_->SetIpName(server.Host());
     RecordingProgress progress;
     EXPECT_TRUE(controller_->DownloadNameList(false));

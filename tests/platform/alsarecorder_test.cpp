@@ -26,6 +26,14 @@ void WaitForLength(AlsaRecorder& recorder, int device) {
     ASSERT_FALSE(recorder.IsCapturing(device));
 }
 
+// Records ms of silence and stops once all of it is taken; the recording stays open.
+void RecordSilence(AlsaRecorder& recorder, int* device, int ms) {
+    ASSERT_EQ(recorder.Open(device), 0);
+    ASSERT_EQ(recorder.Record(*device, ms), 0);
+    WaitForLength(recorder, *device);
+    ASSERT_EQ(recorder.Stop(*device), 0);
+}
+
 uint32_t DataBytes(const std::string& wave) {
     if (wave.size() < 44) return 0;
     const auto* b = reinterpret_cast<const unsigned char*>(wave.data()) + 40;
@@ -43,10 +51,7 @@ TEST(AlsaRecorder, AMissingInputFailsToOpenWithItsErrorNumber) {
 TEST(AlsaRecorder, ARecordingThatReachesItsLengthKeepsExactlyThatMuch) {
     AlsaRecorder recorder(kSilence);
     int device = -1;
-    ASSERT_EQ(recorder.Open(&device), 0);
-    ASSERT_EQ(recorder.Record(device, 250), 0);
-    WaitForLength(recorder, device);
-    ASSERT_EQ(recorder.Stop(device), 0);
+    RecordSilence(recorder, &device, 250);
     std::string path = testenv::WorkFolder() + "/Q1.wav";
     ASSERT_EQ(recorder.Save(device, path), 0);
     ASSERT_EQ(recorder.Close(device), 0);
@@ -75,10 +80,7 @@ TEST(AlsaRecorder, StepsOnAClosedOrUnknownRecordingAreRefused) {
 TEST(AlsaRecorder, ASaveIntoAMissingFolderFailsAndTheRecordingCanStillBeSavedElsewhere) {
     AlsaRecorder recorder(kSilence);
     int device = -1;
-    ASSERT_EQ(recorder.Open(&device), 0);
-    ASSERT_EQ(recorder.Record(device, 100), 0);
-    WaitForLength(recorder, device);
-    ASSERT_EQ(recorder.Stop(device), 0);
+    RecordSilence(recorder, &device, 100);
     EXPECT_EQ(recorder.Save(device, testenv::WorkFolder() + "/no-rcds/Q2.wav"), ENOENT);
     std::string path = testenv::WorkFolder() + "/Q2.wav";
     EXPECT_EQ(recorder.Save(device, path), 0);

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "support/jobtiming.h"
-
 const char ScriptedPeer::kSilent[] = "\x01silent";
 
 ScriptedPeer::ScriptedPeer(Handler handler) : handler_(std::move(handler)) {
@@ -58,17 +56,3 @@ std::string HttpReply(const std::string& status, const std::string& headers,
                       const std::string& body) {
     return "HTTP/1.0 " + status + "\r\n" + headers + "\r\n" + body;
 }
-
-namespace {
-JobTiming gSavedTiming;
-}
-
-ScopedShortWaits::ScopedShortWaits(int receiveWaitMs) {
-    gSavedTiming = GetJobTiming();
-    JobTiming timing = gSavedTiming;
-    timing.receiveWaitMs = receiveWaitMs;
-    timing.connectWaitMs = 2000;
-    SetJobTiming(timing);
-}
-
-ScopedShortWaits::~ScopedShortWaits() { SetJobTiming(gSavedTiming); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/tcpsocket.h"
+#include "testlib/scopedshortwaits.h"
 
 class ScriptedPeer {
   public:
@@ -45,10 +46,3 @@ class ScriptedPeer {
 // An HTTP reply: status line "HTTP/1.0 <status>", the header lines, an empty line, the body.
 std::string HttpReply(const std::string& status, const std::string& headers,
                       const std::string& body);
-
-// Replaces the job and HTTP waits for the scope of a test and restores them afterwards.
-class ScopedShortWaits {
-  public:
-    explicit ScopedShortWaits(int receiveWaitMs = 300);
-    ~ScopedShortWaits();
-};
