@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "controller/genericcontroller.h"
@@ -268,6 +272,75 @@ TEST_F(GenericModelTest, TheProgramKeepsItsServerName) {
     gProgramName = saved;
 }
 
+TEST_F(GenericModelTest, FinalRoundPlaceholderTeamsShareOneNameList) {
+    model_.AddNameListQuizzer("Top 12 Eagles", "Ann");
+    model_.AddNameListQuizzer("top 12 Hawks", "Bo");
+    model_.AddNameListQuizzer("TOP 20", "Cy");
+    model_.AddNameListQuizzer("Top 15 Owls", "Dee");
+    model_.AddNameListQuizzer("Top 1", "Eve");
+    EXPECT_EQ((std::vector<std::string>{"Ann", "Bo"}), model_.GetNameListQuizzers("Top 12"));
+    EXPECT_EQ((std::vector<std::string>{"Ann", "Bo"}),
+              model_.GetNameListQuizzers("TOP 12 anybody"));
+    EXPECT_EQ(std::vector<std::string>{"Cy"}, model_.GetNameListQuizzers("Top 20 Lions"));
+    EXPECT_EQ(std::vector<std::string>{"Dee"}, model_.GetNameListQuizzers("Top 15 Owls"));
+    EXPECT_EQ(std::vector<std::string>{""}, model_.GetNameListQuizzers("Top 15"));
+    EXPECT_EQ(std::vector<std::string>{"Eve"}, model_.GetNameListQuizzers("Top 1"));
+    // Names of other teams are matched exactly.
+    EXPECT_EQ(std::vector<std::string>{""}, model_.GetNameListQuizzers("top 15 owls"));
+}
+
+TEST_F(GenericModelTest, NameListsKeepTheFirstSpellingOfAName) {
+    model_.AddNameListQuizzer("Eagles", "Ann Lee");
+    model_.AddNameListQuizzer("Eagles", "ANN LEE");
+    model_.AddNameListQuizzer("Eagles", "Bo");
+    EXPECT_EQ((std::vector<std::string>{"Ann Lee", "Bo"}), model_.GetNameListQuizzers("Eagles"));
+
+    // Naming a seat adds to its team's list; naming a team to the known teams.
+    model_.SetTeamName(1, "Hawks");
+    model_.SetQuizzerName(1, 0, "Cy");
+    EXPECT_EQ(std::vector<std::string>{"Cy"}, model_.GetNameListQuizzers("Hawks"));
+    EXPECT_EQ(std::vector<std::string>{""}, model_.GetNameListQuizzers("Nobody"));
+
+    model_.ClearNameList();
+    EXPECT_EQ(std::vector<std::string>{""}, model_.GetNameListQuizzers("Eagles"));
+}
+
+TEST_F(GenericModelTest, KnownTeamNamesBeginWithAnEmptyEntry) {
+    EXPECT_EQ(std::vector<std::string>{""}, model_.GetTeamNameList());
+    model_.AddTeamName("Eagles");
+    model_.SetTeamName(0, "EAGLES");
+    model_.SetTeamName(1, "Hawks");
+    EXPECT_EQ((std::vector<std::string>{"", "Eagles", "Hawks"}), model_.GetTeamNameList());
+    model_.ClearTeamNameList();
+    EXPECT_EQ(std::vector<std::string>{""}, model_.GetTeamNameList());
+}
+
+TEST_F(GenericModelTest, DemoNamesAvoidTheNamesInUse) {
+    std::srand(7);
+    // Take five team names and all 25 seats' names from the demo lists themselves.
+    for (int team = 0; team < 5; ++team) {
+        std::string name = model_.RandomTeamName();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        model_.SetTeamName(team, name);
+        for (int seat = 0; seat < 5; ++seat) {
+            model_.SetQuizzerName(team, seat, model_.RandomQuizzerName());
+        }
+    }
+    std::set<std::string> teams, quizzers;
+    for (int team = 0; team < 5; ++team) {
+        teams.insert(model_.GetTeamName(team));
+        for (int seat = 0; seat < 5; ++seat) quizzers.insert(model_.GetQuizzerName(team, seat));
+    }
+    EXPECT_EQ(5u, teams.size());
+    EXPECT_EQ(25u, quizzers.size());
+    for (int i = 0; i < 200; ++i) {
+        std::string team = model_.RandomTeamName();
+        for (char& c : team) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(0u, teams.count(team)) << team;
+        EXPECT_EQ(0u, quizzers.count(model_.RandomQuizzerName()));
+    }
+}
+
 TEST(GenericModelSettings, MachineSettingsComeFromTheSettingsFile) {
     struct Case {
         const char* text;
@@ -445,6 +518,36 @@ TEST_F(ModelEventsTest, EventsOfOtherGamesKeepTheirDigest) {
                           " and question = " + std::to_string(question);
         EXPECT_EQ(std::vector<std::string>{expected}, database_.Rows(sql.c_str()));
     }
+}
+
+// The tournament server stores rooms' events on its HTTP thread while its main thread works
+// with the same model.
+TEST_F(ModelEventsTest, AnotherThreadStoresEventsAndReadsTheGameMeanwhile) {
+    model_.SetServerSide(true);
+    model_.SetTournament("Spring");
+    model_.SetIpName("server");
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        for (int question = 1; question <= 20; ++question) {
+            ScoreEvent event(question, 0, "Room event", 0, 1, "TC");
+            EXPECT_TRUE(model_.InsertEvent(12, event, false));
+            EXPECT_TRUE(model_.UpdateEvent(12, event, false));
+            EXPECT_FALSE(model_.GetTournament().empty());
+            EXPECT_GE(model_.GetTdrri(), 5);
+            EXPECT_FALSE(model_.GetIpName().empty());
+        }
+        done = true;
+    });
+    for (int round = 0; !done; ++round) {
+        model_.SetTournament("Spring " + std::to_string(round));
+        model_.SetIpName("server" + std::to_string(round));
+        model_.SetTdrri(5 + round % 2);
+        model_.AddSeatEvent(1, 2, "TC");
+        if (round > 40) model_.ClearEvents();
+    }
+    server.join();
+    EXPECT_EQ(std::vector<std::string>{"20"},
+              database_.Rows("select count(*) from quiz where tdrri = 12"));
 }
 
 TEST_F(ModelEventsTest, InsertGameWritesTheGamesRow) {
