@@ -546,12 +546,12 @@ void GenericModel::SetTeamScore(int team, int value) {
     if (TeamRecord* record = TeamRecordOf(team, "SetTeamScore")) record->SetScore(value);
 }
 
-int GenericModel::GetTeamOvertimeValue(int team) {
+int64_t GenericModel::GetTeamOvertimeValue(int team) {
     TeamRecord* record = TeamRecordOf(team, "GetTeamOvertimeValue");
     return record ? record->GetOvertimeValue() : 0;
 }
 
-void GenericModel::SetTeamOvertimeValue(int team, int value) {
+void GenericModel::SetTeamOvertimeValue(int team, int64_t value) {
     if (TeamRecord* record = TeamRecordOf(team, "SetTeamOvertimeValue")) {
         record->SetOvertimeValue(value);
     }

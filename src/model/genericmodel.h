@@ -128,8 +128,10 @@ class GenericModel {
     virtual int GetQuizzerCounterB(int team, int seat);
     virtual int GetTeamScore(int team);
     virtual void SetTeamScore(int team, int value);
-    virtual int GetTeamOvertimeValue(int team);
-    virtual void SetTeamOvertimeValue(int team, int value);
+    // The value that ranks teams after overtime; 64-bit, since every ruling of question 21
+    // multiplies it by 1000.
+    virtual int64_t GetTeamOvertimeValue(int team);
+    virtual void SetTeamOvertimeValue(int team, int64_t value);
     virtual int GetTeamCorrect(int team);
     virtual void SetTeamCorrect(int team, int value);
     virtual int GetTeamErrors(int team);

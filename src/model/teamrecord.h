@@ -4,6 +4,7 @@
 // (GenericModel::FindTeamRecord). The match model owns every record; the rescoring fills
 // them. Main thread only, like the model.
 
+#include <cstdint>
 #include <string>
 
 class TeamRecord {
@@ -25,8 +26,8 @@ class TeamRecord {
     void SetCorrect(int value) { correct_ = value; }
     int GetScore() const { return score_; }
     void SetScore(int value) { score_ = value; }
-    int GetOvertimeValue() const { return overtimeValue_; }
-    void SetOvertimeValue(int value) { overtimeValue_ = value; }
+    int64_t GetOvertimeValue() const { return overtimeValue_; }
+    void SetOvertimeValue(int64_t value) { overtimeValue_ = value; }
     int GetOverruledChallenges() const { return overruledChallenges_; }
     void SetOverruledChallenges(int value) { overruledChallenges_ = value; }
     const std::string& GetInitials() const { return initials_; }
@@ -45,7 +46,7 @@ class TeamRecord {
     int errors_ = 0;
     int correct_ = 0;
     int score_ = 0;
-    int overtimeValue_ = 0;
+    int64_t overtimeValue_ = 0;
     int overruledChallenges_ = 0;
     std::string runningScores_[kCellCount];
     std::string points_[kCellCount];
