@@ -17,6 +17,7 @@
 // GetEventTarget (wxQueueEvent), which the event loop delivers on the main thread.
 
 #include <wx/colour.h>
+#include <wx/defs.h>
 
 #include <atomic>
 #include <string>
@@ -66,6 +67,10 @@ class RoomView {
     // call returns when the quizmaster has closed it.
     virtual void ShowLargeMessage(const std::string& title, const std::string& text,
                                   const wxColour& colour) {}
+    // Asks the quizmaster for the team's new captain (the new-captain dialog, modal). Returns
+    // wxID_OK once a captain was stored, wxID_CANCEL when the quizmaster went on to a
+    // challenge, appeal or foul instead. The base stores nothing and answers wxID_OK.
+    virtual int SelectNewCaptain(int team) { return wxID_OK; }
 
     // Where the seat threads post their events; null when there is no window to receive
     // them.
