@@ -1,41 +1,150 @@
 #pragma once
 
-// The quiz controller of the room screen: it turns jumps and the quizmaster's rulings into
-// score events on the match model and has the rule set rescore the quiz.
+// The quiz controller of the room screen: it turns the seat pads' jumps and the quizmaster's
+// rulings into score events on the match model gModel and tells the quiz-room window what to
+// show next. After every event it asks for a rescoring of the quiz; the scoring itself belongs
+// to the rule sets (NazareneController, WesleyanController), which derive from this class. The
+// base class scores nothing.
 //
-// One controller exists per process, gController, made at start-up after the match model.
-// Main thread only, except IsUseServer, which any thread may call.
+// One controller exists per process, gController, made at start-up with CreateController after
+// the model has loaded the newest quiz; it lives until the process ends.
+//
+// The window is reached through gRoomView (model/roomview.h) only when it exists. Its modal
+// message boxes (quiz-out, error-out, person bonus, the new-captain dialog) block the calling
+// operation until the quizmaster closes them. Without a window the texts are logged.
 //
 // The room machine's side of its link with the tournament server lives here too: the two
 // switches, the check-in that downloads and imports the tournament's name list and schedule,
 // and the recording of each question's audio (controller/questionrecording.h).
+//
+// Threads: every operation runs on the main thread, except IsUseServer, which any thread may
+// call. The seat threads never call the controller: they post their events to the window,
+// whose handlers call OnJumpReport and OnHardwareReport.
+
+#include <wx/colour.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "controller/questionrecording.h"
 
+class HardwareReport;
+class HttpServlet;
+class JumpReport;
+
 class GenericController {
   public:
-    // Reads "/Tournament/UseServer" and "/UseImportedNames" ("TRUE" in any case switches each
-    // on) and gives "/Tournament/Key4Server" to the model (when there is one) as its identity.
+    // The substitute's seat of a team in the Tournament rules method (the last of five).
+    static constexpr int kSubstituteSeat = 4;
+
+    // Sets the fields to their initial values, makes the scheduled-quiz registry's lock, reads
+    // "/Tournament/UseServer" and "/UseImportedNames" ("TRUE" in any case switches each on),
+    // gives "/Tournament/Key4Server" to the model (when there is one) as its identity, and
+    // registers the quiz list servlet at "/quizzes" when it is not yet
+    // registered (see SetQuizListServletMaker).
     GenericController();
     virtual ~GenericController();
     GenericController(const GenericController&) = delete;
     GenericController& operator=(const GenericController&) = delete;
 
-    // Replays the quiz's events from the event at index from into the model and, with show,
-    // redraws the room window. Base: does nothing; the rule sets score.
+    // The controller of the rule set that the settings line "MainView=" names: "Nazarene" or
+    // "Wesleyan" (any case). Any other value, or none, is replaced by "Nazarene" in the settings
+    // file (saved at once) and gives the Nazarene controller. The caller owns the result.
+    static GenericController* CreateController();
+
+    // The servlet at "/quizzes" lives in the server layer; start-up installs its maker before
+    // the first controller is made. Without a maker nothing is registered.
+    using QuizListServletMaker = HttpServlet* (*)();
+    static void SetQuizListServletMaker(QuizListServletMaker maker);
+
+    // ---- virtual operations, in the design's order ----
+
+    // Hands the report to the window (seat box found or lost).
+    virtual void OnHardwareReport(const HardwareReport& report);
+    // The jump handler: maps the report's seat set to a team, shows the pad and, while the jump
+    // is armed, gives the winning seat to the window for its ruling.
+    virtual void OnJumpReport(const JumpReport& report);
+    // Arms or disarms the seat interface; true when it accepted. On acceptance every seat's
+    // jumped mark is cleared. The model's armed flag follows arm in any case.
+    virtual bool ArmSeats(bool arm);
+    // The index-th rules method offered; base: "" for every index.
+    virtual std::string GetRulesMethodName(int index);
+    virtual std::string GetRulesMethod();
+    // One ruling of a toss-up: "TC" (with "QO" at the quiz-out limit) or "TE" (with "EO" at the
+    // error-out limit, and a bonus question for the other teams). With skipped only the seat
+    // enables and the window are renewed.
+    virtual void JudgeTossUp(int team, int seat, bool skipped, bool correct);
+    // One bonus ruling: "BC" or "BE" unless skipped.
+    virtual void JudgeBonus(int team, int seat, bool skipped, bool correct);
+    // Ends the question after its toss-up rulings: the bonus question, a pending "Error Out!"
+    // box, the next question and the captains' check.
+    virtual void FinishTossUp();
+    // Called after the bonus rulings; does nothing.
+    virtual void AfterBonus();
+    // A question nobody jumped on: "NJ" named "No Jump", then the next question.
+    virtual void NoJump();
+    // The team's place after overtime; base: 0.
+    virtual int GetOvertimePlace(int team);
+    // Marks the events from that question on deleted; base: nothing.
+    virtual void DeleteEventsFrom(int question);
+    // Replays the events from slot `from` on (from 0 or below: the whole quiz from a cleared
+    // model); with show the window is redrawn. Base: nothing.
     virtual void Rescore(int from, bool show);
-    // Rescore (from, true).
+    // Rescore(from, true).
     virtual void RescoreAndShow(int from);
+    // Switches off every pad, then on for every named quizzer of a team.
+    virtual void UpdateSeatEnables();
+    // Whether the seat answers the bonus of the current question.
+    virtual bool IsBonusSeat(int team, int seat);
+    // The team's substitute takes the seat ("SB", "QN", "QN", and "SC"/"SS" in the Tournament
+    // method when a captain moves).
+    virtual void Substitute(int team, int seat);
+    // Base: true.
+    virtual bool CanCallTimeOut(int team);
+    // The quizzer's correct answers, errors or fouls have reached the match's limit.
+    virtual bool IsQuizzedOut(int team, int seat);
+    virtual bool IsErroredOut(int team, int seat);
+    // Notes a pending foul-out when a quizzer's fouls have reached the limit; clears it
+    // otherwise (a coach, seat 5, never fouls out).
+    virtual void CheckFoulOut(int team, int seat);
+    virtual bool IsFouledOut(int team, int seat);
+    virtual bool HasPendingFoulOut();
+    virtual int GetFoulOutTeam();
+    virtual int GetFoulOutSeat();
+    virtual void ClearPendingFoulOut();
+    // The captain's seat unless the captain is out, else the co-captain's unless out, else -1.
+    virtual int GetSpeakerSeat(int team);
+    // Base: false.
+    virtual bool IsErrorDeducted(int question, int team, int seat);
+    // Base: nothing.
+    virtual void AcceptChallenge(int team);
+    virtual void OverruleChallenge(int team);
+    // Whether the loaded quiz is complete; base: true.
+    virtual bool AuditQuiz();
+    // True; nothing asks it.
+    virtual bool SpareFlag();
+    // A removable volume was mounted at mountPath; base: nothing.
+    virtual void OnDriveArrived(const std::string& mountPath);
+
+    // ---- captains ----
+
+    // Sets the team's captain (co-captain) and records "SC" ("SS") named after the quizzer
+    // when it changes.
+    void SetCaptain(int team, int seat);
+    void SetCoCaptain(int team, int seat);
+    int GetCaptain(int team);
+    int GetCoCaptain(int team);
+    // In the Tournament method, when the team has no speaker: asks the quizmaster for a new
+    // captain (two or more eligible quizzers before question 20) or makes the only eligible
+    // quizzer captain. False when the quizmaster went on to a challenge, appeal or foul.
+    bool SelectNewCaptain(int team);
+
+    // ---- room identity and server check-in ----
 
     // Whether score events, pings and help messages go to the tournament server.
     bool IsUseServer() const { return useServer_; }
     void SetUseServer(bool useServer) { useServer_ = useServer; }
-
-    // ---- room identity and server check-in ----
-
     // Whether the names of the imported name list are offered. Switching it off empties the
     // model's imported name list and known team names and forgets the digest of the list
     // imported last.
@@ -76,16 +185,54 @@ class GenericController {
     // Stops and saves the open recording: 0, -1 when none was open, or the error number.
     int StopQuestionRecording();
 
+    // The clock the controller reads (seconds since 1970); null restores the system clock.
+    using Clock = int64_t (*)();
+    static void SetClock(Clock clock);
+
   protected:
+    // The current time of the controller's clock.
+    static int64_t Now();
+
+    // Replays the events an operation has just added, `first` being the slot of the first of
+    // `added` events. When they are the table's last events only they are replayed. When they
+    // sorted in before events of a later question (a question judged again after a challenge)
+    // or were refused, the whole quiz is replayed instead, so that no event counts twice, and
+    // the current question is kept.
+    void RescoreAdded(int first, int added = 1);
+
+    // The quiz room's large message box, or a log line without a window.
+    static void ShowBox(const std::string& title, const std::string& text, const wxColour& colour);
+    // The window's colour of the team's seat set; an unset colour without a window.
+    static wxColour TeamColour(int team);
+    // True for a team standing for one not yet known: "Top 12", "Top 16", "Top 20" (any case).
+    static bool IsPlaceholderTeam(const std::string& teamName);
+
+    // Quiz-out, error-out and foul-out substitution: the substitute takes the seat in the
+    // Tournament method when the fifth seat has a quizzer who is not out; otherwise the
+    // quizzer's pad is switched off.
+    void SubstituteOrSwitchOff(int team, int seat);
+
+    uint32_t bonusDrawMask = 0;
+    int drawnBonusTeam = -1;
+    int drawnBonusSeat = -1;
+    bool bonusPending = false;
+    bool errorOutPending = false;
+    bool foulOutPending = false;
+    int foulOutTeam = -1;
+    int foulOutSeat = -1;
     bool useImportedNames = false;
     // The MD5 of the name list imported last; "" at start and after imported names are
     // switched off, so the first check-in after a start always imports.
     std::string nameListDigest;
+    std::string errorOutMessage;
+    wxColour errorOutColour;
     QuestionRecording questionRecording;
 
   private:
+    void DrawPracticeBonusSeat();
+
     std::atomic<bool> useServer_{false};
 };
 
-// The process's controller; null until start-up has made it.
+// The process's controller; set at start-up, then never changed.
 extern GenericController* gController;

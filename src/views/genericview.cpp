@@ -1,9 +1,14 @@
 #include "views/genericview.h"
 
+#include "controller/genericcontroller.h"
 #include "dialogs/genericmsgdialog.h"
+#include "interfaces/hardwarereport.h"
+#include "interfaces/jumpreport.h"
+#include "interfaces/seateventid.h"
 #include "support/textcompare.h"
 #include "utils/wxtext.h"
 #include "weblib/config.h"
+#include "weblib/logger.h"
 
 GenericView* gMainView = nullptr;
 
@@ -23,6 +28,8 @@ GenericView::GenericView(wxWindowID id, const wxString& title, const wxPoint& po
     demoMode_ = ConfigIs(kConfigDemoMode, "TRUE");
     systemSpeakerBeep_ = ConfigIs(kConfigUseSystemSpeakerBeep, "true");
     CheckSpeakerBeepDefault();
+    Bind(wxEVT_JUMP_REPORT, &GenericView::OnJumpReport, this, kSeatEventId);
+    Bind(wxEVT_HARDWARE_REPORT, &GenericView::OnHardwareReport, this, kSeatEventId);
     gRoomView.store(this);
 }
 
@@ -45,6 +52,23 @@ void GenericView::SetUseSystemSpeakerBeep(bool on) {
     if (gConfig == nullptr) return;
     gConfig->Set(kConfigUseSystemSpeakerBeep, on ? "true" : "false");
     gConfig->Save();
+}
+
+void GenericView::OnJumpReport(JumpReport& report) {
+    if (gController != nullptr) gController->OnJumpReport(report);
+}
+
+void GenericView::OnHardwareReport(HardwareReport& report) {
+    if (gController != nullptr) gController->OnHardwareReport(report);
+}
+
+void GenericView::OnDriveArrival(const std::string& mountPath) {
+    LogInfo("Drive %s: arrived\n", mountPath.c_str());
+    if (gController != nullptr) gController->OnDriveArrived(mountPath);
+}
+
+void GenericView::OnDriveRemoval(const std::string& mountPath) {
+    LogInfo("Drive %s: was removed\n", mountPath.c_str());
 }
 
 void GenericView::ShowLargeMessage(const std::string& title, const std::string& text,

@@ -13,7 +13,8 @@
 // gMainView. Whoever makes the window sets gMainView.
 //
 // Threads: main thread only. The seat threads post their JumpReport and HardwareReport events
-// to GetEventTarget(), which is the window itself.
+// to GetEventTarget(), which is the window itself; the window routes both (with the seat
+// events' id 6700) to the controller gController, so the rule-set windows need not.
 
 #include <wx/frame.h>
 
@@ -21,6 +22,8 @@
 
 #include "model/roomview.h"
 
+class HardwareReport;
+class JumpReport;
 class wxTimer;
 
 class GenericView : public wxFrame, public RoomView {
@@ -42,6 +45,16 @@ class GenericView : public wxFrame, public RoomView {
     // Stores the switch and writes "/UseSystemSpeakerBeep" ("true"/"false") to the settings
     // file, which is saved at once.
     void SetUseSystemSpeakerBeep(bool on);
+
+    // The seat events, handed unchanged to gController (when it exists).
+    void OnJumpReport(JumpReport& report);
+    void OnHardwareReport(HardwareReport& report);
+
+    // A removable volume was mounted at mountPath: logged, then handed to the controller,
+    // which may copy the recent quizzes to it. The watcher of mounts calls it.
+    void OnDriveArrival(const std::string& mountPath);
+    // A volume was unmounted at mountPath: only logged.
+    void OnDriveRemoval(const std::string& mountPath);
 
     // The large message box: a GenericMsgDialog of the window's size, shown modally.
     void ShowLargeMessage(const std::string& title, const std::string& text,

@@ -1,15 +1,9 @@
 #include "model/modeltestsupport.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/database.h"
-#include "support/databasecheck.h"
-#include "support/sqlconnection.h"
-#include "support/sqlstatement.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 
@@ -26,78 +20,6 @@ RecordingNotifier::~RecordingNotifier() { SetUserNotifier(nullptr); }
 int RecordingNotifier::ShowMessage(const std::string& text, const std::string& title, int) {
     shown.push_back(title + ": " + text);
     return 0;
-}
-
-ScopedDatabase::ScopedDatabase() {
-    static std::atomic<int> counter{0};
-    path_ = testenv::Root() + "/model" + std::to_string(++counter) + ".sdb";
-    std::string blank = testenv::ReadFile(std::string(RH_BINARY_DIR) + "/data/RallyHallBlank3.sdb");
-    testenv::WriteFile(path_, blank);
-    // The check adds the columns that the blank file's games table lacks.
-    ::mkdir("data", 0700);
-    testenv::WriteFile(kBlankDatabasePath, blank);
-    CheckDatabase(path_, false);
-    InitDatabaseLock();
-    SetDatabasePath(path_);
-}
-
-ScopedDatabase::~ScopedDatabase() { SetDatabasePath(""); }
-
-bool ScopedDatabase::Execute(const char* sql) const {
-    SqlConnection db(path_);
-    return SqlStatement(db, sql).Run();
-}
-
-bool ScopedDatabase::InsertGame(int tdrri, const std::string& tournament,
-                                const std::string& division, const std::string& room,
-                                const std::string& round) const {
-    SqlConnection db(path_);
-    SqlStatement insert(db,
-                        "insert into games (tournament, division, room, round, tdrri, "
-                        "\"ignore\", key4server) values (?, ?, ?, ?, ?, 'N', '')");
-    insert.Bind(1, tournament);
-    insert.Bind(2, division);
-    insert.Bind(3, room);
-    insert.Bind(4, round);
-    insert.Bind(5, tdrri);
-    return insert.Run();
-}
-
-bool ScopedDatabase::InsertEvents(int tdrri, const std::vector<StoredEvent>& events) const {
-    SqlConnection db(path_);
-    bool ok = SqlStatement(db, "begin").Run();
-    for (const StoredEvent& event : events) {
-        SqlStatement insert(db, "insert into quiz values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?)");
-        insert.Bind(1, tdrri);
-        insert.Bind(2, event.question);
-        insert.Bind(3, event.eventnum);
-        insert.Bind(4, event.name);
-        insert.Bind(5, event.team);
-        insert.Bind(6, event.quizzer);
-        insert.Bind(7, event.code);
-        insert.Bind(8, event.ts);
-        insert.Bind(9, event.md5);
-        ok = insert.Run() && ok;
-    }
-    return SqlStatement(db, "commit").Run() && ok;
-}
-
-std::vector<std::string> ScopedDatabase::Rows(const char* sql) const {
-    std::vector<std::string> rows;
-    SqlConnection db(path_);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr) != SQLITE_OK) return rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::string row;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            const unsigned char* text = sqlite3_column_text(statement, i);
-            if (i > 0) row += "|";
-            row += text ? reinterpret_cast<const char*>(text) : "";
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(statement);
-    return rows;
 }
 
 std::vector<std::string> PythonSha1Base64(const std::vector<std::string>& texts) {

@@ -9,8 +9,8 @@
 
 #include "model/roomview.h"
 #include "support/usernotifier.h"
+#include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
-#include "weblib/config.h"
 
 namespace modeltest {
 
@@ -41,40 +41,9 @@ class RecordingNotifier : public UserNotifier {
     std::vector<std::string> shown;
 };
 
-// A row of table quiz as a test writes it.
-struct StoredEvent {
-    int question;
-    int eventnum;
-    std::string name;
-    int team;
-    int quizzer;
-    std::string code;
-    std::string ts = "2009-03-14-10.22.33.000000";
-    std::string md5 = "";
-};
-
-// A database of the running test: a checked copy of the blank database, made the program's
-// database (SetDatabasePath) until the object is destroyed.
-class ScopedDatabase {
-  public:
-    ScopedDatabase();
-    ~ScopedDatabase();
-    ScopedDatabase(const ScopedDatabase&) = delete;
-    ScopedDatabase& operator=(const ScopedDatabase&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // Runs one statement on a connection of its own; false when it failed.
-    bool Execute(const char* sql) const;
-    // Writes rows of games / quiz in one transaction; false when one was refused.
-    bool InsertGame(int tdrri, const std::string& tournament, const std::string& division,
-                    const std::string& room, const std::string& round) const;
-    bool InsertEvents(int tdrri, const std::vector<StoredEvent>& events) const;
-    // The rows of a query, each as its columns' texts joined with "|".
-    std::vector<std::string> Rows(const char* sql) const;
-
-  private:
-    std::string path_;
-};
+// A database of the running test and the rows it is given (testlib/scopeddatabase.h).
+using ScopedDatabase = testenv::ScopedDatabase;
+using StoredEvent = testenv::StoredEvent;
 
 // The base64 SHA-1 of each text as Python's hashlib computes it (nothing when python3 cannot
 // be run): a check of our digests that shares no code with them.

@@ -1,11 +1,22 @@
 #include "views/genericview.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/stattext.h>
 
+#include <thread>
+
+#include "controller/genericcontroller.h"
+#include "controller/nazarenecontroller.h"
 #include "dialogs/genericmsgdialog.h"
+#include "interfaces/hardwarereport.h"
+#include "interfaces/jumpreport.h"
+#include "interfaces/seatinterface.h"
+#include "model/genericmodel.h"
 #include "testlib/modalanswer.h"
+#include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "testlib/testfiles.h"
 
 namespace {
 
@@ -90,6 +101,97 @@ TEST(GenericViewTest, LargeMessageIsAMessageDialogOfTheWindowsSize) {
     EXPECT_EQ(*wxRED, colour);
     wxSize size = view->GetSize();
     EXPECT_EQ(wxSize(size.x / 8 * 7, size.y / 12), strip);
+}
+
+// Records what the window hands to the controller.
+class RecordingController : public GenericController {
+  public:
+    RecordingController() { gController = this; }
+    ~RecordingController() override { gController = nullptr; }
+
+    void OnJumpReport(const JumpReport& report) override {
+        calls.push_back("jump " + std::to_string(report.GetSet()) + " " +
+                        std::to_string(report.GetSeat()) + (report.IsPressed() ? " pressed" : ""));
+    }
+    void OnHardwareReport(const HardwareReport& report) override {
+        calls.push_back("hardware " + std::to_string(report.GetStatus()));
+    }
+    void OnDriveArrived(const std::string& mountPath) override {
+        calls.push_back("drive " + mountPath);
+    }
+
+    std::vector<std::string> calls;
+};
+
+TEST(GenericViewTest, SeatEventsPostedFromAnotherThreadReachTheController) {
+    ScopedConfig settings("[RallyHall]\n");
+    RecordingController controller;
+    ViewPtr view = MakeView();
+    std::thread seatThread([target = view->GetEventTarget()] {
+        JumpReport jump(2, 3, 1, MilliTime(), false);
+        jump.SetPressed(true);
+        target->AddPendingEvent(jump);
+        target->AddPendingEvent(HardwareReport(HardwareReport::kFound));
+    });
+    seatThread.join();
+    EXPECT_TRUE(controller.calls.empty());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ((std::vector<std::string>{"jump 2 3 pressed", "hardware 2"}), controller.calls);
+}
+
+TEST(GenericViewTest, DriveNoticesAreLoggedAndArrivalsHandedOn) {
+    ScopedConfig settings("[RallyHall]\n");
+    RecordingController controller;
+    ViewPtr view = MakeView();
+    size_t mark = testenv::LogMark();
+    view->OnDriveArrival("/media/usb0");
+    view->OnDriveRemoval("/media/usb0");
+    EXPECT_EQ(std::vector<std::string>{"drive /media/usb0"}, controller.calls);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("Drive /media/usb0: arrived"));
+    EXPECT_NE(std::string::npos, log.find("Drive /media/usb0: was removed"));
+}
+
+// Three teams of five seats, as the rule-set models make them.
+class RoomModel : public GenericModel {
+  public:
+    RoomModel() {
+        SetTeamCount(3);
+        SetSeatsPerTeam(5);
+        gModel = this;
+        gSeatInterface = new SeatInterface();
+    }
+    ~RoomModel() override {
+        delete gSeatInterface;
+        gSeatInterface = nullptr;
+        gModel = nullptr;
+    }
+};
+
+TEST(GenericViewTest, ControllerNoticesComeUpAsLargeMessages) {
+    ScopedConfig settings("[RallyHall]\n");
+    testenv::ScopedDatabase database;
+    RoomModel model;
+    NazareneController controller;
+    ViewPtr view = MakeView();
+    view->Show();
+    model.SetCurrentQuestion(1);
+    model.AddNamedEvent("Eagles", 0, 0, "TN");
+    model.AddNamedEvent("Ann", 0, 1, "QN");
+    controller.RescoreAndShow(0);
+    model.SetCurrentQuestion(2);
+    for (int i = 0; i < 3; ++i) {
+        controller.JudgeTossUp(0, 1, false, true);
+        controller.FinishTossUp();
+    }
+    std::vector<std::string> shown;
+    auto record = [&](GenericMsgDialog* dialog) {
+        shown.push_back(std::string(dialog->GetTitle().utf8_str()) + "|" +
+                        std::string(dialog->GetMessageLabel()->GetLabel().utf8_str()));
+        return wxID_OK;
+    };
+    wxTEST_DIALOG(controller.JudgeTossUp(0, 1, false, true), AnswerModal<GenericMsgDialog>(record));
+    EXPECT_EQ(std::vector<std::string>{"Quiz Out!|Ann quizzed out without error."}, shown);
 }
 
 }  // namespace

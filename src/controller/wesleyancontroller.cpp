@@ -1,0 +1,13 @@
+#include "controller/wesleyancontroller.h"
+
+#include "controller/scorereplay.h"
+
+WesleyanController::WesleyanController() { SetUpLoadedQuiz(); }
+
+WesleyanController::~WesleyanController() = default;
+
+void WesleyanController::Rescore(int from, bool show) {
+    ScoreReplay(ScoreReplay::Rules::kWesleyan).Run(from, show);
+}
+
+void WesleyanController::RescoreAndShow(int from) { Rescore(from, true); }
