@@ -88,8 +88,10 @@ TEST(GenericViewTest, LargeMessageIsAMessageDialogOfTheWindowsSize) {
     wxString title, text;
     wxColour colour;
     wxSize strip;
+    wxSize size;
     wxTEST_DIALOG(view->ShowLargeMessage("Quiz Out!", "Zoë quizzed out with error.", *wxRED),
                   AnswerModal<GenericMsgDialog>([&](GenericMsgDialog* dialog) {
+                      size = view->GetSize();
                       title = dialog->GetTitle();
                       text = dialog->GetMessageLabel()->GetLabel();
                       colour = dialog->GetMessageLabel()->GetForegroundColour();
@@ -99,7 +101,6 @@ TEST(GenericViewTest, LargeMessageIsAMessageDialogOfTheWindowsSize) {
     EXPECT_EQ("Quiz Out!", title);
     EXPECT_EQ(wxString::FromUTF8("Zoë quizzed out with error."), text);
     EXPECT_EQ(*wxRED, colour);
-    wxSize size = view->GetSize();
     EXPECT_EQ(wxSize(size.x / 8 * 7, size.y / 12), strip);
 }
 
