@@ -36,13 +36,13 @@ int Configure(int fd) {
 SerialPort::~SerialPort() { Close(); }
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), lastError_(other.lastError_) {}
+    : fd_(std::exchange(other.fd_, -1)), lastError_(other.lastError_.load()) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
-        lastError_ = other.lastError_;
+        lastError_ = other.lastError_.load();
     }
     return *this;
 }
@@ -51,7 +51,10 @@ int SerialPort::Open(const std::string& path) {
     Close();
     // Non-blocking only for the open itself, so a modem line without carrier cannot hold it.
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return lastError_ = errno;
+    if (fd < 0) {
+        lastError_ = errno;
+        return errno;
+    }
     int result = 0;
     if (!isatty(fd)) {
         result = ENOTTY;
@@ -64,7 +67,8 @@ int SerialPort::Open(const std::string& path) {
     if (result != 0) {
         ioctl(fd, TIOCNXCL);
         ::close(fd);
-        return lastError_ = result;
+        lastError_ = result;
+        return result;
     }
     tcflush(fd, TCIOFLUSH);
     fd_ = fd;

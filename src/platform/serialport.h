@@ -6,9 +6,11 @@
 // The port is taken exclusively (TIOCEXCL) while open, so a second opener is refused (except
 // a process with CAP_SYS_ADMIN, which the terminal layer lets through); Close gives the
 // exclusivity back before it closes. Writes wait at most 100 ms plus 100 ms per byte for room
-// in the output queue. One thread at a time may use an object; it is movable, not copyable,
-// and closes the port when destroyed.
+// in the output queue. While the port stays open, one thread may read and another write at
+// the same time; Open, Close and moves need the object to themselves. The object is movable,
+// not copyable, and closes the port when destroyed.
 
+#include <atomic>
 #include <string>
 
 class SerialPort {
@@ -35,9 +37,9 @@ class SerialPort {
     // The number of bytes still waiting in the output queue, -1 on an error.
     int OutputQueued();
 
-    int LastError() const { return lastError_; }
+    int LastError() const { return lastError_.load(); }
 
   private:
     int fd_ = -1;
-    int lastError_ = 0;
+    std::atomic<int> lastError_{0};
 };

@@ -20,19 +20,22 @@ void RecordingTarget::QueueEvent(wxEvent* event) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.emplace_back(event);
+        ++arrivals_;
     }
     arrived_.notify_all();
 }
 
 bool RecordingTarget::WaitUntil(const std::function<bool()>& accept, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        lock.unlock();
-        bool done = accept();
-        lock.lock();
-        if (done) return true;
-        if (arrived_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        size_t seen;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen = arrivals_;
+        }
+        if (accept()) return true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!arrived_.wait_until(lock, deadline, [&] { return arrivals_ != seen; })) {
             lock.unlock();
             return accept();
         }

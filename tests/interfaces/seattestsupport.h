@@ -53,6 +53,7 @@ class RecordingTarget : public wxEvtHandler {
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::unique_ptr<wxEvent>> events_;
+    size_t arrivals_ = 0;
 };
 
 // A RoomView installed as gRoomView for its lifetime, posting to a RecordingTarget.
