@@ -1,0 +1,44 @@
+#include "interfaces/usbinterface.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/millitime.h"
+#include "weblib/logger.h"
+
+namespace {
+
+constexpr int kCalibrationPauseMs = 1000;
+constexpr int64_t kFigureScale = 12500000;
+
+}  // namespace
+
+USBInterface::USBInterface() {
+    Calibrate();
+    stopRequested = false;
+    StartThread();
+}
+
+USBInterface::~USBInterface() { StopAndWait(); }
+
+int USBInterface::RequestStop(int unused) {
+    SignalStop();
+    return -1;
+}
+
+int USBInterface::Calibrate() {
+    calibrating = true;
+    MilliTime start = NowMilliTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCalibrationPauseMs));
+    MilliTime end = NowMilliTime();
+    calibrating = false;
+    int64_t elapsed = ElapsedMillis(start, end);
+    if (elapsed < 1) elapsed = 1;
+    bogoLoops = static_cast<int32_t>(kFigureScale / elapsed);
+    LogInfo("BogoLoops %d", bogoLoops.load());
+    return bogoLoops;
+}
+
+bool USBInterface::IsSeatActive(int set, int seat) { return IsSeatActiveFromLines(set, seat); }
+
+void USBInterface::Run() {}

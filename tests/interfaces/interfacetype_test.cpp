@@ -1,0 +1,77 @@
+#include "interfaces/interfacetype.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "interfaces/kivointerface.h"
+#include "interfaces/seatinterface.h"
+#include "interfaces/seattestsupport.h"
+#include "interfaces/usbinterface.h"
+#include "platform/serialportlist.h"
+#include "testlib/ptypair.h"
+
+namespace {
+
+// The parallel-port type is left out here: made for real it would reach for the machine's
+// ports.
+
+TEST(InstallSeatInterface, OtherTypesChangeNothing) {
+    seattest::ScopedConfig config("/SeatType=1\n");
+    ReplaceSeatInterface(new SeatInterface);
+    SeatInterface* plain = gSeatInterface;
+    EXPECT_EQ(nullptr, InstallSeatInterface("Game Port"));
+    EXPECT_EQ(plain, gSeatInterface);
+    SeatInterface* corvane = InstallSeatInterface("usb corvane");
+    ASSERT_NE(nullptr, corvane);
+    EXPECT_EQ(corvane, gSeatInterface);
+    EXPECT_NE(nullptr, dynamic_cast<USBInterface*>(gSeatInterface));
+    StopSeatInterface();
+}
+
+TEST(InstallSeatInterface, TheOldBoxReaderLetsGoBeforeTheNewOneStarts) {
+    seattest::ScopedConfig config("/SeatType=1\n");
+    seattest::ScopedAppInitialised started;
+    seattest::RecordingRoomView view;
+    testenv::PtyPair pair;
+    ASSERT_TRUE(pair.IsReady());
+    int box = pair.OpenBox();
+    ASSERT_GE(box, 0);
+    std::string path = pair.PortPath();
+    SetSerialPortListHook([path] {
+        return std::vector<SerialPortInfo>{{path, kUsbSerialPortName}};
+    });
+    // A box that answers every probe.
+    std::atomic<bool> stop{false};
+    std::thread answering([&] {
+        char buffer[256];
+        while (!stop) {
+            ssize_t n = read(box, buffer, sizeof buffer);
+            std::string text(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+            if (text.find("ver") != std::string::npos) {
+                std::string reply = "USB Kivo Version 1.0 Millis 1 BogoLoops 2\r\n";
+                if (write(box, reply.data(), reply.size()) < 0) break;
+            }
+        }
+    });
+
+    ASSERT_NE(nullptr, InstallSeatInterface(kInterfaceTypeKivo));
+    ASSERT_TRUE(view.target.WaitForHardware(1, 10000));
+    ASSERT_NE(nullptr, InstallSeatInterface("BENCHWICK USB KIVO"));
+    // When the call returns the old reader has ended and reported the box lost.
+    EXPECT_EQ((std::vector<int>{2, 1}), view.target.HardwareStatuses());
+    ASSERT_TRUE(view.target.WaitForHardware(3, 10000));
+    EXPECT_EQ((std::vector<int>{2, 1, 2}), view.target.HardwareStatuses());
+
+    StopSeatInterface();
+    stop = true;
+    answering.join();
+    close(box);
+    SetSerialPortListHook(nullptr);
+}
+
+}  // namespace
