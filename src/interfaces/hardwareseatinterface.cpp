@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kStartupPollMs = 1000;
+constexpr int64_t kCalibrationScale = 12500000;
 
 }  // namespace
 
@@ -55,4 +56,9 @@ bool HardwareSeatInterface::WaitForAppInitialised() {
         if (!Pause(kStartupPollMs)) return false;
     }
     return !IsStopRequested();
+}
+
+int32_t HardwareSeatInterface::CalibrationFigure(const MilliTime& start, const MilliTime& end) {
+    int64_t elapsed = ElapsedMillis(start, end);
+    return static_cast<int32_t>(kCalibrationScale / (elapsed < 1 ? 1 : elapsed));
 }

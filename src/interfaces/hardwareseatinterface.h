@@ -10,10 +10,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
 #include "interfaces/seatinterface.h"
+#include "platform/millitime.h"
 
 class HardwareSeatInterface : public SeatInterface {
   public:
@@ -37,6 +39,10 @@ class HardwareSeatInterface : public SeatInterface {
     // Waits until the application has finished starting, checking every 1000 ms; false
     // when a stop is requested first.
     bool WaitForAppInitialised();
+
+    // The speed figure of a calibration: 12,500,000 divided by the milliseconds from start to
+    // end, a time below 1 ms counting as 1 ms (so the figure is at most 12,500,000).
+    static int32_t CalibrationFigure(const MilliTime& start, const MilliTime& end);
 
     // The thread's body; returns when stopRequested is set (or at once when the device needs
     // no scanning).

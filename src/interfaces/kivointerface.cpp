@@ -174,11 +174,13 @@ bool KivoInterface::FindPort() {
                 if (lineLog_.Allow(text, Now().seconds)) {
                     LogInfo("KivoInput: %s: %s", info.path.c_str(), text.c_str());
                 }
-                if (line.find(kKivoVersion) != std::string::npos ||
-                    line.find(kPavoVersion) != std::string::npos) {
+                size_t version = line.find(kKivoVersion);
+                if (version == std::string::npos) version = line.find(kPavoVersion);
+                if (version != std::string::npos) {
                     LogInfo("Found Kivo/Pavo Port=%s\n%s", info.path.c_str(), text.c_str());
+                    // The box's figure is in the line that found it.
                     bool firstMask = true;
-                    HandleLine(line.substr(line.find("USB ")), firstMask);
+                    HandleLine(line.substr(version), firstMask);
                     return true;
                 }
             }

@@ -69,9 +69,8 @@ int LptInterface::Calibrate() {
     }
     MilliTime end = NowMilliTime();
     calibrating = false;
-    int64_t elapsed = ElapsedMillis(start, end);
-    if (elapsed < 1) elapsed = 1;
-    bogoLoops = static_cast<int32_t>(int64_t{kCalibrationScans} * 1000 / elapsed);
+    // Scans per second: the figure's scale is the scan count times 1000 ms.
+    bogoLoops = CalibrationFigure(start, end);
     LogInfo("BogoLoops %d", bogoLoops.load());
     return bogoLoops;
 }

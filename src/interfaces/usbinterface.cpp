@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kCalibrationPauseMs = 1000;
-constexpr int64_t kFigureScale = 12500000;
 
 }  // namespace
 
@@ -32,9 +31,7 @@ int USBInterface::Calibrate() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kCalibrationPauseMs));
     MilliTime end = NowMilliTime();
     calibrating = false;
-    int64_t elapsed = ElapsedMillis(start, end);
-    if (elapsed < 1) elapsed = 1;
-    bogoLoops = static_cast<int32_t>(kFigureScale / elapsed);
+    bogoLoops = CalibrationFigure(start, end);
     LogInfo("BogoLoops %d", bogoLoops.load());
     return bogoLoops;
 }

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 namespace {
 
+constexpr int kReadWaitMs = 100;
 constexpr int kWriteBaseWaitMs = 100;
 constexpr int kWritePerByteWaitMs = 100;
 
@@ -49,7 +51,8 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
 
 int SerialPort::Open(const std::string& path) {
     Close();
-    // Non-blocking only for the open itself, so a modem line without carrier cannot hold it.
+    // Non-blocking throughout: a modem line without carrier cannot hold the open, and every
+    // wait is a poll with its own limit, whatever another program sets VMIN and VTIME to.
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         lastError_ = errno;
@@ -60,9 +63,8 @@ int SerialPort::Open(const std::string& path) {
         result = ENOTTY;
     } else if (ioctl(fd, TIOCEXCL) != 0) {
         result = errno;
-    } else if ((result = Configure(fd)) == 0) {
-        int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) result = errno;
+    } else {
+        result = Configure(fd);
     }
     if (result != 0) {
         ioctl(fd, TIOCNXCL);
@@ -78,6 +80,9 @@ int SerialPort::Open(const std::string& path) {
 
 void SerialPort::Close() {
     if (fd_ < 0) return;
+    // Commands not yet sent are of no use any more; dropping them keeps close from waiting
+    // for them to drain.
+    tcflush(fd_, TCIOFLUSH);
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
@@ -88,24 +93,29 @@ int SerialPort::ReadByte(char& byte) {
         lastError_ = EBADF;
         return -1;
     }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
     for (;;) {
-        ssize_t n = ::read(fd_, &byte, 1);
-        if (n == 1) return 1;
-        if (n < 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        struct pollfd p = {fd_, POLLIN, 0};
+        int ready = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             lastError_ = errno;
             return -1;
         }
-        break;
-    }
-    // Nothing came: either the wait ran out or the other end is gone, which reads as an
-    // immediate end of file; poll tells the two apart.
-    struct pollfd p = {fd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (ready == 0) return 0;
+        if (p.revents & POLLIN) {
+            ssize_t n = ::read(fd_, &byte, 1);
+            if (n == 1) return 1;
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            lastError_ = n < 0 ? errno : EIO;
+            return -1;
+        }
+        // No data but an event: the other end hung up or the device is gone.
         lastError_ = (p.revents & POLLNVAL) ? EBADF : EIO;
         return -1;
     }
-    return 0;
 }
 
 long SerialPort::Write(const std::string& text) {

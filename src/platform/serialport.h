@@ -1,14 +1,16 @@
 #pragma once
 
 // A serial port opened for a line protocol: raw, 115200 baud, 8 data bits, no parity, one
-// stop bit, and reads that wait at most 100 ms for a byte (VMIN 0, VTIME 1).
+// stop bit, VMIN 0 and VTIME 1, and reads that wait at most 100 ms for a byte. The waits are
+// polls on a non-blocking descriptor, so they hold even when another program changes the
+// line settings.
 //
 // The port is taken exclusively (TIOCEXCL) while open, so a second opener is refused (except
 // a process with CAP_SYS_ADMIN, which the terminal layer lets through); Close gives the
-// exclusivity back before it closes. Writes wait at most 100 ms plus 100 ms per byte for room
-// in the output queue. While the port stays open, one thread may read and another write at
-// the same time; Open, Close and moves need the object to themselves. The object is movable,
-// not copyable, and closes the port when destroyed.
+// exclusivity back and drops unsent output before it closes. Writes wait at most 100 ms plus 100 ms
+// per byte for room in the output queue. While the port stays open, one thread may read and another
+// write at the same time; Open, Close and moves need the object to themselves. The object is
+// movable, not copyable, and closes the port when destroyed.
 
 #include <atomic>
 #include <string>

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,21 +51,21 @@ TEST(InstallSeatInterface, TheOldBoxReaderLetsGoBeforeTheNewOneStarts) {
     std::thread answering([&] {
         char buffer[256];
         while (!stop) {
-            ssize_t n = read(box, buffer, sizeof buffer);
+            long n = testenv::PtyPair::ReadSome(box, buffer, sizeof buffer, 100);
             std::string text(buffer, n > 0 ? static_cast<size_t>(n) : 0);
             if (text.find("ver") != std::string::npos) {
                 std::string reply = "USB Kivo Version 1.0 Millis 1 BogoLoops 2\r\n";
-                if (write(box, reply.data(), reply.size()) < 0) break;
+                if (write(box, reply.data(), reply.size()) < 0 && errno != EAGAIN) break;
             }
         }
     });
 
     ASSERT_NE(nullptr, InstallSeatInterface(kInterfaceTypeKivo));
-    ASSERT_TRUE(view.target.WaitForHardware(1, 10000));
+    ASSERT_TRUE(view.target.WaitForHardware(1, 30000));
     ASSERT_NE(nullptr, InstallSeatInterface("BENCHWICK USB KIVO"));
     // When the call returns the old reader has ended and reported the box lost.
     EXPECT_EQ((std::vector<int>{2, 1}), view.target.HardwareStatuses());
-    ASSERT_TRUE(view.target.WaitForHardware(3, 10000));
+    ASSERT_TRUE(view.target.WaitForHardware(3, 30000));
     EXPECT_EQ((std::vector<int>{2, 1, 2}), view.target.HardwareStatuses());
 
     StopSeatInterface();

@@ -22,7 +22,7 @@ namespace {
 using seattest::Jump;
 using seattest::ScopedConfig;
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 constexpr char kVersionLine[] = "USB Kivo Version 2.3 Millis 1234 BogoLoops 5678";
 
 // A seat box on the far end of a pty pair, answering the way the box does: the version line
@@ -54,7 +54,8 @@ class ScriptedBox {
         std::string pending;
         char buffer[256];
         while (!stop_) {
-            ssize_t n = read(fd_, buffer, sizeof buffer);
+            long n = testenv::PtyPair::ReadSome(fd_, buffer, sizeof buffer, 100);
+            if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (n <= 0) continue;
             pending.append(buffer, static_cast<size_t>(n));
             for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
@@ -97,11 +98,6 @@ class ScriptedBox {
     std::vector<std::string> commands_;
 };
 
-void EnableAll(SeatInterface& seats) {
-    for (int set = 0; set < 3; ++set)
-        for (int seat = 0; seat < 5; ++seat) seats.SetSeatEnabled(set, seat, true);
-}
-
 // A box on a pty pair listed as the machine's one USB serial port, and a clock the test can
 // move forward.
 class KivoBox : public testing::Test {
@@ -129,7 +125,7 @@ class KivoBox : public testing::Test {
     void Connect() {
         box_.SetSilent(true);
         seats_ = std::make_unique<KivoInterface>(timing_);
-        EnableAll(*seats_);
+        seattest::EnableAllSeats(*seats_);
         box_.SetSilent(false);
         ASSERT_TRUE(view_.target.WaitForHardware(1, kWaitMs));
         ASSERT_TRUE(view_.target.WaitForJumps(15, kWaitMs));

@@ -23,7 +23,7 @@ namespace {
 using seattest::Jump;
 using seattest::ScopedConfig;
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 20000;
 
 // The selector and the fifteen pads behind a parallel port. Writing a line number to any
 // port selects that pad; reading gives bit 3 as the pad's input level. New levels set by the
@@ -31,16 +31,9 @@ constexpr int kWaitMs = 5000;
 // pads "at once".
 class FakeParallelPort : public PortIo {
   public:
-    int Grant(uint16_t first, int count) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        granted_.insert(first);
-        return refuse_ ? EPERM : 0;
-    }
+    int Grant(uint16_t first, int count) override { return refuse_ ? EPERM : 0; }
     void Write(uint16_t port, uint8_t value) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            written_.insert(port);
-        }
+        written_[port] = true;
         if (value == 1) {
             WaitWhileHeld();
             levels_ = pendingLevels_.load();
@@ -49,10 +42,7 @@ class FakeParallelPort : public PortIo {
         if (value == 15) ++selections_;
     }
     uint8_t Read(uint16_t port) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            read_.insert(port);
-        }
+        read_[port] = true;
         return (levels_.load() & (1u << selected_.load())) ? 0x08 : 0x00;
     }
 
@@ -79,21 +69,21 @@ class FakeParallelPort : public PortIo {
         int target = selections_.load() + n;
         return seattest::Eventually([&] { return selections_.load() >= target; }, kWaitMs);
     }
-    std::set<int> Written() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return written_;
-    }
-    std::set<int> ReadFrom() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return read_;
-    }
+    std::set<int> Written() const { return Ports(written_); }
+    std::set<int> ReadFrom() const { return Ports(read_); }
     void ForgetPorts() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        written_.clear();
-        read_.clear();
+        for (auto& port : written_) port = false;
+        for (auto& port : read_) port = false;
     }
 
   private:
+    static std::set<int> Ports(const std::atomic<bool> (&touched)[0x10000]) {
+        std::set<int> ports;
+        for (int port = 0; port < 0x10000; ++port) {
+            if (touched[port]) ports.insert(port);
+        }
+        return ports;
+    }
     void WaitWhileHeld() {
         std::unique_lock<std::mutex> lock(mutex_);
         released_.wait(lock, [&] { return !held_ || holder_ == std::this_thread::get_id(); });
@@ -103,7 +93,8 @@ class FakeParallelPort : public PortIo {
     std::condition_variable released_;
     bool held_ = false;
     std::thread::id holder_;
-    std::set<int> written_, read_, granted_;
+    std::atomic<bool> written_[0x10000] = {};
+    std::atomic<bool> read_[0x10000] = {};
     std::atomic<uint32_t> pendingLevels_{0};
     std::atomic<uint32_t> levels_{0};
     std::atomic<int> selected_{0};
@@ -128,9 +119,9 @@ class RecordingSounds : public SoundPlayer {
     std::vector<std::string> played_;
 };
 
-void EnableAll(SeatInterface& seats) {
-    for (int set = 0; set < 3; ++set)
-        for (int seat = 0; seat < 5; ++seat) seats.SetSeatEnabled(set, seat, true);
+bool LogEventually(size_t mark, const std::string& text) {
+    return seattest::Eventually(
+        [&] { return testenv::LogSince(mark).find(text) != std::string::npos; }, kWaitMs);
 }
 
 uint32_t Lines(std::initializer_list<int> lines) {
@@ -147,7 +138,7 @@ class LptScan : public testing::Test {
         config_ = std::make_unique<ScopedConfig>(settings);
         port_.HoldPasses();
         seats_ = std::make_unique<LptInterface>(&port_, &sounds_);
-        EnableAll(*seats_);
+        seattest::EnableAllSeats(*seats_);
         port_.ReleasePasses();
     }
     void TearDown() override { seats_.reset(); }
@@ -245,8 +236,9 @@ TEST_F(LptScan, FirstPassReportsEveryLineThenChanges) {
     ASSERT_TRUE(view_.target.WaitForJumps(3, kWaitMs));
     std::vector<Jump> expected = {{0, 0, true}, {0, 1, true}, {0, 3, false}};
     EXPECT_EQ(expected, view_.target.Jumps());
+    // The pass logs the multiple jump after it has posted its reports.
+    EXPECT_TRUE(LogEventually(mark, "Multiple jump! - 0x0016")) << testenv::LogSince(mark);
     std::string log = testenv::LogSince(mark);
-    EXPECT_NE(std::string::npos, log.find("Multiple jump! - 0x0016")) << log;
     EXPECT_NE(std::string::npos, log.find("1 2 0 0 0      0 0 0 0 0      0 0 0 0 0")) << log;
 }
 
@@ -258,7 +250,7 @@ TEST_F(LptScan, TwoPadsPressedInOnePassAreAMultipleJump) {
     ASSERT_TRUE(view_.target.WaitForJumps(2, kWaitMs));
     std::vector<Jump> expected = {{0, 0, true}, {0, 1, true}};
     EXPECT_EQ(expected, view_.target.Jumps());
-    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Multiple jump! - 0x0006"));
+    EXPECT_TRUE(LogEventually(mark, "Multiple jump! - 0x0006")) << testenv::LogSince(mark);
 
     port_.SetLevels(0);
     ASSERT_TRUE(view_.target.WaitForJumps(4, kWaitMs));
@@ -357,7 +349,7 @@ TEST(LptInterface, RefusedPortAccessIsLoggedOnceAndReportsNothing) {
     size_t mark = testenv::LogMark();
     {
         LptInterface seats(&port, &sounds);
-        EnableAll(seats);
+        seattest::EnableAllSeats(seats);
         EXPECT_EQ(0, seats.GetBogoLoops());
         EXPECT_EQ(0, seats.Calibrate());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

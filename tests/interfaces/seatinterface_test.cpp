@@ -64,8 +64,7 @@ TEST(SeatInterface, DroppedPadsShiftTheSeatNumbersOfTheirSet) {
 TEST(SeatInterface, DroppingAtRunTimeRenumbersAndIgnoresTheLine) {
     ScopedConfig config("/SeatType=2\n");
     SeatInterface seats;
-    for (int set = 0; set < 3; ++set)
-        for (int seat = 0; seat < 5; ++seat) seats.SetSeatEnabled(set, seat, true);
+    seattest::EnableAllSeats(seats);
     EXPECT_FALSE(seats.IsLineIgnored(2));
 
     seats.SetDropSeat(0, 1, true);

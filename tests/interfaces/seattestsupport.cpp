@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "interfaces/hardwarereport.h"
+#include "interfaces/seatinterface.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/config.h"
@@ -101,6 +102,14 @@ ScopedConfig::~ScopedConfig() { gConfig = saved_; }
 ScopedAppInitialised::ScopedAppInitialised() : saved_(gAppInitialised.exchange(true)) {}
 
 ScopedAppInitialised::~ScopedAppInitialised() { gAppInitialised = saved_; }
+
+void EnableAllSeats(SeatInterface& seats) {
+    for (int set = 0; set < SeatInterface::kSetCount; ++set) {
+        for (int seat = 0; seat < SeatInterface::kSeatsPerSet; ++seat) {
+            seats.SetSeatEnabled(set, seat, true);
+        }
+    }
+}
 
 bool Eventually(const std::function<bool()>& condition, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -17,6 +17,7 @@
 #include "model/roomview.h"
 
 class Config;
+class SeatInterface;
 
 namespace seattest {
 
@@ -87,6 +88,9 @@ class ScopedAppInitialised {
   private:
     bool saved_;
 };
+
+// Enables every seat of the three sets.
+void EnableAllSeats(SeatInterface& seats);
 
 // Waits up to timeoutMs for condition, polling every few milliseconds.
 bool Eventually(const std::function<bool()>& condition, int timeoutMs);

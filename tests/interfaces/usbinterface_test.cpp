@@ -16,8 +16,7 @@ TEST(USBInterface, ReadsNoPadsAndCalibratesOnAOneSecondPause) {
     seattest::RecordingRoomView view;
     size_t mark = testenv::LogMark();
     USBInterface seats;
-    for (int set = 0; set < 3; ++set)
-        for (int seat = 0; seat < 5; ++seat) seats.SetSeatEnabled(set, seat, true);
+    seattest::EnableAllSeats(seats);
 
     int figure = seats.GetBogoLoops();
     EXPECT_LE(figure, 12500);

@@ -21,7 +21,7 @@ std::string ReadAvailable(int fd, size_t wanted) {
     auto deadline = Clock::now() + std::chrono::seconds(5);
     char buffer[256];
     while (text.size() < wanted && Clock::now() < deadline) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        long n = testenv::PtyPair::ReadSome(fd, buffer, sizeof buffer, 100);
         if (n > 0) text.append(buffer, static_cast<size_t>(n));
     }
     return text;
