@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "servlets/localpeer.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
 #include "support/jobtable.h"
@@ -33,10 +34,6 @@ std::string Printf(const char* format, ...) {
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     return buffer;
-}
-
-bool IsLocalPeer(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
 }
 
 // Takes the queue's lock through guard and finds the job of key. On a time-out logs

@@ -30,6 +30,7 @@ struct StoredEvent {
     std::string code;
     std::string ts = "2009-03-14-10.22.33.000000";
     std::string md5 = "";
+    std::string parm1 = "";
 };
 
 class ScopedDatabase {
@@ -78,7 +79,7 @@ class ScopedDatabase {
         SqlConnection db(path_);
         bool ok = SqlStatement(db, "begin").Run();
         for (const StoredEvent& event : events) {
-            SqlStatement insert(db, "insert into quiz values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?)");
+            SqlStatement insert(db, "insert into quiz values (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?)");
             insert.Bind(1, tdrri);
             insert.Bind(2, event.question);
             insert.Bind(3, event.eventnum);
@@ -86,8 +87,9 @@ class ScopedDatabase {
             insert.Bind(5, event.team);
             insert.Bind(6, event.quizzer);
             insert.Bind(7, event.code);
-            insert.Bind(8, event.ts);
-            insert.Bind(9, event.md5);
+            insert.Bind(8, event.parm1);
+            insert.Bind(9, event.ts);
+            insert.Bind(10, event.md5);
             ok = insert.Run() && ok;
         }
         return SqlStatement(db, "commit").Run() && ok;
