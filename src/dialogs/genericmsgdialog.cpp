@@ -11,12 +11,14 @@
 
 #include "utils/fitfontsize.h"
 
-wxBEGIN_EVENT_TABLE(GenericMsgDialog, wxDialog) EVT_SIZE(GenericMsgDialog::OnSize)
-    EVT_BUTTON(wxID_OK, GenericMsgDialog::OnOK) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(GenericMsgDialog, wxDialog)
+    EVT_SIZE(GenericMsgDialog::OnSize)
+    EVT_BUTTON(wxID_OK, GenericMsgDialog::OnOK)
+wxEND_EVENT_TABLE()
 
-        GenericMsgDialog::GenericMsgDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                                           const wxString& message, const wxColour& colour,
-                                           const wxPoint& pos, const wxSize& size, long style)
+GenericMsgDialog::GenericMsgDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                                   const wxString& message, const wxColour& colour,
+                                   const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style, "dialog") {
     const wxColour black = wxTheColourDatabase->Find("BLACK");
 
