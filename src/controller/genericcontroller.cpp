@@ -1,5 +1,6 @@
 #include "controller/genericcontroller.h"
 
+#include <wx/app.h>
 #include <wx/defs.h>
 
 #include <atomic>
@@ -45,6 +46,7 @@ constexpr int kAmazingIntervalSeconds = 900;
 
 GenericController::QuizListServletMaker gQuizListServletMaker = nullptr;
 std::atomic<GenericController::Clock> gControllerClock{nullptr};
+std::atomic<GenericController::ProcessExit> gProcessExit{nullptr};
 
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -348,6 +350,99 @@ void GenericController::NoJump() {
 }
 
 bool GenericController::SpareFlag() { return true; }
+
+// ---- quiz set-up ----
+
+void GenericController::RenameTeam(int team, int seatSet, const std::string& name) {
+    if (EqualsNoCase(name, gModel->GetTeamName(team))) return;
+    gModel->SetTeamName(team, name);
+    RescoreAdded(gModel->AddNamedEvent(name, team, seatSet, kEventTeamName));
+}
+
+void GenericController::RenameQuizzer(int team, int seat, const std::string& name) {
+    if (gSeatInterface != nullptr) {
+        gSeatInterface->SetSeatEnabled(gModel->GetTeamSeatSet(team), seat, !name.empty());
+    }
+    if (EqualsNoCase(name, gModel->GetQuizzerName(team, seat))) {
+        gModel->SetQuizzerName(team, seat, name);
+        return;
+    }
+    gModel->SetQuizzerName(team, seat, name);
+    RescoreAdded(gModel->AddNamedEvent(name, team, seat, kEventQuizzerName));
+}
+
+void GenericController::SetRound(const std::string& round) { gModel->SetRound(round); }
+void GenericController::SetRoom(const std::string& room) { gModel->SetRoom(room); }
+void GenericController::SetTeamCount(int count) { gModel->SetTeamCount(count); }
+void GenericController::SetTeamSeatSet(int team, int seatSet) {
+    gModel->SetTeamSeatSet(team, seatSet);
+}
+
+void GenericController::Refresh() {
+    gModel->NotifyView();
+    UpdateSeatEnables();
+    if (RoomView* view = View()) view->Repaint();
+}
+
+void GenericController::SetTournament(const std::string& tournament) {
+    gModel->SetTournament(tournament);
+    if (RoomView* view = View()) view->ShowTournamentName(tournament);
+}
+
+void GenericController::SetDivision(const std::string& division) {
+    gModel->SetDivision(division);
+    if (RoomView* view = View()) view->ShowRoomTitle(division);
+}
+
+void GenericController::SetSeatSlowScan(bool slow) {
+    if (gSeatInterface != nullptr) gSeatInterface->SetSlowScan(slow);
+}
+
+bool GenericController::NewQuiz(const std::string& rulesMethod, const std::string& tournament,
+                                const std::string& division, const std::string& room,
+                                const std::string& round) {
+    gModel->NewQuiz(rulesMethod, tournament, division, room, round);
+    UpdateSeatEnables();
+    return true;
+}
+
+void GenericController::LoadQuiz(int tdrri, bool show) {
+    gModel->SetTdrri(tdrri);
+    gModel->LoadGame();
+    gModel->LoadEvents(tdrri);
+    Rescore(0, show);
+    UpdateSeatEnables();
+}
+
+void GenericController::LoadQuizAndShow(int tdrri) { LoadQuiz(tdrri, true); }
+
+void GenericController::SetRulesMethod(const std::string& method) {
+    gModel->SetRulesMethod(method);
+    RescoreAdded(gModel->AddNamedEvent(method, 0, 0, kEventRulesMethod));
+}
+
+void GenericController::AddIncorrectInformation(int team, int seat) {
+    gModel->AddEventAt(gModel->GetCurrentQuestion() - 1, team, seat, kEventIncorrectInformation);
+    RescoreAndShow(0);
+}
+
+void GenericController::SetProcessExit(ProcessExit processExit) { gProcessExit.store(processExit); }
+
+void GenericController::Quit(int stop) {
+    // A recording left open would be lost with the process.
+    StopQuestionRecording();
+    if (gSeatInterface != nullptr) gSeatInterface->RequestStop(stop);
+    if (RoomView* view = View()) view->CloseWindow();
+    ProcessExit processExit = gProcessExit.load();
+    if (processExit == nullptr) processExit = &std::exit;
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app == nullptr) {
+        processExit(-1);
+        return;
+    }
+    app->ExitMainLoop();
+    processExit(0);
+}
 
 // ---- rescoring ----
 

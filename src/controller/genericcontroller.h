@@ -60,6 +60,21 @@ class GenericController {
 
     // ---- virtual operations, in the design's order ----
 
+    // Renames a team unless the name differs from the present one only in letter case: the
+    // name is stored and recorded ("TN", the seat set in the quizzer field).
+    virtual void RenameTeam(int team, int seatSet, const std::string& name);
+    // Switches the seat's pad on for a name and off for none. A name that differs from the
+    // present one only in letter case is stored without an event; any other is recorded
+    // ("QN").
+    virtual void RenameQuizzer(int team, int seat, const std::string& name);
+    // The model's round, room, team count and a team's seat set.
+    virtual void SetRound(const std::string& round);
+    virtual void SetRoom(const std::string& room);
+    virtual void SetTeamCount(int count);
+    virtual void SetTeamSeatSet(int team, int seatSet);
+    // The window re-reads the names, the seat enables are renewed, the window is repainted.
+    virtual void Refresh();
+
     // Hands the report to the window (seat box found or lost).
     virtual void OnHardwareReport(const HardwareReport& report);
     // The jump handler: maps the report's seat set to a team, shows the pad and, while the jump
@@ -68,9 +83,16 @@ class GenericController {
     // Arms or disarms the seat interface; true when it accepted. On acceptance every seat's
     // jumped mark is cleared. The model's armed flag follows arm in any case.
     virtual bool ArmSeats(bool arm);
+    // Ends the program: stops a running question recording, asks the seat interface to stop,
+    // closes the window, asks the application to end and ends the process (exit code 0; -1
+    // when there is no application object).
+    virtual void Quit(int stop);
     // The index-th rules method offered; base: "" for every index.
     virtual std::string GetRulesMethodName(int index);
     virtual std::string GetRulesMethod();
+    // Changes the model's rules method (which records its own events) and records one more
+    // "RM" event named after the method.
+    virtual void SetRulesMethod(const std::string& method);
     // One ruling of a toss-up: "TC" (with "QO" at the quiz-out limit) or "TE" (with "EO" at the
     // error-out limit, and a bonus question for the other teams). With skipped only the seat
     // enables and the window are renewed.
@@ -93,6 +115,15 @@ class GenericController {
     virtual void Rescore(int from, bool show);
     // Rescore(from, true).
     virtual void RescoreAndShow(int from);
+    // Starts a new game in the model (GenericModel::NewQuiz) and renews the seat enables;
+    // always true.
+    virtual bool NewQuiz(const std::string& rulesMethod, const std::string& tournament,
+                         const std::string& division, const std::string& room,
+                         const std::string& round);
+    // Makes the stored game current, loads its identity and events, replays them (the window
+    // is redrawn only with show) and renews the seat enables.
+    virtual void LoadQuiz(int tdrri, bool show);
+    virtual void LoadQuizAndShow(int tdrri);
     // Switches off every pad, then on for every named quizzer of a team.
     virtual void UpdateSeatEnables();
     // Whether the seat answers the bonus of the current question.
@@ -135,10 +166,20 @@ class GenericController {
     void SetCoCaptain(int team, int seat);
     int GetCaptain(int team);
     int GetCoCaptain(int team);
+    // "II" at the question before the current one, then a full rescoring.
+    void AddIncorrectInformation(int team, int seat);
     // In the Tournament method, when the team has no speaker: asks the quizmaster for a new
     // captain (two or more eligible quizzers before question 20) or makes the only eligible
     // quizzer captain. False when the quizmaster went on to a challenge, appeal or foul.
     bool SelectNewCaptain(int team);
+
+    // ---- game identity and seats ----
+
+    // The model's tournament (division), then the window's header shows it.
+    void SetTournament(const std::string& tournament);
+    void SetDivision(const std::string& division);
+    // The seat interface's slow scan.
+    void SetSeatSlowScan(bool slow);
 
     // ---- room identity and server check-in ----
 
@@ -188,6 +229,9 @@ class GenericController {
     // The clock the controller reads (seconds since 1970); null restores the system clock.
     using Clock = int64_t (*)();
     static void SetClock(Clock clock);
+    // How Quit ends the process; null restores std::exit. For tests.
+    using ProcessExit = void (*)(int code);
+    static void SetProcessExit(ProcessExit processExit);
 
   protected:
     // The current time of the controller's clock.

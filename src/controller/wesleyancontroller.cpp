@@ -1,6 +1,7 @@
 #include "controller/wesleyancontroller.h"
 
 #include "controller/scorereplay.h"
+#include "model/genericmodel.h"
 
 WesleyanController::WesleyanController() { SetUpLoadedQuiz(); }
 
@@ -11,3 +12,5 @@ void WesleyanController::Rescore(int from, bool show) {
 }
 
 void WesleyanController::RescoreAndShow(int from) { Rescore(from, true); }
+
+int WesleyanController::QuizzerErrorThreshold() { return gModel->GetErrorOut(); }

@@ -18,4 +18,7 @@ class WesleyanController : public RuleSetController {
 
     void Rescore(int from, bool show) override;
     void RescoreAndShow(int from) override;
+
+  protected:
+    int QuizzerErrorThreshold() override;
 };

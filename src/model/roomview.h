@@ -71,6 +71,10 @@ class RoomView {
     // wxID_OK once a captain was stored, wxID_CANCEL when the quizmaster went on to a
     // challenge, appeal or foul instead. The base stores nothing and answers wxID_OK.
     virtual int SelectNewCaptain(int team) { return wxID_OK; }
+    // Repaints the whole window.
+    virtual void Repaint() {}
+    // Closes the window for good; the program is ending.
+    virtual void CloseWindow() {}
 
     // Where the seat threads post their events; null when there is no window to receive
     // them.

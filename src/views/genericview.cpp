@@ -2,6 +2,7 @@
 
 #include "controller/genericcontroller.h"
 #include "dialogs/genericmsgdialog.h"
+#include "dialogs/newcaptaindialog.h"
 #include "interfaces/hardwarereport.h"
 #include "interfaces/jumpreport.h"
 #include "interfaces/seateventid.h"
@@ -70,6 +71,16 @@ void GenericView::OnDriveArrival(const std::string& mountPath) {
 void GenericView::OnDriveRemoval(const std::string& mountPath) {
     LogInfo("Drive %s: was removed\n", mountPath.c_str());
 }
+
+int GenericView::SelectNewCaptain(int team) {
+    NewCaptainDialog dialog(team, this, wxID_ANY, "Select a new Captain", wxDefaultPosition,
+                            wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    return dialog.ShowModal();
+}
+
+void GenericView::Repaint() { Refresh(); }
+
+void GenericView::CloseWindow() { Destroy(); }
 
 void GenericView::ShowLargeMessage(const std::string& title, const std::string& text,
                                    const wxColour& colour) {

@@ -60,6 +60,13 @@ class GenericView : public wxFrame, public RoomView {
     void ShowLargeMessage(const std::string& title, const std::string& text,
                           const wxColour& colour) override;
 
+    // The new-captain dialog for the team ("Select a new Captain"), modal; its result.
+    int SelectNewCaptain(int team) override;
+    // Repaints the whole window.
+    void Repaint() override;
+    // Destroys the window; the program is ending.
+    void CloseWindow() override;
+
     wxEvtHandler* GetEventTarget() override { return this; }
 
   protected:

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "interfaces/hardwarereport.h"
+#include "support/scoreevent.h"
 
 namespace controllertest {
 
@@ -60,6 +61,20 @@ int ScriptedRoomView::SelectNewCaptain(int team) {
     calls.push_back("SelectNewCaptain " + std::to_string(team));
     return onSelectNewCaptain ? onSelectNewCaptain(team) : wxID_OK;
 }
+
+void ScriptedRoomView::RefreshNames() { calls.push_back("RefreshNames"); }
+
+void ScriptedRoomView::ShowTournamentName(const std::string& text) {
+    calls.push_back("ShowTournamentName " + text);
+}
+
+void ScriptedRoomView::ShowRoomTitle(const std::string& text) {
+    calls.push_back("ShowRoomTitle " + text);
+}
+
+void ScriptedRoomView::Repaint() { calls.push_back("Repaint"); }
+
+void ScriptedRoomView::CloseWindow() { calls.push_back("CloseWindow"); }
 
 std::vector<std::string> ScriptedRoomView::Calls(const std::string& prefix) const {
     std::vector<std::string> found;
@@ -120,6 +135,17 @@ QuizModel::~QuizModel() {
     delete gSeatInterface;
     gSeatInterface = nullptr;
     gModel = nullptr;
+}
+
+std::vector<std::string> EventsOf(int question) {
+    std::vector<std::string> found;
+    for (int slot = 0; slot < gModel->GetEventCount(); ++slot) {
+        const ScoreEvent* event = gModel->GetEvent(slot);
+        if (event == nullptr || event->getQuestion() != question) continue;
+        found.push_back(event->getEventCode() + " " + std::to_string(event->getTeam()) + " " +
+                        std::to_string(event->getQuizzer()) + " " + event->getName());
+    }
+    return found;
 }
 
 int AddEvent(int question, int team, int seat, const char* code, const char* name) {

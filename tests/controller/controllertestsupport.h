@@ -4,6 +4,8 @@
 // asks of it and answers its dialogs as a test scripts them, a quiz of three named teams on a
 // scratch database, and a reader of the model's visible state.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
+#include "model/modeltestsupport.h"
 #include "model/roomview.h"
 
 namespace controllertest {
@@ -34,6 +37,11 @@ class ScriptedRoomView : public RoomView {
     void ShowLargeMessage(const std::string& title, const std::string& text,
                           const wxColour& colour) override;
     int SelectNewCaptain(int team) override;
+    void RefreshNames() override;
+    void ShowTournamentName(const std::string& text) override;
+    void ShowRoomTitle(const std::string& text) override;
+    void Repaint() override;
+    void CloseWindow() override;
 
     // The recorded lines that begin with prefix.
     std::vector<std::string> Calls(const std::string& prefix) const;
@@ -64,5 +72,35 @@ int AddEvent(int question, int team, int seat, const char* code, const char* nam
 // Names teams 0..2 "Eagles", "Hawks", "Owls" (seat sets 0..2) with quizzers "<team> <seat+1>"
 // through set-up events of question 1.
 void AddLineUp();
+
+// "<code> <team> <seat> <name>" of every event of a question, in table order.
+std::vector<std::string> EventsOf(int question);
+
+// A quiz of three named teams (AddLineUp) on a scratch database, game 5, under the rule set
+// of Controller, at question 2, with a recording window that rules nothing unless a test
+// says so.
+template <class Controller>
+class QuizFixture : public testing::Test {
+  protected:
+    void SetUp() override {
+        model_.SetTdrri(5);
+        AddLineUp();
+        controller_.RescoreAndShow(0);
+        model_.SetCurrentQuestion(2);
+        view_.calls.clear();
+    }
+
+    // One toss-up as the window runs it: the ruling, then the end of the question.
+    void Rule(int team, int seat, bool correct) {
+        controller_.JudgeTossUp(team, seat, false, correct);
+        controller_.FinishTossUp();
+    }
+
+    modeltest::ScopedSettings settings_{"[RallyHall]\n"};
+    modeltest::ScopedDatabase database_;
+    QuizModel model_;
+    Controller controller_;
+    ScriptedRoomView view_;
+};
 
 }  // namespace controllertest

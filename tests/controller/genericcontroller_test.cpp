@@ -28,42 +28,8 @@ using controllertest::Describe;
 using controllertest::QuizModel;
 using controllertest::ScriptedRoomView;
 
-// "<code> <team> <seat> <name>" of every event of a question, in table order.
-std::vector<std::string> EventsOf(int question) {
-    std::vector<std::string> found;
-    for (int slot = 0; slot < gModel->GetEventCount(); ++slot) {
-        const ScoreEvent* event = gModel->GetEvent(slot);
-        if (event == nullptr || event->getQuestion() != question) continue;
-        found.push_back(event->getEventCode() + " " + std::to_string(event->getTeam()) + " " +
-                        std::to_string(event->getQuizzer()) + " " + event->getName());
-    }
-    return found;
-}
-
-// A quiz of three named teams under the Nazarene rules, at question 2, with a recording window
-// that rules nothing unless a test says so.
-class ControllerTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        model_.SetTdrri(5);
-        AddLineUp();
-        controller_.RescoreAndShow(0);
-        model_.SetCurrentQuestion(2);
-        view_.calls.clear();
-    }
-
-    // One toss-up as the window runs it: the ruling, then the end of the question.
-    void Rule(int team, int seat, bool correct) {
-        controller_.JudgeTossUp(team, seat, false, correct);
-        controller_.FinishTossUp();
-    }
-
-    modeltest::ScopedSettings settings_{"[RallyHall]\n"};
-    modeltest::ScopedDatabase database_;
-    QuizModel model_;
-    NazareneController controller_;
-    ScriptedRoomView view_;
-};
+using ControllerTest = controllertest::QuizFixture<NazareneController>;
+using controllertest::EventsOf;
 
 TEST_F(ControllerTest, QuizOutInTheTournamentMethodBringsTheSubstitute) {
     controller_.SetCaptain(0, 1);

@@ -9,10 +9,9 @@
 #include "controller/genericcontroller.h"
 #include "controller/nazarenecontroller.h"
 #include "dialogs/genericmsgdialog.h"
+#include "dialogs/roomtestsupport.h"
 #include "interfaces/hardwarereport.h"
 #include "interfaces/jumpreport.h"
-#include "interfaces/seatinterface.h"
-#include "model/genericmodel.h"
 #include "testlib/modalanswer.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
@@ -153,21 +152,7 @@ TEST(GenericViewTest, DriveNoticesAreLoggedAndArrivalsHandedOn) {
     EXPECT_NE(std::string::npos, log.find("Drive /media/usb0: was removed"));
 }
 
-// Three teams of five seats, as the rule-set models make them.
-class RoomModel : public GenericModel {
-  public:
-    RoomModel() {
-        SetTeamCount(3);
-        SetSeatsPerTeam(5);
-        gModel = this;
-        gSeatInterface = new SeatInterface();
-    }
-    ~RoomModel() override {
-        delete gSeatInterface;
-        gSeatInterface = nullptr;
-        gModel = nullptr;
-    }
-};
+using roomtest::RoomModel;
 
 TEST(GenericViewTest, ControllerNoticesComeUpAsLargeMessages) {
     ScopedConfig settings("[RallyHall]\n");
