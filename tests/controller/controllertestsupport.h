@@ -103,4 +103,52 @@ class QuizFixture : public testing::Test {
     ScriptedRoomView view_;
 };
 
+// One event of a replay case; name null for none.
+struct Ev {
+    int question;
+    int team;
+    int seat;
+    const char* code;
+    const char* name = nullptr;
+};
+
+// A replay case: what it shows, its events, and "<fact>=<value>" with the fact as Describe
+// reads it.
+struct ReplayCase {
+    const char* what;
+    std::vector<Ev> events;
+    std::vector<std::string> facts;
+};
+
+// Replays fresh games of the line-up (AddLineUp) and given events under the rule set of
+// Controller, each under a new game index, and checks facts of the model.
+template <class Controller>
+class ReplayFixture : public testing::Test {
+  protected:
+    // Replays a fresh game holding the line-up and the given events from slot 0.
+    void Replay(const std::vector<Ev>& events) {
+        model_.ClearEvents();
+        model_.SetTdrri(++game_);
+        AddLineUp();
+        for (const Ev& e : events) AddEvent(e.question, e.team, e.seat, e.code, e.name);
+        controller_->RescoreAndShow(0);
+    }
+
+    void Check(const ReplayCase& c) {
+        Replay(c.events);
+        for (const std::string& fact : c.facts) {
+            size_t equals = fact.rfind('=');
+            ASSERT_NE(std::string::npos, equals) << fact;
+            EXPECT_EQ(fact.substr(equals + 1), Describe(fact.substr(0, equals)))
+                << c.what << ": " << fact;
+        }
+    }
+
+    modeltest::ScopedSettings settings_{"[RallyHall]\n"};
+    modeltest::ScopedDatabase database_;
+    QuizModel model_;
+    std::unique_ptr<Controller> controller_ = std::make_unique<Controller>();
+    int game_ = 10;
+};
+
 }  // namespace controllertest

@@ -15,51 +15,10 @@ namespace {
 using controllertest::AddEvent;
 using controllertest::AddLineUp;
 using controllertest::Describe;
-using controllertest::QuizModel;
+using controllertest::ReplayCase;
 using controllertest::ScriptedRoomView;
 
-struct Ev {
-    int question;
-    int team;
-    int seat;
-    const char* code;
-    const char* name = nullptr;
-};
-
-struct ReplayCase {
-    const char* what;
-    std::vector<Ev> events;
-    // "<fact>=<value>", the fact as Describe reads it.
-    std::vector<std::string> facts;
-};
-
-class NazareneRescoreTest : public testing::Test {
-  protected:
-    // Replays a fresh game holding the line-up and the given events from slot 0.
-    void Replay(const std::vector<Ev>& events) {
-        model_.ClearEvents();
-        model_.SetTdrri(++game_);
-        AddLineUp();
-        for (const Ev& e : events) AddEvent(e.question, e.team, e.seat, e.code, e.name);
-        controller_->RescoreAndShow(0);
-    }
-
-    void Check(const ReplayCase& c) {
-        Replay(c.events);
-        for (const std::string& fact : c.facts) {
-            size_t equals = fact.rfind('=');
-            ASSERT_NE(std::string::npos, equals) << fact;
-            EXPECT_EQ(fact.substr(equals + 1), Describe(fact.substr(0, equals)))
-                << c.what << ": " << fact;
-        }
-    }
-
-    modeltest::ScopedSettings settings_{"[RallyHall]\n"};
-    modeltest::ScopedDatabase database_;
-    QuizModel model_;
-    std::unique_ptr<NazareneController> controller_ = std::make_unique<NazareneController>();
-    int game_ = 10;
-};
+using NazareneRescoreTest = controllertest::ReplayFixture<NazareneController>;
 
 TEST_F(NazareneRescoreTest, CorrectAnswersAndThePersonBonus) {
     const ReplayCase cases[] = {

@@ -9,49 +9,17 @@
 
 namespace {
 
-using controllertest::AddEvent;
-using controllertest::AddLineUp;
-using controllertest::Describe;
-using controllertest::QuizModel;
+using controllertest::ReplayCase;
 
-struct Ev {
-    int question;
-    int team;
-    int seat;
-    const char* code;
-    const char* name = nullptr;
-};
-
-struct ReplayCase {
-    const char* what;
-    std::vector<Ev> events;
-    std::vector<std::string> facts;
-};
-
-class WesleyanRescoreTest : public testing::Test {
+// The Wesleyan rules rank no team after overtime, whatever the quiz.
+class WesleyanRescoreTest : public controllertest::ReplayFixture<WesleyanController> {
   protected:
     void Check(const ReplayCase& c) {
-        model_.ClearEvents();
-        model_.SetTdrri(++game_);
-        AddLineUp();
-        for (const Ev& e : c.events) AddEvent(e.question, e.team, e.seat, e.code, e.name);
-        controller_->RescoreAndShow(0);
-        for (const std::string& fact : c.facts) {
-            size_t equals = fact.rfind('=');
-            ASSERT_NE(std::string::npos, equals) << fact;
-            EXPECT_EQ(fact.substr(equals + 1), Describe(fact.substr(0, equals)))
-                << c.what << ": " << fact;
-        }
+        ReplayFixture::Check(c);
         for (int team = 0; team < 5; ++team) {
             EXPECT_EQ(0, controller_->GetOvertimePlace(team)) << c.what;
         }
     }
-
-    modeltest::ScopedSettings settings_{"[RallyHall]\n"};
-    modeltest::ScopedDatabase database_;
-    QuizModel model_;
-    std::unique_ptr<WesleyanController> controller_ = std::make_unique<WesleyanController>();
-    int game_ = 10;
 };
 
 TEST_F(WesleyanRescoreTest, OnlyEveryEvenFoulCosts) {

@@ -18,6 +18,7 @@
 #include "support/jobhandler.h"
 #include "support/myipaddress.h"
 #include "support/quiztimestamp.h"
+#include "testlib/httptexts.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/programglobals.h"
@@ -25,12 +26,12 @@
 namespace {
 
 using modeltest::PythonSha1Base64;
-using modeltest::QueryValue;
 using modeltest::RecordingNotifier;
 using modeltest::RecordingRoomView;
 using modeltest::ScopedDatabase;
 using modeltest::ScopedSettings;
 using modeltest::StoredEvent;
+using testenv::QueryValue;
 
 // A model with the rule sets' shape: three teams of five seats.
 class TestModel : public GenericModel {

@@ -48,25 +48,4 @@ std::vector<std::string> PythonSha1Base64(const std::vector<std::string>& texts)
     return digests;
 }
 
-std::string QueryValue(const std::string& url, const std::string& key) {
-    size_t start = url.find("?" + key + "=");
-    if (start == std::string::npos) start = url.find("&" + key + "=");
-    if (start == std::string::npos) return "";
-    start += key.size() + 2;
-    size_t end = url.find('&', start);
-    std::string raw = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string value;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '+') {
-            value += ' ';
-        } else if (raw[i] == '%' && i + 2 < raw.size()) {
-            value += static_cast<char>(std::strtol(raw.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            value += raw[i];
-        }
-    }
-    return value;
-}
-
 }  // namespace modeltest

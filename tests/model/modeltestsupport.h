@@ -49,7 +49,4 @@ using StoredEvent = testenv::StoredEvent;
 // be run): a check of our digests that shares no code with them.
 std::vector<std::string> PythonSha1Base64(const std::vector<std::string>& texts);
 
-// The value of a query key of a URL, percent and plus decoded; "" when absent.
-std::string QueryValue(const std::string& url, const std::string& key);
-
 }  // namespace modeltest

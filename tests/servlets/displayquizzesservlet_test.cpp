@@ -16,51 +16,16 @@
 #include "support/quiztimestamp.h"
 #include "support/scoreevent.h"
 #include "support/scoretable.h"
+#include "testlib/httptexts.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "weblib/httpserver.h"
 
 namespace {
 
-// What curl printed for the URL, headers included.
-std::string Curl(const std::string& arguments) {
-    std::string command = "curl -s -i --max-time 10 " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "";
-    std::string output;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    pclose(pipe);
-    return output;
-}
-
-std::string Body(const std::string& reply) {
-    size_t end = reply.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : reply.substr(end + 4);
-}
-
-// The value of a query key of a URL, percent and plus decoded.
-std::string QueryValue(const std::string& url, const std::string& key) {
-    size_t start = url.find("&" + key + "=");
-    if (start == std::string::npos) start = url.find("?" + key + "=");
-    if (start == std::string::npos) return "";
-    start += key.size() + 2;
-    size_t end = url.find('&', start);
-    std::string raw = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string value;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '+') {
-            value += ' ';
-        } else if (raw[i] == '%' && i + 2 < raw.size()) {
-            value += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            value += raw[i];
-        }
-    }
-    return value;
-}
+using testenv::BodyOf;
+using testenv::Curl;
+using testenv::QueryValue;
 
 const char kHeader[] =
     "<table border=1><th>TDRRI</th><th>Tournament</th><th>Division</th><th>Room</th>"
@@ -118,14 +83,14 @@ class QuizListServletTest : public testing::Test {
 TEST_F(QuizListServletTest, EmptyDatabaseListsNoGame) {
     std::string reply = Curl(Url(""));
     EXPECT_NE(std::string::npos, reply.find("HTTP/1.1 200 OK")) << reply;
-    EXPECT_EQ(std::string(kHeader) + "</table>\n\n", Body(reply));
+    EXPECT_EQ(std::string(kHeader) + "</table>\n\n", BodyOf(reply));
 }
 
 TEST_F(QuizListServletTest, ListShowsTheGamesFromTwoOnEscaped) {
     ASSERT_TRUE(database_.InsertGame(1, "Sample", "S", "R", "1"));
     ASSERT_TRUE(database_.InsertGame(2, "Spring", "Senior", "Room 7", "1", "k"));
     ASSERT_TRUE(database_.InsertGame(5, "<b>Fall</b>", "A&B", "Room 8", "2", "k"));
-    std::string body = Body(Curl(Url("?cmd=list")));
+    std::string body = BodyOf(Curl(Url("?cmd=list")));
     const std::string form =
         "<td><form action=\"/quizzes\" name=\"quizzes\" method=\"GET\">"
         "<input type=hidden name=\"tdrri\" value=\"2\">";
@@ -145,7 +110,7 @@ TEST_F(QuizListServletTest, ListShowsTheGamesFromTwoOnEscaped) {
 TEST_F(QuizListServletTest, AuditShowsTheEventsEscaped) {
     AddQuizFour();
     for (int run = 0; run < 2; ++run) {
-        std::string body = Body(Curl(Url("?cmd=AUDIT&tdrri=4")));
+        std::string body = BodyOf(Curl(Url("?cmd=AUDIT&tdrri=4")));
         EXPECT_EQ(0u, body.find("<table border=1><th>Question</th><th>EventNum</th><th>Name</th>"
                                 "<th>Team</th><th>Quizzer</th><th>Event</th><th>Parm1</th>"
                                 "<th>Parm2</th><th>Timestamp</th><th>md5digest</th><tr>"))
@@ -166,7 +131,7 @@ TEST_F(QuizListServletTest, AuditShowsTheEventsEscaped) {
 TEST_F(QuizListServletTest, ResendQueuesEveryEventAsOrderedRequest) {
     AddQuizFour();
     std::string reply = Curl(Url("?cmd=Resend&tdrri=4"));
-    EXPECT_EQ("Quiz 4 resent\n", Body(reply)) << reply;
+    EXPECT_EQ("Quiz 4 resent\n", BodyOf(reply)) << reply;
 
     std::vector<jobtest::QueuedJob> jobs = jobtest::QueueSnapshot();
     ASSERT_EQ(3u, jobs.size());
@@ -225,7 +190,7 @@ TEST_F(QuizListServletTest, ResendByNamesOrNumberAndItsRefusals) {
         EXPECT_NE(std::string::npos, reply.find("HTTP/1.1 " + std::to_string(c.status) + " "))
             << c.query << "\n"
             << reply;
-        EXPECT_EQ(c.body, Body(reply)) << c.query;
+        EXPECT_EQ(c.body, BodyOf(reply)) << c.query;
         EXPECT_EQ(c.jobs, jobtest::QueueSnapshot().size()) << c.query;
     }
 }
@@ -236,7 +201,7 @@ TEST_F(QuizListServletTest, UnreadableDatabaseIsAFailureTheJobRetries) {
     for (const char* query : {"?cmd=resend&tdrri=4", "?cmd=audit&tdrri=4"}) {
         std::string reply = Curl(Url(query));
         EXPECT_NE(std::string::npos, reply.find("HTTP/1.1 400")) << query << "\n" << reply;
-        EXPECT_EQ("", Body(reply));
+        EXPECT_EQ("", BodyOf(reply));
     }
     EXPECT_TRUE(jobtest::QueueSnapshot().empty());
 }

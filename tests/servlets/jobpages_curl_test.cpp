@@ -4,25 +4,14 @@
 
 #include "servlets/jobservlet.h"
 #include "support/jobtestsupport.h"
+#include "testlib/httptexts.h"
 #include "weblib/httpserver.h"
 
 namespace {
 
 using jobtest::FindQueued;
 using jobtest::QueueSnapshot;
-
-// Runs curl with the given arguments and returns what it printed (headers included).
-std::string Curl(const std::string& arguments) {
-    std::string command = "curl -s -i --max-time 10 " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "";
-    std::string output;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    pclose(pipe);
-    return output;
-}
+using testenv::Curl;
 
 class JobPagesOverHttp : public jobtest::JobFixture {
   protected:

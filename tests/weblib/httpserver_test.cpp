@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/tcpsocket.h"
+#include "testlib/httptexts.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/config.h"
@@ -22,6 +23,9 @@
 #include "weblib/staticfiles.h"
 
 namespace {
+
+using testenv::BodyOf;
+using testenv::HeadOf;
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,13 +64,6 @@ std::string ReadAll(TcpSocket& socket, int timeoutMs = 10000) {
         reply.append(buffer, count);
     }
     return reply;
-}
-
-std::string HeadOf(const std::string& reply) { return reply.substr(0, reply.find("\r\n\r\n") + 4); }
-
-std::string BodyOf(const std::string& reply) {
-    size_t end = reply.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : reply.substr(end + 4);
 }
 
 class HttpServerTest : public ::testing::Test {
