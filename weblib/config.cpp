@@ -1,7 +1,6 @@
 #include "weblib/config.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,11 +42,6 @@ ConfigTable& Table() {
 }
 
 std::atomic<ConfigSaveHook> gSaveHook{nullptr};
-
-bool StartsWithNoCase(const std::string& line, const std::string& prefix) {
-    return line.size() >= prefix.size() &&
-           strncasecmp(line.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
 
 // Index of the first slot from `from` on whose line begins with prefix, or -1. Caller holds
 // the lock.

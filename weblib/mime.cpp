@@ -1,8 +1,6 @@
 #include "weblib/mime.h"
 
 #include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -26,21 +24,6 @@ enum class Encoding { kNone, kSevenBit, kQuotedPrintable, kBase64 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() &&
-           strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
-
-std::string WithoutLineEnd(const std::string& line) {
-    size_t end = line.find_last_not_of("\r\n");
-    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
-}
-
-bool PathExists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool IsBlankLine(const std::string& line) { return line == "\r\n" || line == "\n"; }

@@ -1,12 +1,14 @@
 #include "weblib/misc.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -46,11 +48,6 @@ std::mt19937_64& ThreadGenerator() {
 
 int RandomBelow(int bound) {
     return std::uniform_int_distribution<int>(0, bound - 1)(ThreadGenerator());
-}
-
-bool PathExists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
 }
 
 // Opens the target like fopen(path, "wb") would, but a file it creates is private.
@@ -124,6 +121,44 @@ std::string MakeRandomFileName(const std::string& folder, const std::string& ext
     }
 }
 
+std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
+std::string WithoutLineEnd(const std::string& line) {
+    size_t end = line.find_last_not_of("\r\n");
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string DigestHex(const unsigned char digest[16]) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (int i = 0; i < 16; ++i) {
+        hex.push_back(kHex[digest[i] >> 4]);
+        hex.push_back(kHex[digest[i] & 0x0f]);
+    }
+    return hex;
+}
+
 std::string ToLowerCopy(const std::string& text) {
     std::string lower = text;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -156,9 +191,7 @@ std::string MD5Hex(const std::string& text) {
     MD5Update(&context, text.data(), text.size());
     unsigned char digest[16];
     MD5Final(digest, &context);
-    char hex[33];
-    for (int i = 0; i < 16; ++i) std::snprintf(hex + i * 2, 3, "%02x", digest[i]);
-    return std::string(hex, 32);
+    return DigestHex(digest);
 }
 
 std::string RandomDigitString() {

@@ -35,6 +35,21 @@ std::string MakeRandomFileName(const std::string& folder, const std::string& ext
 // Each character through the C library's lower-case conversion; the length stays.
 std::string ToLowerCopy(const std::string& text);
 
+// printf into a std::string of any length ("" when the format cannot be applied).
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether text begins with prefix, comparing ASCII letters without regard to case.
+bool StartsWithNoCase(const std::string& text, const std::string& prefix);
+
+// The line without its trailing CR and LF characters.
+std::string WithoutLineEnd(const std::string& line);
+
+// Whether something (a file, a folder, a dangling link) exists at the path.
+bool PathExists(const std::string& path);
+
+// The 16 bytes of a digest as 32 lower-case hexadecimal digits.
+std::string DigestHex(const unsigned char digest[16]);
+
 // The text without leading and trailing blanks (code 32 only; tabs and line ends stay).
 std::string Trim(const std::string& text);
 

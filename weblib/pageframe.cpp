@@ -1,8 +1,6 @@
 #include "weblib/pageframe.h"
 
-#include <cstdarg>
-#include <cstdio>
-
+#include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -11,24 +9,6 @@ const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// printf into a std::string; the format is always a literal of this file.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    char buffer[1024];
-    int size = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (size < 0) return std::string();
-    if (static_cast<size_t>(size) < sizeof buffer) return std::string(buffer, size);
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
-    text.resize(static_cast<size_t>(size));
-    return text;
-}
-
 }  // namespace
 
 std::string LocalTimeText(time_t time) {
@@ -36,8 +16,8 @@ std::string LocalTimeText(time_t time) {
     if (localtime_r(&time, &local) == nullptr) return std::string();
     int day = local.tm_wday >= 0 && local.tm_wday < 7 ? local.tm_wday : 0;
     int month = local.tm_mon >= 0 && local.tm_mon < 12 ? local.tm_mon : 0;
-    return Format("%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[day], kMonths[month], local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec, 1900 + local.tm_year);
+    return FormatText("%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[day], kMonths[month], local.tm_mday,
+                      local.tm_hour, local.tm_min, local.tm_sec, 1900 + local.tm_year);
 }
 
 std::string PageHeader(int refreshSeconds, const std::string& refreshUrl,
@@ -45,12 +25,12 @@ std::string PageHeader(int refreshSeconds, const std::string& refreshUrl,
                        const std::string& previousUrl) {
     std::string text;
     if (refreshSeconds > 0 && !refreshUrl.empty()) {
-        text = Format(
+        text = FormatText(
             "<HTML><META HTTP-EQUIV=\"REFRESH\" CONTENT=\"%d; %s\"><BODY bgcolor=ffcc33><KBD>"
             "<CENTER><BLOCKQUOTE><H3>%s ",
             refreshSeconds, refreshUrl.c_str(), gProgramName.c_str());
     } else if (refreshSeconds > 0) {
-        text = Format(
+        text = FormatText(
             "<HTML><META HTTP-EQUIV=\"REFRESH\" CONTENT=\"%d\"><BODY bgcolor=ffcc33><KBD>"
             "<CENTER><BLOCKQUOTE><H3>%s ",
             refreshSeconds, gProgramName.c_str());

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,20 +28,6 @@ const size_t kReplySize = 4096;
 const size_t kBytesPerLine = 57;
 // Encoded attachment lines are sent in batches of about this size.
 const size_t kAttachmentBatch = 32768;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
 
 // The C library's ctime form, which ends with a line feed.
 std::string CTimeText(time_t when) {
@@ -427,7 +412,8 @@ bool SMail::PutMimeParts(Sink& sink, const std::string& boundaryNumber, bool spo
         if (mime &&
             (!sink.Put("\n" + delimiter + "\n", "send() to-line", "Unable to write boundary") ||
              !sink.Put(
-                 Printf("Content-ID: <%d>\nContent-type: text/plain; charset=US-ASCII\n\n", part++),
+                 FormatText("Content-ID: <%d>\nContent-type: text/plain; charset=US-ASCII\n\n",
+                            part++),
                  "send() content-id", "Unable to write contentid"))) {
             return false;
         }
@@ -458,17 +444,17 @@ bool SMail::PutMimeParts(Sink& sink, const std::string& boundaryNumber, bool spo
         bool ok = sink.Put("\n\n" + delimiter + "\n", "send() boundary start",
                            "Unable to send start boundary");
         if (ok && EndsWithZip(path)) {
-            ok = sink.Put(Printf("Content-ID: <%d>\nContent-type: application/x-zip-compressed;"
-                                 "\n\tname=\"%s\"\nContent-transfer-encoding: base64\n",
-                                 part++, fileName),
+            ok = sink.Put(FormatText("Content-ID: <%d>\nContent-type: application/x-zip-compressed;"
+                                     "\n\tname=\"%s\"\nContent-transfer-encoding: base64\n",
+                                     part++, fileName),
                           "send() attachment header", "Unable to send attachment header") &&
-                 sink.Put(Printf("Content-Disposition: inline;\n\tfilename=\"%s\"\n", fileName),
+                 sink.Put(FormatText("Content-Disposition: inline;\n\tfilename=\"%s\"\n", fileName),
                           "send() attachement header disp",
                           "Unable to send() attachment header disp");
         } else if (ok) {
-            ok = sink.Put(Printf("Content-ID: <%d>\nContent-type: application/applesingle;"
-                                 "\n\tname=\"%s\"\nContent-transfer-encoding: base64\n",
-                                 part++, fileName),
+            ok = sink.Put(FormatText("Content-ID: <%d>\nContent-type: application/applesingle;"
+                                     "\n\tname=\"%s\"\nContent-transfer-encoding: base64\n",
+                                     part++, fileName),
                           "Unable to send() attachment header non-zip",
                           "Unable to send() attachment header non-zip");
         }

@@ -16,6 +16,7 @@
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
 #include "weblib/md5.h"
+#include "weblib/misc.h"
 
 namespace {
 
@@ -40,16 +41,6 @@ enum ScheduleField {
 
 std::string Field(const std::string& line, int index) {
     return GetCsvField(line, index, kSeparator, kQuote);
-}
-
-std::string HexOf(const unsigned char digest[16]) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (int i = 0; i < 16; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0f]);
-    }
-    return hex;
 }
 
 // Blanks, tabs and the line end at both ends of a line.
@@ -141,7 +132,7 @@ bool ImportNameList(GenericModel& model, const std::string& dataFolder, std::str
     }
     unsigned char sum[16];
     MD5Final(sum, &context);
-    const std::string fileDigest = HexOf(sum);
+    const std::string fileDigest = DigestHex(sum);
     if (strcasecmp(fileDigest.c_str(), digest->c_str()) == 0) {
         std::fclose(file);
         return true;

@@ -10,6 +10,7 @@
 #include "support/textcompare.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ constexpr int kArmWaitSeconds = 3;
 // Received lines: changes are logged, a steady stream once a minute, at most five a second.
 constexpr int kLinesLoggedPerSecond = 5;
 constexpr int kRepeatLogSeconds = 60;
-
-std::string WithoutLineEnd(const std::string& line) {
-    size_t end = line.find_last_not_of("\r\n");
-    return end == std::string::npos ? "" : line.substr(0, end + 1);
-}
-
-bool StartsWithNoCase(const std::string& line, const std::string& prefix) {
-    return line.size() >= prefix.size() && EqualsNoCase(line.substr(0, prefix.size()), prefix);
-}
 
 bool IsVersionLine(const std::string& line) {
     return StartsWithNoCase(line, kKivoVersion) || StartsWithNoCase(line, kPavoVersion);

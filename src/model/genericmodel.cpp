@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -200,16 +199,6 @@ const char* const kDemoQuizzerNames[] = {
     "Alfred Wegener",
     "Rachel Carson",
 };
-
-std::string TextOf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string TextOf(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 // Titles of the message boxes.
 const char kLineupTitle[] = "Lineup";
@@ -1066,19 +1055,19 @@ bool GenericModel::AuditQuiz() {
         const QuestionCounts& q = counts[p];
         int c = q.correct, e = q.errors, j = q.noJumps;
         if (c + e + j != 1) {
-            if (c >= 2) return fail(TextOf("Question %d: %d toss ups correct", p, c));
-            if (e >= 2) return fail(TextOf("Question %d: %d toss up errors", p, e));
-            if (j >= 2) return fail(TextOf("Question %d: %d no jumps", p, j));
-            if (c + e >= 2) return fail(TextOf("Question %d: A correct and an error?", p));
-            if (c + j >= 2) return fail(TextOf("Question %d: Toss up & a no jump?", p));
-            if (e + j >= 2) return fail(TextOf("Question %d: An error & a no jump?", p));
-            return fail(TextOf("Question %d: No correct toss up/errors or nojump", p));
+            if (c >= 2) return fail(FormatText("Question %d: %d toss ups correct", p, c));
+            if (e >= 2) return fail(FormatText("Question %d: %d toss up errors", p, e));
+            if (j >= 2) return fail(FormatText("Question %d: %d no jumps", p, j));
+            if (c + e >= 2) return fail(FormatText("Question %d: A correct and an error?", p));
+            if (c + j >= 2) return fail(FormatText("Question %d: Toss up & a no jump?", p));
+            if (e + j >= 2) return fail(FormatText("Question %d: An error & a no jump?", p));
+            return fail(FormatText("Question %d: No correct toss up/errors or nojump", p));
         }
         if (c > 0 && q.bonusCorrect > 0) {
-            return fail(TextOf("Question %d: Bonus Correct & Toss up correct", p));
+            return fail(FormatText("Question %d: Bonus Correct & Toss up correct", p));
         }
         if (c > 0 && q.bonusErrors > 0) {
-            return fail(TextOf("Question %d: Bonus Error & Toss up Correct", p));
+            return fail(FormatText("Question %d: Bonus Error & Toss up Correct", p));
         }
     }
     if (!rulesMethodFound) return fail("Rule Mode not found");

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "support/jobtiming.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 #include "weblib/pageframe.h"
 #include "weblib/sexception.h"
 
@@ -25,16 +25,6 @@ constexpr int kRefreshSeconds = 90;
 constexpr size_t kListedUrlLength = 4096;
 constexpr int kDefaultWait = 300;
 const char kDeadlockText[] = "Job Deadlock<BR>FAULT<BR>";
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 // Takes the queue's lock through guard and finds the job of key. On a time-out logs
 // "Job deadlock" and writes deadlockText when one is given; when no job has the key writes
@@ -48,7 +38,7 @@ JobInfo* LockAndFindJob(MutexGuard& guard, int key, ResponseWriter& out, const c
     for (const auto& job : gJobQueue) {
         if (job->GetKey() == key) return job.get();
     }
-    out.println(Printf("<H3>Key %d not found</H3>", key));
+    out.println(FormatText("<H3>Key %d not found</H3>", key));
     out.println(PageFooter());
     return nullptr;
 }
@@ -94,11 +84,12 @@ void JobServlet::ShowList(HttpServletRequest& request, HttpServletResponse& resp
     int64_t now = JobNow();
     for (const auto& job : gJobQueue) {
         std::string url = job->GetParm(0).substr(0, kListedUrlLength);
-        out.println(Printf("<TR><TD><A href=/Jobs?key=%d>%d</A></TD><TD>%d</TD><TD>%d</TD>"
-                           "<TD>%d</TD><TD>%c</TD><TD>%c</TD><TD>",
-                           job->GetKey(), job->GetKey(), static_cast<int>(now - job->GetCreated()),
-                           static_cast<int>(now - job->GetLastExec()), job->GetWait(),
-                           YesNo(job->IsDone()), YesNo(job->IsOrdered())) +
+        out.println(FormatText("<TR><TD><A href=/Jobs?key=%d>%d</A></TD><TD>%d</TD><TD>%d</TD>"
+                               "<TD>%d</TD><TD>%c</TD><TD>%c</TD><TD>",
+                               job->GetKey(), job->GetKey(),
+                               static_cast<int>(now - job->GetCreated()),
+                               static_cast<int>(now - job->GetLastExec()), job->GetWait(),
+                               YesNo(job->IsDone()), YesNo(job->IsOrdered())) +
                     EscapeHtml(url) + "</TD></TR>");
     }
     out.println("</TABLE>");
@@ -116,20 +107,20 @@ void JobServlet::ShowJob(const std::string& keyText, HttpServletRequest& request
     int64_t now = JobNow();
     out.println("<FORM ACTION=\"/Jobs\" METHOD=\"POST\">");
     out.println("<TABLE ALIGN=\"CENTER\" BORDER=0 COLS=2>");
-    out.print(Printf("<INPUT TYPE=HIDDEN NAME=\"key\" VALUE=\"%d\">", key));
+    out.print(FormatText("<INPUT TYPE=HIDDEN NAME=\"key\" VALUE=\"%d\">", key));
     out.print("<TR><TD ALIGN=\"RIGHT\">Age</TD><TD>");
-    out.println(Printf("%d</TD></TR>", static_cast<int>(now - job->GetCreated())));
+    out.println(FormatText("%d</TD></TR>", static_cast<int>(now - job->GetCreated())));
     out.print("<TR><TD ALIGN=\"RIGHT\">LastExec</TD><TD>");
-    out.println(Printf("%d</TD></TR>", static_cast<int>(now - job->GetLastExec())));
+    out.println(FormatText("%d</TD></TR>", static_cast<int>(now - job->GetLastExec())));
     out.print("<TR><TD ALIGN=\"RIGHT\">WaitTime (secs)</TD><TD>");
-    out.println(
-        Printf("<INPUT TYPE=TEXT NAME=\"wait\" VALUE=\"%d\" SIZE=5></TD></TR>", job->GetWait()));
+    out.println(FormatText("<INPUT TYPE=TEXT NAME=\"wait\" VALUE=\"%d\" SIZE=5></TD></TR>",
+                           job->GetWait()));
     out.print("<TR><TD ALIGN=\"RIGHT\">Done</TD><TD>");
-    out.println(Printf("<INPUT TYPE=TEXT NAME=\"done\" VALUE=\"%c\" SIZE=1></TD></TR>",
-                       YesNo(job->IsDone())));
+    out.println(FormatText("<INPUT TYPE=TEXT NAME=\"done\" VALUE=\"%c\" SIZE=1></TD></TR>",
+                           YesNo(job->IsDone())));
     out.print("<TR><TD ALIGN=\"RIGHT\">Ordered</TD><TD>");
-    out.println(Printf("<INPUT TYPE=TEXT NAME=\"ordered\" VALUE=\"%c\" SIZE=1></TD></TR>",
-                       YesNo(job->IsOrdered())));
+    out.println(FormatText("<INPUT TYPE=TEXT NAME=\"ordered\" VALUE=\"%c\" SIZE=1></TD></TR>",
+                           YesNo(job->IsOrdered())));
     out.print("<TR><TD ALIGN=\"RIGHT\">Parm0</TD><TD>");
     out.print("<TEXTAREA NAME=\"parm0\" ROWS=20 COLS=60>");
     out.print(EscapeHtml(job->GetParm(0)));
@@ -176,15 +167,15 @@ void JobServlet::UpdateJob(const std::string& keyText, HttpServletRequest& reque
         if (c == '\r' || c == '\n') LogError("Parm0 has newline in it");
     }
     job->SetParm(0, parm0);
-    response.sendRedirect(Printf("/Jobs?key=%d", key));
+    response.sendRedirect(FormatText("/Jobs?key=%d", key));
 }
 
 void JobServlet::ShowStatus(HttpServletRequest& request, HttpServletResponse& response) {
     ResponseWriter out = response.getWriter();
-    out.println(Printf("totaljobs=%d", gJobsTotal.load()));
-    out.println(Printf("jobscompleted=%d", gJobsCompleted.load()));
-    out.println(Printf("jobsfailed=%d", gJobsFailed.load()));
-    out.println(Printf("jobspending=%d", gJobsPending.load()));
+    out.println(FormatText("totaljobs=%d", gJobsTotal.load()));
+    out.println(FormatText("jobscompleted=%d", gJobsCompleted.load()));
+    out.println(FormatText("jobsfailed=%d", gJobsFailed.load()));
+    out.println(FormatText("jobspending=%d", gJobsPending.load()));
 }
 
 void RegisterJobServlet() {

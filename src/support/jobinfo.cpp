@@ -12,6 +12,7 @@
 #include "support/jobhandler.h"
 #include "support/jobtable.h"
 #include "support/jobtiming.h"
+#include "support/textcompare.h"
 #include "weblib/config.h"
 #include "weblib/httpserver.h"
 #include "weblib/logger.h"
@@ -28,10 +29,6 @@ const char kPingPath[] = "pingmsg";
 const char kResendCommand[] = "quizzes?cmd=Resend&";
 constexpr int kLocalCommandWait = 1;
 constexpr size_t kReceiveChunk = 4095;
-
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 // What the log may show of a URL or a reply: no session, key or digest values.
 std::string ForLog(const std::string& text) { return MaskReplyDigest(MaskSecretsForLog(text)); }

@@ -6,6 +6,7 @@
 #include "support/database.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
+#include "support/quiztimestamp.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "weblib/logger.h"
@@ -22,15 +23,7 @@ const char kPruneJobs[] = "delete from jobs where jobdatetime < ? and upper(stat
 
 }  // namespace
 
-std::string JobDateTimeText(int64_t when) {
-    TimestampRecord stamp;
-    TimeToTimestamp(stamp, static_cast<time_t>(when));
-    char text[64];
-    std::snprintf(text, sizeof text, "%4.4d-%2.2d-%2.2d-%2.2d.%2.2d.%2.2d.%6.6d", stamp.year,
-                  stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second,
-                  static_cast<int>(stamp.fraction));
-    return text;
-}
+std::string JobDateTimeText(int64_t when) { return QuizTimestampText(when); }
 
 bool InsertJob(const std::string& path, int key, const std::string& created,
                const std::string& state, bool ordered, const std::string& type, int wait,

@@ -124,6 +124,31 @@ TEST(ToLowerCopy, LowersAsciiLettersOnly) {
     EXPECT_EQ("", ToLowerCopy(""));
 }
 
+TEST(FormatText, FormatsTextsOfAnyLength) {
+    EXPECT_EQ("Question 7: 2 no jumps", FormatText("Question %d: %d no jumps", 7, 2));
+    EXPECT_EQ("", FormatText("%s", ""));
+    const std::string longName(5000, 'x');
+    EXPECT_EQ("<" + longName + ">", FormatText("<%s>", longName.c_str()));
+}
+
+TEST(LineTexts, PrefixesAndLineEnds) {
+    EXPECT_TRUE(StartsWithNoCase("MainView=Wesleyan", "mainview="));
+    EXPECT_TRUE(StartsWithNoCase("abc", ""));
+    EXPECT_FALSE(StartsWithNoCase("Main", "MainView="));
+    EXPECT_FALSE(StartsWithNoCase("xMainView=", "MainView="));
+    EXPECT_EQ("USB Kivo Version 1.2", WithoutLineEnd("USB Kivo Version 1.2\r\n"));
+    EXPECT_EQ("a\rb", WithoutLineEnd("a\rb\n\n\r"));
+    EXPECT_EQ("", WithoutLineEnd("\r\n"));
+}
+
+TEST(DigestHex, LowerCaseDigitsOfEveryByte) {
+    const unsigned char digest[16] = {0x00, 0x01, 0x0f, 0x10, 0x7f, 0x80, 0xab, 0xcd,
+                                      0xef, 0xff, 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc};
+    EXPECT_EQ("00010f107f80abcdefff123456789abc", DigestHex(digest));
+    // The digest of the empty text (RFC 1321).
+    EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", MD5Hex(""));
+}
+
 // Sets TZ for one scope and restores it.
 class ScopedTimeZone {
   public:
