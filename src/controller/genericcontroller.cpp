@@ -456,6 +456,10 @@ void GenericController::RescoreAdded(int first, int added) {
         RescoreAndShow(first);
         return;
     }
+    RescoreAllKeepingQuestion();
+}
+
+void GenericController::RescoreAllKeepingQuestion() {
     const int question = gModel->GetCurrentQuestion();
     RescoreAndShow(0);
     if (gModel->GetCurrentQuestion() != question) {

@@ -243,6 +243,9 @@ class GenericController {
     // or were refused, the whole quiz is replayed instead, so that no event counts twice, and
     // the current question is kept.
     void RescoreAdded(int first, int added = 1);
+    // Replays the whole quiz and stays at the current question (a full replay would move on
+    // when the last replayed question was resolved).
+    void RescoreAllKeepingQuestion();
 
     // The quiz room's large message box, or a log line without a window.
     static void ShowBox(const std::string& title, const std::string& text, const wxColour& colour);

@@ -77,8 +77,6 @@ bool NazareneController::AuditQuiz() {
     return true;
 }
 
-bool NazareneController::SpareFlag() { return true; }
-
 int NazareneController::QuizzerErrorThreshold() { return gModel->GetQuizzerDeduct(); }
 
 void NazareneController::OnDriveArrived(const std::string& mountPath) {

@@ -28,7 +28,6 @@ class NazareneController : public RuleSetController {
     // True when the model's audit passes, the quiz has reached question 21 and every team has
     // a place.
     bool AuditQuiz() override;
-    bool SpareFlag() override;
     // On a room machine (not the tournament server), at most once in 5 seconds: exports the
     // quizzes of the last 48 hours into "<room>.csv" at the top of the mounted volume (the
     // room's name reduced to one file-name component), tells the quizmaster how many, and

@@ -3,7 +3,6 @@
 #include "controller/scorereplay.h"
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
-#include "model/roomview.h"
 #include "support/scoreevent.h"
 #include "support/textcompare.h"
 
@@ -129,10 +128,7 @@ void RuleSetController::AcceptChallenge(int team) {
     if (judgedTeam < 0) {
         // Nothing was ruled on that question: the challenge stays on record, nothing is judged
         // again, and the quiz stays at its question.
-        const int question = gModel->GetCurrentQuestion();
-        RescoreAndShow(0);
-        gModel->SetCurrentQuestion(question);
-        if (RoomView* view = gRoomView.load()) view->ShowQuestionNumber();
+        RescoreAllKeepingQuestion();
         return;
     }
     RescoreAndShow(0);
