@@ -236,8 +236,7 @@ void GenericController::JudgeTossUp(int team, int seat, bool skipped, bool corre
 void GenericController::SubstituteOrSwitchOff(int team, int seat) {
     const bool tournament = EqualsNoCase(gModel->GetRulesMethod(), kRulesTournament);
     const bool substituteNamed = !gModel->GetQuizzerName(team, kSubstituteSeat).empty();
-    if (tournament && substituteNamed && !IsQuizzedOut(team, kSubstituteSeat) &&
-        !IsErroredOut(team, kSubstituteSeat) && !IsFouledOut(team, kSubstituteSeat)) {
+    if (tournament && substituteNamed && !IsOut(team, kSubstituteSeat)) {
         Substitute(team, seat);
     } else if (gSeatInterface != nullptr) {
         gSeatInterface->SetSeatEnabled(gModel->GetTeamSeatSet(team), seat, false);
@@ -339,8 +338,7 @@ bool GenericController::IsBonusSeat(int team, int seat) {
     for (int t = 0; t < teams; ++t) {
         if (t != team && gModel->HasJumped(t, seat) != 0) otherTeamJumpedInSeat = true;
     }
-    return otherTeamJumpedInSeat && !IsErroredOut(team, seat) && !IsQuizzedOut(team, seat) &&
-           !IsFouledOut(team, seat);
+    return otherTeamJumpedInSeat && !IsOut(team, seat);
 }
 
 void GenericController::NoJump() {
@@ -482,6 +480,10 @@ bool GenericController::IsFouledOut(int team, int seat) {
     return gModel->GetQuizzerFouls(team, seat) >= gModel->GetFoulOut();
 }
 
+bool GenericController::IsOut(int team, int seat) {
+    return IsQuizzedOut(team, seat) || IsErroredOut(team, seat) || IsFouledOut(team, seat);
+}
+
 void GenericController::CheckFoulOut(int team, int seat) {
     foulOutPending = false;
     if (seat < 0 || seat >= gModel->GetSeatsPerTeam()) return;
@@ -544,10 +546,7 @@ int GenericController::GetCaptain(int team) { return gModel->GetCaptain(team); }
 int GenericController::GetCoCaptain(int team) { return gModel->GetCoCaptain(team); }
 
 int GenericController::GetSpeakerSeat(int team) {
-    auto isOut = [this, team](int seat) {
-        return seat == -1 || IsQuizzedOut(team, seat) || IsErroredOut(team, seat) ||
-               IsFouledOut(team, seat);
-    };
+    auto isOut = [this, team](int seat) { return seat == -1 || IsOut(team, seat); };
     const int captain = gModel->GetCaptain(team);
     if (!isOut(captain)) return captain;
     const int coCaptain = gModel->GetCoCaptain(team);
@@ -562,10 +561,7 @@ bool GenericController::SelectNewCaptain(int team) {
     int eligible = 0;
     int lastEligible = -1;
     for (int seat = 0; seat < seats; ++seat) {
-        if (gModel->GetQuizzerName(team, seat).empty() || IsErroredOut(team, seat) ||
-            IsQuizzedOut(team, seat) || IsFouledOut(team, seat)) {
-            continue;
-        }
+        if (gModel->GetQuizzerName(team, seat).empty() || IsOut(team, seat)) continue;
         ++eligible;
         lastEligible = seat;
     }
@@ -592,13 +588,17 @@ void GenericController::OnDriveArrived(const std::string& /*mountPath*/) {}
 
 // ---- seats ----
 
-void GenericController::UpdateSeatEnables() {
-    if (gSeatInterface == nullptr) return;
+void GenericController::SwitchAllSeatsOff() {
     for (int set = 0; set < GenericModel::kMaxTeams; ++set) {
         for (int seat = 0; seat < GenericModel::kMaxSeats; ++seat) {
             gSeatInterface->SetSeatEnabled(set, seat, false);
         }
     }
+}
+
+void GenericController::UpdateSeatEnables() {
+    if (gSeatInterface == nullptr) return;
+    SwitchAllSeatsOff();
     const int teams = gModel->GetTeamCount();
     const int seats = gModel->GetSeatsPerTeam();
     for (int t = 0; t < teams; ++t) {

@@ -166,6 +166,8 @@ class GenericController {
     void SetCoCaptain(int team, int seat);
     int GetCaptain(int team);
     int GetCoCaptain(int team);
+    // Whether the quizzer is quizzed, errored or fouled out.
+    bool IsOut(int team, int seat);
     // "II" at the question before the current one, then a full rescoring.
     void AddIncorrectInformation(int team, int seat);
     // In the Tournament method, when the team has no speaker: asks the quizmaster for a new
@@ -246,6 +248,8 @@ class GenericController {
     // Replays the whole quiz and stays at the current question (a full replay would move on
     // when the last replayed question was resolved).
     void RescoreAllKeepingQuestion();
+    // Switches every pad of every seat set off.
+    static void SwitchAllSeatsOff();
 
     // The quiz room's large message box, or a log line without a window.
     static void ShowBox(const std::string& title, const std::string& text, const wxColour& colour);

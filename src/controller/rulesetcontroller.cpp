@@ -32,11 +32,7 @@ std::string RuleSetController::GetRulesMethodName(int index) {
 
 void RuleSetController::UpdateSeatEnables() {
     if (gSeatInterface == nullptr) return;
-    for (int set = 0; set < GenericModel::kMaxTeams; ++set) {
-        for (int seat = 0; seat < GenericModel::kMaxSeats; ++seat) {
-            gSeatInterface->SetSeatEnabled(set, seat, false);
-        }
-    }
+    SwitchAllSeatsOff();
     const bool tournament = EqualsNoCase(gModel->GetRulesMethod(), kRulesTournament);
     const int teams = gModel->GetTeamCount();
     const int seats = gModel->GetSeatsPerTeam();
@@ -44,9 +40,7 @@ void RuleSetController::UpdateSeatEnables() {
         const int set = gModel->GetTeamSeatSet(team);
         for (int seat = 0; seat < seats; ++seat) {
             if (gModel->GetQuizzerName(team, seat).empty()) continue;
-            const bool live = !(tournament && seat >= kSubstituteSeat) &&
-                              !IsQuizzedOut(team, seat) && !IsErroredOut(team, seat) &&
-                              !IsFouledOut(team, seat);
+            const bool live = !(tournament && seat >= kSubstituteSeat) && !IsOut(team, seat);
             gSeatInterface->SetSeatEnabled(set, seat, live);
         }
     }

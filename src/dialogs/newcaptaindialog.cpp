@@ -19,11 +19,6 @@ constexpr int kLastCoCaptainId = NewCaptainDialog::kCoCaptainId + 14;
 
 NewCaptainDialog::ChallengeOpener gChallengeOpener = nullptr;
 
-bool IsOut(int team, int seat) {
-    return gController->IsErroredOut(team, seat) || gController->IsQuizzedOut(team, seat) ||
-           gController->IsFouledOut(team, seat);
-}
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(NewCaptainDialog, wxDialog)
@@ -61,7 +56,7 @@ NewCaptainDialog::NewCaptainDialog(int team, wxWindow* parent, wxWindowID id, co
         auto* coCaptainBox = new wxCheckBox(this, kCoCaptainId + seat, wxString());
         grid->Add(captainBox, 1, wxALL, 5);
         grid->Add(coCaptainBox, 1, wxALL, 5);
-        if (name.empty() || IsOut(team, seat)) {
+        if (name.empty() || gController->IsOut(team, seat)) {
             captainBox->Disable();
             coCaptainBox->Disable();
         }
@@ -113,7 +108,7 @@ bool NewCaptainDialog::StoreChoice() {
     int captain = -1;
     int coCaptain = -1;
     for (size_t seat = 0; seat < captainCheck_.size(); ++seat) {
-        if (IsOut(team_, static_cast<int>(seat))) continue;
+        if (gController->IsOut(team_, static_cast<int>(seat))) continue;
         if (captainCheck_[seat]->GetValue()) captain = static_cast<int>(seat);
         if (coCaptainCheck_[seat]->GetValue()) coCaptain = static_cast<int>(seat);
     }
