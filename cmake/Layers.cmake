@@ -26,17 +26,25 @@ function(rh_layer NAME)
     endif()
 endfunction()
 
-# One test binary per layer: every *_test.cpp in the given test folders, with the test
+# One test binary per layer: every *_test.cpp in the given test folders (plus FILES patterns,
+# less EXCLUDE, for layers that share a folder), with the test
 # support library (its own temporary data, log and working folders) and GoogleTest.
 # Tests are discovered when ctest runs, so GUI binaries list their tests under the
 # virtual display like they run.
 function(rh_test_binary NAME)
-    cmake_parse_arguments(ARG "" "" "DIRS;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;FILES;LINKS" ${ARGN})
     set(sources "")
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
         list(APPEND sources ${found})
     endforeach()
+    foreach(pattern IN LISTS ARG_FILES)
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${pattern})
+        list(APPEND sources ${found})
+    endforeach()
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(NOT sources)
         return()
     endif()
