@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 PROGRAM := build/release/src/rhserver/rhserver
 
-.PHONY: run test deps build-release build-test clean
+.PHONY: run test bench deps build-release build-test clean
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +27,11 @@ build-test: deps
 test: build-test
 	cd build/test && xvfb-run -a -s "-screen 0 1280x1024x24" \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build-release
+	@set -e; for b in build/release/bench/bench_*; do \
+		[ -x "$$b" ] || continue; echo "== $$b"; "$$b"; \
+	done
 
 clean:
 	rm -rf build
