@@ -43,11 +43,15 @@ void NazareneController::Rescore(int from, bool show) {
 
 void NazareneController::RescoreAndShow(int from) { Rescore(from, true); }
 
-int NazareneController::GetOvertimePlace(int team) {
-    if (gModel->GetCurrentQuestion() < ScoreReplay::kFirstOvertimeQuestion) return 0;
-    const int teams = std::min(gModel->GetTeamCount(), GenericModel::kMaxTeams);
+int NazareneController::GetOvertimePlace(int team) { return OvertimePlaceIn(*gModel, team); }
+
+bool NazareneController::AuditQuiz() { return IsCompleteIn(*gModel); }
+
+int NazareneController::OvertimePlaceIn(GenericModel& model, int team) {
+    if (model.GetCurrentQuestion() < ScoreReplay::kFirstOvertimeQuestion) return 0;
+    const int teams = std::min(model.GetTeamCount(), GenericModel::kMaxTeams);
     int64_t values[GenericModel::kMaxTeams];
-    for (int t = 0; t < teams; ++t) values[t] = gModel->GetTeamOvertimeValue(t);
+    for (int t = 0; t < teams; ++t) values[t] = model.GetTeamOvertimeValue(t);
     // Placed teams drop to "nobody"; the replay never gives a team that value.
     constexpr int64_t kNobody = INT64_MIN;
     for (int place = 1; place <= teams; ++place) {
@@ -68,11 +72,11 @@ int NazareneController::GetOvertimePlace(int team) {
     return 0;
 }
 
-bool NazareneController::AuditQuiz() {
-    if (!gModel->AuditQuiz()) return false;
-    if (gModel->GetCurrentQuestion() < ScoreReplay::kFirstOvertimeQuestion) return false;
-    for (int team = 0; team < gModel->GetTeamCount(); ++team) {
-        if (GetOvertimePlace(team) == 0) return false;
+bool NazareneController::IsCompleteIn(GenericModel& model) {
+    if (!model.AuditQuiz()) return false;
+    if (model.GetCurrentQuestion() < ScoreReplay::kFirstOvertimeQuestion) return false;
+    for (int team = 0; team < model.GetTeamCount(); ++team) {
+        if (OvertimePlaceIn(model, team) == 0) return false;
     }
     return true;
 }

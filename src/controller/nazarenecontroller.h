@@ -13,6 +13,8 @@
 
 #include "controller/rulesetcontroller.h"
 
+class GenericModel;
+
 class NazareneController : public RuleSetController {
   public:
     // Replays the quiz the model has loaded, or writes the default set-up (see
@@ -33,6 +35,11 @@ class NazareneController : public RuleSetController {
     // room's name reduced to one file-name component), tells the quizmaster how many, and
     // imports the volume's "namelist.src" into the data folder.
     void OnDriveArrived(const std::string& mountPath) override;
+
+    // The two answers above for any model (the virtual operations ask them of gModel); the
+    // standings ask them of a model of their own.
+    static int OvertimePlaceIn(GenericModel& model, int team);
+    static bool IsCompleteIn(GenericModel& model);
 
     // The room's name as one file-name component: "/", "\" and control characters become
     // "_", and a name of dots only becomes underscores.

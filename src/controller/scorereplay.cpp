@@ -34,8 +34,10 @@ bool Is(const std::string& code, const char* expected) { return SameEventCode(co
 
 }  // namespace
 
+GenericModel* ScoreReplay::Target() const { return model_ != nullptr ? model_ : gModel; }
+
 void ScoreReplay::Run(int from, bool show) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     teamCount_ = model->GetTeamCount();
     seatsPerTeam_ = model->GetSeatsPerTeam();
     if (from <= 0) {
@@ -73,7 +75,7 @@ void ScoreReplay::Run(int from, bool show) {
 }
 
 void ScoreReplay::Apply(const ScoreEvent& event) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     const std::string code = event.getEventCode();
     const int question = event.getQuestion();
     const int team = event.getTeam();
@@ -166,7 +168,7 @@ void ScoreReplay::Apply(const ScoreEvent& event) {
 }
 
 void ScoreReplay::ChangeScore(int team, int question, int delta) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     const int score = model->GetTeamScore(team) + delta;
     model->SetTeamScore(team, score);
     if (rules_ == Rules::kNazarene) model->SetTeamOvertimeValue(team, score);
@@ -174,7 +176,7 @@ void ScoreReplay::ChangeScore(int team, int question, int delta) {
 }
 
 void ScoreReplay::ScaleOvertimeValues() {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     for (int team = 0; team < teamCount_; ++team) {
         model->SetTeamOvertimeValue(
             team,
@@ -183,13 +185,13 @@ void ScoreReplay::ScaleOvertimeValues() {
 }
 
 void ScoreReplay::AddOvertimeValue(int team, int64_t delta) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     model->SetTeamOvertimeValue(
         team, Saturate(static_cast<__int128>(model->GetTeamOvertimeValue(team)) + delta));
 }
 
 void ScoreReplay::TossUpCorrect(int team, int seat, int question) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     model->SetTeamCorrect(team, model->GetTeamCorrect(team) + 1);
     const int correct = model->GetQuizzerCorrect(team, seat) + 1;
     model->SetQuizzerCorrect(team, seat, correct);
@@ -215,7 +217,7 @@ void ScoreReplay::TossUpCorrect(int team, int seat, int question) {
 }
 
 void ScoreReplay::TossUpError(int team, int seat, int question) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     const int teamErrors = model->GetTeamErrors(team) + 1;
     model->SetTeamErrors(team, teamErrors);
     const int quizzerErrors = model->GetQuizzerErrors(team, seat) + 1;
@@ -237,7 +239,7 @@ void ScoreReplay::TossUpError(int team, int seat, int question) {
 }
 
 void ScoreReplay::Foul(int team, int seat, int question) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     const int fouls = model->GetTeamFouls(team) + 1;
     model->SetTeamFouls(team, fouls);
     // Nazarene: every foul from the second on costs; Wesleyan: every second foul.
@@ -251,7 +253,7 @@ void ScoreReplay::Foul(int team, int seat, int question) {
 }
 
 void ScoreReplay::TeamName(const ScoreEvent& event) {
-    GenericModel* model = gModel;
+    GenericModel* model = Target();
     const int team = event.getTeam();
     const std::string name = event.getName();
     model->SetTeamName(team, name);

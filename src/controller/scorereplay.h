@@ -15,11 +15,13 @@
 // 1020 minus the question. Values are 64-bit and saturate instead of overflowing, so a long
 // question 21 ranks by its first answers rather than wrapping around.
 //
-// Main thread only (it writes the model and may redraw the quiz-room window).
+// Main thread only (it writes the model and may redraw the quiz-room window). A replay into a
+// model of its own is run with show false.
 
 #include <cstdint>
 #include <string>
 
+class GenericModel;
 class ScoreEvent;
 
 class ScoreReplay {
@@ -36,6 +38,9 @@ class ScoreReplay {
     static constexpr int64_t kMinOvertimeValue = INT64_MIN + 1;
 
     explicit ScoreReplay(Rules rules) : rules_(rules) {}
+    // A replay into another model than gModel (the standings replay games into a model of
+    // their own, so that the room's quiz stays as it is).
+    ScoreReplay(Rules rules, GenericModel& model) : rules_(rules), model_(&model) {}
 
     // Replays the events from slot `from` on. With show the quiz-room window (when there is
     // one) is redrawn and shows the question number at the end. A full replay whose last
@@ -53,7 +58,11 @@ class ScoreReplay {
     void Foul(int team, int seat, int question);
     void TeamName(const ScoreEvent& event);
 
+    GenericModel* Target() const;
+
     const Rules rules_;
+    // The model replayed into; null for gModel.
+    GenericModel* const model_ = nullptr;
     // The replay's team count: the model's at the start, then as the team-name events set it.
     int teamCount_ = 0;
     int seatsPerTeam_ = 0;

@@ -807,6 +807,10 @@ std::vector<std::string> GenericModel::GetTeamNameList() {
 
 void GenericModel::ClearTeamNameList() { knownTeamNames_.clear(); }
 
+std::string GenericModel::SharedTeamName(const std::string& teamName) {
+    return NameListKey(teamName);
+}
+
 // ---- events and their rows ----
 
 std::string GenericModel::SeatName(int team, int seat) {

@@ -336,6 +336,9 @@ class GenericModel {
     // A copy of the list; one empty name when it is empty.
     std::vector<std::string> GetTeamNameList();
     void ClearTeamNameList();
+    // The name that teams beginning with "Top 12", "Top 16" or "Top 20" (any case) share: that
+    // prefix as written here; any other name unchanged. Any thread.
+    static std::string SharedTeamName(const std::string& teamName);
 
   protected:
     // For the rule-set constructors.
