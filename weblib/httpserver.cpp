@@ -72,6 +72,10 @@ struct ServerState {
     // Shared with the controlling thread.
     std::atomic<int> state{kStateEnded};
     std::atomic<int> listeningPort{-1};
+    // The errno of the last failed attempt to open the listener, 0 once it is open; and the
+    // port asked for.
+    std::atomic<int> listenError{0};
+    std::atomic<int> wantedPort{-1};
     WakeEvent wake;
     std::mutex lock;  // guards thread, settings and the end of the thread
     std::condition_variable ended;
@@ -355,12 +359,14 @@ void AcceptConnections(int requestTimeLimitMs, bool* listenerParked) {
 
 bool OpenHttpListener(const std::string& address, int port) {
     ServerState& server = Server();
+    server.wantedPort = port;
     int error = server.listener.Listen(address, port, kListenBacklog);
+    server.listenError = error;
     if (error != 0) {
         if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
             LogError("Unable to open http base socket %d", error);
         } else {
-            LogError("Unable to bind http base socket");
+            LogError("Unable to bind http base socket to port %d: %s", port, std::strerror(error));
         }
         return false;
     }
@@ -563,6 +569,14 @@ void CloseHttpClients() {
 }
 
 int GetHttpServerPort() { return Server().listeningPort.load(); }
+
+std::string GetHttpServerProblem() {
+    ServerState& server = Server();
+    int error = server.listenError.load();
+    if (error == 0) return std::string();
+    return "Web server cannot listen on port " + std::to_string(server.wantedPort.load()) + ": " +
+           std::strerror(error);
+}
 
 void SetHttpServerTestSettings(const HttpServerTestSettings& settings) {
     ServerState& server = Server();

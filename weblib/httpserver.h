@@ -58,6 +58,10 @@ void CloseHttpClients();
 // The port the server listens on, -1 while it is not listening.
 int GetHttpServerPort();
 
+// Why the last attempt to open the listener failed ("Web server cannot listen on port 80:
+// Permission denied"); "" when it succeeded or none was made. Any thread.
+std::string GetHttpServerProblem();
+
 // Internal settings for tests only. Production keeps the defaults; a test sets them before
 // StartHttpServer.
 struct HttpServerTestSettings {

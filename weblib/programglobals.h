@@ -20,5 +20,8 @@ extern int32_t gSessionIdTag;
 extern std::atomic<bool> gNetworkOff;
 // True once start-up has finished; the seat threads wait for it.
 extern std::atomic<bool> gAppInitialised;
+// Set at start-up when this machine's host name begins with one of the developer host-name
+// prefixes; such a machine shows no splash screen.
+extern std::atomic<bool> gDeveloperHost;
 
 bool IsAppInitialised();

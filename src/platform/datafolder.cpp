@@ -24,8 +24,7 @@ std::string HomeFolder() {
     struct passwd pw;
     struct passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found &&
-        found->pw_dir) {
+    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir) {
         return found->pw_dir;
     }
     return std::string();
@@ -79,4 +78,14 @@ std::string GetLocalHostName() {
     char name[256] = {0};
     if (gethostname(name, sizeof name - 1) != 0) return std::string();
     return name;
+}
+
+std::string GetInstallFolder() {
+    char buffer[4096];
+    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    std::string path(buffer, static_cast<size_t>(length));
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }

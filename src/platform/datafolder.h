@@ -21,3 +21,8 @@ std::string GetWorkingFolder();
 
 // This machine's host name ("" on failure).
 std::string GetLocalHostName();
+
+// The folder that holds the running program (the folder of /proc/self/exe), where its
+// installed files lie: the settings template, the blank database, the web site, images and
+// sounds. No trailing "/"; "" when it cannot be read.
+std::string GetInstallFolder();

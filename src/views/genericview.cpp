@@ -8,6 +8,7 @@
 #include "interfaces/seateventid.h"
 #include "support/textcompare.h"
 #include "utils/wxtext.h"
+#include "views/nazareneview.h"
 #include "weblib/config.h"
 #include "weblib/logger.h"
 
@@ -22,6 +23,25 @@ bool ConfigIs(const char* key, const char* expected) {
 }  // namespace
 
 GenericView::GenericView() = default;
+
+GenericView* GenericView::CreateView() {
+    const wxString title = "RallyHall";
+    const wxPoint position(10, 10);
+    const wxSize size(600, 400);
+    std::optional<std::string> line = GetConfigLine(kConfigLineMainView);
+    std::string ruleSet = line ? *line : std::string("Nazarene");
+    if (EqualsNoCase(ruleSet, "Wesleyan")) {
+        // The Wesleyan screen is not built yet; its rules still score through the Wesleyan
+        // controller, shown on the Nazarene screen.
+        LogWarning("No Wesleyan room window; showing the Nazarene window");
+        return new NazareneView(title, position, size);
+    }
+    if (!EqualsNoCase(ruleSet, "Nazarene") && gConfig != nullptr) {
+        gConfig->Set(kConfigMainView, "Nazarene");
+        gConfig->Save();
+    }
+    return new NazareneView(title, position, size);
+}
 
 GenericView::GenericView(wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size)

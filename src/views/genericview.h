@@ -35,6 +35,13 @@ class GenericView : public wxFrame, public RoomView {
     GenericView(wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size);
     ~GenericView() override;
 
+    // The quiz-room window of the rule set that the settings line "MainView=" names, titled
+    // "RallyHall", at (10, 10), 600 × 400: "Nazarene" or "Wesleyan" (any case, the rest of the
+    // line as it stands). Any other value, or none, is replaced by "Nazarene" in the settings
+    // file (saved at once) and gives the Nazarene window. The caller keeps the window in
+    // gMainView. Main thread.
+    static GenericView* CreateView();
+
     // Base: lets the frame lay itself out. The rule-set windows lay their screen out here.
     virtual void OnSize(wxSizeEvent& event);
 

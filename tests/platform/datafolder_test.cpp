@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -54,6 +55,15 @@ TEST(DataFolder, CachedFolderIsTheTestAppData) {
 TEST(DataFolder, WorkingFolderAndHostName) {
     EXPECT_EQ(testenv::WorkFolder(), GetWorkingFolder());
     EXPECT_FALSE(GetLocalHostName().empty());
+}
+
+TEST(DataFolder, InstallFolderIsTheRunningProgramsFolder) {
+    char self[4096];
+    ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    std::string program(self, static_cast<size_t>(length));
+    EXPECT_EQ(program.substr(0, program.rfind('/')), GetInstallFolder());
+    EXPECT_NE(GetWorkingFolder(), GetInstallFolder());
 }
 
 }  // namespace

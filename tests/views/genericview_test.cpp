@@ -16,6 +16,7 @@
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/testfiles.h"
+#include "views/nazareneview.h"
 
 namespace {
 
@@ -178,6 +179,32 @@ TEST(GenericViewTest, ControllerNoticesComeUpAsLargeMessages) {
     };
     wxTEST_DIALOG(controller.JudgeTossUp(0, 1, false, true), AnswerModal<GenericMsgDialog>(record));
     EXPECT_EQ(std::vector<std::string>{"Quiz Out!|Ann quizzed out without error."}, shown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CreateViewTest, SettingsChooseTheRoomWindow) {
+    struct Case {
+        const char* settings;
+        bool rewritten;  // "MainView=Nazarene" written back
+    } cases[] = {
+        {"[RallyHall]\n", false},       {"MainView=Nazarene\n", false},
+        {"mainview=NAZARENE\n", false}, {"MainView=wesleyan\n", false},
+        {"MainView= Wesleyan\n", true}, {"MainView=Baptist\n", true},
+    };
+    for (const Case& c : cases) {
+        testenv::ScopedConfig settings(c.settings);
+        ViewPtr view(GenericView::CreateView());
+        ASSERT_NE(nullptr, view.get()) << c.settings;
+        EXPECT_NE(nullptr, dynamic_cast<NazareneView*>(view.get())) << c.settings;
+        EXPECT_EQ("RallyHall", view->GetTitle());
+        EXPECT_EQ(wxPoint(10, 10), view->GetPosition());
+        EXPECT_EQ(wxSize(600, 400), view->GetSize());
+        EXPECT_EQ(c.rewritten, settings.Text() != c.settings) << c.settings;
+        if (c.rewritten) EXPECT_EQ("Nazarene", gConfig->Get("MainView")) << c.settings;
+    }
 }
 
 }  // namespace

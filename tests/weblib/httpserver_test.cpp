@@ -398,6 +398,9 @@ TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
     StartHttpServer(port);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(-1, GetHttpServerPort());
+    const std::string reason =
+        "Web server cannot listen on port " + std::to_string(port) + ": Address already in use";
+    EXPECT_EQ(reason, GetHttpServerProblem());
     blocker.Close();
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
     while (GetHttpServerPort() < 0 && Clock::now() < deadline) {
@@ -405,7 +408,10 @@ TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
     }
     EXPECT_EQ(port, GetHttpServerPort());
     std::string log = testenv::LogSince(mark);
-    EXPECT_NE(std::string::npos, log.find("Unable to bind http base socket")) << log;
+    EXPECT_NE(std::string::npos, log.find("Unable to bind http base socket to port " +
+                                          std::to_string(port) + ": Address already in use"))
+        << log;
+    EXPECT_EQ("", GetHttpServerProblem()) << "the problem is gone once the port is open";
     EXPECT_NE(std::string::npos, log.find("Unable to start http server")) << log;
     EXPECT_NE(std::string::npos, log.find("Http server started")) << log;
     StopHttpServer();

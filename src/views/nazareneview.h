@@ -1,0 +1,143 @@
+#pragma once
+
+// The quiz-room window of the Nazarene rule set: a black screen with the question number and
+// the clock at the top, one coloured column per team with its name and score, the team's
+// quizzers below (seat button, name, correct/error counters) and a row of large buttons at the
+// bottom. Every control is placed by NazareneLayout on each size event; no sizers.
+//
+// The window shows what the match model gModel and the seat interface gSeatInterface hold; it
+// keeps only its controls, fonts and colours. The controller drives it through the RoomView
+// operations implemented here. What the buttons, keys and the clock do is added by the room's
+// match actions, which extend the event table below. The window's keys (letters in both
+// cases, "5" and Enter) are clicks of the buttons with their ids, hidden ones and the
+// keyboard-only ids included (utils/buttonaccelerators.h).
+//
+// Made once by GenericView::CreateView; lives until the process ends. Main thread only.
+
+#include <wx/colour.h>
+#include <wx/font.h>
+
+#include "views/genericview.h"
+#include "views/nazarenelayout.h"
+
+class wxButton;
+class wxStaticText;
+
+class NazareneView : public GenericView {
+  public:
+    // Ids of the window's controls; seat button (team t, seat s) is kSeatButtonId + 5t + s.
+    static constexpr int kSetupExitId = 6701;
+    static constexpr int kLineUpsId = 6702;
+    static constexpr int kSubstitutionId = 6703;  // keyboard only
+    static constexpr int kTimeOutId = 6704;
+    static constexpr int kNoJumpId = 6705;
+    static constexpr int kNextJumpId = 6706;
+    static constexpr int kChallengeId = 6707;
+    static constexpr int kResetTimerId = 6708;
+    static constexpr int kScoreSheetId = 6709;
+    static constexpr int kHoldId = 6710;  // keyboard only
+    static constexpr int kKnockItOffId = 6711;
+    static constexpr int kMsgId = 6712;
+    static constexpr int kInfoId = 7416;
+    static constexpr int kSeatButtonId = 6720;
+    // The largest point size any text of the screen gets.
+    static constexpr int kMaxPointSize = 200;
+
+    NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size);
+
+    // The full layout of the screen from the client size (colours, fonts, button row, team
+    // area, top band).
+    void OnSize(wxSizeEvent& event) override;
+
+    void RefreshNames() override;
+    void ShowTournamentName(const std::string& text) override;
+    void ShowRoomTitle(const std::string& text) override;
+    void ShowNextJump() override;
+    void ShowQuestionNumber() override;
+    wxColour GetTeamColour(int seatSet) override;
+    void RefreshAll() override;
+    void ShowTeamScore(int team) override;
+    void RefreshSeat(int team, int seat) override;
+    void ShowSeatState(int team, int seat, bool pressed) override;
+    void FocusNextJump() override;
+
+    virtual void EnableDemo(bool on);
+    // Header 0: tournament; 1: "Division %s"; 2: "Room: %s Round: %s"; 3: rules method.
+    virtual void ShowRoundInfo();
+
+    // The controls, for the match actions and for tests.
+    wxButton* GetSeatButton(int team, int seat) const { return seatButtons_[team][seat]; }
+    wxStaticText* GetQuizzerLabel(int team, int seat) const { return quizzerLabels_[team][seat]; }
+    wxStaticText* GetCounterLabel(int team, int seat) const { return counterLabels_[team][seat]; }
+    wxStaticText* GetTeamNameLabel(int team) const { return teamNameLabels_[team]; }
+    wxStaticText* GetTeamScoreLabel(int team) const { return teamScoreLabels_[team]; }
+    wxStaticText* GetQuestionLabel() const { return questionLabel_; }
+    wxStaticText* GetClockLabel() const { return clockLabel_; }
+    wxStaticText* GetHeaderLabel(int k) const { return headerLabels_[k]; }
+    const wxColour& GetNormalButtonColour() const { return normalButtonColour_; }
+    const wxFont& GetQuizzerFont() const { return quizzerFont_; }
+
+  protected:
+    static constexpr int kTeams = NazareneLayout::kMaxTeams;
+    static constexpr int kSeats = NazareneLayout::kMaxSeats;
+    static constexpr int kHeaderSlots = 10;
+
+    // Step 1 of every layout: colours from the colour database, fonts at their base sizes.
+    void FillColoursAndFonts();
+    // Whether the seat set's pad (set, seat) is switched on in the seat interface.
+    static bool SeatEnabled(int seatSet, int seat);
+    int TeamCount() const;
+    int SeatCount() const;
+
+    wxButton* setupExitButton_ = nullptr;
+    wxButton* lineUpsButton_ = nullptr;
+    wxButton* infoButton_ = nullptr;
+    wxButton* timeOutButton_ = nullptr;
+    wxButton* noJumpButton_ = nullptr;
+    wxButton* nextJumpButton_ = nullptr;
+    wxButton* challengeButton_ = nullptr;
+    wxButton* resetTimerButton_ = nullptr;
+    wxButton* scoreSheetButton_ = nullptr;
+    wxButton* msgButton_ = nullptr;
+    wxButton* knockItOffButton_ = nullptr;
+
+    int teamCount_ = 0;
+    int seatsPerTeam_ = 0;
+    wxColour teamColours_[kTeams];
+    wxStaticText* teamNameLabels_[kTeams] = {};
+    wxStaticText* teamScoreLabels_[kTeams] = {};
+    wxButton* seatButtons_[kTeams][kSeats] = {};
+    wxStaticText* quizzerLabels_[kTeams][kSeats] = {};
+    wxStaticText* counterLabels_[kTeams][kSeats] = {};
+    wxStaticText* timerCaption_ = nullptr;
+    wxStaticText* questionCaption_ = nullptr;
+    wxStaticText* clockLabel_ = nullptr;
+    wxStaticText* questionLabel_ = nullptr;
+    wxStaticText* spareClockLabel_ = nullptr;
+    wxStaticText* headerLabels_[kHeaderSlots] = {};
+    wxColour normalButtonColour_;
+
+    wxFont teamNameFont_;
+    wxFont teamScoreFont_;
+    wxFont quizzerFont_;
+    wxFont bigNumberFont_;
+    wxFont captionFont_;
+    wxFont spareFont_;
+    wxFont headerFonts_[kHeaderSlots];
+
+    // Colour roles.
+    wxColour backgroundColour_;
+    wxColour textColour_;
+    wxColour captionBackground_;
+    wxColour captionText_;
+    wxColour teamText_;
+    wxColour spareBackground_;
+    wxColour spareText_;
+
+  private:
+    void LayOutButtonRow(const NazareneLayout& layout);
+    void LayOutTeamArea(int width, int height);
+    void LayOutTopBand(const NazareneLayout& layout);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,35 @@
+#include "views/serverwindowposition.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kSmallest = 100;
+constexpr int kDefaultWidth = 600;
+constexpr int kDefaultHeight = 400;
+constexpr int kSmallestSplitter = 20;
+
+}  // namespace
+
+ServerWindowPosition ParseServerWindowPosition(const std::string& text) {
+    std::string rest = text;
+    int fields[5];
+    for (int& field : fields) {
+        field = static_cast<int>(std::atol(rest.c_str()));
+        size_t comma = rest.find(',');
+        if (comma != std::string::npos) rest = rest.substr(comma + 1);
+    }
+    ServerWindowPosition position{fields[0], fields[1], fields[2], fields[3], fields[4]};
+    if (position.width < kSmallest) position.width = kDefaultWidth;
+    if (position.height < kSmallest) position.height = kDefaultHeight;
+    if (position.x < 0) position.x = 0;
+    if (position.y < 0) position.y = 0;
+    if (position.splitter <= kSmallestSplitter) position.splitter = position.width * 4 / 5;
+    return position;
+}
+
+std::string FormatServerWindowPosition(const ServerWindowPosition& position) {
+    return std::to_string(position.x) + "," + std::to_string(position.y) + "," +
+           std::to_string(position.width) + "," + std::to_string(position.height) + "," +
+           std::to_string(position.splitter);
+}

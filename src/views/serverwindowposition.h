@@ -1,0 +1,27 @@
+#pragma once
+
+// The tournament window's saved place: "/RHServerPos" holds "x,y,width,height,splitter" as
+// TournamentView::SaveWindowPosition writes it.
+//
+// Pure functions; any thread.
+
+#include <string>
+
+struct ServerWindowPosition {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int splitter = 0;
+    bool operator==(const ServerWindowPosition&) const = default;
+};
+
+// Reads the five numbers field by field: each is read with atol from the start of the text
+// left, then the text is cut after its first comma; once no comma is left the last number is
+// read again for every remaining field, and an empty text reads 0. Then corrects, in this
+// order: a width below 100 becomes 600, a height below 100 becomes 400, negative x and y
+// become 0, and a splitter of 20 or less becomes width × 4 / 5 of the corrected width.
+ServerWindowPosition ParseServerWindowPosition(const std::string& text);
+
+// "x,y,width,height,splitter".
+std::string FormatServerWindowPosition(const ServerWindowPosition& position);

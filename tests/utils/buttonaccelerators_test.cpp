@@ -1,0 +1,67 @@
+#include "utils/buttonaccelerators.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/uiaction.h>
+
+#include <map>
+
+#include "testlib/screenshot.h"
+
+namespace {
+
+// A frame with a shown, a hidden and a disabled button that count their clicks.
+class KeyFrame : public wxFrame {
+  public:
+    KeyFrame() : wxFrame(nullptr, wxID_ANY, "keys", wxPoint(50, 50), wxSize(300, 200)) {
+        new wxButton(this, kShown, "Next Jump", wxPoint(0, 0));
+        (new wxButton(this, kHidden, "Knock it off", wxPoint(0, 40)))->Hide();
+        (new wxButton(this, kDisabled, "Msg", wxPoint(0, 80)))->Disable();
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { ++clicks[event.GetId()]; });
+    }
+    static constexpr int kShown = 6706;
+    static constexpr int kHidden = 6711;
+    static constexpr int kDisabled = 6712;
+    static constexpr int kNoControl = 6710;
+    std::map<int, int> clicks;
+};
+
+TEST(ButtonAccelerators, KeyCommandsReachTheirButtonsHiddenOrNot) {
+    KeyFrame* frame = new KeyFrame;
+    InstallButtonAccelerators(frame, {{'j', KeyFrame::kShown},
+                                      {'K', KeyFrame::kHidden},
+                                      {'m', KeyFrame::kDisabled},
+                                      {'h', KeyFrame::kNoControl}});
+    for (int id :
+         {KeyFrame::kShown, KeyFrame::kHidden, KeyFrame::kDisabled, KeyFrame::kNoControl}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+    EXPECT_EQ(1, frame->clicks[KeyFrame::kShown]);
+    EXPECT_EQ(1, frame->clicks[KeyFrame::kHidden]);
+    EXPECT_EQ(0, frame->clicks[KeyFrame::kDisabled]);
+    EXPECT_EQ(1, frame->clicks[KeyFrame::kNoControl]);
+    frame->Destroy();
+}
+
+TEST(ButtonAccelerators, TypedKeysInBothLetterCasesClickTheButtons) {
+    KeyFrame* frame = new KeyFrame;
+    InstallButtonAccelerators(frame, {{'J', KeyFrame::kShown}, {'k', KeyFrame::kHidden}});
+    frame->Show();
+    frame->Raise();
+    frame->FindWindow(KeyFrame::kShown)->SetFocus();
+    testenv::LetWindowsPaint();
+    wxUIActionSimulator keyboard;
+    keyboard.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
+    testenv::LetWindowsPaint();
+    keyboard.Char('j');
+    keyboard.Char('J', wxMOD_SHIFT);
+    keyboard.Char('k');
+    testenv::LetWindowsPaint();
+    EXPECT_EQ(2, frame->clicks[KeyFrame::kShown]);
+    EXPECT_EQ(1, frame->clicks[KeyFrame::kHidden]);
+    frame->Destroy();
+}
+
+}  // namespace

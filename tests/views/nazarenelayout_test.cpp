@@ -1,0 +1,162 @@
+#include "views/nazarenelayout.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& out, const LayoutRect& r) {
+    return out << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
+}
+
+namespace {
+
+using L = NazareneLayout;
+
+struct SizeCase {
+    int width, height, teams, textHeight;
+    // Units.
+    int u, column, e, r, b;
+    // Seat (team 1, seat 2): button, name, counter.
+    LayoutRect seat12, name12, counter12;
+    LayoutRect teamName1, teamScore1;
+    LayoutRect nextJump, scoreSheet;
+    LayoutRect clock, header2, msg;
+};
+
+// Three window sizes: the room screen of a large monitor with three teams, the window's first
+// size (600 × 400), and a wide screen with two teams where the seat buttons are taller than
+// wide and the names are lowered by their text height.
+const SizeCase kCases[] = {
+    {1200,
+     800,
+     3,
+     0,
+     66,
+     400,
+     33,
+     52,
+     109,
+     {400, 7 * 66 + 104 + 9, 33, 33},
+     {433, 566, 264, 52},
+     {702, 566, 99, 52},
+     {400, 198, 400, 66},
+     {400, 264, 400, 198},
+     {436, 734, 327, 66},
+     {1090, 734, 110, 66},
+     {900, 66, 300, 132},
+     {300, 98, 600, 49},
+     {1149, 800 - 99, 50, 33}},
+    {600,
+     400,
+     3,
+     0,
+     33,
+     200,
+     16,
+     26,
+     54,
+     {200, 231 + 52 + 5, 16, 16},
+     {216, 283, 128, 26},
+     {349, 283, 48, 26},
+     {200, 99, 200, 33},
+     {200, 132, 200, 99},
+     {216, 367, 162, 33},
+     {540, 367, 60, 33},
+     {450, 33, 150, 66},
+     {150, 48, 300, 24},
+     {574, 352, 25, 16}},
+    {1920,
+     1080,
+     2,
+     30,
+     90,
+     960,
+     80,
+     72,
+     174,
+     {960, 630 + 144, 80, 72},
+     {1040, 774 + 21, 640, 72},
+     {1685, 774 + 21, 240, 72},
+     {960, 270, 960, 90},
+     {960, 360, 960, 270},
+     {696, 990, 522, 90},
+     {1740, 990, 180, 90},
+     {1440, 90, 480, 180},
+     {480, 134, 960, 67},
+     {1839, 1080 - 135, 80, 45}},
+};
+
+TEST(NazareneLayout, PlacesEveryControlForThreeWindowSizes) {
+    for (const SizeCase& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " teams " << c.teams);
+        L layout(c.width, c.height, c.teams, 5, c.textHeight);
+        EXPECT_EQ(c.u, layout.u);
+        EXPECT_EQ(c.column, layout.column);
+        EXPECT_EQ(c.e, layout.e);
+        EXPECT_EQ(c.r, layout.rowHeight);
+        EXPECT_EQ(c.b, layout.buttonWidth);
+        EXPECT_EQ(c.seat12, layout.seatButton[1][2]);
+        EXPECT_EQ(c.name12, layout.quizzerName[1][2]);
+        EXPECT_EQ(c.counter12, layout.counter[1][2]);
+        EXPECT_EQ(c.teamName1, layout.teamName[1]);
+        EXPECT_EQ(c.teamScore1, layout.teamScore[1]);
+        EXPECT_EQ(c.nextJump, layout.buttons[L::kNextJump]);
+        EXPECT_EQ(c.scoreSheet, layout.buttons[L::kScoreSheet]);
+        EXPECT_EQ(c.clock, layout.clock);
+        EXPECT_EQ(c.header2, layout.header[2]);
+        EXPECT_EQ(c.msg, layout.msgButton);
+
+        // The bottom row is gapless from the left edge to the right edge, one u high.
+        int x = 0;
+        for (const LayoutRect& button : layout.buttons) {
+            EXPECT_EQ(x, button.x);
+            EXPECT_EQ(c.height - c.u, button.y);
+            EXPECT_EQ(c.u, button.height);
+            x += button.width;
+        }
+        EXPECT_EQ(c.width, x);
+        // The question sits left, the clock right, the captions above them; the headers fill
+        // the three top rows between them.
+        EXPECT_EQ((LayoutRect{0, c.u, c.width / 4, 2 * c.u}), layout.question);
+        EXPECT_EQ((LayoutRect{0, 0, c.width / 4, c.u}), layout.questionCaption);
+        EXPECT_EQ((LayoutRect{3 * (c.width / 4), 0, c.width / 4, c.u}), layout.timerCaption);
+        EXPECT_EQ(0, layout.header[0].y);
+        EXPECT_LE(layout.header[3].y + layout.header[3].height, 3 * c.u);
+        // Seat rows run from row 7 down to the button row.
+        for (int t = 0; t < c.teams; ++t) {
+            for (int s = 0; s < 5; ++s) {
+                EXPECT_GE(layout.seatButton[t][s].y, 7 * c.u);
+                EXPECT_LE(layout.seatButton[t][s].y + layout.seatButton[t][s].height,
+                          c.height - c.u);
+            }
+        }
+    }
+}
+
+TEST(NazareneLayout, NamesAreLoweredOnlyByATextHeightThatFitsTheRow) {
+    struct Case {
+        int textHeight;
+        int offset;
+    } cases[] = {{0, 0}, {20, 16}, {51, 0}, {52, 0}, {80, 0}, {-3, 0}};
+    for (const Case& c : cases) {
+        L layout(1200, 800, 3, 5, c.textHeight);  // r = 52
+        EXPECT_EQ(c.offset, layout.textOffset) << c.textHeight;
+        EXPECT_EQ(7 * 66 + c.offset, layout.quizzerName[0][0].y) << c.textHeight;
+    }
+}
+
+TEST(NazareneLayout, TeamColumnsShareTheWidth) {
+    for (int teams = 1; teams <= 5; ++teams) {
+        L layout(1000, 600, teams, 5);
+        EXPECT_EQ(1000 / teams, layout.column);
+        for (int t = 0; t < teams; ++t) {
+            EXPECT_EQ(t * (1000 / teams), layout.teamName[t].x);
+            EXPECT_EQ((t * 1000) / teams, layout.seatButton[t][0].x);
+        }
+    }
+    L none(1000, 600, 0, 0);
+    EXPECT_EQ(1, none.teams) << "a team count below one is laid out as one column";
+    EXPECT_EQ(1, none.seats);
+}
+
+}  // namespace

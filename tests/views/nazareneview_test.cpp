@@ -1,0 +1,213 @@
+#include "views/nazareneview.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include <map>
+#include <memory>
+
+#include "dialogs/roomtestsupport.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/screenshot.h"
+#include "testlib/testfiles.h"
+#include "views/nazarenelayout.h"
+
+namespace {
+
+using roomtest::RoomModel;
+using testenv::ScopedConfig;
+
+struct ViewDeleter {
+    void operator()(GenericView* view) const { delete view; }
+};
+
+wxRect RectOf(const LayoutRect& r) { return wxRect(r.x, r.y, r.width, r.height); }
+
+// A room of three named teams: team 0 with four quizzers, team 1 with three (on seat set 2),
+// team 2 with none but its seat set's pads on.
+class NazareneViewTest : public testing::Test {
+  protected:
+    NazareneViewTest() : settings_("[RallyHall]\n") {
+        model_.SetTournament("Spring Meet");
+        model_.SetDivision("Senior");
+        model_.SetRoom("A");
+        model_.SetRound("3");
+        model_.SetTeamName(0, "Eagles");
+        model_.SetTeamName(1, "Lions of Judah");
+        model_.SetTeamSeatSet(1, 2);
+        model_.SetTeamSeatSet(2, 1);
+        const char* eagles[] = {"Ann", "Bartholomew", "Cy", "Dee"};
+        for (int s = 0; s < 4; ++s) model_.SetQuizzerName(0, s, eagles[s]);
+        const char* lions[] = {"Eve", "Fay", "Gus"};
+        for (int s = 0; s < 3; ++s) model_.SetQuizzerName(1, s, lions[s]);
+        model_.SetQuizzerCorrect(0, 1, 3);
+        model_.SetQuizzerErrors(0, 1, 1);
+        model_.SetTeamScore(0, 60);
+        model_.SetTeamScore(1, 20);
+        model_.SetCurrentQuestion(7);
+        for (int s = 0; s < 5; ++s) {
+            gSeatInterface->SetSeatEnabled(0, s, true);
+            gSeatInterface->SetSeatEnabled(2, s, s != 1);  // Fay's pad is off
+            gSeatInterface->SetSeatEnabled(1, s, true);
+        }
+        view_.reset(new NazareneView("RallyHall", wxPoint(10, 10), wxSize(600, 400)));
+        gMainView = view_.get();
+    }
+    ~NazareneViewTest() override { gMainView = nullptr; }
+
+    void LayOut(int width, int height) {
+        view_->SetClientSize(width, height);
+        view_->Show();
+        wxSizeEvent event(view_->GetSize());
+        view_->OnSize(event);
+    }
+
+    ScopedConfig settings_;
+    RoomModel model_;
+    std::unique_ptr<NazareneView, ViewDeleter> view_;
+};
+
+TEST_F(NazareneViewTest, ControlsStartHiddenWithTheModelsTexts) {
+    EXPECT_FALSE(view_->GetTeamNameLabel(0)->IsShown());
+    EXPECT_EQ("Eagles", view_->GetTeamNameLabel(0)->GetLabel());
+    EXPECT_EQ("What?", view_->GetTeamNameLabel(2)->GetLabel());
+    EXPECT_EQ("60", view_->GetTeamScoreLabel(0)->GetLabel());
+    EXPECT_EQ("3/1", view_->GetCounterLabel(0, 1)->GetLabel());
+    EXPECT_EQ("7", view_->GetQuestionLabel()->GetLabel());
+    EXPECT_EQ("Spring Meet", view_->GetHeaderLabel(0)->GetLabel());
+    EXPECT_EQ("Division Senior", view_->GetHeaderLabel(1)->GetLabel());
+    EXPECT_EQ("Room: A Round: 3", view_->GetHeaderLabel(2)->GetLabel());
+    EXPECT_FALSE(view_->GetSeatButton(0, 0)->IsShown());
+    EXPECT_TRUE(view_->FindWindow(NazareneView::kNextJumpId)->IsShown());
+    EXPECT_FALSE(view_->FindWindow(NazareneView::kKnockItOffId)->IsShown());
+    EXPECT_FALSE(view_->FindWindow(NazareneView::kMsgId)->IsShown());
+    EXPECT_EQ(NazareneView::kSeatButtonId + 5 * 2 + 4, view_->GetSeatButton(2, 4)->GetId());
+}
+
+TEST_F(NazareneViewTest, SizeEventLaysTheScreenOutInTeamColours) {
+    LayOut(1200, 800);
+    NazareneLayout layout(1200, 800, 3, 5);
+    EXPECT_EQ(RectOf(layout.teamName[1]), view_->GetTeamNameLabel(1)->GetRect());
+    EXPECT_EQ(RectOf(layout.teamScore[2]), view_->GetTeamScoreLabel(2)->GetRect());
+    EXPECT_EQ(RectOf(layout.seatButton[1][2]), view_->GetSeatButton(1, 2)->GetRect());
+    EXPECT_EQ(RectOf(layout.buttons[NazareneLayout::kNextJump]),
+              view_->FindWindow(NazareneView::kNextJumpId)->GetRect());
+    EXPECT_EQ(RectOf(layout.clock), view_->GetClockLabel()->GetRect());
+    EXPECT_EQ(layout.quizzerName[1][0].x, view_->GetQuizzerLabel(1, 0)->GetPosition().x);
+    EXPECT_EQ(layout.counter[0][3].x, view_->GetCounterLabel(0, 3)->GetPosition().x);
+
+    // Colours follow the seat sets: team 1 sits at set 2 (green), team 2 at set 1 (yellow).
+    EXPECT_EQ(wxTheColourDatabase->Find("RED"), view_->GetTeamNameLabel(0)->GetBackgroundColour());
+    EXPECT_EQ(wxTheColourDatabase->Find("GREEN"),
+              view_->GetTeamScoreLabel(1)->GetBackgroundColour());
+    EXPECT_EQ(wxTheColourDatabase->Find("YELLOW"),
+              view_->GetTeamNameLabel(2)->GetBackgroundColour());
+    EXPECT_EQ(wxTheColourDatabase->Find("WHITE"),
+              view_->GetQuizzerLabel(0, 0)->GetForegroundColour());
+
+    // Named quizzers with their pad on get a seat button; Fay's pad is off; unnamed seats show
+    // nothing. Only the first three team columns exist.
+    EXPECT_TRUE(view_->GetSeatButton(0, 3)->IsShown());
+    EXPECT_TRUE(view_->GetQuizzerLabel(0, 3)->IsShown());
+    EXPECT_FALSE(view_->GetQuizzerLabel(0, 4)->IsShown());
+    EXPECT_FALSE(view_->GetSeatButton(0, 4)->IsShown());
+    EXPECT_TRUE(view_->GetQuizzerLabel(1, 1)->IsShown());
+    EXPECT_TRUE(view_->GetCounterLabel(1, 1)->IsShown());
+    EXPECT_FALSE(view_->GetSeatButton(1, 1)->IsShown());
+    EXPECT_FALSE(view_->GetTeamNameLabel(3)->IsShown());
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(view_->GetHeaderLabel(k)->IsShown());
+    EXPECT_FALSE(view_->FindWindow(NazareneView::kMsgId)->IsShown()) << "no tournament server";
+
+    // Fonts are fitted anew for each size and never above 200 points.
+    int bigFont = view_->GetClockLabel()->GetFont().GetPointSize();
+    EXPECT_GT(bigFont, 6);
+    EXPECT_LE(bigFont, NazareneView::kMaxPointSize);
+    LayOut(600, 400);
+    EXPECT_LT(view_->GetClockLabel()->GetFont().GetPointSize(), bigFont);
+    EXPECT_EQ(RectOf(NazareneLayout(600, 400, 3, 5).teamName[2]),
+              view_->GetTeamNameLabel(2)->GetRect());
+
+    LayOut(1000, 700);
+    std::string picture = testenv::SaveScreenshot(view_.get(), "nazareneview");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+TEST_F(NazareneViewTest, SeatStatesColourAndHideTheSeatButtons) {
+    LayOut(1200, 800);
+    const wxColour normal = view_->GetNormalButtonColour();
+    view_->ShowSeatState(1, 0, true);
+    EXPECT_EQ(wxTheColourDatabase->Find("GREEN"),
+              view_->GetSeatButton(1, 0)->GetBackgroundColour());
+    EXPECT_TRUE(view_->GetSeatButton(1, 0)->IsShown());
+    view_->ShowSeatState(1, 0, false);
+    EXPECT_EQ(normal, view_->GetSeatButton(1, 0)->GetBackgroundColour());
+
+    // A pressed pad whose seat is switched off is coloured but stays hidden.
+    view_->ShowSeatState(1, 1, true);
+    EXPECT_FALSE(view_->GetSeatButton(1, 1)->IsShown());
+
+    size_t mark = testenv::LogMark();
+    view_->ShowSeatState(3, 0, true);
+    view_->ShowSeatState(0, 5, true);
+    view_->ShowSeatState(-1, 0, false);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(3, testenv::CountOf(log, "Illegal seatEvent"));
+    EXPECT_NE(std::string::npos, log.find("Illegal seatEvent 3 0 1"));
+
+    // A quizzer who loses the name loses the seat's controls; a new name brings them back.
+    model_.SetQuizzerName(0, 2, "");
+    view_->RefreshSeat(0, 2);
+    EXPECT_FALSE(view_->GetQuizzerLabel(0, 2)->IsShown());
+    EXPECT_FALSE(view_->GetSeatButton(0, 2)->IsShown());
+    model_.SetQuizzerName(0, 2, "Cyrus");
+    model_.SetQuizzerCorrect(0, 2, 2);
+    mark = testenv::LogMark();
+    view_->RefreshSeat(0, 2);
+    EXPECT_EQ("Cyrus", view_->GetQuizzerLabel(0, 2)->GetLabel());
+    EXPECT_EQ("2/0", view_->GetCounterLabel(0, 2)->GetLabel());
+    EXPECT_TRUE(view_->GetSeatButton(0, 2)->IsShown());
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Seat refresh event 0 2 0 0"));
+}
+
+TEST_F(NazareneViewTest, RefreshesShowTheModelAgain) {
+    LayOut(1200, 800);
+    model_.SetTeamScore(1, 45);
+    model_.SetTeamName(0, "");
+    model_.SetCurrentQuestion(12);
+    model_.SetRound("4");
+    view_->RefreshAll();
+    EXPECT_EQ("45", view_->GetTeamScoreLabel(1)->GetLabel());
+    EXPECT_EQ("12", view_->GetQuestionLabel()->GetLabel());
+    EXPECT_EQ("Room: A Round: 4", view_->GetHeaderLabel(2)->GetLabel());
+    view_->RefreshNames();
+    EXPECT_EQ("What?", view_->GetTeamNameLabel(0)->GetLabel());
+
+    view_->ShowTournamentName("Nationals");
+    view_->ShowRoomTitle("Hall 2");
+    EXPECT_EQ("Nationals", view_->GetHeaderLabel(0)->GetLabel());
+    EXPECT_EQ("Hall 2 Room: A", view_->GetHeaderLabel(1)->GetLabel());
+
+    EXPECT_EQ(wxTheColourDatabase->Find("BLUE"), view_->GetTeamColour(3));
+    EXPECT_FALSE(view_->GetTeamColour(4).IsOk()) << "seat set 4 has no colour";
+    EXPECT_FALSE(view_->GetTeamColour(7).IsOk());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NazareneViewTest, KeysClickTheirButtonsHiddenOnesToo) {
+    std::map<int, int> clicks;
+    view_->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) { ++clicks[event.GetId()]; });
+    for (int id : {NazareneView::kKnockItOffId, NazareneView::kHoldId, NazareneView::kNoJumpId}) {
+        wxCommandEvent key(wxEVT_MENU, id);
+        view_->ProcessWindowEvent(key);
+    }
+    EXPECT_EQ(1, clicks[NazareneView::kKnockItOffId]) << "the hidden Knock it off button";
+    EXPECT_EQ(1, clicks[NazareneView::kHoldId]) << "an id without a button";
+    EXPECT_EQ(1, clicks[NazareneView::kNoJumpId]);
+}
+
+}  // namespace
