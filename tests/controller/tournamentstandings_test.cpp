@@ -89,6 +89,13 @@ FixtureQuiz Quiz(std::vector<tournamenttest::FixtureTeam> teams, int questions =
     return quiz;
 }
 
+// Two teams tied at 60 after question 20; Bravo's quizzer B answers question 21.
+FixtureQuiz OvertimeQuiz() {
+    FixtureQuiz quiz = Quiz({Team("Alpha", "011"), Team("Bravo", "011")});
+    quiz.overtime = {{1, 1}};
+    return quiz;
+}
+
 // The example scores: 210 (ten correct answers by three quizzers), 90 (four by three) and
 // -20 (two late errors).
 FixtureQuiz ExampleQuiz() {
@@ -161,6 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                        Quiz({Team("Alpha", "011"), Team("Bravo", "011")}),
                        Quiz({Team("Charlie", "000111"), Team("Delta", "01")})},
                       "Charlie 1/1/0/8/9/120; Delta 1/0/1/3/4/40"},
+        StandingsCase{"a tie after question 20 broken in overtime counts",
+                      "Nazarene",
+                      {},
+                      {OvertimeQuiz()},
+                      "Bravo 1/1/0/8/8/60; Alpha 1/0/1/3/4/60"},
         StandingsCase{"head to head ranks a team above one with as many wins and more points",
                       "Nazarene",
                       {},

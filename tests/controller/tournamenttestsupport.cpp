@@ -62,6 +62,9 @@ bool StoreQuiz(const testenv::ScopedDatabase& database, int32_t tdrri, const Fix
         add(question, quiz.teams[team].quizzers[seat], team, seat,
             ruling[2] == 'C' ? kEventTossUpCorrect : kEventTossUpError);
     }
+    for (const auto& [team, seat] : quiz.overtime) {
+        add(21, quiz.teams[team].quizzers[seat], team, seat, kEventTossUpCorrect);
+    }
 
     std::vector<testenv::StoredEvent> rows;
     for (int slot = 0;; ++slot) {

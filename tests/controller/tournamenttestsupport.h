@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testlib/scopeddatabase.h"
@@ -37,6 +38,8 @@ struct FixtureQuiz {
     std::vector<FixtureTeam> teams;
     // Questions 1..n are played; fewer than 20 leaves the quiz unfinished.
     int questions = 20;
+    // Correct answers of question 21 (overtime), as (team, seat).
+    std::vector<std::pair<int, int>> overtime;
 };
 
 // Stores the quiz as game tdrri; false when a row was refused.
