@@ -88,6 +88,8 @@ bool BldgInfo::FindByTreeItem(TreeItemHandle handle, std::string& building, std:
     return false;
 }
 
+void BldgInfo::RetireAll() { Buildings().RetireAll(); }
+
 RHMutex* BldgInfo::GetMutex() { return Buildings().Mutex(); }
 
 void BldgInfo::SetLockWait(int ms) { Buildings().SetLockWait(ms); }

@@ -50,6 +50,10 @@ class BldgInfo {
     static bool FindByTreeItem(TreeItemHandle handle, std::string& building, std::string& room,
                                int& slot);
 
+    // Empties the registry when another tournament database is opened: every record leaves
+    // the list but is kept alive (Registry::RetireAll), since another thread may still hold it.
+    static void RetireAll();
+
     // The registry's lock (for holding it across several calls) and its wait in ms.
     static RHMutex* GetMutex();
     static void SetLockWait(int ms);

@@ -4,11 +4,29 @@
 #include "support/sqlstatement.h"
 #include "weblib/logger.h"
 
-PropItems::PropItems(const std::string& dbPath) : dbPath_(dbPath) {
-    SqlConnection db(dbPath_);
-    if (!db.IsOpen()) return;
-    SqlStatement rows(db, "select * from propitems");
-    while (rows.Next()) Set(rows.GetText("propsname"), rows.GetText("propsval"), false);
+PropItems::PropItems(const std::string& dbPath) : dbPath_(dbPath), properties_(ReadAll(dbPath)) {}
+
+std::map<std::string, std::string> PropItems::ReadAll(const std::string& dbPath) {
+    std::map<std::string, std::string> rows;
+    SqlConnection db(dbPath);
+    if (!db.IsOpen()) return rows;
+    SqlStatement select(db, "select * from propitems");
+    while (select.Next()) rows[select.GetText("propsname")] = select.GetText("propsval");
+    return rows;
+}
+
+void PropItems::Rebind(const std::string& dbPath) {
+    std::lock_guard<std::mutex> writing(writeLock_);
+    std::map<std::string, std::string> rows = ReadAll(dbPath);
+    std::lock_guard<std::mutex> guard(lock_);
+    dbPath_ = dbPath;
+    properties_ = std::move(rows);
+    unsaved_.clear();
+}
+
+std::string PropItems::GetPath() {
+    std::lock_guard<std::mutex> writing(writeLock_);
+    return dbPath_;
 }
 
 std::string PropItems::Get(const std::string& name) {

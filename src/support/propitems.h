@@ -35,12 +35,23 @@ class PropItems {
     // inserted or updated.
     void Set(const std::string& name, const std::string& value, bool persist);
 
+    // Binds the store to another database file (the tournament office opened one): waits for
+    // a write under way, forgets every property of the old file, unsaved ones too, and loads
+    // the rows of the new one. Later writes go to the new file only.
+    void Rebind(const std::string& dbPath);
+
+    // The file the store reads and writes.
+    std::string GetPath();
+
   private:
+    // The rows of table propitems of the file (what could be read; failures are logged).
+    static std::map<std::string, std::string> ReadAll(const std::string& dbPath);
+
     // Writes the pending value of the name; false when the write failed.
     bool Write(const std::string& name, const std::string& value);
 
-    const std::string dbPath_;
-    std::mutex lock_;  // guards properties_ and unsaved_
+    std::string dbPath_;  // guarded by writeLock_
+    std::mutex lock_;     // guards properties_ and unsaved_
     std::map<std::string, std::string> properties_;
     std::set<std::string> unsaved_;  // names whose value the table lacks
     std::mutex writeLock_;           // one write at a time

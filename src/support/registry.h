@@ -3,9 +3,10 @@
 // The pattern of the in-memory registries: a process-wide ordered list of pointers to records
 // and one re-entrant, timed lock.
 //
-// Ownership: the list never owns its records. Add stores the pointer; TakeOut and Clear take
-// pointers out and never destroy a record. Callers make records with new and keep them alive
-// as long as they may be in a list (in the program: until the process ends).
+// Ownership: the list never owns its records. Add stores the pointer; TakeOut, RetireAll and
+// Clear take pointers out and never destroy a record (TakeOut and RetireAll keep the pointers
+// in a list of retired records that lives as long as the process). Callers make records with new
+// and keep them alive as long as they may be in a list (in the program: until the process ends).
 //
 // Locking: every operation takes the lock for at most the registry's wait (30000 ms unless
 // SetLockWait changes it) and releases it on every way out. A failed wait is logged as
@@ -73,13 +74,15 @@ class Registry {
         return nullptr;
     }
 
-    // Takes the first matching record out of the list; false when none matched.
+    // Takes the first matching record out of the list (keeping it among the retired records,
+    // see RetireAll); false when none matched.
     template <typename Match>
     bool TakeOut(Match match, const std::source_location& where = std::source_location::current()) {
         RegistryLock lock = Lock(where);
         if (!lock.IsLocked()) return false;
         for (auto it = records_.begin(); it != records_.end(); ++it) {
             if (match(**it)) {
+                retired_->push_back(*it);
                 records_.erase(it);
                 return true;
             }
@@ -110,9 +113,21 @@ class Registry {
         if (lock.IsLocked()) records_.clear();
     }
 
+    // Takes every record out of the list and keeps it, never destroyed, in a list of retired
+    // records: other threads may still hold pointers to records that a loader made with new.
+    // Nothing when the lock failed.
+    void RetireAll(const std::source_location& where = std::source_location::current()) {
+        RegistryLock lock = Lock(where);
+        if (!lock.IsLocked()) return;
+        retired_->insert(retired_->end(), records_.begin(), records_.end());
+        records_.clear();
+    }
+
   private:
     const char* className_;
     RHMutex mutex_;
     std::atomic<int> waitMs_{kDefaultWaitMs};
     std::vector<Record*> records_;
+    // Deliberately never freed: the records stay reachable until the process ends.
+    std::vector<Record*>* retired_ = new std::vector<Record*>;
 };

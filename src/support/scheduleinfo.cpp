@@ -123,6 +123,8 @@ void ScheduleInfo::RemoveMarked() {
     std::erase_if(registry.Records(), [](const ScheduleInfo* s) { return s->mark_; });
 }
 
+void ScheduleInfo::RetireAll() { Schedule().RetireAll(); }
+
 RHMutex* ScheduleInfo::GetMutex() { return Schedule().Mutex(); }
 
 void ScheduleInfo::SetLockWait(int ms) { Schedule().SetLockWait(ms); }

@@ -529,6 +529,8 @@ bool StatInfo::FindByTreeItem(TreeItemHandle handle, std::string& name, int& pag
     return false;
 }
 
+void StatInfo::RetireAll() { Statistics().RetireAll(); }
+
 RHMutex* StatInfo::GetMutex() { return Statistics().Mutex(); }
 
 void StatInfo::SetLockWait(int ms) { Statistics().SetLockWait(ms); }

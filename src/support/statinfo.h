@@ -141,6 +141,10 @@ class StatInfo {
     // Outputs are untouched when not found.
     static bool FindByTreeItem(TreeItemHandle handle, std::string& name, int& page);
 
+    // Empties the registry when another tournament database is opened: every record leaves
+    // the list but is kept alive (Registry::RetireAll), since another thread may still hold it.
+    static void RetireAll();
+
     // The registry's lock (for holding it across several calls) and its wait in ms.
     static RHMutex* GetMutex();
     static void SetLockWait(int ms);

@@ -135,6 +135,8 @@ void TDRRInfo::RemoveByTdrri(int32_t tdrri) {
 
 void TDRRInfo::Clear() { Games().Clear(); }
 
+void TDRRInfo::RetireAll() { Games().RetireAll(); }
+
 RHMutex* TDRRInfo::GetMutex() { return Games().Mutex(); }
 
 void TDRRInfo::SetLockWait(int ms) { Games().SetLockWait(ms); }

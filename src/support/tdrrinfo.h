@@ -72,6 +72,10 @@ class TDRRInfo {
     static void RemoveByTdrri(int32_t tdrri);
     static void Clear();
 
+    // Empties the registry when another tournament database is opened: every record leaves
+    // the list but is kept alive (Registry::RetireAll), since another thread may still hold it.
+    static void RetireAll();
+
     // The registry's lock (for holding it across several calls) and its wait in ms.
     static RHMutex* GetMutex();
     static void SetLockWait(int ms);

@@ -141,3 +141,26 @@ TEST_F(PropItemsTest, ConcurrentReadersAndWritersEndWithTheLatestValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PropItemsTest, RebindForgetsTheOldFileAndWritesOnlyTheNewOne) {
+    Execute("insert into propitems values ('/Old', 'first')");
+    PropItems props(path_);
+    std::string first = path_;
+    path_ = testenv::Root() + "/RebindSecond.sdb";
+    Execute(kCreateTable);
+    Execute("CREATE UNIQUE INDEX propsprim on propitems (propsname)");
+    Execute("insert into propitems values ('/New', 'second')");
+
+    props.Rebind(path_);
+    EXPECT_EQ(path_, props.GetPath());
+    EXPECT_EQ("", props.Get("/Old"));
+    EXPECT_EQ("second", props.Get("/New"));
+    props.Set("/Written", "here", true);
+    EXPECT_EQ((Rows{{"/New", "second"}, {"/Written", "here"}}), TableRows());
+    path_ = first;
+    EXPECT_EQ((Rows{{"/Old", "first"}}), TableRows());
+}
+
+}  // namespace

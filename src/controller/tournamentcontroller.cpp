@@ -1,0 +1,257 @@
+#include "controller/tournamentcontroller.h"
+
+#include <cstdlib>
+
+#include "controller/genericcontroller.h"
+#include "controller/tournamenttiming.h"
+#include "model/genericmodel.h"
+#include "model/tournamentmodel.h"
+#include "model/tournamentofficeview.h"
+#include "servlets/displayquizzesservlet.h"
+#include "support/database.h"
+#include "support/gametables.h"
+#include "support/registrytables.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "weblib/http.h"
+#include "weblib/logger.h"
+
+RHMutex gStatisticsMutex;
+TournamentController* gTournamentController = nullptr;
+
+namespace {
+
+constexpr char kScheduleFile[] = "namesched.src";
+// The first game number; 1 is the sample game.
+constexpr int kFirstGame = 2;
+
+// Makes and registers a servlet unless its path has one already; servlets live until the
+// process ends.
+template <typename Servlet>
+void RegisterOnce(const char* path) {
+    if (FindServlet(path) != nullptr) {
+        LogInfo("Url %s already registered", path);
+        return;
+    }
+    RegisterServlet(path, new Servlet());
+}
+
+}  // namespace
+
+// ==== set-up and settings ====
+
+TournamentController::TournamentController() {
+    // The quiz list at "/quizzes" comes with the match controller, first registration wins.
+    InstallQuizListServlet();
+    matchController_.reset(GenericController::CreateController());
+    gController = matchController_.get();
+    RegisterServlets();
+    gTournamentController = this;
+}
+
+TournamentController::~TournamentController() {
+    if (gTournamentController == this) gTournamentController = nullptr;
+    if (gController == matchController_.get()) gController = nullptr;
+}
+
+void TournamentController::RegisterServlets() {
+    // In this order, one line each (the score event, name list, help message, ping,
+    // registration, building coordinator, login, ticker tape, chat and building handler
+    // servlets register here as they are built):
+
+    // "/scoreevent"    ScoreEventServlet
+
+    // "/namelist"      NameListServlet
+
+    // "/helpmsg"       HelpMsgServlet
+
+    // "/pingmsg"       PingMsgServlet
+
+    // "/registration"  RegistrationServlet
+
+    // "/bldgcoord"     BldgCoordinatorServlet (first instance)
+
+    // "/login"         LoginServlet
+
+    // "/tickertape"    TickerTapeServlet
+
+    // "/chat_handler"  ChatServlet
+
+    // "/bldg_handler"  BldgCoordinatorServlet (second instance)
+}
+
+void TournamentController::LoadTournament() {
+    ShowOfficeStatus(kStatusLoading, "Importing Schedules");
+    LoadSchedules(GetDataFolder() + kScheduleFile);
+    ShowOfficeStatus(kStatusLoading, "Loading Quizzes");
+    if (gTournamentModel != nullptr) {
+        gTournamentModel->Reset();
+        gTournamentModel->LoadQuizzes();
+    }
+    if (gModel != nullptr) {
+        gModel->ClearEvents();
+        gModel->ResetRuleOptions();
+    }
+    if (gController != nullptr) gController->LoadQuiz(kFirstGame, false);
+}
+
+void TournamentController::ResetTournament() {
+    MutexGuard guard(&gStatisticsMutex, 0);
+    if (guard.Lock(GetTournamentTiming().statisticsLockWaitMs, __FILE__, __LINE__) != 0) {
+        LogError("StatInfo deadlock");
+        return;
+    }
+    if (gTournamentModel != nullptr) {
+        gTournamentModel->OpenDatabase();
+        gTournamentModel->Reset();
+    }
+    guard.Unlock();
+    if (OfficeView* view = gOfficeView.load()) {
+        view->BuildStatNodes();
+        view->BuildBuildingNodes();
+    }
+}
+
+void TournamentController::Exit(int code) { std::exit(code); }
+
+void TournamentController::SetTemplateFolder(const std::string& folder) {}
+
+// ==== timed work ====
+
+void TournamentController::DoTimedWork() {
+    {
+        MutexGuard guard(&gStatisticsMutex, 0);
+        if (guard.Lock(GetTournamentTiming().statisticsLockWaitMs, __FILE__, __LINE__) != 0) {
+            LogError("StatInfo deadlock");
+            return;
+        }
+        gLogger.Rotate();
+
+        TournamentModel* model = gTournamentModel;
+        if (model != nullptr) {
+            int period = model->GetExportTimer();
+            if (period > 0 && model->GetAutoExport()) {
+                int countdown = model->GetExportCountdown() - 1;
+                model->SetExportCountdown(countdown);
+                if (countdown <= 0) {
+                    StartAutoExport();
+                    model->SetExportCountdown(period);
+                }
+            }
+            period = model->GetWebTimer();
+            if (period > 0 && model->GetAutoUpdateWeb()) {
+                int countdown = model->GetWebCountdown() - 1;
+                model->SetWebCountdown(countdown);
+                // A period shortened meanwhile.
+                if (countdown > period) {
+                    countdown = period;
+                    model->SetWebCountdown(period);
+                }
+                if (countdown <= 0) {
+                    model->SetWebCountdown(period);
+                    StartWebBuild();
+                }
+            }
+        }
+    }
+    // The import fetches from the network, so it runs with the statistics lock released and
+    // takes the lock itself only around its database and statistics work.
+    SelkinImportTick();
+}
+
+// ==== idle steps ====
+
+bool TournamentController::DoIdleWork() {
+    int step = idleStepCounter_ % 3;
+    ++idleStepCounter_;
+    lastIdleStep_ = step;
+    switch (step) {
+        case kIdleAudit:
+            AuditStep();
+            break;
+        case kIdleAutoExport:
+            AutoExportStep();
+            break;
+        default:
+            BuildWebStep();
+            break;
+    }
+    return false;
+}
+
+void TournamentController::StartWebBuild() {
+    int idle = 0;
+    webBuildState.compare_exchange_strong(idle, 1);
+}
+
+void TournamentController::StartAutoExport() {
+    int idle = 0;
+    autoExportState.compare_exchange_strong(idle, 1);
+}
+
+void TournamentController::RequestAudit(bool fromScoreEvent) {
+    if (!fromScoreEvent) {
+        auditState.store(1);
+        return;
+    }
+    int state = auditState.load();
+    while (state <= 0 && !auditState.compare_exchange_weak(state, 1)) {
+    }
+    auditAgain.store(true);
+}
+
+// ==== office operations ====
+
+void TournamentController::DeleteQuiz(const std::string& tournament, const std::string& division,
+                                      const std::string& room, const std::string& round) {
+    TDRRInfo* game = TDRRInfo::FindByTDRR(tournament, division, room, round);
+    if (game == nullptr) return;
+    int tdrri = game->GetTdrri();
+    TDRRInfo::RemoveByTdrri(tdrri);
+    DeleteGameEvents(GetDatabasePath(), tdrri);
+    DeleteGame(GetDatabasePath(), tdrri);
+
+    MutexGuard guard(&gStatisticsMutex, 0);
+    if (guard.Lock(GetTournamentTiming().statisticsLockWaitMs, __FILE__, __LINE__) != 0) {
+        LogError("StatInfo deadlock");
+        return;
+    }
+    for (int i = 0;; ++i) {
+        StatInfo* statistic = StatInfo::GetAt(i);
+        if (statistic == nullptr) break;
+        statistic->RemoveGame(tdrri);
+        DeleteStatItem(statistic->GetName(), tdrri);
+    }
+}
+
+void TournamentController::AuditStep() {
+    // Placeholder: the audit pass over the stored quizzes, one quiz per step.
+}
+
+// ==== imports ====
+
+void TournamentController::SelkinImportTick() {
+    // Placeholder: fetch and import the online results service's new events when switched on.
+}
+
+// ==== standings ====
+
+// ==== exports ====
+
+void TournamentController::AutoExportStep() {
+    // Placeholder: write the automatic export when one is due and set its state back to 0.
+}
+
+// ==== web build ====
+
+void TournamentController::BuildWebStep() {
+    // Placeholder: one phase of the web-site build (pages, statistics, score sheets).
+}
+
+// ==== schedules ====
+
+void TournamentController::LoadSchedules(const std::string& path) {
+    // Placeholder: read the schedule file into the schedule registry.
+}
+
+// ==== mail ====

@@ -1,0 +1,137 @@
+#pragma once
+
+// The tournament server's controller: the office's operations over the tournament database,
+// the registries and the match model, which serves the office as its replay engine.
+//
+// One instance exists, gTournamentController, made at start-up right after the
+// TournamentModel. Its constructor makes the rule set's match controller (gController, owned
+// by this object; its construction registers "/quizzes") and registers the tournament
+// server's servlets with the web server, each under its path, once per process.
+//
+// Long office tasks (the audit pass, the automatic export, the web-site build) each have a
+// state word: 0 idle, 1 requested, higher values the task's own phases. A request only moves
+// a state from 0 to 1 (RequestAudit(false) excepted); the tournament window's idle handler
+// calls DoIdleWork, which advances exactly one task by one step, in strict rotation. The
+// background thread (BackGroundWork, controller/tournamentbackgroundwork.h) runs DoTimedWork
+// once a minute.
+//
+// Threads:
+//  - main thread: construction, LoadTournament, ResetTournament, DeleteQuiz, DoIdleWork and
+//    the steps it runs, and every office operation unless its section says otherwise;
+//  - BackGroundWork thread: DoTimedWork;
+//  - HTTP server thread: RequestAudit (from the score-event servlet);
+//  - any thread: the Start* requests and the state words, which are atomic.
+//
+// Locks: gStatisticsMutex (a re-entrant timed mutex, waited for at most
+// kStatisticsLockWaitMs; a time-out logs "StatInfo deadlock") serialises the statistics and
+// the timed work against the standings computation, the score-sheet export and the renames.
+// It may be taken again by the thread that holds it. Order: gStatisticsMutex before a
+// database bracket and before a registry's lock, never the other way round. Neither it nor
+// a database bracket is ever held across network I/O or a wait for the user.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "weblib/mutexguard.h"
+
+class GenericController;
+
+// The statistics lock and its wait.
+extern RHMutex gStatisticsMutex;
+inline constexpr int kStatisticsLockWaitMs = 300000;
+
+class TournamentController {
+  public:
+    // The three tasks of the idle rotation, in the rotation's order.
+    enum IdleStep { kIdleAudit = 0, kIdleAutoExport = 1, kIdleBuildWeb = 2 };
+
+    // Sets the state words (audit 1, so that a full audit pass runs soon after start-up),
+    // makes gController through the rule-set factory and registers the servlets. Sets
+    // gTournamentController to this object.
+    TournamentController();
+    // Clears gController and gTournamentController when they are this object's.
+    ~TournamentController();
+    TournamentController(const TournamentController&) = delete;
+    TournamentController& operator=(const TournamentController&) = delete;
+
+    // ==== state words (any thread) ====
+    std::atomic<int> auditState{1};
+    std::atomic<bool> auditAgain{false};
+    std::atomic<int> webBuildState{0};
+    std::atomic<int> autoExportState{0};
+
+    // ==== set-up and settings ====
+    // Loads the schedule file ("namesched.src" in the data folder) and the games, then game 2
+    // into the match model without showing it; progress in status field 3.
+    void LoadTournament();
+    // Another tournament database has been opened: under the statistics lock the registries
+    // are emptied, the property store is bound to the new file and the settings, statistics
+    // and buildings are read from it (TournamentModel::OpenDatabase); the window's tree is
+    // rebuilt. LoadTournament follows.
+    void ResetTournament();
+    // Ends the process at once with the code; no thread is stopped.
+    [[noreturn]] void Exit(int code);
+    // The folder typed as the web root; templates are always read from the web root's
+    // "templates" folder, so nothing is done with it.
+    void SetTemplateFolder(const std::string& folder);
+
+    // ==== timed work (BackGroundWork thread) ====
+    // Under gStatisticsMutex: rotates the log and counts the export and web-site countdowns
+    // down by one minute, requesting a task whose countdown runs out; then, with the lock
+    // released, runs the online-service import tick. A lock time-out logs "StatInfo deadlock"
+    // and skips the whole tick.
+    void DoTimedWork();
+
+    // ==== idle steps (main thread) ====
+    // Runs one step of audit, export and web build in turn; always false.
+    bool DoIdleWork();
+    // The step the last DoIdleWork ran; -1 before the first.
+    int GetLastIdleStep() const { return lastIdleStep_; }
+    // Requests a web-site build / an automatic export unless one is under way. Any thread.
+    void StartWebBuild();
+    void StartAutoExport();
+    // From the score-event servlet with true: starts a pass unless one runs, and asks for one
+    // more full pass after it. With false: starts a pass from its beginning. Any thread.
+    void RequestAudit(bool fromScoreEvent);
+
+    // ==== office operations ====
+    // Removes the game (names compared without regard to case) from the registry, its events
+    // and its games row from the database, and from every statistic and its statitems row.
+    // A game the registry does not hold is left alone.
+    void DeleteQuiz(const std::string& tournament, const std::string& division,
+                    const std::string& room, const std::string& round);
+    // One step of the audit pass.
+    void AuditStep();
+
+    // ==== imports ====
+    // The online results service's tick of the timed work.
+    void SelkinImportTick();
+
+    // ==== standings ====
+
+    // ==== exports ====
+    // One step of the automatic export.
+    void AutoExportStep();
+
+    // ==== web build ====
+    // One step of the web-site build.
+    void BuildWebStep();
+
+    // ==== schedules ====
+    // Loads a schedule file into the schedule registry.
+    void LoadSchedules(const std::string& path);
+
+    // ==== mail ====
+
+  private:
+    // Registers each servlet of the tournament server under its path, in the table's order.
+    void RegisterServlets();
+
+    std::unique_ptr<GenericController> matchController_;
+    int idleStepCounter_ = 0;
+    int lastIdleStep_ = -1;
+};
+
+// The process's tournament controller; null before start-up made it.
+extern TournamentController* gTournamentController;

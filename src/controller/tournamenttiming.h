@@ -1,0 +1,30 @@
+#pragma once
+
+// The clock, the pause and the waits of the tournament office's timed work, in one place so
+// that tests move the clock and skip the pauses instead of sleeping for minutes. The program
+// keeps the defaults.
+//
+// Thread safety: any thread may read; the setters are meant for start-up and tests (values
+// are read under a lock, so a change is seen whole at the next read).
+
+#include <cstdint>
+
+struct TournamentTiming {
+    // The rhythm of the background work: one tick per minute.
+    int tickMs = 60000;
+    // The longest wait for the statistics lock.
+    int statisticsLockWaitMs = 300000;
+};
+
+TournamentTiming GetTournamentTiming();
+void SetTournamentTiming(const TournamentTiming& timing);
+
+// Seconds since 1970 from the office clock (the system's unless a test installed another).
+int64_t TournamentNow();
+// Installs a clock; nullptr restores the system clock.
+void SetTournamentClock(int64_t (*clock)());
+
+// Pauses the calling thread for ms milliseconds (through the installed pause, if any).
+void TournamentSleepMs(int ms);
+// Installs a pause; nullptr restores the real one.
+void SetTournamentSleep(void (*sleep)(int ms));

@@ -1,0 +1,71 @@
+#pragma once
+
+// What the tournament office (the tournament model and controller, the servlets and the
+// office's steps) asks of the tournament window, without linking the window layer.
+//
+// The tournament window derives from OfficeView, sets gOfficeView to itself when it is made
+// and clears it when it is destroyed. The layers below reach it only through gOfficeView:
+//
+//     if (OfficeView* view = gOfficeView.load()) view->SetStatus(3, "Loading Quizzes");
+//
+// The base operations do nothing, so the office runs the same without a window (tests
+// install a recording one).
+//
+// Threads: MarkPageDirty may be called from any thread (the servlets call it on the HTTP
+// server thread); the window only sets a flag that its timer reads. Every other operation is
+// called on the main thread only.
+
+#include <atomic>
+#include <string>
+
+// The pages of the tournament window; the same numbers are the modes of its grid.
+enum TournamentPage {
+    kPageNetwork = 0,
+    kPageQuizmasterStats = 1,
+    kPageRooms = 2,
+    kPageBuildings = 3,
+    kPageSchedule = 4,
+    kPageQuizzes = 5,
+    kPageIndividuals = 6,
+    kPageTeams = 7,
+    kPageStatistics = 8,
+    kPageHelpRequests = 9,
+    kPageTeamStandings = 10,
+    kPageGeneral = 11,
+    kPageIndividualStandings = 21,
+    kPageIndividualStandingsByRound = 22,
+    kPageStatisticSummary = 23,
+    kPageTeamResultsByRound = 24,
+};
+
+// The fields of the window's status bar that the office writes.
+enum OfficeStatusField {
+    kStatusWebBuild = 0,
+    kStatusExport = 1,
+    kStatusIdle = 2,
+    kStatusLoading = 3,
+};
+
+class OfficeView {
+  public:
+    virtual ~OfficeView() = default;
+
+    // Shows text in a field (0 to 3) of the status bar.
+    virtual void SetStatus(int field, const std::string& text) {}
+    // Marks a page (0 < page < 20) for redrawing by the window's timer. Any thread.
+    virtual void MarkPageDirty(int page) {}
+    // Sets one cell of the quizzes grid (columns 0 to 3: tournament, division, room, round).
+    virtual void SetQuizCell(int row, int column, const std::string& text) {}
+    // Rebuild the statistic nodes, and the building and room nodes, of the tree from the
+    // registries.
+    virtual void BuildStatNodes() {}
+    virtual void BuildBuildingNodes() {}
+};
+
+// The tournament window while it exists; null otherwise.
+extern std::atomic<OfficeView*> gOfficeView;
+
+// SetStatus on the window when there is one.
+void ShowOfficeStatus(int field, const std::string& text);
+// MarkPageDirty on the window when there is one. Any thread.
+void MarkOfficePageDirty(int page);

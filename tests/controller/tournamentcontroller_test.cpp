@@ -1,0 +1,365 @@
+#include "controller/tournamentcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controller/genericcontroller.h"
+#include "controller/tournamentbackgroundwork.h"
+#include "controller/tournamentfixture.h"
+#include "controller/tournamenttiming.h"
+#include "model/genericmodel.h"
+#include "support/bldginfo.h"
+#include "support/jobtestsupport.h"
+#include "support/propitems.h"
+#include "support/registrytables.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "testlib/httptexts.h"
+#include "testlib/lockholder.h"
+#include "testlib/testfiles.h"
+#include "weblib/http.h"
+#include "weblib/httpserver.h"
+
+namespace {
+
+using tournamenttest::RecordingOfficeView;
+using tournamenttest::Tournament;
+
+bool SaysPageNotFound(std::string reply) {
+    for (char& c : reply) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return reply.find("page not found") != std::string::npos;
+}
+
+TEST(TournamentController, StartsWithAnAuditRequestedAndMakesTheRuleSetsController) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    EXPECT_EQ(1, controller.auditState.load());
+    EXPECT_FALSE(controller.auditAgain.load());
+    EXPECT_EQ(0, controller.webBuildState.load());
+    EXPECT_EQ(0, controller.autoExportState.load());
+    EXPECT_NE(nullptr, gController);
+    EXPECT_EQ(&controller, gTournamentController);
+}
+
+TEST(TournamentController, SixIdleCallsRunAuditExportAndWebBuildTwiceInTurn) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    std::vector<int> steps;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(controller.DoIdleWork());
+        steps.push_back(controller.GetLastIdleStep());
+    }
+    using C = TournamentController;
+    EXPECT_EQ((std::vector<int>{C::kIdleAudit, C::kIdleAutoExport, C::kIdleBuildWeb, C::kIdleAudit,
+                                C::kIdleAutoExport, C::kIdleBuildWeb}),
+              steps);
+}
+
+// The ticks (1 = the first after the settings were set) in which a task was requested; the
+// test plays the idle step by setting the state back to 0.
+std::vector<int> TicksRequesting(TournamentController& controller, std::atomic<int>& state,
+                                 int ticks) {
+    std::vector<int> requested;
+    for (int tick = 1; tick <= ticks; ++tick) {
+        controller.DoTimedWork();
+        if (state.exchange(0) == 1) requested.push_back(tick);
+    }
+    return requested;
+}
+
+TEST(TournamentController, ExportCountdownRequestsAnExportEveryPeriodWhileSwitchedOn) {
+    struct Case {
+        bool on;
+        int period;
+        std::vector<int> ticks;
+        int countdownAfter;
+    };
+    const Case cases[] = {
+        {true, 5, {5, 10, 15}, 5},
+        {true, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1},
+        {true, 0, {}, 0},
+        {false, 5, {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.on) + " " + std::to_string(c.period));
+        Tournament tournament;
+        TournamentController& controller = tournament.MakeController();
+        tournament.Model().SetAutoExport(c.on);
+        tournament.Model().SetExportTimer(c.period);
+        EXPECT_EQ(c.ticks, TicksRequesting(controller, controller.autoExportState, 15));
+        EXPECT_EQ(c.countdownAfter, tournament.Model().GetExportCountdown());
+        EXPECT_EQ(0, controller.webBuildState.load());
+    }
+}
+
+TEST(TournamentController, WebCountdownClampsToAShortenedPeriod) {
+    Tournament tournament;
+    tournament.Database().Execute(
+        "insert into propitems values ('/Tournament/AutoUpdateWeb', 'true')");
+    tournament.Database().Execute("insert into propitems values ('/Tournament/WebTimer', '30')");
+    TournamentController& controller = tournament.MakeController();
+    TournamentModel& model = tournament.Model();
+    EXPECT_EQ(30, model.GetWebCountdown());
+    controller.DoTimedWork();
+    EXPECT_EQ(29, model.GetWebCountdown());
+    model.SetWebTimer(10);
+    controller.DoTimedWork();
+    EXPECT_EQ(10, model.GetWebCountdown()) << "the next tick stores the new period";
+    EXPECT_EQ((std::vector<int>{10, 20}),
+              TicksRequesting(controller, controller.webBuildState, 20));
+    EXPECT_EQ(0, controller.autoExportState.load());
+}
+
+TEST(TournamentController, LockTimeOutSkipsTheTickAndLeavesTheCountdowns) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    tournament.Model().SetAutoExport(true);
+    tournament.Model().SetExportTimer(1);
+    tournament.Model().SetAutoUpdateWeb(true);
+    tournament.Model().SetWebTimer(1);
+    TournamentTiming saved = GetTournamentTiming();
+    TournamentTiming timing = saved;
+    timing.statisticsLockWaitMs = 50;
+    SetTournamentTiming(timing);
+    size_t mark = testenv::LogMark();
+    {
+        testenv::LockHolder<RHMutex> holder(&gStatisticsMutex);
+        controller.DoTimedWork();
+    }
+    SetTournamentTiming(saved);
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("StatInfo deadlock"));
+    EXPECT_EQ(1, tournament.Model().GetExportCountdown());
+    EXPECT_EQ(0, tournament.Model().GetWebCountdown()) << "never set, never moved";
+    EXPECT_EQ(0, controller.autoExportState.load());
+    EXPECT_EQ(0, controller.webBuildState.load());
+}
+
+TEST(TournamentController, StartRequestsOnlyStartAnIdleTask) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    controller.StartWebBuild();
+    EXPECT_EQ(1, controller.webBuildState.load());
+    controller.webBuildState = 3;
+    controller.StartWebBuild();
+    EXPECT_EQ(3, controller.webBuildState.load()) << "a build under way goes on";
+    controller.autoExportState = 2;
+    controller.StartAutoExport();
+    EXPECT_EQ(2, controller.autoExportState.load());
+    controller.autoExportState = 0;
+    controller.StartAutoExport();
+    EXPECT_EQ(1, controller.autoExportState.load());
+}
+
+TEST(TournamentController, AuditRequests) {
+    struct Case {
+        int stateBefore;
+        bool fromScoreEvent;
+        int stateAfter;
+        bool again;
+    };
+    const Case cases[] = {
+        {0, true, 1, true}, {-1, true, 1, true},  {2, true, 2, true},
+        {3, true, 3, true}, {2, false, 1, false}, {0, false, 1, false},
+    };
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stateBefore) + " " + std::to_string(c.fromScoreEvent));
+        controller.auditState = c.stateBefore;
+        controller.auditAgain = false;
+        controller.RequestAudit(c.fromScoreEvent);
+        EXPECT_EQ(c.stateAfter, controller.auditState.load());
+        EXPECT_EQ(c.again, controller.auditAgain.load());
+    }
+}
+
+// The office clock and pause of the background ticks: each pause moves the clock on, and a
+// tick takes what the test says.
+std::atomic<int64_t> gFakeNow{1000000};
+std::vector<int> gPauses;
+std::atomic<int> gTickSeconds{0};
+
+void FakeSleep(int ms) {
+    gPauses.push_back(ms);
+    gFakeNow += ms / 1000;
+}
+int64_t FakeNow() { return gFakeNow.load(); }
+
+TEST(BackGroundTicker, PauseIsTheMinuteLessTheLastTicksLength) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    tournament.Model().SetAutoExport(true);
+    tournament.Model().SetExportTimer(3);
+    SetTournamentClock(FakeNow);
+    SetTournamentSleep(FakeSleep);
+    // The tick's work is slow for as long as the test's log rotation would say; the clock moves
+    // by the next call's jump instead.
+    BackGroundTicker ticker;
+    EXPECT_EQ(60000, ticker.NextPauseMs());
+    ticker.Tick();
+    EXPECT_EQ(60000, ticker.NextPauseMs()) << "a tick in the same second";
+    SetTournamentClock([]() -> int64_t { return gFakeNow.fetch_add(20); });
+    ticker.Tick();  // start and end 20 s apart
+    EXPECT_EQ(40000, ticker.NextPauseMs());
+    SetTournamentClock([]() -> int64_t { return gFakeNow.fetch_add(75); });
+    ticker.Tick();
+    EXPECT_EQ(-15000, ticker.NextPauseMs());
+    SetTournamentClock([]() -> int64_t { return gFakeNow.fetch_sub(30); });
+    ticker.Tick();  // no pause before it; the clock was set back meanwhile
+    EXPECT_EQ(60000, ticker.NextPauseMs()) << "never more than one minute";
+    SetTournamentClock(nullptr);
+    SetTournamentSleep(nullptr);
+    EXPECT_EQ((std::vector<int>{60000, 60000, 40000}), gPauses);
+    EXPECT_EQ(1, controller.autoExportState.load()) << "the third tick requested the export";
+}
+
+std::atomic<int> gThreadPauses{0};
+
+TEST(BackGroundWork, ThreadRunsTheTimedWorkAfterEachPause) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    tournament.Model().SetAutoExport(true);
+    tournament.Model().SetExportTimer(3);
+    SetTournamentSleep([](int ms) {
+        if (ms == 60000) ++gThreadPauses;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    {
+        BackGroundWork work;
+        work.Start();
+        EXPECT_TRUE(jobtest::WaitUntil([&] { return controller.autoExportState.load() == 1; }));
+        work.Stop();
+    }
+    SetTournamentSleep(nullptr);
+    EXPECT_GE(gThreadPauses.load(), 3) << "a minute's pause before each tick";
+}
+
+TEST(TournamentController, DeleteQuizRemovesTheGameEverywhere) {
+    Tournament tournament;
+    testenv::ScopedDatabase& database = tournament.Database();
+    ASSERT_TRUE(database.InsertGame(2, "Spring", "Senior", "North 1", "1"));
+    ASSERT_TRUE(database.InsertGame(3, "Spring", "Senior", "North 1", "2"));
+    ASSERT_TRUE(database.InsertEvents(2, {{1, 0, "Eagles", 0, 0, "TN"}}));
+    ASSERT_TRUE(database.InsertEvents(3, {{1, 0, "Hawks", 0, 0, "TN"}}));
+    for (const char* name : {"Seniors", "Everything"}) {
+        ASSERT_TRUE(InsertStatItem(name, -1));
+        ASSERT_TRUE(InsertStatItem(name, 2));
+        ASSERT_TRUE(InsertStatItem(name, 3));
+    }
+    TournamentController& controller = tournament.MakeController();
+    controller.LoadTournament();
+    ASSERT_NE(nullptr, TDRRInfo::FindByTdrri(2));
+
+    controller.DeleteQuiz("spring", "SENIOR", "north 1", "1");
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTdrri(2));
+    EXPECT_NE(nullptr, TDRRInfo::FindByTdrri(3));
+    EXPECT_EQ((std::vector<std::string>{"3"}),
+              database.Rows("select tdrri from games where tdrri > 1"));
+    EXPECT_EQ((std::vector<std::string>{"3"}),
+              database.Rows("select distinct tdrri from quiz where tdrri > 1"));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Everything|-1", "Everything|3", "Seniors|-1", "Seniors|3"}),
+        database.Rows("select statname, tdrri from statitems order by statname, tdrri"));
+    for (const char* name : {"Seniors", "Everything"}) {
+        ASSERT_NE(nullptr, StatInfo::FindByName(name));
+        EXPECT_EQ((std::vector<int32_t>{3}), StatInfo::FindByName(name)->GetGames()) << name;
+    }
+
+    controller.DeleteQuiz("Spring", "Senior", "North 1", "9");
+    EXPECT_EQ((std::vector<std::string>{"3"}),
+              database.Rows("select tdrri from games where tdrri > 1"));
+}
+
+TEST(TournamentController, LoadTournamentShowsItsStepsAndLoadsGameTwo) {
+    Tournament tournament;
+    ASSERT_TRUE(tournament.Database().InsertGame(2, "Spring", "Senior", "North 1", "1"));
+    ASSERT_TRUE(tournament.Database().InsertEvents(2, {{1, 0, "Eagles", 0, 0, "TN"}}));
+    TournamentController& controller = tournament.MakeController();
+    RecordingOfficeView view;
+    controller.LoadTournament();
+    std::vector<std::string> calls = view.Calls();
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ("status 3 Importing Schedules", calls[0]);
+    EXPECT_EQ("status 3 Loading Quizzes", calls[1]);
+    EXPECT_EQ("status 3 Loading Quiz (2/2)", calls[2]);
+    EXPECT_EQ(2, gModel->GetTdrri());
+}
+
+TEST(TournamentController, OpeningASecondDatabaseLeavesNothingOfTheFirst) {
+    Tournament tournament;
+    testenv::ScopedDatabase& first = tournament.Database();
+    ASSERT_TRUE(first.InsertGame(2, "Spring", "Senior", "North 1", "1"));
+    ASSERT_TRUE(InsertStatItem("Seniors", -1));
+    ASSERT_TRUE(InsertStatItem("Seniors", 2));
+    ASSERT_TRUE(InsertBldgRoom("North", "North"));
+    ASSERT_TRUE(InsertBldgRoom("North", "North 1"));
+    ASSERT_TRUE(first.Execute("insert into propitems values ('/Tournament/ExportTimer', '7')"));
+    TournamentController& controller = tournament.MakeController();
+    controller.LoadTournament();
+    ASSERT_NE(nullptr, TDRRInfo::FindByTdrri(2));
+    ASSERT_NE(nullptr, StatInfo::FindByName("Seniors"));
+    ASSERT_NE(nullptr, BldgInfo::FindByName("North"));
+
+    testenv::ScopedDatabase second;  // now the program's database
+    ASSERT_TRUE(second.InsertGame(3, "Fall", "Junior", "South 1", "1"));
+    ASSERT_TRUE(InsertStatItem("Juniors", -1));
+    ASSERT_TRUE(InsertBldgRoom("South", "South"));
+    RecordingOfficeView view;
+    controller.ResetTournament();
+    controller.LoadTournament();
+
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTdrri(2));
+    EXPECT_NE(nullptr, TDRRInfo::FindByTdrri(3));
+    EXPECT_EQ(nullptr, StatInfo::FindByName("Seniors"));
+    EXPECT_NE(nullptr, StatInfo::FindByName("Juniors"));
+    EXPECT_EQ(nullptr, BldgInfo::FindByName("North"));
+    EXPECT_NE(nullptr, BldgInfo::FindByName("South"));
+    EXPECT_EQ(0, tournament.Model().GetExportTimer()) << "settings come from the new file";
+    std::vector<std::string> calls = view.Calls();
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "stat nodes"));
+
+    tournament.Model().GetProperties()->Set("/SMTPHOST", "mail.example", true);
+    const char* query = "select propsval from propitems where propsname = '/SMTPHOST'";
+    EXPECT_EQ((std::vector<std::string>{"mail.example"}), second.Rows(query));
+    EXPECT_TRUE(first.Rows(query).empty());
+}
+
+TEST(TournamentController, EveryRegisteredPathAnswersOnARunningServer) {
+    // The paths of the tournament server; each is added here when its servlet is registered.
+    const char* const paths[] = {"/quizzes"};
+    Tournament tournament;
+    tournament.MakeController();
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    StartHttpServer(0);
+    ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(nullptr, FindServlet(path));
+        std::string reply =
+            testenv::Curl("'http://127.0.0.1:" + std::to_string(GetHttpServerPort()) + path + "'");
+        EXPECT_NE(std::string::npos, reply.find("HTTP/1.1 ")) << reply;
+        EXPECT_FALSE(SaysPageNotFound(reply)) << reply;
+    }
+    std::string unknown = testenv::Curl("'http://127.0.0.1:" + std::to_string(GetHttpServerPort()) +
+                                        "/nothing-here'");
+    StopHttpServer();
+    EXPECT_TRUE(SaysPageNotFound(unknown)) << unknown;
+}
+
+TEST(TournamentControllerDeathTest, ExitEndsTheProcessWithTheCode) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    EXPECT_EXIT(controller.Exit(3), testing::ExitedWithCode(3), "");
+}
+
+}  // namespace

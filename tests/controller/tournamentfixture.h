@@ -1,0 +1,99 @@
+#pragma once
+
+// The tournament office of a test: a tournament window that records what the
+// office shows, and a tournament (settings file, scratch database, model and controller)
+// made in the order of the program's start-up.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controller/tournamentcontroller.h"
+#include "model/tournamentmodel.h"
+#include "model/tournamentofficeview.h"
+#include "support/bldginfo.h"
+#include "support/scheduleinfo.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
+
+namespace tournamenttest {
+
+// Installs itself as gOfficeView for its lifetime and records every call as a line such as
+// "status 3 Loading Quizzes" or "dirty 2".
+class RecordingOfficeView : public OfficeView {
+  public:
+    RecordingOfficeView() { gOfficeView.store(this); }
+    ~RecordingOfficeView() override { gOfficeView.store(nullptr); }
+
+    void SetStatus(int field, const std::string& text) override {
+        Record("status " + std::to_string(field) + " " + text);
+    }
+    void MarkPageDirty(int page) override { Record("dirty " + std::to_string(page)); }
+    void SetQuizCell(int row, int column, const std::string& text) override {
+        Record("cell " + std::to_string(row) + " " + std::to_string(column) + " " + text);
+    }
+    void BuildStatNodes() override { Record("stat nodes"); }
+    void BuildBuildingNodes() override { Record("building nodes"); }
+
+    std::vector<std::string> Calls() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return calls_;
+    }
+
+  private:
+    void Record(const std::string& line) {
+        std::lock_guard<std::mutex> guard(lock_);
+        calls_.push_back(line);
+    }
+    std::mutex lock_;
+    std::vector<std::string> calls_;
+};
+
+// The Nazarene rule set on a scratch database; MakeModel and MakeController make the
+// office's two objects as start-up does (each again when called again).
+class Tournament {
+  public:
+    explicit Tournament(const std::string& settings = "MainView=Nazarene\n") : config_(settings) {
+        EmptyRegistries();
+    }
+    ~Tournament() {
+        controller_.reset();
+        model_.reset();
+        EmptyRegistries();
+    }
+
+    // Takes what the loaders made out of the registries (kept alive, as in the program).
+    static void EmptyRegistries() {
+        TDRRInfo::RetireAll();
+        StatInfo::RetireAll();
+        BldgInfo::RetireAll();
+        ScheduleInfo::RetireAll();
+    }
+
+    TournamentModel& MakeModel() {
+        controller_.reset();
+        model_.reset();
+        model_ = std::make_unique<TournamentModel>();
+        return *model_;
+    }
+    TournamentController& MakeController() {
+        if (!model_) MakeModel();
+        controller_.reset();
+        controller_ = std::make_unique<TournamentController>();
+        return *controller_;
+    }
+    TournamentModel& Model() { return *model_; }
+    TournamentController& Controller() { return *controller_; }
+    testenv::ScopedDatabase& Database() { return database_; }
+
+  private:
+    testenv::ScopedConfig config_;
+    testenv::ScopedDatabase database_;
+    std::unique_ptr<TournamentModel> model_;
+    std::unique_ptr<TournamentController> controller_;
+};
+
+}  // namespace tournamenttest
