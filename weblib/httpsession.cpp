@@ -75,6 +75,21 @@ bool HttpSession::Start() {
     return made;
 }
 
+bool HttpSession::RenewId() {
+    std::string id;
+    bool made = MakeSessionId(id);
+    ++gSessionCounter;
+    if (!made) {
+        LogError("Unable to read random bytes for a session id");
+        attributes_.clear();
+        created_ = 0;
+        lastAccessed_ = 0;
+        return false;
+    }
+    id_ = id;
+    return true;
+}
+
 void HttpSession::touch() {
     lastAccessed_ = Now();
     new_ = false;

@@ -32,6 +32,12 @@ class HttpSession {
     // left expired.
     bool Start();
 
+    // Gives the session a fresh id and keeps everything else (attributes, times, host), so
+    // that an id known before a login is worth nothing after it. Returns false (and logs)
+    // when no strong random bytes could be had; the session is then ended (expired, its
+    // attributes removed) rather than kept under the old id.
+    bool RenewId();
+
     // last accessed = now; the session is no longer new.
     void touch();
     const std::string& getId() const { return id_; }

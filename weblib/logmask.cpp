@@ -26,7 +26,8 @@ bool IsSecretName(std::string_view name) {
     std::string lowered(name);
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered.find("password") != std::string::npos;
+    return lowered.find("password") != std::string::npos ||
+           lowered.find("challenge") != std::string::npos;
 }
 
 bool SessionCookieEndsAt(std::string_view text, size_t equals) {
@@ -56,6 +57,18 @@ std::string MaskSecretsForLog(std::string_view text) {
         while (valueEnd < text.size() && !IsBoundary(text[valueEnd])) ++valueEnd;
         std::string_view value = text.substr(valueStart, valueEnd - valueStart);
         std::string_view name = text.substr(nameStart, i - nameStart);
+        if (value.empty() && valueStart < text.size() && text[valueStart] == '"' &&
+            IsSecretName(name)) {
+            size_t close = text.find('"', valueStart + 1);
+            if (close != std::string_view::npos && close > valueStart + 1) {
+                out += '"';
+                out += kMask;
+                out += '"';
+                i = close + 1;
+                nameStart = i;
+                continue;
+            }
+        }
         if (SessionCookieEndsAt(text, i)) {
             out += ShortSessionId(std::string(value));
         } else if (!value.empty() && IsSecretName(name)) {

@@ -124,6 +124,19 @@ TEST_F(SessionTest, NewSessionInReusedEntryForgetsAttributes) {
     EXPECT_EQ(again->findAttribute("a"), "");
 }
 
+TEST_F(SessionTest, RenewedIdKeepsTheSessionAndRetiresTheOldId) {
+    HttpSession* session = AllocateSession();
+    ASSERT_NE(session, nullptr);
+    session->setAttribute("/Login/User", "amy");
+    const std::string oldId = session->getId();
+    ASSERT_TRUE(session->RenewId());
+    EXPECT_TRUE(IsLowerHexId(session->getId()));
+    EXPECT_NE(session->getId(), oldId);
+    EXPECT_EQ(FindSession(oldId), nullptr);
+    EXPECT_EQ(FindSession(session->getId()), session);
+    EXPECT_EQ(session->findAttribute("/Login/User"), "amy");
+}
+
 std::string CookieRequest(const std::string& cookie) {
     return "GET /chat HTTP/1.1\r\nHost: h\r\nCookie: " + cookie + "\r\n\r\n";
 }

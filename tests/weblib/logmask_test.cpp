@@ -19,6 +19,9 @@ TEST(MaskSecretsForLog, MasksSecretsAndKeepsTheRest) {
         {"marlosessionid=abc", "marlosessionid=abc"},
         {"user=a&Password=p w&oldpassword=q", "user=a&Password=*** w&oldpassword=***"},
         {"monkey=1&keys=2&key=", "monkey=1&keys=2&key="},
+        {"username=ann&password=0a1b&challenge=A%26b", "username=ann&password=***&challenge=***"},
+        {"var challenge=\"Ab&c'd;e\";\nvar x=\"1\"", "var challenge=\"***\";\nvar x=\"1\""},
+        {"password=\"\" challenge=\"open", "password=\"\" challenge=\"open"},
         {"100%", "100%"},
         {"", ""},
     };

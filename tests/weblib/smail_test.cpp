@@ -16,6 +16,7 @@
 #include "platform/tcpsocket.h"
 #include "smtppeer.h"
 #include "testlib/scopedenv.h"
+#include "testlib/smtpserverprocess.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/base64.h"
@@ -575,47 +576,11 @@ TEST(SMailSpool, AttachmentsInTheSpoolFile) {
     EXPECT_EQ(std::string::npos, text.find('\r'));
 }
 
-// aiosmtpd, a real SMTP server, run for the length of one test.
-class SmtpServerProcess {
-  public:
-    SmtpServerProcess(int port, const std::string& maildir) {
-        std::string listen = "127.0.0.1:" + std::to_string(port);
-        std::vector<std::string> arguments = {
-            "/usr/bin/python3",          "-m",   "aiosmtpd", "-n", "-l", listen, "-c",
-            "aiosmtpd.handlers.Mailbox", maildir};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    }
-    ~SmtpServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  private:
-    pid_t pid_ = -1;
-};
-
 TEST(SMail, RealServerReceivesTheAttachmentIntact) {
-    TcpListener probe;
-    ASSERT_EQ(0, probe.Listen("127.0.0.1", 0));
-    const int port = probe.Port();
-    probe.Close();
+    const int port = testenv::SmtpServerProcess::FreePort();
     const std::string maildir = testenv::Root() + "/maildir";
-    SmtpServerProcess server(port, maildir);
-    bool ready = false;
-    for (Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-         !ready && server.Running() && Clock::now() < deadline;) {
-        TcpSocket probeConnection;
-        ready = probeConnection.Connect("127.0.0.1", std::to_string(port), 1000) == 0;
-        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(ready) << "aiosmtpd (Debian package python3-aiosmtpd) did not start";
+    testenv::SmtpServerProcess server(port, maildir);
+    ASSERT_TRUE(server.WaitReady()) << "aiosmtpd (Debian package python3-aiosmtpd) did not start";
 
     std::string bytes;
     for (int i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 131 + i / 256) & 0xff);

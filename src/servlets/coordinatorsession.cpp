@@ -1,0 +1,27 @@
+#include "servlets/coordinatorsession.h"
+
+#include "support/textcompare.h"
+#include "weblib/http.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/httpsession.h"
+#include "weblib/logger.h"
+#include "weblib/pageframe.h"
+
+HttpSession* GetCoordinatorSession(HttpServletRequest& request, HttpServletResponse& response) {
+    HttpSession* session = request.getSession(true);
+    if (session != nullptr) return session;
+    LogError("Unable to get session");
+    ResponseWriter out = response.getWriter();
+    out.println(PlainPageHeader());
+    out.println("<CENTER><H3>Login Manager</H3></CENTER>\n");
+    out.println("<HR><CENTER>");
+    out.println("<H4>Unable to get session</H4></CENTER>");
+    out.println(PageFooter());
+    return nullptr;
+}
+
+bool IsCoordinatorLoggedIn(HttpSession* session) {
+    return session != nullptr && !session->isExpired() &&
+           EqualsNoCase(session->getAttribute(kSessionLoginIsGood), "true") &&
+           !session->getAttribute(kSessionLoginUser).empty();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// "/login": the challenge-response login of the building coordinators.
+//
+// A request without "username" gets the login page: the template "templates/login.html" under
+// the web root with "<!CHALLENGE>" replaced by a fresh challenge (also stored in the session as
+// "challenge", replacing the one before) and "<!MD5SCRIPT>" by the page's MD5 script. A request
+// with "saltfor" gets, as plain text, the salt the page digests that user's password with
+// (coordinatorcredentials.h). The posted form carries "username", "password" (the response,
+// MD5Hex(challenge + MD5Hex(salt + password)) in lower-case hex) and "challenge".
+//
+// A challenge is 32 characters from the operating system's random source and serves one login
+// attempt: every posted form, right or wrong, takes the session's challenge away. The posted
+// challenge and response must equal the expected ones exactly; both are compared in constant
+// time. A wrong challenge, an unknown user or a wrong response redirect to "/login" and log
+// "Login failed for user <name>" (the name only). A good login gives the session a new id,
+// sets "/Login/isGood" and "/Login/User" and redirects to "/Login/nexturl" ("/" when empty or
+// not a path of this server). Neither the password nor the response nor the challenge is ever
+// logged.
+//
+// Threads: the HTTP server thread.
+
+#include <functional>
+#include <string>
+
+#include "weblib/http.h"
+
+class HttpSession;
+
+class LoginServlet : public HttpServlet {
+  public:
+    // webRoot gives the current web root (read on every request); credentialsPath is the
+    // coordinators file.
+    LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath);
+
+    void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
+    void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
+
+    // 32 characters, each drawn uniformly from the 90-character alphabet (capital letters,
+    // digits, 28 punctuation characters that need no quoting inside a script string, small
+    // letters). Empty when the random source fails.
+    static std::string MakeChallenge();
+
+  private:
+    void ServeLoginPage(HttpSession& session, HttpServletResponse& response);
+
+    std::function<std::string()> webRoot_;
+    std::string credentialsPath_;
+};
+
+// The MD5 script that the login page runs (a function md5hex(text) over the text's UTF-8
+// bytes, giving lower-case hex).
+const std::string& Md5Script();
+
+// A page with the MD5 script and a small form to try it on; the servlet's constructor keeps it
+// in gMd5ScriptPage. Nothing sends it.
+std::string BuildMd5ScriptPage();
+extern std::string gMd5ScriptPage;

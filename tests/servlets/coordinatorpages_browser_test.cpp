@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coordinatortestsupport.h"
+#include "servlets/bldgcoordinatorservlet.h"
+#include "servlets/chatservlet.h"
+#include "servlets/coordinatorcredentials.h"
+#include "servlets/helprequestmail.h"
+#include "servlets/loginservlet.h"
+#include "servlets/registrationservlet.h"
+#include "support/bldginfo.h"
+#include "support/jobtestsupport.h"
+#include "support/jobtiming.h"
+#include "support/roominfo.h"
+#include "testlib/httptexts.h"
+#include "testlib/smtpserverprocess.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+#include "weblib/httpserver.h"
+#include "weblib/misc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUser[] = "Ann";
+const char kPassword[] = "quiz night 7";
+
+// What the browser script found, by key (values as JSON text).
+std::map<std::string, std::string> RunBrowser(const std::string& base, const std::string& shots) {
+    const std::string profile = testenv::Root() + "/chromium-profile";
+    fs::remove_all(profile);
+    fs::create_directories(profile);
+    fs::create_directories(shots);
+    std::string command = std::string("/usr/bin/python3 ") + RH_SOURCE_DIR +
+                          "/tests/servlets/coordinatorbrowser.py '" + base + "' '" + kUser + "' '" +
+                          kPassword + "' '" + shots + "' '" + profile + "' 2>&1";
+    std::map<std::string, std::string> found;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return found;
+    std::string output;
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    found["exit"] = std::to_string(pclose(pipe));
+    found["output"] = output;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) found[line.substr(0, equals)] = line.substr(equals + 1);
+        start = end + 1;
+    }
+    return found;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The value of key in a posted form ("" when absent).
+std::string FormValue(const std::string& form, const std::string& key) {
+    return testenv::QueryValue("/login?" + form, key);
+}
+
+class CoordinatorPagesInBrowser : public testing::Test {
+  protected:
+    void SetUp() override {
+        HttpServerTestSettings settings;
+        settings.startDelayMs = 0;
+        settings.listenAddress = "127.0.0.1";
+        SetHttpServerTestSettings(settings);
+        static LoginServlet login(coordtest::WebRoot, CoordinatorCredentialsPath());
+        static BldgCoordinatorServlet coord(coordtest::WebRoot);
+        static BldgCoordinatorServlet handler(coordtest::WebRoot);
+        static RegistrationServlet registration;
+        static ChatServlet chat(
+            [](const std::string& sender, const std::string& room, const std::string& message) {
+                const std::string building = FindBuildingOfRoom(room);
+                HelpMailSettings mail;
+                mail.smtpHost = "127.0.0.1";
+                mail.domain = "hall.test";
+                mail.generalNotify = true;
+                mail.generalAddress = "office@hall.test";
+                mail.buildingNotify = building == "North";
+                mail.buildingAddress = "north coordinator@hall.test";
+                QueueHelpMails(MakeHelpMails(sender, building, message, mail));
+            });
+        RegisterServlet("/login", &login);
+        RegisterServlet("/bldgcoord", &coord);
+        RegisterServlet("/bldg_handler", &handler);
+        RegisterServlet("/registration", &registration);
+        RegisterServlet("/chat_handler", &chat);
+        StartHttpServer(0);
+        ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
+
+        north_.AddRoom("N1");
+        north_.AddRoom("N2");
+        BldgInfo::Add(&north_);
+        room_.SetLastContact(JobNow());
+        room_.SetCheckInTime(JobNow() - 600);
+        room_.SetQuestion(9);
+        RoomInfo::Add(&room_);
+        ChatServlet::ClearChatText();
+        fs::remove(CoordinatorCredentialsPath());
+        ASSERT_TRUE(SetCoordinatorPassword(kUser, kPassword, CoordinatorCredentialsPath()));
+    }
+    void TearDown() override {
+        StopHttpServer();
+        RoomInfo::Clear();
+        BldgInfo::RemoveByName("North");
+        ChatServlet::ClearChatText();
+    }
+
+    BldgInfo north_{"North"};
+    RoomInfo room_{"key-n1", "North/N1", "Spring <Cup>", "Senior", "N1", "3", "127.0.0.1"};
+};
+
+TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
+    const int smtpPort = testenv::SmtpServerProcess::FreePort();
+    const std::string maildir = testenv::Root() + "/browsermail";
+    testenv::SmtpServerProcess smtp(smtpPort, maildir);
+    ASSERT_TRUE(smtp.WaitReady()) << "aiosmtpd (python3-aiosmtpd) did not start";
+    SetHelpMailPort(smtpPort);
+
+    const size_t mark = testenv::LogMark();
+    const std::string base = "http://127.0.0.1:" + std::to_string(GetHttpServerPort());
+    const std::string shots = std::string(RH_BINARY_DIR) + "/screenshots";
+    std::map<std::string, std::string> found = RunBrowser(base, shots);
+    const std::string& output = found["output"];
+    ASSERT_EQ("0", found["exit"]) << output;
+
+    EXPECT_EQ("\"Please login\"", found["handler_without_login"]) << output;
+    EXPECT_EQ("\"/login\"", found["coord_without_login"]);
+    EXPECT_EQ("\"/login\"", found["after_wrong_password"]);
+    EXPECT_EQ("\"/bldgcoord\"", found["after_good_password"]);
+
+    // The page's MD5 agrees with the server's, multi-byte characters and block edges included.
+    std::string md5 = "[";
+    for (const std::string& text :
+         {std::string(), std::string("a"), std::string("abc"), std::string("message digest"),
+          std::string("p\xC3\xA4ss w\xC3\xB6rd \xE2\x82\xAC"), std::string(55, 'x'),
+          std::string(56, 'y'), std::string(64, 'z'), std::string(1000, 'w')}) {
+        md5 += (md5.size() > 1 ? ", " : "") + JsonString(MD5Hex(text));
+    }
+    EXPECT_EQ(md5 + "]", found["md5_in_page"]);
+
+    const std::string table = found["room_table"];
+    EXPECT_NE(std::string::npos, table.find("Spring <Cup>")) << table;  // shown as text
+    EXPECT_NE(std::string::npos, table.find("N2")) << table;
+    EXPECT_NE(std::string::npos, found["chat_from_page"].find("Ann (")) << output;
+    EXPECT_NE(std::string::npos, found["chat_from_page"].find("<b>Coffee</b> please"));
+    EXPECT_NE(std::string::npos, found["chat_from_room"].find("N1 (")) << output;
+    EXPECT_EQ("0", found["bold_elements_in_chat"]);
+
+    // The good login's form, replayed in the same session and in a new one, is refused.
+    const std::string posts = found["login_posts"];
+    size_t last = posts.rfind("\"username=");
+    ASSERT_NE(std::string::npos, last) << posts;
+    const std::string goodForm = posts.substr(last + 1, posts.find('"', last + 1) - last - 1);
+    ASSERT_TRUE(testenv::WriteFile(testenv::Root() + "/replay.form", goodForm));
+    const std::string cookie = found["session_cookie"].substr(1, 32);
+    for (const std::string& withCookie :
+         {std::string("-H 'Cookie: marlosessionid=" + cookie + "' "), std::string()}) {
+        std::string replay = testenv::Curl(withCookie + "--data-binary @" + testenv::Root() +
+                                           "/replay.form " + base + "/login");
+        EXPECT_NE(std::string::npos, replay.find("Location: /login\r\n")) << replay;
+    }
+
+    // Mail: the coordinator's message to the office; the room's to the office and to North.
+    ASSERT_TRUE(WaitUntilHelpMailsSent(30000));
+    SetHelpMailPort(0);
+    std::vector<std::string> mails = coordtest::MailFiles(maildir + "/new");
+    EXPECT_EQ(3u, mails.size());
+    bool northGotIt = false;
+    for (const std::string& file : mails) {
+        const std::string mail = testenv::ReadFile(file);
+        if (mail.find("To: north.coordinator@hall.test") == std::string::npos) continue;
+        northGotIt = mail.find("Need a judge <b>now</b>") != std::string::npos &&
+                     mail.find("N1@hall.test") != std::string::npos &&
+                     mail.find("Subject: Help Request") != std::string::npos;
+    }
+    EXPECT_TRUE(northGotIt);
+
+    // Nothing secret reached the log or the credential file.
+    const std::string log = testenv::LogSince(mark);
+    std::vector<std::string> secrets = {kPassword, "quiz+night+7", "quiz%20night%207"};
+    int postCount = 0;
+    for (size_t at = 0; (at = posts.find("\"username=", at)) != std::string::npos; ++at) {
+        std::string form = posts.substr(at + 1, posts.find('"', at + 1) - at - 1);
+        secrets.push_back(FormValue(form, "password"));
+        secrets.push_back(FormValue(form, "challenge"));
+        ++postCount;
+    }
+    EXPECT_EQ(2, postCount);  // the wrong and the good login
+    for (const std::string& secret : secrets) {
+        ASSERT_FALSE(secret.empty());
+        EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
+    }
+    EXPECT_NE(std::string::npos, log.find("Login failed for user Ann"));
+    struct stat info {};
+    ASSERT_EQ(0, stat(CoordinatorCredentialsPath().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+    EXPECT_EQ(std::string::npos, testenv::ReadFile(CoordinatorCredentialsPath()).find(kPassword));
+    EXPECT_TRUE(testenv::FileExists(shots + "/login-page.png"));
+    EXPECT_TRUE(testenv::FileExists(shots + "/building-page.png"));
+}
+
+}  // namespace

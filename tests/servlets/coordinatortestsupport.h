@@ -1,0 +1,72 @@
+#pragma once
+
+// Calling the coordinator pages' servlets directly, as the web server would, with the
+// browser's session cookie.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "weblib/http.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/httpsession.h"
+
+namespace coordtest {
+
+// The repository's default web site, whose templates the pages use.
+inline std::string WebRoot() { return std::string(RH_SOURCE_DIR) + "/web"; }
+
+struct Reply {
+    int status = 0;
+    std::string location;
+    std::string body;
+    std::string sessionId;  // the cookie the server would set ("" without a session)
+};
+
+// One GET (body empty) or POST (form body) of target ("/path?query") with the session cookie.
+inline Reply Call(HttpServlet& servlet, const std::string& target, const std::string& sessionId,
+                  const std::string& form = "", const std::string& peer = "127.0.0.1") {
+    std::string text = (form.empty() ? "GET " : "POST ") + target + " HTTP/1.1\r\nHost: t\r\n";
+    if (!sessionId.empty()) text += "Cookie: marlosessionid=" + sessionId + "\r\n";
+    if (!form.empty()) {
+        text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                std::to_string(form.size()) + "\r\n";
+    }
+    text += "\r\n" + form;
+    HttpServletRequest request(text, peer);
+    std::string body;
+    HttpServletResponse response(&body);
+    if (form.empty()) {
+        servlet.doGet(request, response);
+    } else {
+        servlet.doPost(request, response);
+    }
+    Reply reply;
+    reply.status = response.getStatus();
+    reply.location = response.getHeader("Location");
+    reply.body = body;
+    if (HttpSession* session = request.getSession(false)) reply.sessionId = session->getId();
+    return reply;
+}
+
+// A new session already logged in as user.
+inline std::string LoggedInSession(const std::string& user) {
+    HttpSession* session = AllocateSession();
+    if (session == nullptr) return "";
+    session->setAttribute("/Login/isGood", "true");
+    session->setAttribute("/Login/User", user);
+    return session->getId();
+}
+
+// The files in a mail folder ("<maildir>/new"), none when it does not exist.
+inline std::vector<std::string> MailFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        files.push_back(entry.path().string());
+    }
+    return files;
+}
+
+}  // namespace coordtest

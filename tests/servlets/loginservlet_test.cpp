@@ -1,0 +1,223 @@
+#include "servlets/loginservlet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "coordinatortestsupport.h"
+#include "servlets/coordinatorcredentials.h"
+#include "support/urlencode.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+#include "weblib/httpsession.h"
+#include "weblib/misc.h"
+
+namespace {
+
+using coordtest::Call;
+using coordtest::Reply;
+
+const char kAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()*+,-./:;=?@[]^_`{|}~abcdefghijklmnopqrstuvwxyz";
+
+class LoginServletTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::remove(path_);
+        ASSERT_TRUE(SetCoordinatorPassword("Ann Lee", "pa ss&word", path_));
+    }
+
+    // The challenge the page carries, read from its script line.
+    static std::string PageChallenge(const std::string& page) {
+        std::smatch found;
+        if (!std::regex_search(page, found, std::regex("var challenge=\"([^\"]*)\";"))) return "";
+        return found[1];
+    }
+
+    // What the page's script posts for user and password.
+    std::string Form(const std::string& user, const std::string& password,
+                     const std::string& challenge) {
+        std::string digest = MD5Hex(LoginSaltFor(user, path_) + password);
+        return "username=" + UrlEncode(user) + "&password=" + LoginResponse(challenge, digest) +
+               "&challenge=" + UrlEncode(challenge);
+    }
+
+    // A fresh login page in the session (made when sessionId is empty); returns its challenge.
+    std::string OpenPage(std::string& sessionId) {
+        Reply page = Call(servlet_, "/login", sessionId);
+        sessionId = page.sessionId;
+        return PageChallenge(page.body);
+    }
+
+    std::string path_ = testenv::Root() + "/login-coordinators";
+    LoginServlet servlet_{coordtest::WebRoot, path_};
+};
+
+TEST_F(LoginServletTest, PageCarriesAFreshChallengeEachTime) {
+    std::string session;
+    Reply first = Call(servlet_, "/login", session);
+    EXPECT_EQ(200, first.status);
+    EXPECT_EQ(std::string::npos, first.body.find("<!CHALLENGE>"));
+    EXPECT_EQ(std::string::npos, first.body.find("<!MD5SCRIPT>"));
+    EXPECT_NE(std::string::npos, first.body.find("function md5hex"));
+    EXPECT_NE(std::string::npos, first.body.find("name=\"username\""));
+    const std::string challenge = PageChallenge(first.body);
+    ASSERT_EQ(32u, challenge.size());
+    EXPECT_EQ(std::string::npos, challenge.find_first_not_of(kAlphabet)) << challenge;
+    EXPECT_EQ(challenge, FindSession(first.sessionId)->findAttribute("challenge"));
+
+    session = first.sessionId;
+    const std::string second = OpenPage(session);
+    EXPECT_NE(challenge, second);
+    EXPECT_EQ(second, FindSession(session)->findAttribute("challenge"));
+}
+
+TEST_F(LoginServletTest, ChallengesUseTheWholeAlphabet) {
+    std::set<char> seen;
+    for (int i = 0; i < 200; ++i) {
+        std::string challenge = LoginServlet::MakeChallenge();
+        ASSERT_EQ(32u, challenge.size());
+        seen.insert(challenge.begin(), challenge.end());
+    }
+    EXPECT_EQ(90u, seen.size());
+}
+
+TEST_F(LoginServletTest, GoodLoginRenewsTheSessionAndGoesToTheSavedPage) {
+    struct {
+        std::string nextUrl;
+        std::string expected;
+    } cases[] = {
+        {"/bldgcoord", "/bldgcoord"},
+        {"", "/"},
+        {"//elsewhere.example/", "/"},
+    };
+    for (const auto& c : cases) {
+        std::string session;
+        std::string challenge = OpenPage(session);
+        FindSession(session)->setAttribute("/Login/nexturl", c.nextUrl);
+        Reply login = Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", challenge));
+        EXPECT_EQ(302, login.status) << c.nextUrl;
+        EXPECT_EQ(c.expected, login.location);
+        EXPECT_NE(session, login.sessionId);  // the id known before the login is worthless
+        EXPECT_EQ(nullptr, FindSession(session));
+        HttpSession* renewed = FindSession(login.sessionId);
+        ASSERT_NE(nullptr, renewed);
+        EXPECT_EQ("true", renewed->findAttribute("/Login/isGood"));
+        EXPECT_EQ("Ann Lee", renewed->findAttribute("/Login/User"));
+    }
+}
+
+TEST_F(LoginServletTest, EveryBadAttemptGoesBackToTheLoginPage) {
+    struct {
+        const char* what;
+        std::string user;
+        std::string password;
+        // Turns the page's challenge into the one posted.
+        std::string (*posted)(const std::string&);
+    } cases[] = {
+        {"wrong password", "Ann Lee", "password", [](const std::string& c) { return c; }},
+        {"unknown user", "Ghost", "pa ss&word", [](const std::string& c) { return c; }},
+        {"other challenge", "Ann Lee", "pa ss&word",
+         [](const std::string&) { return std::string(32, 'A'); }},
+        {"challenge in other case", "Ann Lee", "pa ss&word",
+         [](const std::string& c) {
+             std::string other = c;
+             for (char& ch : other) ch = static_cast<char>(isupper(ch) ? tolower(ch) : toupper(ch));
+             return other;
+         }},
+        {"no challenge", "Ann Lee", "pa ss&word", [](const std::string&) { return std::string(); }},
+    };
+    for (const auto& c : cases) {
+        std::string session;
+        std::string challenge = OpenPage(session);
+        size_t mark = testenv::LogMark();
+        std::string form = Form(c.user, c.password, c.posted(challenge));
+        Reply login = Call(servlet_, "/login", session, form);
+        EXPECT_EQ(302, login.status) << c.what;
+        EXPECT_EQ("/login", login.location) << c.what;
+        EXPECT_EQ(session, login.sessionId) << c.what;
+        EXPECT_EQ("", FindSession(session)->findAttribute("/Login/isGood")) << c.what;
+        EXPECT_NE(std::string::npos,
+                  testenv::LogSince(mark).find("Login failed for user " + c.user))
+            << c.what;
+    }
+}
+
+TEST_F(LoginServletTest, ChallengeServesOneAttemptOnly) {
+    std::string session;
+    std::string stale = OpenPage(session);
+    std::string challenge = OpenPage(session);
+    // An older page of the same session no longer counts.
+    EXPECT_EQ("/login",
+              Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", stale)).location);
+
+    challenge = OpenPage(session);
+    Reply wrong = Call(servlet_, "/login", session, Form("Ann Lee", "guess", challenge));
+    EXPECT_EQ("/login", wrong.location);
+    // A second try with the same challenge is refused even with the right password.
+    Reply again = Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", challenge));
+    EXPECT_EQ("/login", again.location);
+
+    challenge = OpenPage(session);
+    const std::string form = Form("Ann Lee", "pa ss&word", challenge);
+    Reply good = Call(servlet_, "/login", session, form);
+    EXPECT_EQ("/", good.location);
+    // The captured form replayed from another browser gets nowhere.
+    std::string attacker;
+    OpenPage(attacker);
+    Reply replayed = Call(servlet_, "/login", attacker, form);
+    EXPECT_EQ("/login", replayed.location);
+    EXPECT_EQ("", FindSession(attacker)->findAttribute("/Login/isGood"));
+}
+
+TEST_F(LoginServletTest, SaltIsServedAsPlainText) {
+    std::string session;
+    Reply known = Call(servlet_, "/login?saltfor=Ann+Lee", session);
+    EXPECT_EQ(200, known.status);
+    EXPECT_EQ(FindCoordinator("Ann Lee", path_)->salt, known.body);
+    Reply unknown = Call(servlet_, "/login?saltfor=Nobody", known.sessionId);
+    EXPECT_TRUE(std::regex_match(unknown.body, std::regex("[0-9a-f]{32}"))) << unknown.body;
+    // Asking for a salt leaves the page's challenge alone.
+    EXPECT_EQ("", FindSession(known.sessionId)->findAttribute("challenge"));
+}
+
+TEST_F(LoginServletTest, LogHoldsNoPasswordResponseOrChallenge) {
+    size_t mark = testenv::LogMark();
+    std::vector<std::string> secrets = {"pa ss&word", UrlEncode("pa ss&word")};
+    std::string session;
+    for (const char* password : {"wrong one", "pa ss&word"}) {
+        std::string challenge = OpenPage(session);
+        std::string digest = MD5Hex(LoginSaltFor("Ann Lee", path_) + password);
+        secrets.push_back(challenge);
+        secrets.push_back(UrlEncode(challenge));
+        secrets.push_back(LoginResponse(challenge, digest));
+        Call(servlet_, "/login", session, Form("Ann Lee", password, challenge));
+    }
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("Login failed for user Ann Lee"));
+    EXPECT_NE(std::string::npos, log.find("Coordinator Ann Lee logged in"));
+    for (const std::string& secret : secrets) {
+        EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
+    }
+}
+
+TEST_F(LoginServletTest, MissingTemplateGivesAnEmptyPage) {
+    LoginServlet servlet([] { return testenv::Root() + "/no-such-web"; }, path_);
+    std::string session;
+    Reply page = Call(servlet, "/login", session);
+    EXPECT_EQ(200, page.status);
+    EXPECT_EQ("", page.body);
+    EXPECT_EQ(32u, FindSession(page.sessionId)->findAttribute("challenge").size());
+}
+
+TEST(Md5ScriptPage, CarriesTheScriptAndATestForm) {
+    const std::string page = BuildMd5ScriptPage();
+    EXPECT_NE(std::string::npos, page.find(Md5Script()));
+    EXPECT_NE(std::string::npos, page.find("<form"));
+}
+
+}  // namespace
