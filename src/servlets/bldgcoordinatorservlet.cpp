@@ -34,7 +34,7 @@ std::string ClockText(int64_t when) {
     time_t seconds = static_cast<time_t>(when);
     struct tm local = {};
     localtime_r(&seconds, &local);
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%2.2d:%2.2d", local.tm_hour, local.tm_min);
     return text;
 }

@@ -24,7 +24,7 @@ std::string ChatEntry(const std::string& writer, const std::string& message, int
     struct tm local = {};
     localtime_r(&seconds, &local);
     int hour = local.tm_hour > 12 ? local.tm_hour - 12 : local.tm_hour;
-    char clock[16];
+    char clock[32];
     std::snprintf(clock, sizeof clock, " (%d:%2.2d): ", hour, local.tm_min);
     return kEntryStart + EscapeHtml(writer) + clock + EscapeHtml(message);
 }

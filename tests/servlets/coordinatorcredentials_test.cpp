@@ -16,14 +16,14 @@ namespace {
 class CoordinatorCredentialsTest : public testing::Test {
   protected:
     void SetUp() override {
-        path_ = testenv::AppDataFolder() + "/coordinators";
+        path_ = CoordinatorCredentialsPath();  // makes the data folder, as start-up does
         std::filesystem::remove(path_);
     }
     std::string path_;
 };
 
 TEST_F(CoordinatorCredentialsTest, FileIsPrivateAndHoldsSaltedDigestsOnly) {
-    EXPECT_EQ(CoordinatorCredentialsPath(), path_);
+    EXPECT_EQ(testenv::AppDataFolder() + "/coordinators", path_);
     EXPECT_FALSE(FindCoordinator("Ann", path_));  // no built-in user
     ASSERT_TRUE(SetCoordinatorPassword("Ann", "correct horse", path_));
     ASSERT_TRUE(SetCoordinatorPassword("Bo Lee", "correct horse", path_));
