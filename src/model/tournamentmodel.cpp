@@ -65,10 +65,7 @@ TournamentModel::TournamentModel() {
 
     GetProperties();
     Settings settings = ReadSettings();
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        settings_ = settings;
-    }
+    Replace(settings);
     SetDocumentRoot(settings.webRoot);
     gTournamentModel = this;
 }
@@ -136,155 +133,65 @@ void TournamentModel::OpenDatabase() {
     ScheduleInfo::RetireAll();
     GetProperties()->Rebind(GetDatabasePath());
     Settings settings = ReadSettings();
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        settings_ = settings;
-    }
+    Replace(settings);
     LoadStatItems();
     LoadBldgRooms();
 }
 
 // ---- settings ----
 
-bool TournamentModel::GetAutoExport() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.autoExport;
-}
+bool TournamentModel::GetAutoExport() { return Read(&Settings::autoExport); }
+void TournamentModel::SetAutoExport(bool on) { Write(&Settings::autoExport, on); }
 
-void TournamentModel::SetAutoExport(bool on) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.autoExport = on;
-}
-
-int TournamentModel::GetExportTimer() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.exportTimer;
-}
-
+int TournamentModel::GetExportTimer() { return Read(&Settings::exportTimer); }
 void TournamentModel::SetExportTimer(int minutes) {
     std::lock_guard<std::mutex> guard(lock_);
     settings_.exportTimer = minutes;
     settings_.exportCountdown = minutes;
 }
 
-int TournamentModel::GetExportCountdown() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.exportCountdown;
-}
-
+int TournamentModel::GetExportCountdown() { return Read(&Settings::exportCountdown); }
 void TournamentModel::SetExportCountdown(int minutes) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.exportCountdown = minutes;
+    Write(&Settings::exportCountdown, minutes);
 }
 
-bool TournamentModel::GetExportQuizData() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.exportQuizData;
-}
+bool TournamentModel::GetExportQuizData() { return Read(&Settings::exportQuizData); }
+void TournamentModel::SetExportQuizData(bool on) { Write(&Settings::exportQuizData, on); }
 
-void TournamentModel::SetExportQuizData(bool on) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.exportQuizData = on;
-}
+bool TournamentModel::GetExportScoreSheets() { return Read(&Settings::exportScoreSheets); }
+void TournamentModel::SetExportScoreSheets(bool on) { Write(&Settings::exportScoreSheets, on); }
 
-bool TournamentModel::GetExportScoreSheets() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.exportScoreSheets;
-}
-
-void TournamentModel::SetExportScoreSheets(bool on) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.exportScoreSheets = on;
-}
-
-std::string TournamentModel::GetExportDirectory() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.exportDirectory;
-}
-
+std::string TournamentModel::GetExportDirectory() { return Read(&Settings::exportDirectory); }
 void TournamentModel::SetExportDirectory(const std::string& folder) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.exportDirectory = folder;
+    Write(&Settings::exportDirectory, folder);
 }
 
-std::vector<std::string> TournamentModel::GetExportStats() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.exportStats;
-}
-
+std::vector<std::string> TournamentModel::GetExportStats() { return Read(&Settings::exportStats); }
 void TournamentModel::SetExportStats(const std::vector<std::string>& names) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.exportStats = names;
+    Write(&Settings::exportStats, names);
 }
 
-bool TournamentModel::GetSelkinImport() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.selkinImport;
-}
+bool TournamentModel::GetSelkinImport() { return Read(&Settings::selkinImport); }
+void TournamentModel::SetSelkinImport(bool on) { Write(&Settings::selkinImport, on); }
 
-void TournamentModel::SetSelkinImport(bool on) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.selkinImport = on;
-}
+std::string TournamentModel::GetSelkinDNS() { return Read(&Settings::selkinDNS); }
+void TournamentModel::SetSelkinDNS(const std::string& host) { Write(&Settings::selkinDNS, host); }
 
-std::string TournamentModel::GetSelkinDNS() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.selkinDNS;
-}
+bool TournamentModel::GetAutoUpdateWeb() { return Read(&Settings::autoUpdateWeb); }
+void TournamentModel::SetAutoUpdateWeb(bool on) { Write(&Settings::autoUpdateWeb, on); }
 
-void TournamentModel::SetSelkinDNS(const std::string& host) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.selkinDNS = host;
-}
+int TournamentModel::GetWebTimer() { return Read(&Settings::webTimer); }
+void TournamentModel::SetWebTimer(int minutes) { Write(&Settings::webTimer, minutes); }
 
-bool TournamentModel::GetAutoUpdateWeb() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.autoUpdateWeb;
-}
+int TournamentModel::GetWebCountdown() { return Read(&Settings::webCountdown); }
+void TournamentModel::SetWebCountdown(int minutes) { Write(&Settings::webCountdown, minutes); }
 
-void TournamentModel::SetAutoUpdateWeb(bool on) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.autoUpdateWeb = on;
-}
+std::string TournamentModel::GetWebRoot() { return Read(&Settings::webRoot); }
+void TournamentModel::SetWebRoot(const std::string& folder) { Write(&Settings::webRoot, folder); }
 
-int TournamentModel::GetWebTimer() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.webTimer;
-}
-
-void TournamentModel::SetWebTimer(int minutes) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.webTimer = minutes;
-}
-
-int TournamentModel::GetWebCountdown() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.webCountdown;
-}
-
-void TournamentModel::SetWebCountdown(int minutes) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.webCountdown = minutes;
-}
-
-std::string TournamentModel::GetWebRoot() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.webRoot;
-}
-
-void TournamentModel::SetWebRoot(const std::string& folder) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.webRoot = folder;
-}
-
-std::vector<std::string> TournamentModel::GetWebStats() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return settings_.webStats;
-}
-
+std::vector<std::string> TournamentModel::GetWebStats() { return Read(&Settings::webStats); }
 void TournamentModel::SetWebStats(const std::vector<std::string>& names) {
-    std::lock_guard<std::mutex> guard(lock_);
-    settings_.webStats = names;
+    Write(&Settings::webStats, names);
 }
 
 // ---- savers ----
@@ -302,11 +209,7 @@ void TournamentModel::SetText(const std::string& key, const std::string& value) 
 }
 
 void TournamentModel::SaveExportSettings() {
-    Settings s;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        s = settings_;
-    }
+    Settings s = Copy();
     SetFlag(kPropAutoExport, s.autoExport);
     SetNumber(kPropExportTimer, s.exportTimer);
     SetFlag(kPropExportQuizData, s.exportQuizData);
@@ -316,21 +219,13 @@ void TournamentModel::SaveExportSettings() {
 }
 
 void TournamentModel::SaveSelkinSettings() {
-    Settings s;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        s = settings_;
-    }
+    Settings s = Copy();
     SetFlag(kPropSelkinImport, s.selkinImport);
     SetText(kPropSelkinDNS, s.selkinDNS);
 }
 
 void TournamentModel::SaveWebSettings() {
-    Settings s;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        s = settings_;
-    }
+    Settings s = Copy();
     SetFlag(kPropAutoUpdateWeb, s.autoUpdateWeb);
     SetNumber(kPropWebTimer, s.webTimer);
     SetText(kPropWebRoot, s.webRoot);

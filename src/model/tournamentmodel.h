@@ -145,6 +145,25 @@ class TournamentModel {
 
     // Reads every setting from the store, in the store's order, and returns them.
     Settings ReadSettings();
+    // One setting, read or stored under the lock.
+    template <typename T>
+    T Read(T Settings::*field) {
+        std::lock_guard<std::mutex> guard(lock_);
+        return settings_.*field;
+    }
+    template <typename T>
+    void Write(T Settings::*field, const T& value) {
+        std::lock_guard<std::mutex> guard(lock_);
+        settings_.*field = value;
+    }
+    Settings Copy() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return settings_;
+    }
+    void Replace(const Settings& settings) {
+        std::lock_guard<std::mutex> guard(lock_);
+        settings_ = settings;
+    }
     void SetFlag(const std::string& key, bool on);
     void SetNumber(const std::string& key, int value);
     void SetText(const std::string& key, const std::string& value);

@@ -333,26 +333,22 @@ TEST(TournamentController, OpeningASecondDatabaseLeavesNothingOfTheFirst) {
 
 TEST(TournamentController, EveryRegisteredPathAnswersOnARunningServer) {
     // The paths of the tournament server; each is added here when its servlet is registered.
-    const char* const paths[] = {"/quizzes"};
+    const char* const paths[] = {
+        "/quizzes",
+        "/HttpStatus",
+    };
     Tournament tournament;
     tournament.MakeController();
-    HttpServerTestSettings settings;
-    settings.startDelayMs = 0;
-    settings.listenAddress = "127.0.0.1";
-    SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
-    ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
+    tournamenttest::LoopbackServer server;
+    ASSERT_TRUE(server.IsListening());
     for (const char* path : paths) {
         SCOPED_TRACE(path);
         EXPECT_NE(nullptr, FindServlet(path));
-        std::string reply =
-            testenv::Curl("'http://127.0.0.1:" + std::to_string(GetHttpServerPort()) + path + "'");
+        std::string reply = testenv::Curl(server.Url(path));
         EXPECT_NE(std::string::npos, reply.find("HTTP/1.1 ")) << reply;
         EXPECT_FALSE(SaysPageNotFound(reply)) << reply;
     }
-    std::string unknown = testenv::Curl("'http://127.0.0.1:" + std::to_string(GetHttpServerPort()) +
-                                        "/nothing-here'");
-    StopHttpServer();
+    std::string unknown = testenv::Curl(server.Url("/nothing-here"));
     EXPECT_TRUE(SaysPageNotFound(unknown)) << unknown;
 }
 

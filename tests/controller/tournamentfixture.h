@@ -13,11 +13,13 @@
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
 #include "support/bldginfo.h"
+#include "support/jobtestsupport.h"
 #include "support/scheduleinfo.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "weblib/httpserver.h"
 
 namespace tournamenttest {
 
@@ -94,6 +96,31 @@ class Tournament {
     testenv::ScopedDatabase database_;
     std::unique_ptr<TournamentModel> model_;
     std::unique_ptr<TournamentController> controller_;
+};
+
+// The program's web server on a free port of 127.0.0.1 for the object's lifetime.
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        HttpServerTestSettings settings;
+        settings.startDelayMs = 0;
+        settings.listenAddress = "127.0.0.1";
+        SetHttpServerTestSettings(settings);
+        StartHttpServer(0);
+        started_ = jobtest::WaitUntil([] { return GetHttpServerPort() > 0; });
+    }
+    ~LoopbackServer() { StopHttpServer(); }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    bool IsListening() const { return started_; }
+    // The quoted URL of a path, for testenv::Curl.
+    std::string Url(const std::string& path) const {
+        return "'http://127.0.0.1:" + std::to_string(GetHttpServerPort()) + path + "'";
+    }
+
+  private:
+    bool started_ = false;
 };
 
 }  // namespace tournamenttest

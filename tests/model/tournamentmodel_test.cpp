@@ -217,15 +217,12 @@ TEST(TournamentModel, WebRootFromThePropertyStoreIsServedAfterTheModelIsMadeAgai
 
     tournament.MakeModel();
     EXPECT_EQ(site, GetDocumentRoot());
-    HttpServerTestSettings settings;
-    settings.startDelayMs = 0;
-    settings.listenAddress = "127.0.0.1";
-    SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
-    ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
-    std::string reply = testenv::Curl("http://127.0.0.1:" + std::to_string(GetHttpServerPort()) +
-                                      "/standings.html");
-    StopHttpServer();
+    std::string reply;
+    {
+        tournamenttest::LoopbackServer server;
+        ASSERT_TRUE(server.IsListening());
+        reply = testenv::Curl(server.Url("/standings.html"));
+    }
     EXPECT_NE(std::string::npos, reply.find("200 OK")) << reply;
     EXPECT_EQ("<html>Standings</html>", testenv::BodyOf(reply));
 }

@@ -153,3 +153,29 @@ TEST_F(RegistryCaseRules, OperationsOfOneRegistryNestOnTheSameThread) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Entry {
+    int value;
+};
+
+TEST(RegistryRetire, RetiredRecordsLeaveTheListAndStayUsable) {
+    // Process-wide, like the program's registries.
+    static Registry<Entry> registry("Entry");
+    auto* first = new Entry{1};
+    auto* second = new Entry{2};
+    ASSERT_TRUE(registry.Add(first));
+    ASSERT_TRUE(registry.Add(second));
+    EXPECT_TRUE(registry.TakeOut([](const Entry& e) { return e.value == 1; }));
+    registry.RetireAll();
+    EXPECT_EQ(nullptr, registry.GetAt(0));
+    // A holder of a pointer taken before may still read it; the registry never frees it.
+    EXPECT_EQ(1, first->value);
+    EXPECT_EQ(2, second->value);
+    registry.Add(second);
+    EXPECT_EQ(second, registry.GetAt(0));
+    registry.RetireAll();
+}
+
+}  // namespace
