@@ -35,13 +35,14 @@ void BackGroundWork::Start() {
 void BackGroundWork::Stop() {
     if (!thread_.joinable()) return;
     stop_ = true;
+    WakeTournamentSleepers();
     thread_.join();
 }
 
 void BackGroundWork::Entry() {
     for (;;) {
         int pause = ticker_.NextPauseMs();
-        if (pause > 0) TournamentSleepMs(pause);
+        if (pause > 0) TournamentSleepMs(pause, &stop_);
         if (stop_.load()) return;
         ticker_.RunTimedWork();
     }

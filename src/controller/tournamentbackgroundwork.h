@@ -10,7 +10,8 @@
 //
 // Start-up makes one BackGroundWork, after the tournament window, the web server and the job
 // handler have started, and calls Start; the thread then runs until the process ends. Stop
-// (for tests) asks the thread to end after its current pause and tick and waits for it.
+// (also run by the destructor) cuts the pause short, lets a tick under way finish, and waits
+// for the thread.
 
 #include <atomic>
 #include <cstdint>

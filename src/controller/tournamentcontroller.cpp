@@ -1,12 +1,11 @@
 #include "controller/tournamentcontroller.h"
 
-#include <cstdlib>
-
 #include "controller/genericcontroller.h"
 #include "controller/tournamenttiming.h"
 #include "model/genericmodel.h"
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
+#include "platform/processexit.h"
 #include "servlets/displayquizzesservlet.h"
 #include "support/database.h"
 #include "support/gametables.h"
@@ -112,7 +111,10 @@ void TournamentController::ResetTournament() {
     }
 }
 
-void TournamentController::Exit(int code) { std::exit(code); }
+void TournamentController::Exit(int code) {
+    LogInfo("Exiting with code %d", code);
+    EndProcess(code);
+}
 
 void TournamentController::SetTemplateFolder(const std::string& folder) {}
 

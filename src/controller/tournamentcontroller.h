@@ -70,7 +70,8 @@ class TournamentController {
     // and buildings are read from it (TournamentModel::OpenDatabase); the window's tree is
     // rebuilt. LoadTournament follows.
     void ResetTournament();
-    // Ends the process at once with the code; no thread is stopped.
+    // Ends the process at once with the code (EndProcess: no thread is stopped and no static
+    // destructor runs under the threads' feet).
     [[noreturn]] void Exit(int code);
     // The folder typed as the web root; templates are always read from the web root's
     // "templates" folder, so nothing is done with it.

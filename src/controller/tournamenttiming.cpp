@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -12,6 +12,8 @@ std::mutex gTimingLock;
 TournamentTiming gTiming;
 std::atomic<int64_t (*)()> gClock{nullptr};
 std::atomic<void (*)(int)> gSleep{nullptr};
+std::mutex gWakeLock;
+std::condition_variable gWake;
 
 }  // namespace
 
@@ -32,13 +34,21 @@ int64_t TournamentNow() {
 
 void SetTournamentClock(int64_t (*clock)()) { gClock.store(clock); }
 
-void TournamentSleepMs(int ms) {
+void TournamentSleepMs(int ms, const std::atomic<bool>* cancel) {
     void (*sleep)(int) = gSleep.load();
     if (sleep != nullptr) {
         sleep(ms);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::unique_lock<std::mutex> lock(gWakeLock);
+    gWake.wait_for(lock, std::chrono::milliseconds(ms),
+                   [cancel] { return cancel != nullptr && cancel->load(); });
+}
+
+void WakeTournamentSleepers() {
+    // Taking the lock orders the caller's flag before the sleepers' next look at it.
+    { std::lock_guard<std::mutex> guard(gWakeLock); }
+    gWake.notify_all();
 }
 
 void SetTournamentSleep(void (*sleep)(int ms)) { gSleep.store(sleep); }

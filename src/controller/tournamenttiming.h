@@ -7,6 +7,7 @@
 // Thread safety: any thread may read; the setters are meant for start-up and tests (values
 // are read under a lock, so a change is seen whole at the next read).
 
+#include <atomic>
 #include <cstdint>
 
 struct TournamentTiming {
@@ -24,7 +25,11 @@ int64_t TournamentNow();
 // Installs a clock; nullptr restores the system clock.
 void SetTournamentClock(int64_t (*clock)());
 
-// Pauses the calling thread for ms milliseconds (through the installed pause, if any).
-void TournamentSleepMs(int ms);
+// Pauses the calling thread for ms milliseconds (through the installed pause, if any). The
+// real pause does not begin, or ends early, once cancel (when given) is set and
+// WakeTournamentSleepers has been called after setting it.
+void TournamentSleepMs(int ms, const std::atomic<bool>* cancel = nullptr);
+// Makes every real pause under way look at its cancel flag again.
+void WakeTournamentSleepers();
 // Installs a pause; nullptr restores the real one.
 void SetTournamentSleep(void (*sleep)(int ms));

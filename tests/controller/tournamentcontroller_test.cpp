@@ -197,6 +197,7 @@ TEST(BackGroundTicker, PauseIsTheMinuteLessTheLastTicksLength) {
     TournamentController& controller = tournament.MakeController();
     tournament.Model().SetAutoExport(true);
     tournament.Model().SetExportTimer(3);
+    gPauses.clear();
     SetTournamentClock(FakeNow);
     SetTournamentSleep(FakeSleep);
     // The tick's work is slow for as long as the test's log rotation would say; the clock moves
@@ -227,6 +228,7 @@ TEST(BackGroundWork, ThreadRunsTheTimedWorkAfterEachPause) {
     TournamentController& controller = tournament.MakeController();
     tournament.Model().SetAutoExport(true);
     tournament.Model().SetExportTimer(3);
+    gThreadPauses = 0;
     SetTournamentSleep([](int ms) {
         if (ms == 60000) ++gThreadPauses;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -239,6 +241,18 @@ TEST(BackGroundWork, ThreadRunsTheTimedWorkAfterEachPause) {
     }
     SetTournamentSleep(nullptr);
     EXPECT_GE(gThreadPauses.load(), 3) << "a minute's pause before each tick";
+}
+
+TEST(BackGroundWork, StopEndsTheMinutesPauseWithoutATick) {
+    Tournament tournament;
+    TournamentController& controller = tournament.MakeController();
+    tournament.Model().SetAutoExport(true);
+    tournament.Model().SetExportTimer(1);
+    BackGroundWork work;
+    work.Start();
+    work.Stop();  // the real pause of a minute is under way or about to begin
+    EXPECT_EQ(0, controller.autoExportState.load()) << "no tick after a stop";
+    EXPECT_EQ(1, tournament.Model().GetExportCountdown());
 }
 
 TEST(TournamentController, DeleteQuizRemovesTheGameEverywhere) {
