@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -104,18 +105,16 @@ bool EqualsIgnoringCase(const std::string& text, const char* other) {
 enum class RequestCompleteness { kIncomplete, kComplete, kTooLarge, kMalformed };
 
 // Whether bytes hold a whole request: its head up to the first empty line and, when the head
-// carries a Content-Length, that many bytes of body. *length becomes the request's length.
-// Lines may end with "\r\n" or with "\n" alone: the room machines' job sender writes its
-// requests as "GET /<path> HTTP/1.0\n\n".
+// carries a Content-Length, that many bytes of body. *length becomes the request's length:
+// without a Content-Length, every byte received with the head (a POST's body may come with
+// it). Lines may end with "\r\n" or with "\n" alone: the room machines' job sender writes
+// its requests as "GET /<path> HTTP/1.0\n\n".
 RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
-    size_t crlfEnd = bytes.find("\r\n\r\n");
-    size_t lfEnd = bytes.find("\n\n");
-    if (crlfEnd == std::string::npos && lfEnd == std::string::npos) {
+    size_t headEnd = FindHttpHeadEnd(bytes);
+    if (headEnd == std::string::npos) {
         return bytes.size() >= kMaxHttpRequestBytes ? RequestCompleteness::kTooLarge
                                                     : RequestCompleteness::kIncomplete;
     }
-    size_t headEnd = crlfEnd == std::string::npos ? lfEnd + 2 : crlfEnd + 4;
-    if (lfEnd != std::string::npos && lfEnd + 2 < headEnd) headEnd = lfEnd + 2;
     bool haveLength = false;
     unsigned long long bodyLength = 0;
     // Header lines follow the request line; the empty line ends them.
@@ -153,7 +152,9 @@ RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
     }
     if (headEnd + bodyLength > kMaxHttpRequestBytes) return RequestCompleteness::kTooLarge;
     if (bytes.size() < headEnd + bodyLength) return RequestCompleteness::kIncomplete;
-    *length = headEnd + static_cast<size_t>(bodyLength);
+    // Like one receive of the cap, a request without a length keeps at most the cap's bytes.
+    *length = haveLength ? headEnd + static_cast<size_t>(bodyLength)
+                         : std::min(bytes.size(), kMaxHttpRequestBytes);
     return RequestCompleteness::kComplete;
 }
 

@@ -6,10 +6,11 @@
 //
 // Every servlet runs on the server thread, one request after the other. The server never
 // waits on one client for long: a request must arrive whole within a few seconds (its head
-// up to "\r\n\r\n" and, when it carries a Content-Length, that many bytes of body, at most
-// 65,536 bytes in all), and a reply must be taken by the client within its own time limit;
-// otherwise the connection is closed. Up to 63 connections are held at once; more wait in
-// the listener's queue until a connection ends.
+// up to the first empty line, "\r\n\r\n" or "\n\n", and, when it carries a Content-Length,
+// that many bytes of body, at most 65,536 bytes in all; without a Content-Length the bytes
+// that came with the head are its body), and a reply must be taken by the client within its
+// own time limit; otherwise the connection is closed. Up to 63 connections are held at once; more
+// wait in the listener's queue until a connection ends.
 //
 // A fault inside a servlet (an SException or any other exception that escapes it) is logged;
 // the client gets a bare "500" reply when nothing has been sent yet, and the connection is

@@ -32,6 +32,16 @@ int HexCount(char c) {
 
 }  // namespace
 
+size_t FindHttpHeadEnd(std::string_view text) {
+    size_t crlf = text.find("\r\n\r\n");
+    size_t lf = text.find("\n\n");
+    size_t end = crlf == std::string_view::npos ? std::string_view::npos : crlf + 4;
+    if (lf != std::string_view::npos && (end == std::string_view::npos || lf + 2 < end)) {
+        end = lf + 2;
+    }
+    return end;
+}
+
 HttpServletRequest::HttpServletRequest(const char* data, size_t length,
                                        const std::string& peerAddress)
     : HttpServletRequest(std::string_view(data, data ? strnlen(data, length) : 0), peerAddress) {}
@@ -74,8 +84,8 @@ void HttpServletRequest::Parse(std::string_view text) {
     if (post_) {
         while (pos < n && text[pos] == ' ') ++pos;
         ReadHeaders(text, pos);
-        size_t body = text.find("\r\n\r\n");
-        size_t begin = body == std::string_view::npos ? n : body + 4;
+        size_t body = FindHttpHeadEnd(text);
+        size_t begin = body == std::string_view::npos ? n : body;
         size_t end = begin;
         while (end < n && text[end] != ' ' && !IsLineEnd(text[end])) ++end;
         DecodeParameters(text, begin, end);
@@ -127,7 +137,7 @@ void HttpServletRequest::DecodeParameters(std::string_view text, size_t begin, s
     std::string collected;
     std::string name;
     auto add = [&collected](char c) {
-        if (collected.size() < kMaxParameterLength) collected += c;
+        if (c != '\0' && collected.size() < kMaxParameterLength) collected += c;
     };
     size_t i = begin;
     while (i < end) {

@@ -8,7 +8,13 @@
 // their input with getParameter and ask for the session with getSession.
 //
 // Parsing never reads beyond the bytes given; it stops early at a NUL byte, since the request
-// is text. Malformed input yields an empty method (and a log line), never a failure.
+// is text. Malformed input yields an empty method (and a log line), never a failure. A POST's
+// body starts after the empty line that ends the head, found by FindHttpHeadEnd (the rule the
+// server uses to see that a head is whole), and holds whatever followed it in the text.
+//
+// Parameters never hold a NUL byte: a "%00" in a query or body gives no byte (the rest of the
+// name or value is kept), so no value is cut short by pages or reaches the database with a
+// NUL.
 //
 // Thread safety: a request is made, used and destroyed on the server thread.
 
@@ -21,6 +27,11 @@
 #include <vector>
 
 class HttpSession;
+
+// The offset just past the empty line that ends the head of request text: after the first
+// "\r\n\r\n" or "\n\n", whichever ends first (lines may end with "\r\n" or "\n" alone).
+// std::string_view::npos while the text holds no such line.
+size_t FindHttpHeadEnd(std::string_view text);
 
 class HttpServletRequest {
   public:

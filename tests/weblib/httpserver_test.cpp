@@ -165,6 +165,17 @@ TEST_F(HttpServerTest, RepliesByMethodAndPath) {
         // Lines ended by a line feed alone, as the job sender of the room machines writes them.
         {"GET /echo?room=4 HTTP/1.0\n\n", "HTTP/1.1 200 OK", "param room=4\n"},
         {"GET /echo?room=5 HTTP/1.0\nHost: x\n\n", "HTTP/1.1 200 OK", "param room=5\n"},
+        // A POST's body is found after a head ended by bare line feeds as well.
+        {"POST /echo HTTP/1.0\nContent-Length: 11\n\nroom=7&ab=c", "HTTP/1.1 200 OK",
+         "param ab=c\nparam room=7\n"},
+        // Without a Content-Length, the body that came with the head is kept.
+        {"POST /echo HTTP/1.0\r\nHost: x\r\n\r\nroom=8&team=Owls", "HTTP/1.1 200 OK",
+         "param room=8\nparam team=Owls\n"},
+        {"POST /echo HTTP/1.0\n\nroom=9", "HTTP/1.1 200 OK", "param room=9\n"},
+        // "%00" gives no byte: the rest of the value is kept.
+        {"POST /echo HTTP/1.0\r\nContent-Length: 15\r\n\r\nmsg=a%00b&x=%00", "HTTP/1.1 200 OK",
+         "param msg=ab\nparam x=\n"},
+        {"GET /echo?na%00me=v%00%00w HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "param name=vw\n"},
     };
     for (const RequestCase& c : cases) {
         std::string reply = Exchange(c.request);

@@ -59,6 +59,34 @@ std::vector<RequestCase> Cases() {
          {{"a", "b"}},
          {"next"},
          0},
+        {"PostBodyAfterBareLineFeeds",
+         "POST /login HTTP/1.0\nContent-Length: 15\n\nuser=ab%20c&pw=",
+         "POST",
+         "/login",
+         {{"user", "ab c"}, {"pw", ""}},
+         {},
+         0},
+        {"PostBodyAfterMixedLineEnds",
+         "POST /p HTTP/1.0\r\nHost: x\n\nroom=4\r\n\r\nlate=1",
+         "POST",
+         "/p",
+         {{"room", "4"}},
+         {"late"},
+         0},
+        {"PostBodyAfterEarlierBareBlankLine",
+         "POST /p HTTP/1.0\n\na=1&b=2\r\nX: y\r\n\r\nc=3",
+         "POST",
+         "/p",
+         {{"a", "1"}, {"b", "2"}},
+         {"c"},
+         0},
+        {"NulBytesAreDropped",
+         "GET /f?a=x%00y&b%00c=%001&z=%00 HTTP/1.0\r\n\r\n",
+         "GET",
+         "/f",
+         {{"a", "xy"}, {"bc", "1"}, {"z", ""}},
+         {"b"},
+         0},
         {"PostWithoutBody", "POST /p HTTP/1.0\r\nHost: x\r\n", "POST", "/p", {{"", ""}}, {}, 0},
         {"SeventyHeaders", ManyHeaders(70), "GET", "/h", {}, {}, 6},
         {"LongValueIsCut",
@@ -170,6 +198,21 @@ TEST(HttpServletRequest, StopsAtNulByte) {
     HttpServletRequest request(text.data(), text.size(), "127.0.0.1");
     EXPECT_EQ(request.getParameter("x"), "1");
     EXPECT_EQ(request.getParameter("y"), "");
+}
+
+TEST(HttpServletRequest, HeadEndsAtFirstEmptyLineOfEitherForm) {
+    const struct {
+        const char* text;
+        size_t end;
+    } cases[] = {
+        {"GET / HTTP/1.0\r\n\r\nrest", 18},
+        {"GET / HTTP/1.0\n\nrest", 16},
+        {"GET / HTTP/1.0\r\nA: b\n\nc\r\n\r\n", 22},
+        {"GET / HTTP/1.0\n\r\n\r\n", 19},
+        {"GET / HTTP/1.0\r\nA: b\r\n", std::string_view::npos},
+        {"", std::string_view::npos},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindHttpHeadEnd(c.text), c.end) << c.text;
 }
 
 TEST(HttpServletRequest, ParameterNamesInByteOrder) {
