@@ -364,10 +364,17 @@ bool OpenHttpListener(const std::string& address, int port) {
     int error = server.listener.Listen(address, port, kListenBacklog);
     server.listenError = error;
     if (error != 0) {
-        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
-            LogError("Unable to open http base socket %d", error);
-        } else {
-            LogError("Unable to bind http base socket to port %d: %s", port, std::strerror(error));
+        switch (server.listener.FailedStep()) {
+            case TcpListener::Step::kSocket:
+                LogError("Unable to open http base socket %d", error);
+                break;
+            case TcpListener::Step::kListen:
+                LogError("Unable to listen base socket");
+                break;
+            default:
+                LogError("Unable to bind http base socket to port %d: %s", port,
+                         std::strerror(error));
+                break;
         }
         return false;
     }

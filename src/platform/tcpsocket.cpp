@@ -231,8 +231,10 @@ void TcpListener::Close() {
 
 int TcpListener::Listen(const std::string& address, int port, int backlog) {
     Close();
+    failedStep_ = Step::kSocket;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return errno;
+    failedStep_ = Step::kBind;
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     struct sockaddr_in local;
@@ -245,12 +247,14 @@ int TcpListener::Listen(const std::string& address, int port, int backlog) {
         ::close(fd);
         return EINVAL;
     }
-    if (::bind(fd, reinterpret_cast<struct sockaddr*>(&local), sizeof local) != 0 ||
-        ::listen(fd, backlog) != 0) {
+    bool bound = ::bind(fd, reinterpret_cast<struct sockaddr*>(&local), sizeof local) == 0;
+    if (bound) failedStep_ = Step::kListen;
+    if (!bound || ::listen(fd, backlog) != 0) {
         int error = errno;
         ::close(fd);
         return error;
     }
+    failedStep_ = Step::kNone;
     fd_ = fd;
     return 0;
 }

@@ -69,9 +69,14 @@ class TcpListener {
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
 
+    // The call that made the last Listen fail.
+    enum class Step { kNone, kSocket, kBind, kListen };
+
     // Binds address ("" or "0.0.0.0" for every interface) at port (0 picks a free one), with
-    // SO_REUSEADDR, and listens. Returns 0 or an errno value.
+    // SO_REUSEADDR, and listens. Returns 0 or an errno value; FailedStep then tells which
+    // call failed (an address that is not a dotted IPv4 address fails as kBind, EINVAL).
     int Listen(const std::string& address, int port, int backlog = 64);
+    Step FailedStep() const { return failedStep_; }
     // The port bound (useful after Listen with port 0); -1 when not listening.
     int Port() const;
 
@@ -84,6 +89,7 @@ class TcpListener {
 
   private:
     int fd_ = -1;
+    Step failedStep_ = Step::kNone;
 };
 
 // Waits at most timeoutMs (-1: for ever) until at least one of fds can be read, has hung up

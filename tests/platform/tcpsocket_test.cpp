@@ -153,6 +153,18 @@ TEST(TcpListener, BadAddressIsRefused) {
     TcpListener listener;
     EXPECT_EQ(EINVAL, listener.Listen("not-an-address", 0));
     EXPECT_EQ(-1, listener.Port());
+    EXPECT_EQ(TcpListener::Step::kBind, listener.FailedStep());
+}
+
+TEST(TcpListener, BusyPortFailsAtBindAndASuccessClearsTheStep) {
+    TcpListener first;
+    ASSERT_EQ(0, first.Listen("127.0.0.1", 0));
+    EXPECT_EQ(TcpListener::Step::kNone, first.FailedStep());
+    TcpListener second;
+    EXPECT_EQ(EADDRINUSE, second.Listen("127.0.0.1", first.Port()));
+    EXPECT_EQ(TcpListener::Step::kBind, second.FailedStep());
+    EXPECT_EQ(0, second.Listen("127.0.0.1", 0));
+    EXPECT_EQ(TcpListener::Step::kNone, second.FailedStep());
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "weblib/httpserver.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -21,6 +24,22 @@
 #include "weblib/http.h"
 #include "weblib/httptestservlets.h"
 #include "weblib/staticfiles.h"
+
+// How many of the next listen calls of this process fail with EADDRINUSE. A listen that
+// fails after a successful bind cannot be brought about with real sockets on demand, so this
+// binary stands in for the C library's listen and forwards every other call to it.
+std::atomic<int> gFailingListens{0};
+
+extern "C" int listen(int fd, int backlog) {
+    using ListenCall = int (*)(int, int);
+    static ListenCall real = reinterpret_cast<ListenCall>(::dlsym(RTLD_NEXT, "listen"));
+    if (gFailingListens.fetch_sub(1) > 0) {
+        errno = EADDRINUSE;
+        return -1;
+    }
+    gFailingListens.store(0);
+    return real(fd, backlog);
+}
 
 namespace {
 
@@ -394,6 +413,27 @@ TEST(HttpServerStartup, DebugSettingLogsRepliesWithTheSessionIdShortened) {
     EXPECT_NE(std::string::npos, log.find("new session", output));
     EXPECT_NE(std::string::npos, log.find("marlosessionid=" + id[1].str().substr(0, 8), output));
     EXPECT_EQ(std::string::npos, log.find(id[1].str())) << "the whole id is never logged";
+}
+
+TEST(HttpServerStartup, FailedListenIsLoggedAndTriedAgain) {
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenRetryMs = 100;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    size_t mark = testenv::LogMark();
+    gFailingListens = 2;
+    StartHttpServer(0);
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (GetHttpServerPort() < 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(GetHttpServerPort(), 0);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(2, testenv::CountOf(log, "Unable to listen base socket")) << log;
+    EXPECT_EQ(2, testenv::CountOf(log, "Unable to start http server")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Unable to bind http base socket")) << log;
+    StopHttpServer();
 }
 
 TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
