@@ -45,20 +45,33 @@ constexpr int kListenBacklog = 64;
 constexpr int kRoundWaitMs = 5000;
 constexpr int kStopWaitMs = 99000;
 constexpr int kSendFailuresBeforeError = 10;
+// A file is read in pieces of this size as its connection drains.
+constexpr size_t kFilePieceBytes = 1024;
+// The most bytes one connection is given in one round, so that a fast reader of a large file
+// does not keep the others waiting.
+constexpr size_t kRoundBytesPerConnection = 256 * 1024;
 
 const char kIllegalRequestText[] = "<CENTER><H1>ERROR 404 - Illegal request type</H1></CENTER>";
 const char kPageNotFoundText[] = "<CENTER><H1>ERROR 404 - Page Not Found</H1></CENTER>";
 const char kSessionCookieName[] = "marlosessionid=";
 
-// One connection from acceptance until it is closed.
+// One connection from acceptance until it is closed. Once its reply has started, the
+// connection is no longer read: what the client has not taken yet waits in outgoing (and in
+// the file still to be read) and goes out from the serving loop as the socket drains.
 struct ClientSlot {
     TcpSocket socket;
     std::string peer;      // dotted address of the connection's peer
     std::string received;  // bytes of the request read so far
     Clock::time_point requestDeadline;
-    Clock::time_point replyDeadline;
+    Clock::time_point replyDeadline;  // moves on whenever the client takes bytes
     bool replyStarted = false;
-    bool sendFailed = false;
+    bool closeWhenSent = false;
+    std::string outgoing;  // bytes of the reply not yet taken, from outgoingSent on
+    size_t outgoingSent = 0;
+    int fileFd = -1;  // the file whose content follows outgoing
+    uint64_t fileLeft = 0;
+
+    bool HasPending() const { return outgoingSent < outgoing.size() || fileFd >= 0; }
 };
 
 // Everything the server keeps. Made once and never freed, so that a server thread still
@@ -95,6 +108,98 @@ int MillisecondsUntil(Clock::time_point deadline) {
 }
 
 bool IsValidSlot(int slot) { return slot >= 0 && slot < kHttpClientSlots; }
+
+// ---- Sending replies ---------------------------------------------------------------
+
+// Drops what is left of a reply (and its file).
+void DropPending(ClientSlot& client) {
+    client.outgoing.clear();
+    client.outgoingSent = 0;
+    if (client.fileFd >= 0) ::close(client.fileFd);
+    client.fileFd = -1;
+    client.fileLeft = 0;
+}
+
+// Closes the connection in slot at once, whatever is left to send, and frees the slot.
+void CloseNow(int slot) {
+    ClientSlot& client = Server().clients[slot];
+    if (client.socket.IsOpen()) {
+        client.socket.ShutdownSend();
+        // Bytes left unread would make the close reset the connection, and a reset can
+        // destroy the reply before the client has read it.
+        char discard[4096];
+        for (int i = 0; i < 16 && client.socket.Receive(discard, sizeof discard, 0) > 0; ++i) {
+        }
+        client.socket.Close();
+    }
+    DropPending(client);
+    client.peer.clear();
+    client.received.clear();
+    client.replyStarted = false;
+    client.closeWhenSent = false;
+}
+
+// A reply that cannot be completed: logged, and the connection is closed.
+void FailReply(int slot, int error) {
+    ServerState& server = Server();
+    ++server.sendFailures;
+    if (server.sendFailures < kSendFailuresBeforeError) {
+        LogInfo("Unable to send http error info %d", error);
+    } else {
+        LogError("Unable to send http error info %d", error);
+    }
+    CloseNow(slot);
+}
+
+void StartReply(ClientSlot& client) {
+    if (client.replyStarted) return;
+    client.replyStarted = true;
+    client.replyDeadline = Clock::now() + std::chrono::milliseconds(Server().replyTimeLimitMs);
+}
+
+// Gives the connection in slot what is left of its reply, as much as the socket takes now
+// and at most budget bytes. False when the reply failed (the connection is then closed).
+// A reply sent whole closes a connection that asked for it.
+bool FlushReply(int slot, size_t budget) {
+    ServerState& server = Server();
+    ClientSlot& client = server.clients[slot];
+    while (budget > 0 && client.HasPending()) {
+        if (client.outgoingSent == client.outgoing.size()) {
+            client.outgoing.clear();
+            client.outgoingSent = 0;
+            char piece[kFilePieceBytes];
+            size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof piece, client.fileLeft));
+            ssize_t count = want > 0 ? ::read(client.fileFd, piece, want) : 0;
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+                // The end of the announced length, or a file that shrank meanwhile.
+                ::close(client.fileFd);
+                client.fileFd = -1;
+                client.fileLeft = 0;
+                continue;
+            }
+            client.fileLeft -= static_cast<uint64_t>(count);
+            client.outgoing.assign(piece, static_cast<size_t>(count));
+        }
+        size_t left = std::min(client.outgoing.size() - client.outgoingSent, budget);
+        long taken = client.socket.SendNow(client.outgoing.data() + client.outgoingSent, left);
+        if (taken < 0) {
+            FailReply(slot, errno);
+            return false;
+        }
+        if (taken == 0) return true;  // the socket is full: the serving loop goes on later
+        client.outgoingSent += static_cast<size_t>(taken);
+        budget -= static_cast<size_t>(taken);
+        client.replyDeadline = Clock::now() + std::chrono::milliseconds(server.replyTimeLimitMs);
+    }
+    if (!client.HasPending()) {
+        client.outgoing.clear();
+        client.outgoingSent = 0;
+        if (server.sendFailures > 0) --server.sendFailures;
+        if (client.closeWhenSent) CloseNow(slot);
+    }
+    return true;
+}
 
 bool EqualsIgnoringCase(const std::string& text, const char* other) {
     return ::strcasecmp(text.c_str(), other) == 0;
@@ -336,7 +441,8 @@ bool AcceptConnection(int requestTimeLimitMs) {
     client.received.clear();
     client.requestDeadline = Clock::now() + std::chrono::milliseconds(requestTimeLimitMs);
     client.replyStarted = false;
-    client.sendFailed = false;
+    client.closeWhenSent = false;
+    DropPending(client);
     return true;
 }
 
@@ -387,38 +493,56 @@ bool StopRequested() { return Server().state.load() != kStateRunning; }
 
 void ServeRound(const HttpServerTestSettings& settings, bool* listenerParked) {
     ServerState& server = Server();
-    std::vector<int> fds;
-    fds.reserve(2 + kHttpClientSlots);
-    fds.push_back(server.wake.Fd());
-    fds.push_back(*listenerParked ? -1 : server.listener.Fd());
+    // The wake event, the listener, then one entry per slot: a connection is read until its
+    // reply starts, and written while some of its reply is left.
+    std::vector<SocketWait> sockets(2 + kHttpClientSlots);
+    sockets[0].fd = server.wake.Fd();
+    sockets[0].read = true;
+    sockets[1].fd = *listenerParked ? -1 : server.listener.Fd();
+    sockets[1].read = true;
     Clock::time_point wakeAt = Clock::now() + std::chrono::milliseconds(kRoundWaitMs);
-    for (const ClientSlot& client : server.clients) {
-        fds.push_back(client.socket.Fd());
-        if (client.socket.IsOpen() && client.requestDeadline < wakeAt) {
-            wakeAt = client.requestDeadline;
+    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
+        const ClientSlot& client = server.clients[slot];
+        if (!client.socket.IsOpen()) continue;
+        SocketWait& wait = sockets[2 + slot];
+        wait.fd = client.socket.Fd();
+        if (client.HasPending()) {
+            wait.write = true;
+            wakeAt = std::min(wakeAt, client.replyDeadline);
+        } else if (!client.replyStarted) {
+            wait.read = true;
+            wakeAt = std::min(wakeAt, client.requestDeadline);
         }
     }
-    std::vector<bool> ready;
-    if (WaitReadable(fds, &ready, MillisecondsUntil(wakeAt)) < 0) {
+    if (WaitSockets(&sockets, MillisecondsUntil(wakeAt)) < 0) {
         LogError("Unable to wait for http sockets %d", errno);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return;
     }
-    if (ready[0]) server.wake.Clear();
+    if (sockets[0].readable) server.wake.Clear();
     if (StopRequested()) return;
 
-    if (ready[1]) AcceptConnections(settings.requestTimeLimitMs, listenerParked);
+    if (sockets[1].readable) AcceptConnections(settings.requestTimeLimitMs, listenerParked);
     for (int slot = 0; slot < kHttpClientSlots; ++slot) {
-        if (ready[2 + slot] && server.clients[slot].socket.Fd() == fds[2 + slot]) {
+        const SocketWait& wait = sockets[2 + slot];
+        ClientSlot& client = server.clients[slot];
+        // A slot closed and taken again during this round is left for the next one.
+        if (wait.fd < 0 || client.socket.Fd() != wait.fd) continue;
+        if (wait.writable && client.HasPending()) {
+            FlushReply(slot, kRoundBytesPerConnection);
+        } else if (wait.readable && !client.replyStarted) {
             ReadHttpRequest(slot);
         }
     }
     Clock::time_point now = Clock::now();
     for (int slot = 0; slot < kHttpClientSlots; ++slot) {
         ClientSlot& client = server.clients[slot];
-        if (client.socket.IsOpen() && client.requestDeadline <= now) {
+        if (!client.socket.IsOpen()) continue;
+        if (client.HasPending()) {
+            if (client.replyDeadline <= now) FailReply(slot, ETIMEDOUT);
+        } else if (!client.replyStarted && client.requestDeadline <= now) {
             LogInfo("Http request timed out %d from %s", slot, client.peer.c_str());
-            CloseHttpClient(slot);
+            CloseNow(slot);
         }
     }
     if (*listenerParked && FreeSlot() >= 0) *listenerParked = false;
@@ -427,7 +551,7 @@ void ServeRound(const HttpServerTestSettings& settings, bool* listenerParked) {
 void EndServerThread() {
     ServerState& server = Server();
     for (int slot = 0; slot < kHttpClientSlots; ++slot) {
-        if (server.clients[slot].socket.IsOpen()) CloseHttpClient(slot);
+        if (server.clients[slot].socket.IsOpen()) CloseNow(slot);
     }
     server.listener.Close();
     server.listeningPort = -1;
@@ -531,49 +655,49 @@ bool SendHttpText(const char* text, int slot) {
 
 bool SendHttpBytes(const char* bytes, int slot, size_t count) {
     if (!IsValidSlot(slot)) return false;
-    ServerState& server = Server();
-    ClientSlot& client = server.clients[slot];
-    if (!client.socket.IsOpen() || client.sendFailed) return false;
-    if (!client.replyStarted) {
-        client.replyStarted = true;
-        client.replyDeadline = Clock::now() + std::chrono::milliseconds(server.replyTimeLimitMs);
+    ClientSlot& client = Server().clients[slot];
+    if (!client.socket.IsOpen() || client.closeWhenSent) return false;
+    StartReply(client);
+    if (client.outgoingSent > 0 && client.fileFd < 0) {
+        client.outgoing.erase(0, client.outgoingSent);
+        client.outgoingSent = 0;
     }
-    int left = MillisecondsUntil(client.replyDeadline);
-    int error = left > 0 ? client.socket.SendWithin(bytes, count, left) : ETIMEDOUT;
-    if (error == 0) {
-        if (server.sendFailures > 0) --server.sendFailures;
-        return true;
+    if (client.fileFd >= 0) {
+        // Bytes after a file would have to wait for all of it; nothing sends such a reply.
+        return false;
     }
-    client.sendFailed = true;
-    ++server.sendFailures;
-    if (server.sendFailures < kSendFailuresBeforeError) {
-        LogInfo("Unable to send http error info %d", error);
-    } else {
-        LogError("Unable to send http error info %d", error);
+    client.outgoing.append(bytes, count);
+    return FlushReply(slot, client.outgoing.size());
+}
+
+bool SendHttpFileContent(int fd, uint64_t length, int slot) {
+    if (!IsValidSlot(slot)) {
+        ::close(fd);
+        return false;
     }
-    return false;
+    ClientSlot& client = Server().clients[slot];
+    if (!client.socket.IsOpen() || client.closeWhenSent || client.fileFd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    StartReply(client);
+    client.fileFd = fd;
+    client.fileLeft = length;
+    return FlushReply(slot, kRoundBytesPerConnection);
 }
 
 void CloseHttpClient(int slot) {
     if (!IsValidSlot(slot)) return;
     ClientSlot& client = Server().clients[slot];
-    if (client.socket.IsOpen()) {
-        client.socket.ShutdownSend();
-        // Bytes left unread would make the close reset the connection, and a reset can
-        // destroy the reply before the client has read it.
-        char discard[4096];
-        for (int i = 0; i < 16 && client.socket.Receive(discard, sizeof discard, 0) > 0; ++i) {
-        }
-        client.socket.Close();
+    if (client.socket.IsOpen() && client.HasPending()) {
+        client.closeWhenSent = true;
+        return;
     }
-    client.peer.clear();
-    client.received.clear();
-    client.replyStarted = false;
-    client.sendFailed = false;
+    CloseNow(slot);
 }
 
 void CloseHttpClients() {
-    for (int slot = 0; slot < kHttpClientSlots; ++slot) CloseHttpClient(slot);
+    for (int slot = 0; slot < kHttpClientSlots; ++slot) CloseNow(slot);
 }
 
 int GetHttpServerPort() { return Server().listeningPort.load(); }

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr size_t kFilePieceBytes = 1024;
-
 std::mutex gDocumentRootLock;
 std::string gDocumentRoot;
 
@@ -79,20 +77,11 @@ bool SendHttpFile(const std::string& requestPath, HttpServletResponse response, 
     response.setHeader("Content-Type", FindContentType(PathExtension(path)));
     response.setStatus(fd >= 0 ? 200 : 400);
     std::string head = response.getHeaderText();
-    bool sending = SendHttpBytes(head.data(), slot, head.size());
-
-    if (fd >= 0) {
-        // The length announced is what is sent, even when the file changes meanwhile.
-        off_t left = info.st_size;
-        char piece[kFilePieceBytes];
-        while (sending && left > 0) {
-            ssize_t count = ::read(fd, piece, sizeof piece);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) break;
-            if (count > left) count = static_cast<ssize_t>(left);
-            left -= count;
-            sending = SendHttpBytes(piece, slot, static_cast<size_t>(count));
-        }
+    // The length announced is what is sent, even when the file grows meanwhile; the file is
+    // read as the connection drains, so no client waits on another.
+    if (SendHttpBytes(head.data(), slot, head.size()) && fd >= 0) {
+        SendHttpFileContent(fd, static_cast<uint64_t>(info.st_size), slot);
+    } else if (fd >= 0) {
         ::close(fd);
     }
     CloseHttpClient(slot);

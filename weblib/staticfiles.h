@@ -16,7 +16,8 @@ void SetDocumentRoot(const std::string& folder);
 std::string GetDocumentRoot();
 
 // Serves the file for a request path on the connection in slot and returns true; the
-// connection is then closed and the slot free. Returns false, having sent nothing, when no
+// connection is closed (and the slot freed) once the client has taken the file, which the
+// server's loop sends as the connection drains. Returns false, having sent nothing, when no
 // file exists for the path: a path that does not begin with "/", that holds a ".." segment
 // (between "/" or "\" separators), or whose file status cannot be read. The path is used as
 // it came, not percent-decoded; "/" stands for "/index.html". An empty document root becomes

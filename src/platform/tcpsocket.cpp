@@ -170,6 +170,20 @@ int TcpSocket::SendWithin(const void* data, size_t length, int totalMs) {
     return SendBytes(fd_, data, length, totalMs, true);
 }
 
+long TcpSocket::SendNow(const void* data, size_t length) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return kError;
+    }
+    for (;;) {
+        ssize_t sent = ::send(fd_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) return static_cast<long>(sent);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return kError;
+    }
+}
+
 long TcpSocket::Receive(void* buffer, size_t length, int timeoutMs) {
     if (fd_ < 0) return kError;
     int ready = WaitFor(fd_, POLLIN, timeoutMs);
@@ -275,10 +289,14 @@ TcpSocket TcpListener::Accept(int timeoutMs) {
     return fd >= 0 ? TcpSocket(fd) : TcpSocket();
 }
 
-int WaitReadable(const std::vector<int>& fds, std::vector<bool>* ready, int timeoutMs) {
-    std::vector<struct pollfd> polled(fds.size());
-    for (size_t i = 0; i < fds.size(); ++i) polled[i] = {fds[i], POLLIN, 0};
-    ready->assign(fds.size(), false);
+int WaitSockets(std::vector<SocketWait>* sockets, int timeoutMs) {
+    std::vector<struct pollfd> polled(sockets->size());
+    for (size_t i = 0; i < sockets->size(); ++i) {
+        const SocketWait& socket = (*sockets)[i];
+        short events =
+            static_cast<short>((socket.read ? POLLIN : 0) | (socket.write ? POLLOUT : 0));
+        polled[i] = {socket.read || socket.write ? socket.fd : -1, events, 0};
+    }
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int count;
     for (;;) {
@@ -287,8 +305,25 @@ int WaitReadable(const std::vector<int>& fds, std::vector<bool>* ready, int time
         if (count >= 0) break;
         if (errno != EINTR) return -1;
     }
-    for (size_t i = 0; i < fds.size(); ++i) {
-        (*ready)[i] = fds[i] >= 0 && (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    for (size_t i = 0; i < sockets->size(); ++i) {
+        SocketWait& socket = (*sockets)[i];
+        short events = polled[i].fd >= 0 ? polled[i].revents : 0;
+        bool broken = (events & (POLLHUP | POLLERR)) != 0;
+        socket.readable = socket.read && ((events & POLLIN) != 0 || broken);
+        socket.writable = socket.write && ((events & POLLOUT) != 0 || broken);
     }
+    return count;
+}
+
+int WaitReadable(const std::vector<int>& fds, std::vector<bool>* ready, int timeoutMs) {
+    std::vector<SocketWait> sockets(fds.size());
+    for (size_t i = 0; i < fds.size(); ++i) {
+        sockets[i].fd = fds[i];
+        sockets[i].read = true;
+    }
+    int count = WaitSockets(&sockets, timeoutMs);
+    ready->assign(fds.size(), false);
+    if (count < 0) return -1;
+    for (size_t i = 0; i < fds.size(); ++i) (*ready)[i] = sockets[i].readable;
     return count;
 }

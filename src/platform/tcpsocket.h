@@ -41,6 +41,11 @@ class TcpSocket {
     // gone).
     int SendWithin(const void* data, size_t length, int totalMs);
 
+    // Sends what the socket takes at once, without waiting. Returns the count taken (0 when
+    // it takes nothing now), or kError with errno set (EPIPE or ECONNRESET when the peer is
+    // gone).
+    long SendNow(const void* data, size_t length);
+
     // Receives up to length bytes, waiting at most timeoutMs for some to arrive (-1 waits for
     // ever). Returns the count, kClosed when the peer closed, kError or kTimeout.
     long Receive(void* buffer, size_t length, int timeoutMs);
@@ -91,6 +96,20 @@ class TcpListener {
     int fd_ = -1;
     Step failedStep_ = Step::kNone;
 };
+
+// One socket of WaitSockets: what to wait for and, after the wait, what it is ready for.
+struct SocketWait {
+    int fd = -1;         // a negative descriptor is left out
+    bool read = false;   // wait until it can be read, has hung up or failed
+    bool write = false;  // wait until it can be written, has hung up or failed
+    bool readable = false;
+    bool writable = false;
+};
+
+// Waits at most timeoutMs (-1: for ever) until at least one of sockets is ready for what it
+// asks; sets readable and writable. Returns the number ready, 0 on time-out, -1 on error.
+// Restarts after signals with the time that is left.
+int WaitSockets(std::vector<SocketWait>* sockets, int timeoutMs);
 
 // Waits at most timeoutMs (-1: for ever) until at least one of fds can be read, has hung up
 // or failed; (*ready)[i] tells which. Negative descriptors are ignored. Returns the number

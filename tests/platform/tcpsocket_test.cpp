@@ -149,6 +149,52 @@ TEST(TcpSocket, WaitReadableTellsWhichDescriptorsCanBeRead) {
     EXPECT_EQ(std::vector<bool>({true, false, true}), ready);
 }
 
+TEST(TcpSocket, SendNowTakesWhatFitsAndWaitSocketsSeesTheDrain) {
+    TcpListener listener;
+    ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+    TcpSocket client;
+    ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+    TcpSocket server = listener.Accept(5000);
+    ASSERT_TRUE(server.IsOpen());
+
+    // The sender's buffers fill up: SendNow then takes nothing, without waiting.
+    const std::string block(1 << 16, 'z');
+    size_t sent = 0;
+    long taken;
+    while ((taken = server.SendNow(block.data(), block.size())) > 0) sent += taken;
+    EXPECT_EQ(0, taken);
+    std::vector<SocketWait> sockets(2);
+    sockets[0].fd = server.Fd();
+    sockets[0].write = true;
+    sockets[1].fd = client.Fd();
+    sockets[1].read = true;
+    EXPECT_EQ(1, WaitSockets(&sockets, 0));
+    EXPECT_FALSE(sockets[0].writable);
+    EXPECT_TRUE(sockets[1].readable);
+
+    // Once the reader has taken everything, the sender may write again.
+    std::vector<char> buffer(1 << 16);
+    size_t received = 0;
+    while (received < sent) {
+        long count = client.Receive(buffer.data(), buffer.size(), 5000);
+        ASSERT_GT(count, 0);
+        received += static_cast<size_t>(count);
+    }
+    EXPECT_EQ(1, WaitSockets(&sockets, 5000));
+    EXPECT_TRUE(sockets[0].writable);
+    EXPECT_FALSE(sockets[1].readable);
+
+    // A peer that is gone makes SendNow fail.
+    client.Close();
+    long result = 0;
+    for (int i = 0; i < 100 && result >= 0; ++i) {
+        result = server.SendNow(block.data(), block.size());
+        if (result == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(TcpSocket::kError, result);
+    EXPECT_TRUE(errno == EPIPE || errno == ECONNRESET) << errno;
+}
+
 TEST(TcpListener, BadAddressIsRefused) {
     TcpListener listener;
     EXPECT_EQ(EINVAL, listener.Listen("not-an-address", 0));

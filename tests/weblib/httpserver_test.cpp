@@ -54,10 +54,14 @@ constexpr int kReplyTimeLimitMs = 2000;
 const char kIndexPage[] = "<HTML><BODY>Index\r\n\tof the root</BODY></HTML>\n";
 const std::string kGifBytes("GIF89a\x01\x00\x01\x00\x00\xff\x00,\r\n\r\n;", 20);
 
-// A connection to the server from a given loopback source address.
-TcpSocket ConnectFrom(const char* source, int port) {
+// A connection to the server from a given loopback source address; receiveBuffer > 0 makes
+// the client's receive buffer that small.
+TcpSocket ConnectFrom(const char* source, int port, int receiveBuffer = 0) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     EXPECT_GE(fd, 0);
+    if (receiveBuffer > 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
     struct sockaddr_in local = {};
     local.sin_family = AF_INET;
     inet_pton(AF_INET, source, &local.sin_addr);
@@ -289,16 +293,22 @@ TEST_F(HttpServerTest, ClientLeavingMidFileDoesNotStopTheServer) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(HttpServerTest, StalledReaderHoldsTheServerOnlyForTheReplyLimit) {
+TEST_F(HttpServerTest, StalledReaderLosesItsConnectionAfterItsReplyLimit) {
     size_t mark = testenv::LogMark();
     std::string path = BigFile();
     TcpSocket stalled = ConnectFrom("127.0.0.1", port_);
     ASSERT_TRUE(stalled.SendAll("GET " + path + " HTTP/1.1\r\n\r\n", 1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Clock::time_point start = Clock::now();
     EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kReplyTimeLimitMs + 2000));
-    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Unable to send http error info"));
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (testenv::LogSince(mark).find("Unable to send http error info 110") ==
+               std::string::npos &&
+           Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(mark).find("Unable to send http error info 110"));
+    // What the client reads now ends well short of the file.
+    EXPECT_LT(ReadAll(stalled).size(), size_t{64} << 20);
 }
 
 TEST_F(HttpServerTest, IdleConnectionsDoNotKeepOutANewClient) {
@@ -413,6 +423,85 @@ TEST(HttpServerStartup, DebugSettingLogsRepliesWithTheSessionIdShortened) {
     EXPECT_NE(std::string::npos, log.find("new session", output));
     EXPECT_NE(std::string::npos, log.find("marlosessionid=" + id[1].str().substr(0, 8), output));
     EXPECT_EQ(std::string::npos, log.find(id[1].str())) << "the whole id is never logged";
+}
+
+// Starts the server on a free loopback port with the given limits; the port, or -1.
+int StartServerForTest(const HttpServerTestSettings& base) {
+    HttpServerTestSettings settings = base;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    StartHttpServer(0);
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (GetHttpServerPort() < 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return GetHttpServerPort();
+}
+
+TEST(HttpServerStalledClients, NonReadingClientsHoldUpNoOtherClient) {
+    std::string root = testenv::WorkFolder() + "/stalled";
+    ::mkdir(root.c_str(), 0700);
+    const std::string file(32 << 20, 's');
+    ASSERT_TRUE(testenv::WriteFile(root + "/large.bin", file));
+    SetDocumentRoot(root);
+    RegisterTestServlets();
+    HttpServerTestSettings settings;  // the production limits
+    int port = StartServerForTest(settings);
+    ASSERT_GT(port, 0);
+
+    // Three clients with small receive buffers ask for the file and read nothing.
+    std::vector<TcpSocket> stalled;
+    for (int i = 0; i < 3; ++i) {
+        stalled.push_back(ConnectFrom("127.0.0.1", port, 4096));
+        ASSERT_TRUE(stalled.back().SendAll(std::string("GET /large.bin HTTP/1.0\r\n\r\n"), 1000));
+        // Each reply has begun: its first bytes are waiting in the client's buffer.
+        std::vector<bool> ready;
+        ASSERT_EQ(1, WaitReadable({stalled.back().Fd()}, &ready, 5000));
+    }
+    // A plain request is answered while the three are stalled, far within their own limit.
+    Clock::time_point start = Clock::now();
+    TcpSocket plain = ConnectFrom("127.0.0.1", port);
+    ASSERT_TRUE(plain.SendAll(std::string("GET /echo?room=3 HTTP/1.0\r\n\r\n"), 1000));
+    std::string reply = ReadAll(plain, 5000);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(settings.replyTimeLimitMs / 2));
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << reply.substr(0, 200);
+    EXPECT_NE(std::string::npos, reply.find("param room=3\n")) << reply;
+
+    // None of the three was dropped: now read side by side, each gets its whole file.
+    std::vector<std::string> replies(stalled.size());
+    std::vector<int> fds;
+    for (TcpSocket& socket : stalled) {
+        int size = 1 << 20;
+        ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        fds.push_back(socket.Fd());
+    }
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    std::vector<char> buffer(1 << 16);
+    size_t open = fds.size();
+    while (open > 0 && Clock::now() < deadline) {
+        std::vector<bool> ready;
+        if (WaitReadable(fds, &ready, 1000) <= 0) continue;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!ready[i]) continue;
+            long count = stalled[i].Receive(buffer.data(), buffer.size(), 0);
+            if (count > 0) {
+                replies[i].append(buffer.data(), static_cast<size_t>(count));
+            } else if (count != TcpSocket::kTimeout) {
+                fds[i] = -1;
+                --open;
+            }
+        }
+    }
+    for (const std::string& whole : replies) {
+        EXPECT_EQ(file.size(), BodyOf(whole).size());
+        EXPECT_TRUE(BodyOf(whole) == file);
+        EXPECT_EQ(0u, whole.find("HTTP/1.1 200 OK\r\n"));
+        EXPECT_NE(
+            std::string::npos,
+            HeadOf(whole).find("\r\nContent-Length: " + std::to_string(file.size()) + "\r\n"));
+    }
+    StopHttpServer();
 }
 
 TEST(HttpServerStartup, FailedListenIsLoggedAndTriedAgain) {
