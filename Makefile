@@ -12,12 +12,14 @@ build-release: deps
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
 
+# Starts the build's copy; without a display it runs on a virtual one, so that its web server
+# still serves the rooms.
 run: build-release
-	@if [ -x $(PROGRAM) ]; then \
-		cd build/release/src/rhserver && exec ./rhserver; \
+	@cd $(dir $(PROGRAM)) && if [ -n "$$DISPLAY" ]; then \
+		exec ./rhserver; \
 	else \
-		echo "The program itself is not built yet; the libraries and their tests are:"; \
-		ls build/release; \
+		echo "No display: starting RallyHall under a virtual X display (Xvfb); its web server still serves the rooms."; \
+		exec xvfb-run -a -s "-screen 0 1280x1024x24" ./rhserver; \
 	fi
 
 build-test: deps

@@ -208,7 +208,9 @@ void NazareneView::LayOutButtonRow(const NazareneLayout& layout) {
         noJumpButton_,    infoButton_,    challengeButton_, scoreSheetButton_};
     for (int i = 0; i < NazareneLayout::kButtonCount; ++i) Place(row[i], layout.buttons[i]);
     SetDefaultItem(nextJumpButton_);
-    nextJumpButton_->SetFocus();
+    // The first size event comes while the toolkit realizes the frame, when it cannot take
+    // the focus yet; the focus follows once the event is done.
+    CallAfter([this] { nextJumpButton_->SetFocus(); });
 }
 
 void NazareneView::LayOutTeamArea(int width, int height) {

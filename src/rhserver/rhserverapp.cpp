@@ -1,0 +1,198 @@
+#include "rhserver/rhserverapp.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/bitmap.h>
+#include <wx/splash.h>
+#include <wx/utils.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "controller/genericcontroller.h"
+#include "controller/tournamentbackgroundwork.h"
+#include "controller/tournamentcontroller.h"
+#include "interfaces/seatinterface.h"
+#include "model/tournamentmodel.h"
+#include "platform/datafolder.h"
+#include "platform/instancelock.h"
+#include "platform/processexit.h"
+#include "servlets/jobservlet.h"
+#include "support/bldginfo.h"
+#include "support/database.h"
+#include "support/databasecheck.h"
+#include "support/helpinfo.h"
+#include "support/jobhandler.h"
+#include "support/roominfo.h"
+#include "support/scheduleinfo.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "support/teaminfo.h"
+#include "support/textcompare.h"
+#include "utils/wxprogresssink.h"
+#include "utils/wxusernotifier.h"
+#include "views/genericview.h"
+#include "views/serverwindowposition.h"
+#include "views/tournamentview.h"
+#include "weblib/config.h"
+#include "weblib/httpserver.h"
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+#include "weblib/programglobals.h"
+
+wxIMPLEMENT_APP(RHServerApp);
+
+namespace {
+
+const char kProgramName[] = "RHServer ";
+constexpr int kSessionIdTag = 5;
+const char kSplashBitmap[] = "images/autr7.bmp";
+constexpr int kSplashMs = 6000;
+const char kDatabaseFile[] = "RHServer2.sdb";
+const char kWindowTitle[] = "RallyHall Server : (default)";
+// Host names that mark a developer's machine (no splash screen).
+const char *const kDeveloperHostPrefixes[] = {"rhdev", "rallyhall-dev", "benchwick-dev"};
+
+// Held for the life of the process; the kernel lets it go when the process
+// ends.
+InstanceLock gInstanceLock;
+
+bool IsDeveloperHost(const std::string &host) {
+    for (const char *prefix : kDeveloperHostPrefixes) {
+        std::string start = host.substr(0, std::string(prefix).size());
+        if (EqualsNoCase(start, prefix)) return true;
+    }
+    return false;
+}
+
+int ServerPort() {
+    std::string value = gConfig->Get(kConfigHttpPort);
+    if (value.empty()) return kDefaultServerPort;
+    char *end = nullptr;
+    long port = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) {
+        LogError("Illegal web server port %s; using %d", value.c_str(), kDefaultServerPort);
+        return kDefaultServerPort;
+    }
+    return static_cast<int>(port);
+}
+
+// A confirmed quit from either window: the process ends at once under the
+// running threads.
+void EndProgram(int code) {
+    LogInfo("Exiting %d", code);
+    EndProcess(code);
+}
+
+}  // namespace
+
+void CheckSingleInstance(const std::string &dataFolder) {
+    int error = gInstanceLock.Acquire(dataFolder + "/" + kInstanceLockFile);
+    if (error == 0) return;
+    LogError("Mutex creation failed %d Exiting (another instance exist?)", error);
+    std::printf("Mutex creation failed %d Exiting (another instance exists?)\n", error);
+    EndProcess(-1);
+}
+
+bool RHServerApp::OnInit() {
+    // 1.
+    wxHandleFatalExceptions(true);
+    gAppInitialised = false;
+    // The installed files are found beside the program, wherever it was started
+    // from.
+    std::string installFolder = GetInstallFolder();
+    if (!installFolder.empty() && ::chdir(installFolder.c_str()) != 0) {
+        LogError("Unable to use the program's folder %s (errno %d)", installFolder.c_str(), errno);
+    }
+    // 2.
+    gProgramName = kProgramName;
+    gSessionIdTag = kSessionIdTag;
+    gStartTime = std::time(nullptr);
+    gNetworkOff = true;
+    // 3.
+    const std::string dataFolder = GetAppDataFolder();
+    // 4.
+    const std::string configPath = dataFolder + "/" + kConfigFileName;
+    struct stat info;
+    if (::stat(configPath.c_str(), &info) != 0) {
+        CopyFileContents(GetWorkingFolder() + "/" + kConfigFileName, configPath, 0);
+    }
+    gConfig = new Config(configPath);
+    // 5.
+    CheckSingleInstance(dataFolder);
+    // 6.
+    gLogger.Rotate();
+    // 7.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // 8.
+    gDeveloperHost = IsDeveloperHost(GetLocalHostName());
+    // 9.
+    wxSplashScreen *splash = gDeveloperHost ? nullptr : ShowSplash();
+    // The lower layers' messages and progress bars from here on.
+    static WxUserNotifier notifier;
+    static WxProgressSink progress;
+    SetUserNotifier(&notifier);
+    SetProgressSink(&progress);
+    GenericController::SetProcessExit(&EndProgram);
+    TournamentView::SetProcessExit(&EndProgram);
+    // 10. to 12.
+    InitDatabaseLock();
+    gSeatInterface = new SeatInterface();
+    InitHelpInfo();
+    BldgInfo::Init();
+    RoomInfo::Init();
+    StatInfo::Init();
+    TDRRInfo::Init();
+    TeamInfo::Init();
+    ScheduleInfo::Init();
+    // 13.
+    SetDatabasePath(GetDataFolder() + kDatabaseFile);
+    CheckDatabaseAtStartup();
+    new TournamentModel();
+    // 14.
+    new TournamentController();
+    // 15.
+    gTournamentView = CreateMainWindow();
+    gTournamentView->Show();
+    // 16.
+    if (gMainView != nullptr) {
+        gMainView->Show();
+        SetTopWindow(gMainView);
+    }
+    if (splash != nullptr) splash->Destroy();
+    // 17.
+    gAppInitialised = true;
+    // 18. to 20.
+    StartHttpServer(ServerPort());
+    StartJobHandler(RegisterJobServlet);
+    // Lives until the process ends, like the other server threads.
+    (new BackGroundWork())->Start();
+    // 21.
+    gTournamentController->LoadTournament();
+    return true;
+}
+
+int RHServerApp::OnExit() {
+    StopJobHandler();
+    return wxApp::OnExit();
+}
+
+wxSplashScreen *RHServerApp::ShowSplash() {
+    wxBitmap bitmap;
+    if (!wxFileExists(kSplashBitmap) || !bitmap.LoadFile(kSplashBitmap, wxBITMAP_TYPE_BMP)) {
+        wxSafeYield();
+        return nullptr;
+    }
+    return new wxSplashScreen(bitmap, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, kSplashMs,
+                              nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+}
+
+TournamentView *RHServerApp::CreateMainWindow() {
+    ServerWindowPosition place = ParseServerWindowPosition(gConfig->Get(kConfigRHServerPos));
+    return new TournamentView(nullptr, wxID_ANY, kWindowTitle, wxPoint(place.x, place.y),
+                              wxSize(place.width, place.height), place.splitter);
+}

@@ -1,0 +1,302 @@
+#include "views/tournamentview.h"
+
+#include <wx/fs_inet.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+#include "controller/tournamentcontroller.h"
+#include "support/roominfo.h"
+#include "support/tdrrinfo.h"
+#include "utils/wxtext.h"
+#include "views/gamesort.h"
+#include "views/genericview.h"
+#include "views/serverwindowposition.h"
+#include "weblib/config.h"
+#include "weblib/httpserver.h"
+#include "weblib/logger.h"
+#include "weblib/programglobals.h"
+
+TournamentView *gTournamentView = nullptr;
+
+// Menu commands of the office are added here beside their pages and dialogs.
+wxBEGIN_EVENT_TABLE(TournamentView, wxFrame)
+    EVT_IDLE(TournamentView::OnIdle)
+    EVT_CLOSE(TournamentView::OnClose)
+    EVT_MENU(TournamentView::kExitId, TournamentView::OnExit)
+        EVT_MENU(TournamentView::kNetworkOnId, TournamentView::OnNetworkOn)
+            EVT_MENU(TournamentView::kNetworkOffId, TournamentView::OnNetworkOff)
+                EVT_MENU(TournamentView::kFilterId, TournamentView::OnFilter)
+                    EVT_TIMER(TournamentView::kTimerId, TournamentView::OnTimer)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr int kStatusFields = 4;
+constexpr int kStatusBarId = 1;
+constexpr int kTickMs = 100;
+constexpr int kTicksPerPoll = 10;
+constexpr int kMinimumPaneSize = 20;
+const char kNetworkNode[] = "Network";
+
+void ExitThroughController(int code) {
+    if (gTournamentController != nullptr) gTournamentController->Exit(code);
+    std::exit(code);
+}
+
+TournamentView::ProcessExit gProcessExit = &ExitThroughController;
+
+// Orientation and paper id are numbers in the settings; "1" (portrait,
+// letter) when empty.
+int PrintSetting(const char *key) {
+    std::string value = gConfig != nullptr ? gConfig->Get(key) : std::string();
+    return std::atoi(value.empty() ? "1" : value.c_str());
+}
+
+wxTreeItemId FindNode(wxTreeCtrl *tree, const wxTreeItemId &from, const wxString &label) {
+    if (!from.IsOk()) return wxTreeItemId();
+    if (tree->GetItemText(from) == label) return from;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(from, cookie); child.IsOk();
+         child = tree->GetNextChild(from, cookie)) {
+        wxTreeItemId found = FindNode(tree, child, label);
+        if (found.IsOk()) return found;
+    }
+    return wxTreeItemId();
+}
+
+}  // namespace
+
+void TournamentView::SetProcessExit(ProcessExit processExit) {
+    gProcessExit = processExit != nullptr ? processExit : &ExitThroughController;
+}
+
+TournamentView::TournamentView(wxWindow *parent, wxWindowID id, const wxString &title,
+                               const wxPoint &pos, const wxSize &size, int splitterPosition)
+    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame"),
+      timer_(this, kTimerId),
+      mountWatcher_(std::make_unique<MountWatcher>()) {
+    printData_.SetOrientation(
+        static_cast<wxPrintOrientation>(PrintSetting(kConfigPrintoutOrientation)));
+    printData_.SetPaperId(static_cast<wxPaperSize>(PrintSetting(kConfigPaperSize)));
+
+    gMainView = GenericView::CreateView();
+
+    CreateToolBar(wxTB_DEFAULT_STYLE, wxID_ANY, "toolbar");
+    statusBar_ = CreateStatusBar(kStatusFields, 0, kStatusBarId, "StatBar");
+    CreateMenuBar();
+
+    splitter_ =
+        new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "Split");
+    tree_ = new wxTreeCtrl(splitter_, kTreeId, wxDefaultPosition, wxDefaultSize,
+                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
+    grid_ = new wxGrid(splitter_, kGridId, wxPoint(0, 0), wxSize(splitterPosition, size.y));
+    grid_->CreateGrid(0, 0);
+    BuildPlaceholderTree();
+
+    static bool handlersAdded = false;
+    if (!handlersAdded) {
+        wxInitAllImageHandlers();
+        wxFileSystem::AddHandler(new wxInternetFSHandler);
+        handlersAdded = true;
+    }
+
+    splitter_->SplitVertically(tree_, grid_, splitterPosition);
+    splitter_->SetMinimumPaneSize(kMinimumPaneSize);
+    SetPage(kPageQuizzes, "");
+    timer_.Start(kTickMs);
+
+    gTournamentView = this;
+    gOfficeView.store(this);
+}
+
+TournamentView::~TournamentView() {
+    timer_.Stop();
+    OfficeView *self = this;
+    gOfficeView.compare_exchange_strong(self, nullptr);
+    if (gTournamentView == this) gTournamentView = nullptr;
+}
+
+void TournamentView::CreateMenuBar() {
+    wxMenuBar *previous = GetMenuBar();
+    for (wxMenu *&menu : menus_) menu = nullptr;
+
+    wxMenu *file = new wxMenu;
+    file->Append(kNewId, "New", "Create a new Tournament");
+    file->Append(kOpenId, "Open", "Open an existing Tournament");
+    file->Append(kCloseDatabaseId, "Close", "Close the Tournament file");
+    file->AppendSeparator();
+    file->Append(kDefaultFileId, "(default)", "");
+    for (int n = 0; n < kRecentFilesShown; ++n) {
+        if (!recentFiles_[n].GetName().empty()) {
+            file->Append(kFirstRecentFileId + n, recentFiles_[n].GetName(), "");
+        }
+    }
+    file->AppendSeparator();
+    file->Append(kExitId, "Exit", "Exit the program.");
+
+    wxMenu *exchange = new wxMenu;
+    exchange->Append(kImportQuizzesId, "Import Quizzes", "Import a quiz csv file");
+    exchange->Append(kImportSchedulesId, "Import Names/Schedule",
+                     "Import a names/Schedule csv file");
+    exchange->Append(kExportQuizzesId, "Export Quizzes", "Export a quiz csv file");
+    exchange->Append(kExportNamesId, "Export Names", "Export a names csv file");
+    exchange->Append(kExportTeamStatsId, "Export Team Stats", "Export team stats csv file");
+    exchange->Append(kExportIndividualStatsId, "Export Individual Stats",
+                     "Export individual stats csv file");
+
+    wxMenu *help = new wxMenu;
+    help->Append(kHelpContentsId, "Contents", "Help Contents");
+    help->Append(kHelpSearchId, "Search", "Search the help files.");
+    help->AppendSeparator();
+    help->Append(kAboutId, "About RHServer", "What is RHServer all about!");
+
+    menus_[0] = file;
+    menus_[1] = exchange;
+    menus_[2] = help;
+    wxMenuBar *bar = new wxMenuBar;
+    bar->Append(file, "File");
+    bar->Append(exchange, "Export/Import");
+    bar->Append(help, "Help");
+    SetMenuBar(bar);
+    delete previous;
+}
+
+void TournamentView::SetStatus(int field, const std::string &text) {
+    if (field < 0 || field >= kStatusFields) return;
+    SetStatusText(ToWx(text), field);
+}
+
+void TournamentView::MarkPageDirty(int page) {
+    if (page > 0 && page < kRedrawFlags) redraw_[page].store(true);
+}
+
+void TournamentView::SetQuizCell(int row, int column, const std::string &text) {
+    if (row < 0 || column < 0 || row >= grid_->GetNumberRows() || column >= grid_->GetNumberCols())
+        return;
+    grid_->SetCellValue(row, column, ToWx(text));
+}
+
+void TournamentView::SetPage(int page, const std::string &title) {
+    page_ = page;
+    pageTitle_ = title;
+}
+
+void TournamentView::ClearGrid() {
+    grid_->ClearGrid();
+    if (grid_->GetNumberRows() > 0) grid_->DeleteRows(0, grid_->GetNumberRows());
+    const int columns = grid_->GetNumberCols();
+    for (int column = 0; column < columns; ++column) {
+        grid_->SetColLabelValue(column, " ");
+        grid_->DeleteCols(0, 1);
+    }
+    grid_->ClearSelection();
+}
+
+void TournamentView::SaveWindowPosition() {
+    if (gConfig == nullptr) return;
+    ServerWindowPosition position;
+    GetPosition(&position.x, &position.y);
+    GetSize(&position.width, &position.height);
+    position.splitter = splitter_->GetSashPosition();
+    gConfig->Set(kConfigRHServerPos, FormatServerWindowPosition(position));
+    gConfig->Save();
+}
+
+void TournamentView::ToggleSortColumn(int column) {
+    sortColumn_ = column == sortColumn_ ? -1 : column;
+}
+
+std::vector<int> TournamentView::SortRows(const std::vector<int> &ids) {
+    wxBusyCursor busy;
+    return SortGameRows(ids, sortColumn_, grid_->GetNumberCols(), [](int id, int column) {
+        TDRRInfo *game = TDRRInfo::GetAt(id);
+        return game != nullptr ? game->GetColumnText(column) : std::string();
+    });
+}
+
+void TournamentView::OnIdle(wxIdleEvent &event) {
+    if (gTournamentController != nullptr) gTournamentController->DoIdleWork();
+    SetStatusText(wxString::Format("Idle: %ld Resend: %ld", idleCount_,
+                                   static_cast<long>(gResendCount.load())),
+                  kStatusIdle);
+    ++idleCount_;
+}
+
+void TournamentView::OnClose(wxCloseEvent &event) {
+    SaveWindowPosition();
+    wxMessageDialog question(this, "Do you really want to exit?", "Quit?",
+                             wxYES_NO | wxNO_DEFAULT | wxCENTRE);
+    if (question.ShowModal() == wxID_YES) {
+        gProcessExit(-1);
+        return;
+    }
+    if (event.CanVeto()) event.Veto();
+}
+
+void TournamentView::OnExit(wxCommandEvent &event) {
+    wxCloseEvent close;
+    OnClose(close);
+}
+
+void TournamentView::OnNetworkOn(wxCommandEvent &event) {
+    gNetworkOff = false;
+    ColourNetworkNode("BLACK");
+}
+
+void TournamentView::OnNetworkOff(wxCommandEvent &event) {
+    gNetworkOff = true;
+    ColourNetworkNode("RED");
+}
+
+void TournamentView::ColourNetworkNode(const char *colour) {
+    wxTreeItemId node = FindNode(tree_, tree_->GetRootItem(), kNetworkNode);
+    if (node.IsOk()) tree_->SetItemTextColour(node, wxTheColourDatabase->Find(colour));
+}
+
+void TournamentView::OnFilter(wxCommandEvent &event) {}
+
+void TournamentView::OnTimer(wxTimerEvent &event) {
+    for (int page = 0; page < kRedrawFlags; ++page) {
+        if (!redraw_[page].exchange(false)) continue;
+        if (page == kPageRooms) {
+            if (page_ == kPageRooms) ShowRooms();
+        } else if (page == kPageSchedule) {
+            if (page_ == kPageSchedule) ShowSchedule("");
+        } else if (page == kPageTeams) {
+            if (page_ == kPageTeams) ShowTeams();
+        } else {
+            LogError("Illegal screen update");
+        }
+    }
+    if (roomsCountdown_-- <= 0) {
+        roomsCountdown_ = kRoomsCountdown;
+        redraw_[kPageRooms].store(true);
+    }
+    if (++ticks_ % kTicksPerPoll == 0) PollOnceASecond();
+}
+
+void TournamentView::SetMountWatcher(std::unique_ptr<MountWatcher> watcher) {
+    mountWatcher_ = std::move(watcher);
+    if (mountWatcher_) mountWatcher_->Poll();
+}
+
+void TournamentView::PollOnceASecond() {
+    if (mountWatcher_ && gMainView != nullptr) {
+        MountWatcher::Changes changes = mountWatcher_->Poll();
+        for (const std::string &path : changes.arrived) gMainView->OnDriveArrival(path);
+        for (const std::string &path : changes.removed) gMainView->OnDriveRemoval(path);
+    }
+    std::string problem = GetHttpServerProblem();
+    if (problem != shownServerProblem_) {
+        shownServerProblem_ = problem;
+        if (!problem.empty()) SetStatus(kStatusLoading, problem);
+    }
+}

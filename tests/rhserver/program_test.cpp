@@ -1,0 +1,254 @@
+// The built program as a user starts it: a copy of the build's install folder, a fresh data
+// folder, its own virtual display, a web server port of the test's own on this machine.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/filename.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/runprogram.h"
+#include "platform/tcpsocket.h"
+#include "rhserver/xdisplay.h"
+#include "testlib/httptexts.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testenv::FileExists;
+using testenv::ReadFile;
+
+const char kTournamentTitle[] = "RallyHall Server : (default)";
+const char kRoomTitle[] = "RallyHall";
+
+std::string ProgramFolder() {
+    std::string path = RH_PROGRAM_PATH;
+    return path.substr(0, path.rfind('/'));
+}
+
+// A child process with its own environment and working folder; output into a file.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
+            const std::string& folder, const std::string& outputPath, int keepFd = -1) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+        if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(output);
+    return child;
+}
+
+// The exit status of child, or -1 when it has not ended within the time.
+int WaitForExit(pid_t child, std::chrono::seconds limit) {
+    Clock::time_point deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        int status = 0;
+        pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+void Stop(pid_t child) {
+    if (child <= 0) return;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+template <class Ready>
+bool WaitUntil(Ready ready, std::chrono::seconds limit) {
+    Clock::time_point deadline = Clock::now() + limit;
+    while (!ready()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+int FreeLoopbackPort() {
+    TcpListener probe;
+    if (probe.Listen("127.0.0.1", 0, 1) != 0) return -1;
+    return probe.Port();
+}
+
+std::set<std::string> TablesOf(const std::string& path) {
+    std::set<std::string> tables;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
+                               &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return tables;
+}
+
+// The reply's status code ("200"), "" when there is no reply.
+std::string StatusCode(const std::string& reply) {
+    if (reply.compare(0, 5, "HTTP/") != 0) return std::string();
+    size_t space = reply.find(' ');
+    return space == std::string::npos ? std::string() : reply.substr(space + 1, 3);
+}
+
+class ProgramTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string root = testenv::Root() + "/program";
+        install_ = root + "/install";
+        appdata_ = root + "/appdata";
+        home_ = root + "/home";
+        startFolder_ = root + "/elsewhere";
+        for (const std::string& folder : {root, install_, appdata_, home_, startFolder_}) {
+            ::mkdir(folder.c_str(), 0700);
+        }
+        // A copy of what the build installs beside the program, with a port of our own.
+        const std::string from = ProgramFolder();
+        for (const char* item : {"rhserver", "data", "web"}) {
+            ASSERT_EQ(0, RunProgram({"cp", "-a", from + "/" + item, install_ + "/"})) << item;
+        }
+        port_ = FreeLoopbackPort();
+        ASSERT_GT(port_, 0);
+        std::string settings = ReadFile(from + "/RallyHall.ini");
+        size_t line = settings.find("/Http/Port=80\n");
+        ASSERT_NE(std::string::npos, line) << settings;
+        settings.replace(line, std::string("/Http/Port=80\n").size(),
+                         "/Http/Port=" + std::to_string(port_) + "\n");
+        ASSERT_TRUE(testenv::WriteFile(install_ + "/RallyHall.ini", settings));
+
+        StartDisplay(root);
+        dataFolder_ = appdata_ + "/Benchwick/RallyHall";
+    }
+
+    void TearDown() override {
+        Stop(program_);
+        Stop(xvfb_);
+    }
+
+    void StartDisplay(const std::string& root) {
+        int ready[2];
+        ASSERT_EQ(0, ::pipe2(ready, O_CLOEXEC));
+        xvfb_ =
+            Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp"},
+                  {"PATH=" + std::string(std::getenv("PATH"))}, root, root + "/xvfb.out", ready[1]);
+        ::close(ready[1]);
+        struct pollfd wait = {ready[0], POLLIN, 0};
+        ASSERT_EQ(1, ::poll(&wait, 1, 30000)) << "the virtual display did not start";
+        char number[16] = {0};
+        ASSERT_GT(::read(ready[0], number, sizeof number - 1), 0);
+        ::close(ready[0]);
+        display_ = ":" + std::to_string(std::atoi(number));
+    }
+
+    // Environment of a user's session: a fresh home and data folder, the test's display.
+    std::vector<std::string> Environment() const {
+        std::vector<std::string> env = {"HOME=" + home_, "APPDATA=" + appdata_,
+                                        "DISPLAY=" + display_, "TZ=UTC"};
+        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        }
+        return env;
+    }
+
+    pid_t StartProgram() {
+        return Spawn({install_ + "/rhserver"}, Environment(), startFolder_,
+                     testenv::Root() + "/program/rhserver.out");
+    }
+
+    std::string Get(const std::string& path) {
+        return testenv::Curl("http://127.0.0.1:" + std::to_string(port_) + path);
+    }
+
+    std::string install_, appdata_, home_, startFolder_, dataFolder_, display_;
+    int port_ = 0;
+    pid_t xvfb_ = -1;
+    pid_t program_ = -1;
+};
+
+TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
+    Clock::time_point start = Clock::now();
+    program_ = StartProgram();
+    ASSERT_GT(program_, 0);
+
+    const std::string log = dataFolder_ + "/RHServer.1";
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile(log).find("Job Handler started") != std::string::npos; },
+                  std::chrono::seconds(60)))
+        << ReadFile(testenv::Root() + "/program/rhserver.out");
+    ASSERT_TRUE(WaitUntil([&] { return StatusCode(Get("/HttpStatus")) == "200"; },
+                          std::chrono::seconds(60)))
+        << Get("/HttpStatus");
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("The program answered %.1f s after its start\n", seconds);
+
+    // The settings file came from the install folder's template, not the start folder.
+    std::string settings = ReadFile(dataFolder_ + "/RallyHall.ini");
+    EXPECT_NE(std::string::npos, settings.find("/Http/Port=" + std::to_string(port_)));
+    EXPECT_EQ((std::set<std::string>{"bldgroom", "games", "jobs", "propitems", "quiz", "schedule",
+                                     "statitems", "teamind"}),
+              TablesOf(dataFolder_ + "/RHServer2.sdb"));
+
+    std::string text = ReadFile(log);
+    size_t configuration = text.find("Loading Configuration information.");
+    size_t http = text.find("Http server started");
+    size_t jobs = text.find("Job Handler started");
+    ASSERT_NE(std::string::npos, configuration);
+    EXPECT_LT(configuration, http);
+    EXPECT_LT(http, jobs);
+
+#if __has_include("servlets/scoreeventservlet.h")
+    EXPECT_EQ("400", StatusCode(Get("/scoreevent"))) << "the network is off at start";
+#endif
+
+    // A second copy for the same user ends at once and leaves the first serving.
+    pid_t second = StartProgram();
+    EXPECT_EQ(255, WaitForExit(second, std::chrono::seconds(60)));
+    EXPECT_NE(std::string::npos,
+              ReadFile(log).find("Mutex creation failed 11 Exiting (another instance exist?)"));
+    EXPECT_EQ("200", StatusCode(Get("/HttpStatus")));
+
+    // Both windows side by side for the picture (no window manager moves them).
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return testenv::HasTopLevel(display_, kTournamentTitle) &&
+                   testenv::HasTopLevel(display_, kRoomTitle);
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(testenv::MoveTopLevel(display_, kTournamentTitle, 640, 10));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(
+        testenv::SaveDisplayPng(display_, 1280, 440, RH_BINARY_DIR "/screenshots/program.png"));
+}
+
+}  // namespace

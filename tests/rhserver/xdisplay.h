@@ -1,0 +1,17 @@
+#pragma once
+
+// A look at another X display than the test's own, through Xlib (kept out of the tests'
+// sources, whose names clash with Xlib's macros).
+
+#include <string>
+
+namespace testenv {
+
+// Whether the display shows a top-level window with exactly that title.
+bool HasTopLevel(const std::string& display, const std::string& title);
+// Moves that window (no window manager runs on the test's displays); false without it.
+bool MoveTopLevel(const std::string& display, const std::string& title, int x, int y);
+// Saves the display's area from (0, 0) of width × height as a PNG.
+bool SaveDisplayPng(const std::string& display, int width, int height, const std::string& path);
+
+}  // namespace testenv

@@ -1,0 +1,275 @@
+#include "views/tournamentview.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/treectrl.h>
+
+#include <memory>
+
+#include "dialogs/roomtestsupport.h"
+#include "support/roominfo.h"
+#include "testlib/modalanswer.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/screenshot.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+#include "views/genericview.h"
+#include "weblib/programglobals.h"
+
+namespace {
+
+using testenv::AnswerModal;
+using testenv::ScopedConfig;
+
+std::vector<int> gExits;
+void RecordExit(int code) { gExits.push_back(code); }
+
+// The tournament window with its room window, both deleted at the end.
+class TournamentViewTest : public testing::Test {
+  protected:
+    explicit TournamentViewTest(const std::string &settings = "[RallyHall]\nMainView=Nazarene\n")
+        : settings_(settings) {
+        gExits.clear();
+        TournamentView::SetProcessExit(&RecordExit);
+        view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
+                                   wxPoint(20, 30), wxSize(700, 500), 200);
+    }
+    ~TournamentViewTest() override {
+        delete gMainView;
+        delete view_;
+        TournamentView::SetProcessExit(nullptr);
+    }
+
+    void Tick(int times = 1) {
+        wxTimerEvent tick;
+        for (int i = 0; i < times; ++i) view_->OnTimer(tick);
+    }
+
+    wxString Status(int field) { return view_->GetStatusBar()->GetStatusText(field); }
+
+    ScopedConfig settings_;
+    roomtest::RoomModel model_;
+    TournamentView *view_ = nullptr;
+};
+
+TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
+    EXPECT_EQ(view_, gTournamentView);
+    EXPECT_EQ(static_cast<OfficeView *>(view_), gOfficeView.load());
+    ASSERT_NE(nullptr, gMainView);
+    EXPECT_EQ("RallyHall", gMainView->GetTitle());
+    EXPECT_EQ(4, view_->GetStatusBar()->GetFieldsCount());
+    EXPECT_EQ("StatBar", view_->GetStatusBar()->GetName());
+    EXPECT_EQ(kPageQuizzes, view_->GetPage());
+    EXPECT_EQ("", view_->GetPageTitle());
+    EXPECT_EQ(TournamentView::kTreeId, view_->GetTree()->GetId());
+    EXPECT_EQ(TournamentView::kGridId, view_->GetGrid()->GetId());
+    EXPECT_TRUE(view_->GetSplitter()->IsSplit());
+    EXPECT_EQ(200, view_->GetSplitter()->GetSashPosition());
+    EXPECT_EQ(wxPORTRAIT, view_->GetPrintData().GetOrientation());
+    EXPECT_EQ(wxPAPER_LETTER, view_->GetPrintData().GetPaperId());
+
+    wxMenuBar *bar = view_->GetMenuBar();
+    ASSERT_EQ(3u, bar->GetMenuCount());
+    EXPECT_EQ("File", bar->GetMenuLabelText(0));
+    EXPECT_EQ("Export/Import", bar->GetMenuLabelText(1));
+    EXPECT_EQ("Help", bar->GetMenuLabelText(2));
+    struct Item {
+        int menu;
+        int id;
+        const char *label;
+        const char *help;
+    } items[] = {
+        {0, 8000, "New", "Create a new Tournament"},
+        {0, 8002, "Close", "Close the Tournament file"},
+        {0, 5051, "(default)", ""},
+        {0, 8009, "Exit", "Exit the program."},
+        {1, 8058, "Import Names/Schedule", "Import a names/Schedule csv file"},
+        {1, 8008, "Export Individual Stats", "Export individual stats csv file"},
+        {2, 8022, "About RHServer", "What is RHServer all about!"},
+    };
+    for (const Item &item : items) {
+        wxMenuItem *found = bar->GetMenu(item.menu)->FindItem(item.id);
+        ASSERT_NE(nullptr, found) << item.label;
+        EXPECT_EQ(item.label, found->GetItemLabelText());
+        EXPECT_EQ(item.help, found->GetHelp());
+    }
+    EXPECT_EQ(7u, bar->GetMenu(0)->GetMenuItemCount()) << "no recent files yet";
+
+    view_->RecentFile(0).Assign("/srv/quiz/Nationals 2026.sdb");
+    view_->RecentFile(3).Assign("/srv/quiz/Districts.sdb");
+    view_->CreateMenuBar();
+    wxMenu *file = view_->GetMenuBar()->GetMenu(0);
+    EXPECT_EQ(9u, file->GetMenuItemCount());
+    EXPECT_EQ("Nationals 2026", file->FindItem(5052)->GetItemLabelText());
+    EXPECT_EQ("Districts", file->FindItem(5055)->GetItemLabelText());
+
+    view_->SetSize(1200, 700);
+    view_->Move(0, 0);
+    std::string picture = testenv::SaveScreenshot(view_, "tournamentview");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+TEST_F(TournamentViewTest, DirtyPagesAreRedrawnOncePerTick) {
+    view_->SetPage(kPageRooms, "");
+    for (int i = 0; i < 10; ++i) view_->MarkPageDirty(kPageRooms);
+    EXPECT_TRUE(view_->IsPageDirty(kPageRooms));
+    Tick();
+    EXPECT_FALSE(view_->IsPageDirty(kPageRooms));
+
+    // A page that is not shown is only unmarked; pages without a redraw are
+    // logged.
+    view_->SetPage(kPageQuizzes, "");
+    view_->MarkPageDirty(kPageSchedule);
+    view_->MarkPageDirty(kPageBuildings);
+    size_t mark = testenv::LogMark();
+    Tick();
+    EXPECT_FALSE(view_->IsPageDirty(kPageSchedule));
+    EXPECT_FALSE(view_->IsPageDirty(kPageBuildings));
+    EXPECT_EQ(1, testenv::CountOf(testenv::LogSince(mark), "Illegal screen update"));
+
+    // Page numbers outside 1 to 9 are ignored.
+    for (int page : {0, 10, -1, 21}) view_->MarkPageDirty(page);
+    for (int page = 0; page < TournamentView::kRedrawFlags; ++page) {
+        EXPECT_FALSE(view_->IsPageDirty(page)) << page;
+    }
+}
+
+TEST_F(TournamentViewTest, RoomsPageIsMarkedEvery601Ticks) {
+    Tick();  // the countdown's first value is its full length
+    int ticks = 1;
+    while (!view_->IsPageDirty(kPageRooms) && ticks < 2000) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(601, ticks);
+    Tick();
+    int again = 1;
+    while (!view_->IsPageDirty(kPageRooms) && again < 2000) {
+        Tick();
+        ++again;
+    }
+    EXPECT_EQ(601, again);
+}
+
+TEST_F(TournamentViewTest, IdleEventsCountInTheStatusBar) {
+    wxIdleEvent idle;
+    view_->OnIdle(idle);
+    EXPECT_EQ("Idle: 0 Resend: 0", Status(kStatusIdle));
+    gResendCount = 4;
+    view_->OnIdle(idle);
+    EXPECT_EQ("Idle: 1 Resend: 4", Status(kStatusIdle));
+    gResendCount = 0;
+    view_->SetStatus(kStatusLoading, "Loading Quizzes");
+    EXPECT_EQ("Loading Quizzes", Status(kStatusLoading));
+}
+
+TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
+    view_->Move(40, 50);
+    view_->SetSize(800, 600);
+    std::vector<wxString> questions;
+    auto answer = [&](int button) {
+        return AnswerModal<wxMessageDialog>([&questions, button](wxMessageDialog *dialog) {
+            questions.push_back(dialog->GetTitle() + "|" + dialog->GetMessage());
+            return button;
+        });
+    };
+    wxCommandEvent exitCommand(wxEVT_MENU, TournamentView::kExitId);
+    wxTEST_DIALOG(view_->ProcessWindowEvent(exitCommand), answer(wxID_NO));
+    EXPECT_TRUE(gExits.empty());
+    std::string saved = gConfig->Get("/RHServerPos");
+    EXPECT_EQ(0u, saved.find("40,50,800,600,")) << saved;
+    EXPECT_NE(std::string::npos, settings_.Text().find("/RHServerPos=40,50,800,600,"));
+
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, view_->GetId());
+    close.SetCanVeto(true);
+    wxTEST_DIALOG(view_->ProcessWindowEvent(close), answer(wxID_NO));
+    EXPECT_TRUE(close.GetVeto());
+    EXPECT_TRUE(gExits.empty());
+
+    wxTEST_DIALOG(view_->ProcessWindowEvent(exitCommand), answer(wxID_YES));
+    EXPECT_EQ(std::vector<int>{-1}, gExits);
+    EXPECT_EQ(3u, questions.size());
+    EXPECT_EQ("Quit?|Do you really want to exit?", questions[0]);
+}
+
+TEST_F(TournamentViewTest, NetworkSwitchColoursTheNetworkNode) {
+    wxTreeCtrl *tree = view_->GetTree();
+    wxTreeItemIdValue cookie;
+    wxTreeItemId network = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    ASSERT_EQ("Network", tree->GetItemText(network));
+    wxCommandEvent on(wxEVT_MENU, TournamentView::kNetworkOnId);
+    view_->ProcessWindowEvent(on);
+    EXPECT_FALSE(gNetworkOff.load());
+    EXPECT_EQ(wxTheColourDatabase->Find("BLACK"), tree->GetItemTextColour(network));
+    wxCommandEvent off(wxEVT_MENU, TournamentView::kNetworkOffId);
+    view_->ProcessWindowEvent(off);
+    EXPECT_TRUE(gNetworkOff.load());
+    EXPECT_EQ(wxTheColourDatabase->Find("RED"), tree->GetItemTextColour(network));
+}
+
+TEST_F(TournamentViewTest, SortColumnTogglesAndTheGridClears) {
+    EXPECT_EQ(-1, view_->GetSortColumn());
+    view_->ToggleSortColumn(2);
+    EXPECT_EQ(2, view_->GetSortColumn());
+    view_->ToggleSortColumn(3);
+    EXPECT_EQ(3, view_->GetSortColumn());
+    view_->ToggleSortColumn(3);
+    EXPECT_EQ(-1, view_->GetSortColumn());
+    EXPECT_EQ((std::vector<int>{2, 0, 1}), view_->SortRows({2, 0, 1})) << "unsorted keeps order";
+
+    wxGrid *grid = view_->GetGrid();
+    grid->AppendCols(4);
+    grid->AppendRows(3);
+    view_->SetQuizCell(1, 2, "Room B");
+    view_->SetQuizCell(7, 2, "beyond the grid");
+    EXPECT_EQ("Room B", grid->GetCellValue(1, 2));
+    view_->ClearGrid();
+    EXPECT_EQ(0, grid->GetNumberRows());
+    EXPECT_EQ(0, grid->GetNumberCols());
+}
+
+TEST_F(TournamentViewTest, RemovableVolumesReachTheRoomWindow) {
+    const std::string root = testenv::Root() + "/mounts";
+    const std::string disk = root + "/devices/usb1/1-1/block/sdb";
+    ::mkdir(root.c_str(), 0700);
+    for (const std::string &folder :
+         {root + "/devices", root + "/devices/usb1", root + "/devices/usb1/1-1",
+          root + "/devices/usb1/1-1/block", disk, disk + "/sdb1", root + "/class",
+          root + "/class/block"}) {
+        ::mkdir(folder.c_str(), 0700);
+    }
+    ::symlink((disk + "/sdb1").c_str(), (root + "/class/block/sdb1").c_str());
+    const std::string table = root + "/mountinfo";
+    const std::string base = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    testenv::WriteFile(table, base);
+    view_->SetMountWatcher(std::make_unique<MountWatcher>(table, root));
+
+    size_t mark = testenv::LogMark();
+    testenv::WriteFile(table, base + "90 22 8:17 / /media/stick rw - vfat /dev/sdb1 rw\n");
+    Tick(10);
+    testenv::WriteFile(table, base);
+    Tick(10);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("Drive /media/stick: arrived")) << log;
+    EXPECT_NE(std::string::npos, log.find("Drive /media/stick: was removed")) << log;
+}
+
+class TournamentViewPrintTest : public TournamentViewTest {
+  protected:
+    TournamentViewPrintTest()
+        : TournamentViewTest("[RallyHall]\n/PrintoutOrientation=2\n/PaperSize=3\n") {}
+};
+
+TEST_F(TournamentViewPrintTest, PrintDataComesFromTheSettings) {
+    EXPECT_EQ(wxLANDSCAPE, view_->GetPrintData().GetOrientation());
+    EXPECT_EQ(wxPAPER_A4, view_->GetPrintData().GetPaperId());
+}
+
+}  // namespace
