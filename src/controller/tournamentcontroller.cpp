@@ -6,9 +6,15 @@
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
 #include "platform/processexit.h"
+#include "servlets/bldgcoordinatorservlet.h"
+#include "servlets/chatservlet.h"
 #include "servlets/displayquizzesservlet.h"
+#include "servlets/helprequestmail.h"
+#include "servlets/loginservlet.h"
+#include "servlets/registrationservlet.h"
 #include "support/database.h"
 #include "support/gametables.h"
+#include "support/propitems.h"
 #include "support/registrytables.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
@@ -67,16 +73,21 @@ void TournamentController::RegisterServlets() {
     // "/pingmsg"       PingMsgServlet
 
     // "/registration"  RegistrationServlet
+    RegisterOnce<RegistrationServlet>("/registration");
 
     // "/bldgcoord"     BldgCoordinatorServlet (first instance)
+    RegisterOnce<BldgCoordinatorServlet>("/bldgcoord");
 
     // "/login"         LoginServlet
+    RegisterOnce<LoginServlet>("/login");
 
     // "/tickertape"    TickerTapeServlet
 
     // "/chat_handler"  ChatServlet
+    RegisterOnce<ChatServlet>("/chat_handler");
 
     // "/bldg_handler"  BldgCoordinatorServlet (second instance)
+    RegisterOnce<BldgCoordinatorServlet>("/bldg_handler");
 }
 
 void TournamentController::LoadTournament() {
@@ -257,3 +268,21 @@ void TournamentController::LoadSchedules(const std::string& path) {
 }
 
 // ==== mail ====
+
+// ==== mail ====
+
+void TournamentController::SendHelpRequestMail(const std::string& sender, const std::string& room,
+                                               const std::string& message) {
+    if (gTournamentModel == nullptr) return;
+    const std::string building = FindBuildingOfRoom(room);
+    HelpMailSettings settings;
+    settings.smtpHost = gTournamentModel->GetProperties()->Get(kPropSmtpHost);
+    settings.domain = gTournamentModel->GetProperties()->Get(kPropSmtpDomain);
+    settings.generalNotify = gTournamentModel->GetBldgNotify("");
+    settings.generalAddress = gTournamentModel->GetBldgNotifyEmail("");
+    if (!building.empty()) {
+        settings.buildingNotify = gTournamentModel->GetBldgNotify(building);
+        settings.buildingAddress = gTournamentModel->GetBldgNotifyEmail(building);
+    }
+    QueueHelpMails(MakeHelpMails(sender, building, message, settings));
+}

@@ -124,6 +124,12 @@ class TournamentController {
     void LoadSchedules(const std::string& path);
 
     // ==== mail ====
+    // Mails a help request (every chat message) to the general coordinator and to the
+    // coordinator of the room's building, each when notified, through the mail server of
+    // "/SMTPHOST". Reads the settings on the caller's thread and leaves the sending to the mail
+    // worker (servlets/helprequestmail.h), so the HTTP server thread never waits for SMTP.
+    void SendHelpRequestMail(const std::string& sender, const std::string& room,
+                             const std::string& message);
 
   private:
     // Registers each servlet of the tournament server under its path, in the table's order.

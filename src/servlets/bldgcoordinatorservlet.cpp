@@ -96,6 +96,8 @@ bool IsDottedIpv4(const std::string& text) {
     return parts == 4;
 }
 
+BldgCoordinatorServlet::BldgCoordinatorServlet() : BldgCoordinatorServlet(CoordinatorWebRoot) {}
+
 BldgCoordinatorServlet::BldgCoordinatorServlet(std::function<std::string()> webRoot)
     : webRoot_(std::move(webRoot)) {}
 

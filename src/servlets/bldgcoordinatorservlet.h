@@ -26,6 +26,8 @@
 
 class BldgCoordinatorServlet : public HttpServlet {
   public:
+    // The program's servlet, on the tournament's web root.
+    BldgCoordinatorServlet();
     explicit BldgCoordinatorServlet(std::function<std::string()> webRoot);
 
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;

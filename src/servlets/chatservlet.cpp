@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "controller/tournamentcontroller.h"
 #include "servlets/coordinatorsession.h"
 #include "support/jobtiming.h"
 #include "weblib/httpservletrequest.h"
@@ -50,6 +51,14 @@ std::string CutUtf8(const std::string& text, size_t limit) {
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end);
 }
+
+ChatServlet::ChatServlet()
+    : ChatServlet(
+          [](const std::string& sender, const std::string& room, const std::string& message) {
+              if (gTournamentController != nullptr) {
+                  gTournamentController->SendHelpRequestMail(sender, room, message);
+              }
+          }) {}
 
 ChatServlet::ChatServlet(HelpMailSink mail) : mail_(std::move(mail)) {}
 

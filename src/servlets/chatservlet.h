@@ -29,6 +29,9 @@ class ChatServlet : public HttpServlet {
 
     using HelpMailSink = std::function<void(const std::string& sender, const std::string& room,
                                             const std::string& message)>;
+    // The program's servlet: mail goes through gTournamentController's SendHelpRequestMail
+    // (none while there is no controller).
+    ChatServlet();
     explicit ChatServlet(HelpMailSink mail);
 
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;

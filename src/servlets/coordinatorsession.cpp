@@ -1,5 +1,7 @@
 #include "servlets/coordinatorsession.h"
 
+#include "model/tournamentmodel.h"
+#include "platform/datafolder.h"
 #include "support/textcompare.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
@@ -18,6 +20,11 @@ HttpSession* GetCoordinatorSession(HttpServletRequest& request, HttpServletRespo
     out.println("<H4>Unable to get session</H4></CENTER>");
     out.println(PageFooter());
     return nullptr;
+}
+
+std::string CoordinatorWebRoot() {
+    if (gTournamentModel != nullptr) return gTournamentModel->GetWebRoot();
+    return GetWorkingFolder() + "/web";
 }
 
 bool IsCoordinatorLoggedIn(HttpSession* session) {

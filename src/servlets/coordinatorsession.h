@@ -22,5 +22,9 @@ inline constexpr char kSessionLoginNextUrl[] = "/Login/nexturl";
 // null.
 HttpSession* GetCoordinatorSession(HttpServletRequest& request, HttpServletResponse& response);
 
+// The folder the coordinator pages read their templates from: the tournament's web root, or
+// the working folder's "web" before the tournament model exists. Any thread.
+std::string CoordinatorWebRoot();
+
 // A live session whose "/Login/isGood" is "true" (any case) and whose "/Login/User" is set.
 bool IsCoordinatorLoggedIn(HttpSession* session);

@@ -21,6 +21,9 @@
 #include <vector>
 
 inline constexpr size_t kMaxQueuedHelpMails = 100;
+// Tournament settings (property store) of the mail.
+inline constexpr char kPropSmtpHost[] = "/SMTPHOST";
+inline constexpr char kPropSmtpDomain[] = "/SMTPDOMAIN";
 
 // What the tournament settings say about one help request's mail.
 struct HelpMailSettings {

@@ -97,6 +97,8 @@ std::string BuildMd5ScriptPage() {
            "</form></body></html>\n";
 }
 
+LoginServlet::LoginServlet() : LoginServlet(CoordinatorWebRoot, CoordinatorCredentialsPath()) {}
+
 LoginServlet::LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath)
     : webRoot_(std::move(webRoot)), credentialsPath_(std::move(credentialsPath)) {
     gMd5ScriptPage = BuildMd5ScriptPage();

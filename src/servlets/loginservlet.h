@@ -29,6 +29,9 @@ class HttpSession;
 
 class LoginServlet : public HttpServlet {
   public:
+    // The program's servlet: the tournament's web root and the coordinators file of the data
+    // folder.
+    LoginServlet();
     // webRoot gives the current web root (read on every request); credentialsPath is the
     // coordinators file.
     LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath);

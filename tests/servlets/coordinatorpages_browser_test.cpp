@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "controller/tournamentfixture.h"
 #include "coordinatortestsupport.h"
+#include "model/tournamentmodel.h"
 #include "servlets/bldgcoordinatorservlet.h"
 #include "servlets/chatservlet.h"
 #include "servlets/coordinatorcredentials.h"
 #include "servlets/helprequestmail.h"
-#include "servlets/loginservlet.h"
-#include "servlets/registrationservlet.h"
 #include "support/bldginfo.h"
 #include "support/jobtestsupport.h"
 #include "support/jobtiming.h"
+#include "support/propitems.h"
 #include "support/roominfo.h"
 #include "testlib/httptexts.h"
 #include "testlib/smtpserverprocess.h"
@@ -77,34 +78,25 @@ std::string FormValue(const std::string& form, const std::string& key) {
     return testenv::QueryValue("/login?" + form, key);
 }
 
+// The program's own server: the tournament model and controller made as at start-up, the
+// controller registering the pages, the help mail settings in the property store.
 class CoordinatorPagesInBrowser : public testing::Test {
   protected:
     void SetUp() override {
+        TournamentModel& model = tournament_.MakeModel();
+        model.SetWebRoot(coordtest::WebRoot());
+        model.GetProperties()->Set(kPropSmtpHost, "127.0.0.1", true);
+        model.GetProperties()->Set(kPropSmtpDomain, "hall.test", true);
+        model.SetBldgNotify("", true);
+        model.SetBldgNotifyEmail("", "office@hall.test");
+        model.SetBldgNotify("North", true);
+        model.SetBldgNotifyEmail("North", "north coordinator@hall.test");
+        tournament_.MakeController();
+
         HttpServerTestSettings settings;
         settings.startDelayMs = 0;
         settings.listenAddress = "127.0.0.1";
         SetHttpServerTestSettings(settings);
-        static LoginServlet login(coordtest::WebRoot, CoordinatorCredentialsPath());
-        static BldgCoordinatorServlet coord(coordtest::WebRoot);
-        static BldgCoordinatorServlet handler(coordtest::WebRoot);
-        static RegistrationServlet registration;
-        static ChatServlet chat(
-            [](const std::string& sender, const std::string& room, const std::string& message) {
-                const std::string building = FindBuildingOfRoom(room);
-                HelpMailSettings mail;
-                mail.smtpHost = "127.0.0.1";
-                mail.domain = "hall.test";
-                mail.generalNotify = true;
-                mail.generalAddress = "office@hall.test";
-                mail.buildingNotify = building == "North";
-                mail.buildingAddress = "north coordinator@hall.test";
-                QueueHelpMails(MakeHelpMails(sender, building, message, mail));
-            });
-        RegisterServlet("/login", &login);
-        RegisterServlet("/bldgcoord", &coord);
-        RegisterServlet("/bldg_handler", &handler);
-        RegisterServlet("/registration", &registration);
-        RegisterServlet("/chat_handler", &chat);
         StartHttpServer(0);
         ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
 
@@ -126,6 +118,7 @@ class CoordinatorPagesInBrowser : public testing::Test {
         ChatServlet::ClearChatText();
     }
 
+    tournamenttest::Tournament tournament_;
     BldgInfo north_{"North"};
     RoomInfo room_{"key-n1", "North/N1", "Spring <Cup>", "Senior", "N1", "3", "127.0.0.1"};
 };
