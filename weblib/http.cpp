@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -19,12 +20,6 @@ std::string WithoutLineBreaks(const std::string& text) {
         if (c != '\r' && c != '\n') out += c;
     }
     return out;
-}
-
-std::string FormatInt(int32_t value) {
-    char buffer[16];
-    snprintf(buffer, sizeof buffer, "%d", value);
-    return buffer;
 }
 
 // The servlet map, ordered by path in byte order. It does not own the servlets. Built on
@@ -51,7 +46,7 @@ void ResponseWriter::print(const char* text) {
     if (text != nullptr) body_->append(text);
 }
 
-void ResponseWriter::print(int32_t value) { body_->append(FormatInt(value)); }
+void ResponseWriter::print(int32_t value) { body_->append(IntToString(value)); }
 
 void ResponseWriter::println(const std::string& text) {
     print(text);

@@ -1,10 +1,12 @@
 #include "weblib/misc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -200,4 +202,169 @@ std::string RandomDigitString() {
         digits += std::to_string(RandomBelow(kNonceNumberMax + 1));
     }
     return digits;
+}
+
+namespace {
+
+const char kDbUpdateFileName[] = "/dbupdate";
+const long kSecondsPerDay = 86400;
+const int kDeleteReportEvery = 1000;
+
+std::string FolderChild(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+int CreateDbUpdateFile(const std::string& folder) {
+    std::string path = folder + kDbUpdateFileName;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        LogError("Error: \"Couldn't create dbupdate file\"");
+        return -1;
+    }
+    close(fd);
+    LogInfo("Task: \"Created new dbupdate file\"");
+    return 0;
+}
+
+int RemoveDbUpdateFile(const std::string& folder) {
+    std::string path = folder + kDbUpdateFileName;
+    if (unlink(path.c_str()) != 0) {
+        LogError("Error: \"Unable to delete dbupdate file %s\nerrno=%d\"", path.c_str(), errno);
+        return -1;
+    }
+    LogInfo("Task: \"Removed dbupdate file\"");
+    return 0;
+}
+
+int CheckDirectory(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        LogError("Error: \"%s doesn't exist\"", path.c_str());
+        return -1;
+    }
+    if (S_ISDIR(info.st_mode)) return 0;
+    LogError("Error: \"%s isn't a directory\"", path.c_str());
+    return -1;
+}
+
+void DeleteOldFiles(const std::string& folder, int days, bool verbose) {
+    time_t cutoff = time(nullptr) - static_cast<time_t>(days) * kSecondsPerDay;
+    int searched = 0;
+    int deleted = 0;
+    DIR* listing = opendir(folder.c_str());
+    if (listing) {
+        while (struct dirent* entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string path = FolderChild(folder, name);
+            struct stat info;
+            if (lstat(path.c_str(), &info) == 0 && info.st_mtime < cutoff) {
+                LogInfo("\"Deleting %s\"", name.c_str());
+                if (unlink(path.c_str()) != 0) {
+                    LogError("Error: \"Deleting %s errno=%d", path.c_str(), errno);
+                } else {
+                    ++deleted;
+                }
+            }
+            ++searched;
+            if (verbose && searched % kDeleteReportEvery == 0) {
+                LogInfo("Searched %d files Deleted %d files", searched, deleted);
+            }
+        }
+        closedir(listing);
+    }
+    if (verbose) LogInfo("Searched %d files Deleted %d files", searched, deleted);
+}
+
+int UnimplementedFileOperation(const std::string& first, const std::string& second) { return -3; }
+
+std::string MakeRandomFile(const std::string& folder, const std::string& extension, bool create) {
+    for (;;) {
+        std::string path = MakeRandomFileName(folder, extension);
+        if (!create) return path;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        // Another process took the name between the look and the create: draw again.
+        if (errno == EEXIST) continue;
+        LogError("Unable to create ranfile file %s\nerrno=%d", path.c_str(), errno);
+        return path;
+    }
+}
+
+std::string FormatInt(int value, int width, int precision) {
+    if (width == -1) return FormatText("%d", value);
+    if (precision == -1) return FormatText("%*d", width, value);
+    return FormatText("%*.*d", width, precision, value);
+}
+
+std::string IntToString(int value) { return FormatInt(value); }
+
+std::string FormatFloat(float value, int width, int precision) {
+    return FormatDouble(static_cast<double>(value), width, precision);
+}
+
+std::string FormatDouble(double value, int width, int precision) {
+    if (width == -1) return FormatText("%f", value);
+    return FormatText("%*.*f", width, precision, value);
+}
+
+std::string& ToLower(std::string& text) {
+    if (text.empty()) return text;
+    text = ToLowerCopy(text.substr(0, text.find('\0')));
+    return text;
+}
+
+std::string& ToUpper(std::string& text) {
+    if (text.empty()) return text;
+    text.resize(std::min(text.size(), text.find('\0')));
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string& RemoveBlanks(std::string& text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+char* TrimRight(char* text) {
+    size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+    return text;
+}
+
+std::vector<std::string> SortNames(std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    return names;
+}
+
+std::string Rot13(const std::string& text) {
+    std::string rotated = text;
+    for (char& c : rotated) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>('a' + (c - 'a' + 13) % 26);
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>('A' + (c - 'A' + 13) % 26);
+        }
+    }
+    return rotated;
+}
+
+int CompareTimestamps(const TimestampRecord& a, const TimestampRecord& b) {
+    auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    int fields[] = {order(a.year, b.year),        order(a.month, b.month),
+                    order(a.day, b.day),          order(a.hour, b.hour),
+                    order(a.minute, b.minute),    order(a.second, b.second),
+                    order(a.fraction, b.fraction)};
+    for (int result : fields) {
+        if (result != 0) return result;
+    }
+    return 0;
 }

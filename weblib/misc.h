@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // A database time stamp: local clock time split into its fields.
 struct TimestampRecord {
@@ -62,3 +63,45 @@ std::string MD5Hex(const std::string& text);
 // The nonce of a score event: 16 random numbers of 0..32767, each in decimal, joined
 // without separators (16 to 80 digits).
 std::string RandomDigitString();
+
+// Audit-level log entry, written like the other levels (the caller includes weblib/logger.h).
+#define LogAudit(...) LogMessageAt("AUDIT", __FILE__, __LINE__, __VA_ARGS__)
+
+// Creates "<folder>/dbupdate" empty (truncated when present, never through a link, mode
+// 0600). 0, or -1 after logging.
+int CreateDbUpdateFile(const std::string& folder);
+// Removes "<folder>/dbupdate". 0, or -1 after logging the path and errno.
+int RemoveDbUpdateFile(const std::string& folder);
+// 0 when path is a folder; -1 after logging when it is missing or something else.
+int CheckDirectory(const std::string& path);
+// Removes every entry of folder last written more than days days ago ("." and ".." aside);
+// each deletion and each failure is logged, and with verbose a running count every 1000
+// entries and at the end. Sub-folders cannot be removed this way and are logged as failures.
+void DeleteOldFiles(const std::string& folder, int days = 31, bool verbose = false);
+// A placeholder for file operations this library does not offer: always -3.
+int UnimplementedFileOperation(const std::string& first, const std::string& second);
+// A fresh random path as MakeRandomFileName gives it. With create, the file is made empty
+// (O_EXCL, no link followed, mode 0600; a name taken meanwhile is replaced by another); a
+// failure is logged and the path is returned all the same.
+std::string MakeRandomFile(const std::string& folder, const std::string& extension, bool create);
+
+// Decimal text of value ("%d"); with a width "%<width>d", with both "%<width>.<precision>d".
+std::string FormatInt(int value, int width = -1, int precision = -1);
+std::string IntToString(int value);
+// "%f", or "%<width>.<precision>f" when a width is given.
+std::string FormatFloat(float value, int width = -1, int precision = -1);
+std::string FormatDouble(double value, int width = -1, int precision = -1);
+
+// In place: the text up to its first NUL, with A-Z (a-z) changed; returns the text.
+std::string& ToLower(std::string& text);
+std::string& ToUpper(std::string& text);
+// In place: every blank (code 32) removed; other white space stays.
+std::string& RemoveBlanks(std::string& text);
+// In place: the trailing blanks of a NUL-terminated string cut off; returns text.
+char* TrimRight(char* text);
+// The names in ascending order, letter case ignored.
+std::vector<std::string> SortNames(std::vector<std::string> names);
+// Letters rotated by 13 places (case kept); every other byte unchanged.
+std::string Rot13(const std::string& text);
+// -1, 0 or 1 comparing year, month, day, hour, minute, second, fraction in turn.
+int CompareTimestamps(const TimestampRecord& a, const TimestampRecord& b);
