@@ -1,6 +1,7 @@
 // Leak reports of the desktop libraries are theirs, not ours: GLib, GTK, D-Bus and
 // fontconfig keep process-lifetime caches that they never free. The program's own leaks
-// are still reported.
+// are still reported. The ODBC driver manager and the SQLite ODBC driver keep what they read
+// of the ini files for the process too.
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n"
@@ -15,5 +16,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libatk\n"
            "leak:libX11.so\n"
            "leak:libharfbuzz.so\n"
-           "leak:libgdk_pixbuf\n";
+           "leak:libgdk_pixbuf\n"
+           "leak:libodbcinst.so\n"
+           "leak:libsqlite3odbc.so\n";
 }

@@ -1,0 +1,1012 @@
+#include "weblib/odbc/sqlrecord.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <iostream>
+
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+#include "weblib/odbc/columnhelpers.h"
+#include "weblib/odbc/sqlconnect.h"
+#include "weblib/odbc/sqlconnectionpool.h"
+#include "weblib/odbc/sqldirectory.h"
+#include "weblib/odbc/sqlexception.h"
+
+namespace {
+
+const size_t kNameLimit = 119;
+const int kColumnNameBuffer = 40;
+const int kCursorNameBuffer = 40;
+const int kMaxDiagnosticRecords = 9;
+const int kDiagnosticMessageSize = 1024;
+const int kLongTextBuffer = 131072;
+const char kTheLog[] = "the_log";
+const char kDefaultKeyColumn[] = "defprimkey";
+
+const char* const kDuplicatePhrases[] = {
+    "Duplicate value in index",
+    "Key violation",
+    "name of the object to be created is identical",
+    "duplicate values in the index",
+    "Uniqueness of index",
+    "Duplicate entry",
+    "duplicate rows",
+    "UNIQUE constraint failed",
+};
+
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+bool IsCharType(int sqltype) {
+    return sqltype == SQL_CHAR || sqltype == SQL_VARCHAR || sqltype == SQL_LONGVARCHAR;
+}
+
+bool IsDateType(int sqltype) { return sqltype == SQL_DATE || sqltype == SQL_TYPE_DATE; }
+
+// The file's base name without its extension.
+std::string BaseWithoutExtension(const char* file) {
+    std::string base = LogBaseName(file);
+    size_t dot = base.rfind('.');
+    return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+std::string Text(const SQLCHAR* text) { return reinterpret_cast<const char*>(text); }
+
+SQLCHAR* Sql(const std::string& text) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+// Drivers that speak Unicode describe texts with the wide types; this layer binds every text
+// as UTF-8 bytes, so they are the plain text types here.
+int NarrowType(int sqltype) {
+    switch (sqltype) {
+        case SQL_WCHAR:
+            return SQL_CHAR;
+        case SQL_WVARCHAR:
+            return SQL_VARCHAR;
+        case SQL_WLONGVARCHAR:
+            return SQL_LONGVARCHAR;
+        default:
+            return sqltype;
+    }
+}
+
+}  // namespace
+
+#define ODBC_FAIL(rc, hstmt, ...) fail(__FILE__, __LINE__, rc, hstmt, ##__VA_ARGS__)
+
+// --- connection ---------------------------------------------------------------------------
+
+SQLrecord::SQLrecord(std::string dataSourceName)
+    : SQLrecord(std::move(dataSourceName), std::string(), std::string()) {}
+
+SQLrecord::SQLrecord(std::string dataSourceName, std::string userId, std::string password) {
+    init(std::move(dataSourceName), std::move(userId), std::move(password));
+}
+
+SQLrecord::~SQLrecord() {
+    if (cursorOpen_ || cursor_ || insert_ || update_ || delete_ || !columns_.empty()) {
+        try {
+            close();
+        } catch (SQLexception* e) {
+            delete e;  // already logged by fillException
+        }
+    }
+    releaseConnection();
+}
+
+void SQLrecord::init(std::string name, std::string userId, std::string password) {
+    if (name.size() > kNameLimit) name.resize(kNameLimit);
+    ToLower(name);
+    SQLDirectory& directory = SQLDirectory::instance();
+    if (userId.empty()) userId = directory.getUserId(name);
+    if (password.empty()) password = directory.getPassword(name);
+    schema_ = directory.getSchema(name);
+    name = directory.getName(name);
+    dataSourceName_ = name;
+
+    ownConnection_ = SQLconnectionPool::isOwnConnection(name);
+    if (ownConnection_) {
+        connection_ = new SQLconnect(name, userId, password);
+        connection_->useCount = 1;
+    } else {
+        connection_ = SQLconnectionPool::acquire(name, userId, password);
+    }
+    hdbc_ = connection_->handle();
+
+    SQLGetInfo(hdbc_, SQL_FETCH_DIRECTION, &fetchDirection, sizeof fetchDirection, nullptr);
+    SQLGetInfo(hdbc_, SQL_DYNAMIC_CURSOR_ATTRIBUTES1, &dynamicCursorAttributes1,
+               sizeof dynamicCursorAttributes1, nullptr);
+    SQLGetInfo(hdbc_, SQL_DYNAMIC_CURSOR_ATTRIBUTES2, &dynamicCursorAttributes2,
+               sizeof dynamicCursorAttributes2, nullptr);
+    SQLGetInfo(hdbc_, SQL_KEYSET_CURSOR_ATTRIBUTES1, &keysetCursorAttributes1,
+               sizeof keysetCursorAttributes1, nullptr);
+    SQLGetInfo(hdbc_, SQL_KEYSET_CURSOR_ATTRIBUTES2, &keysetCursorAttributes2,
+               sizeof keysetCursorAttributes2, nullptr);
+
+    dbmsName_ = connection_->getDbmsName();
+    if (strcasecmp(dbmsName_.c_str(), "Paradox") == 0) {
+        requireupd = true;
+        usegrave = true;
+    } else if (strcasecmp(dbmsName_.c_str(), "ACCESS") == 0) {
+        usegrave = true;
+    } else if (strncasecmp(dbmsName_.c_str(), "DB2", 3) == 0) {
+        fixFieldNames = true;
+        db2PosUpdate = true;
+        db2PosDelete = true;
+        usegrave = false;
+    } else if (strncasecmp(dbmsName_.c_str(), "Microsoft SQL Server", 20) == 0) {
+        LogWarning("SQL Server support not implemented");
+    }
+}
+
+void SQLrecord::releaseConnection() {
+    if (!connection_) return;
+    if (ownConnection_) {
+        delete connection_;
+    } else {
+        SQLconnectionPool::release(dataSourceName_, connection_);
+    }
+    connection_ = nullptr;
+    hdbc_ = SQL_NULL_HDBC;
+}
+
+bool SQLrecord::isDB2() const { return strncasecmp(dbmsName_.c_str(), "DB2", 3) == 0; }
+
+bool SQLrecord::isTheLog() const { return tableName_ == kTheLog; }
+
+// --- diagnostics --------------------------------------------------------------------------
+
+void SQLrecord::fillException(const char* file, int line, SQLexception* e, SQLRETURN rc,
+                              SQLHSTMT hstmt) {
+    e->duplicate = false;
+    if (rc != SQL_ERROR) {
+        e->message = FormatText("RTC = %d", rc);
+        if (!isTheLog()) {
+            LogError("SQL error: %s File: %s LineNum: %d", e->message.c_str(), LogBaseName(file),
+                     line);
+        }
+        return;
+    }
+    std::string message;
+    bool constraintState = false;
+    for (SQLSMALLINT record = 1; record <= kMaxDiagnosticRecords; ++record) {
+        SQLCHAR state[6] = {0};
+        SQLINTEGER native = 0;
+        SQLCHAR text[kDiagnosticMessageSize] = {0};
+        SQLSMALLINT length = 0;
+        if (!Succeeded(SQLGetDiagRec(SQL_HANDLE_STMT, hstmt, record, state, &native, text,
+                                     sizeof text, &length))) {
+            break;
+        }
+        // SQLSTATE class 23 is an integrity constraint violation.
+        if (std::strncmp(reinterpret_cast<char*>(state), "23", 2) == 0) constraintState = true;
+        message += "Native Error = " + IntToString(native) + " State: " + Text(state) +
+                   " Msg: " + Text(text) + "\n";
+    }
+    e->message = message;
+    if (isTheLog()) return;
+    bool duplicate = false;
+    for (const char* phrase : kDuplicatePhrases) {
+        if (message.find(phrase) != std::string::npos) duplicate = true;
+    }
+    // A NOT NULL or foreign-key violation is class 23 too, but names no duplicate.
+    if (constraintState && message.find("NULL") == std::string::npos &&
+        message.find("FOREIGN KEY") == std::string::npos &&
+        message.find("foreign key") == std::string::npos) {
+        duplicate = true;
+    }
+    if (duplicate) {
+        e->duplicate = true;
+    } else {
+        LogError("SQL error: %s", message.c_str());
+    }
+}
+
+void SQLrecord::logDiagnostics(const char* file, int line, SQLHSTMT hstmt) {
+    if (isTheLog()) return;
+    std::string text = OdbcDiagnosticText(SQL_HANDLE_STMT, hstmt);
+    LogInfo("SQL info: File %s Line %d\nError: %s", BaseWithoutExtension(file).c_str(), line,
+            text.c_str());
+}
+
+void SQLrecord::logConnectionDiagnostics(const char* file, int line, SQLHDBC hdbc) {
+    if (isTheLog()) return;
+    std::string text = OdbcDiagnosticText(SQL_HANDLE_DBC, hdbc);
+    LogInfo("SQL error: File: %s Line: %d\nError: %s", BaseWithoutExtension(file).c_str(), line,
+            text.c_str());
+}
+
+void SQLrecord::fail(const char* file, int line, SQLRETURN rc, SQLHSTMT hstmt,
+                     const std::string& suffix) {
+    SQLexception* e = new SQLexception();
+    fillException(file, line, e, rc, hstmt);
+    e->message += suffix;
+    throw e;
+}
+
+void SQLrecord::checkIdentifier(const std::string& name, bool allowQualified) const {
+    if (!IsSafeIdentifier(name, allowQualified)) {
+        LogError("Invalid identifier refused: %zu characters", name.size());
+        throw new SQLexception("Invalid identifier " + name);
+    }
+}
+
+std::string SQLrecord::quoted(const std::string& name) const {
+    return usegrave ? "`" + name + "`" : name;
+}
+
+// --- statements ---------------------------------------------------------------------------
+
+SQLHSTMT SQLrecord::allocStatement() {
+    SQLHSTMT hstmt = SQL_NULL_HSTMT;
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, hdbc_, &hstmt);
+    if (!Succeeded(rc)) {
+        SQLexception* e = new SQLexception(FormatText("RTC = %d", rc));
+        if (!isTheLog()) {
+            logConnectionDiagnostics(__FILE__, __LINE__, hdbc_);
+            LogError("SQL error: %s File: %s LineNum: %d", e->message.c_str(),
+                     LogBaseName(__FILE__), __LINE__);
+        }
+        throw e;
+    }
+    return hstmt;
+}
+
+void SQLrecord::freeStatement(SQLHSTMT& hstmt) {
+    if (hstmt == SQL_NULL_HSTMT) return;
+    SQLHSTMT handle = hstmt;
+    hstmt = SQL_NULL_HSTMT;
+    SQLRETURN rc = SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    if (!Succeeded(rc)) ODBC_FAIL(rc, handle);
+}
+
+void SQLrecord::freeInsertAndUpdate() {
+    if (insert_) SQLFreeHandle(SQL_HANDLE_STMT, insert_);
+    if (update_) SQLFreeHandle(SQL_HANDLE_STMT, update_);
+    insert_ = SQL_NULL_HSTMT;
+    update_ = SQL_NULL_HSTMT;
+}
+
+std::string SQLrecord::rewrite(const std::string& original) const {
+    std::string text = original;
+    if (text.find(" for update of") != std::string::npos) {
+        text.resize(text.find(" for update") + std::strlen(" for update"));
+    }
+    std::string out;
+    bool insideAccents = false;
+    for (char c : text) {
+        if (c == '`') {
+            insideAccents = !insideAccents;
+            out += usegrave ? '`' : ' ';
+        } else if (c == ' ' && insideAccents && fixFieldNames) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string SQLrecord::qualify(const std::string& text) const {
+    std::string lower = ToLowerCopy(text);
+    size_t listStart = std::string::npos;
+    auto after = [&](const char* keyword) {
+        size_t at = lower.find(keyword);
+        return at == std::string::npos ? at : at + std::strlen(keyword);
+    };
+    if (lower.rfind("select ", 0) == 0) {
+        listStart = after(" from ");
+    } else if (lower.rfind("insert ", 0) == 0) {
+        listStart = after("insert into");
+        if (listStart != std::string::npos && listStart < lower.size()) ++listStart;
+    } else if (lower.rfind("update ", 0) == 0) {
+        listStart = after("update ");
+    } else if (lower.rfind("delete ", 0) == 0) {
+        listStart = after("from ");
+    }
+    if (listStart == std::string::npos || listStart > lower.size()) return text;
+    size_t listEnd = lower.find(' ', listStart);
+    if (listEnd == std::string::npos) listEnd = lower.size();
+    std::string list = lower.substr(listStart, listEnd - listStart);
+    if (list.find('.') != std::string::npos) return text;
+    std::string qualified;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = list.find(',', start);
+        std::string name =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        // A list written with a blank after its comma ends at that comma.
+        if (!name.empty()) qualified += schema_ + "." + name;
+        if (comma == std::string::npos) break;
+        qualified += ",";
+        start = comma + 1;
+    }
+    return text.substr(0, listStart) + qualified + text.substr(listEnd);
+}
+
+std::string SQLrecord::statementText(const std::string& table, std::string text) {
+    size_t dot = table.find('.');
+    tableName_ = dot == std::string::npos ? table : table.substr(dot + 1);
+    if (isDB2() && !schema_.empty()) tableName_ = schema_ + "." + tableName_;
+    if (fixFieldNames || !usegrave) text = rewrite(text);
+    if (strcasecmp(dbmsName_.c_str(), "Paradox") != 0 && !schema_.empty()) text = qualify(text);
+    if (text.empty()) {
+        checkIdentifier(table, true);
+        text = "select * from " + table;
+        if (requireupd) text += " for update of *";
+    }
+    return text;
+}
+
+void SQLrecord::select(std::string table, std::string text) {
+    text = statementText(table, std::move(text));
+    cursor_ = allocStatement();
+    bool locking = text.find("for update") != std::string::npos || !ownConnection_;
+    SQLRETURN rc = SQLSetStmtAttr(
+        cursor_, SQL_ATTR_CONCURRENCY,
+        reinterpret_cast<SQLPOINTER>(locking ? SQL_CONCUR_LOCK : SQL_CONCUR_READ_ONLY), 0);
+    if (rc != SQL_SUCCESS) logDiagnostics(__FILE__, __LINE__, cursor_);
+    rc = SQLSetStmtAttr(
+        cursor_, SQL_ATTR_CURSOR_TYPE,
+        reinterpret_cast<SQLPOINTER>(locking ? SQL_CURSOR_KEYSET_DRIVEN : SQL_CURSOR_STATIC), 0);
+    if (rc != SQL_SUCCESS) logDiagnostics(__FILE__, __LINE__, cursor_);
+    SQLSetStmtAttr(cursor_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    SQLSetStmtAttr(cursor_, SQL_ATTR_CURSOR_SCROLLABLE,
+                   reinterpret_cast<SQLPOINTER>(SQL_SCROLLABLE), 0);
+    SQLSetStmtAttr(cursor_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
+    SQLSetStmtAttr(cursor_, SQL_ATTR_ROW_OPERATION_PTR, &rowOperation_, 0);
+    SQLSetStmtAttr(cursor_, SQL_ATTR_ROWS_FETCHED_PTR, &rowsFetched_, 0);
+
+    rc = SQLExecDirect(cursor_, Sql(text), SQL_NTS);
+    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+        SQLexception* e = new SQLexception();
+        fillException(__FILE__, __LINE__, e, rc, cursor_);
+        if (!isTheLog()) LogError("SQLStr = %s", text.c_str());
+        SQLFreeHandle(SQL_HANDLE_STMT, cursor_);
+        cursor_ = SQL_NULL_HSTMT;
+        throw e;
+    }
+    cursorOpen_ = true;
+}
+
+void SQLrecord::GetTableNames() {
+    if (isDB2() && schema_.empty()) {
+        std::cout << "GetTableNames Requires Schema for DB2\n";
+        return;
+    }
+    cursor_ = allocStatement();
+    std::string schema = schema_;
+    ToUpper(schema);
+    SQLRETURN rc = SQLTables(cursor_, nullptr, 0, isDB2() ? Sql(schema) : nullptr,
+                             isDB2() ? SQL_NTS : 0, Sql("%"), SQL_NTS, Sql("TABLE"), SQL_NTS);
+    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
+    if (!Succeeded(rc)) {
+        SQLHSTMT failed = cursor_;
+        cursor_ = SQL_NULL_HSTMT;
+        SQLexception* e = new SQLexception();
+        fillException(__FILE__, __LINE__, e, rc, failed);
+        SQLFreeHandle(SQL_HANDLE_STMT, failed);
+        throw e;
+    }
+    cursorOpen_ = true;
+}
+
+void SQLrecord::GetPrimaryKeys(std::string table) {
+    size_t dot = table.find('.');
+    tableName_ = dot == std::string::npos ? table : table.substr(dot + 1);
+    if (isDB2() && schema_.empty()) {
+        std::cout << "GetPrimaryKeys Requires Schema for DB2\n";
+        return;
+    }
+    cursor_ = allocStatement();
+    std::string schema = schema_;
+    std::string name = tableName_;
+    if (isDB2()) {
+        ToUpper(schema);
+        ToUpper(name);
+    }
+    SQLRETURN rc = SQLPrimaryKeys(cursor_, nullptr, 0, isDB2() ? Sql(schema) : nullptr,
+                                  isDB2() ? SQL_NTS : 0, Sql(name), SQL_NTS);
+    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
+    if (!Succeeded(rc)) {
+        SQLHSTMT failed = cursor_;
+        cursor_ = SQL_NULL_HSTMT;
+        SQLexception* e = new SQLexception();
+        fillException(__FILE__, __LINE__, e, rc, failed);
+        SQLFreeHandle(SQL_HANDLE_STMT, failed);
+        throw e;
+    }
+    cursorOpen_ = true;
+}
+
+void SQLrecord::fetch(SQLSMALLINT orientation, SQLLEN offset, bool passThroughFill) {
+    SQLRETURN rc = SQLFetchScroll(cursor_, orientation, offset);
+    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) ODBC_FAIL(rc, cursor_);
+    if (rc == SQL_NO_DATA) {
+        eof_ = true;
+    } else {
+        eof_ = false;
+        if (rowStatus_ == SQL_ROW_ERROR) {
+            SQLexception* e = new SQLexception("SQL_ROW_ERROR");
+            if (passThroughFill) {
+                fillException(__FILE__, __LINE__, e, rc, cursor_);
+                logDiagnostics(__FILE__, __LINE__, cursor_);
+                e->message = "SQL_ROW_ERROR";
+            }
+            e->code = rowStatus_;
+            throw e;
+        }
+    }
+    deleted_ = rowStatus_ == SQL_ROW_DELETED;
+}
+
+void SQLrecord::first() { fetch(SQL_FETCH_FIRST, 1, true); }
+void SQLrecord::next() { fetch(SQL_FETCH_NEXT, 1, false); }
+void SQLrecord::prior() { fetch(SQL_FETCH_PRIOR, 1, false); }
+void SQLrecord::last() { fetch(SQL_FETCH_LAST, 1, false); }
+void SQLrecord::absolute(int row) { fetch(SQL_FETCH_ABSOLUTE, row, false); }
+void SQLrecord::relative(int offset) { fetch(SQL_FETCH_RELATIVE, offset, false); }
+
+void SQLrecord::bindParameter(SQLHSTMT hstmt, int number, FieldData* column) {
+    // A text whose indicator claims more bytes than its buffer holds would be read past the
+    // buffer: it is refused instead.
+    if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
+        throw new SQLexception("Data longer than its buffer in column " + column->name);
+    }
+    SQLRETURN rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, column->ctype, column->sqltype,
+                                    column->precision, column->scale, column->data, column->maxlen,
+                                    &column->strlen_ind);
+    if (!Succeeded(rc)) ODBC_FAIL(rc, hstmt);
+}
+
+SQLLEN SQLrecord::insert() {
+    if (insert_ != SQL_NULL_HSTMT) {
+        SQLCloseCursor(insert_);
+        for (auto& [name, column] : columns_) {
+            if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
+                throw new SQLexception("Data longer than its buffer in column " + column->name);
+            }
+        }
+    } else {
+        if (update_) freeStatement(update_);
+        if (columns_.empty()) throw new SQLexception("");
+        checkIdentifier(tableName_, true);
+        std::string names;
+        std::string markers;
+        for (auto& [name, column] : columns_) {
+            checkIdentifier(column->name, false);
+            names += quoted(column->name) + ",";
+            markers += "?,";
+        }
+        names.back() = ')';
+        markers.back() = ')';
+        insertText_ = "INSERT INTO " + quoted(tableName_) + " (" + names + " VALUES (" + markers;
+        insert_ = allocStatement();
+        SQLRETURN rc = SQLPrepare(insert_, Sql(insertText_), SQL_NTS);
+        if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, insert_);
+        try {
+            if (!Succeeded(rc)) ODBC_FAIL(rc, insert_);
+            int number = 1;
+            for (auto& [name, column] : columns_) bindParameter(insert_, number++, column);
+        } catch (SQLexception*) {
+            SQLFreeHandle(SQL_HANDLE_STMT, insert_);
+            insert_ = SQL_NULL_HSTMT;
+            throw;
+        }
+    }
+    SQLRETURN rc = SQLExecute(insert_);
+    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, insert_);
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) ODBC_FAIL(rc, insert_, "\n" + insertText_);
+    SQLLEN count = 0;
+    rc = SQLRowCount(insert_, &count);
+    if (!Succeeded(rc)) ODBC_FAIL(rc, insert_);
+    freeStatement(insert_);
+    return count;
+}
+
+std::string SQLrecord::cursorName() {
+    SQLCHAR name[kCursorNameBuffer] = {0};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetCursorName(cursor_, name, sizeof name, &length);
+    if (!Succeeded(rc) || length >= kCursorNameBuffer) {
+        SQLexception* e = new SQLexception();
+        fillException(__FILE__, __LINE__, e, Succeeded(rc) ? rc : rc, cursor_);
+        throw e;
+    }
+    return Text(name);
+}
+
+SQLLEN SQLrecord::update() {
+    SQLLEN count = 0;
+    if (db2PosUpdate) {
+        rowOperation_ = SQL_ROW_PROCEED;
+        SQLRETURN rc = SQLSetPos(cursor_, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, cursor_);
+        for (auto& [name, column] : columns_) {
+            column->strlen_ind = static_cast<SQLLEN>(column->precision);
+            if (column->ctype == SQL_C_CHAR) column->strlen_ind = SQL_NTS;
+            if (!column->updateable) column->strlen_ind = SQL_COLUMN_IGNORE;
+        }
+        rc = SQLSetPos(cursor_, 1, SQL_UPDATE, SQL_LOCK_NO_CHANGE);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, cursor_);
+        rc = SQLRowCount(cursor_, &count);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, cursor_);
+        return count;
+    }
+    if (noPosUpdate) throw new SQLexception("Positioned update not available for " + tableName_);
+    if (insert_) freeStatement(insert_);
+    checkIdentifier(tableName_, true);
+    std::string text = "UPDATE " + tableName_ + " SET ";
+    for (auto& [name, column] : columns_) {
+        if (!column->updateable) continue;
+        checkIdentifier(column->name, false);
+        text += quoted(column->name) + " = ?,";
+    }
+    text.pop_back();
+    update_ = allocStatement();
+    try {
+        text += " WHERE CURRENT OF " + cursorName();
+        SQLRETURN rc = SQLPrepare(update_, Sql(text), SQL_NTS);
+        if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, update_);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, update_);
+        int number = 1;
+        for (auto& [name, column] : columns_) {
+            if (column->updateable) bindParameter(update_, number++, column);
+        }
+        rc = SQLExecute(update_);
+        if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, update_);
+        if (!Succeeded(rc) && rc != SQL_NO_DATA) ODBC_FAIL(rc, update_, "\n" + text);
+        rc = SQLRowCount(update_, &count);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, update_);
+    } catch (SQLexception*) {
+        SQLFreeHandle(SQL_HANDLE_STMT, update_);
+        update_ = SQL_NULL_HSTMT;
+        throw;
+    }
+    freeStatement(update_);
+    return count;
+}
+
+SQLLEN SQLrecord::deleteRecord(std::string condition) {
+    SQLLEN count = 0;
+    if (db2PosDelete) {
+        SQLRETURN rc = SQLSetPos(cursor_, 1, SQL_DELETE, SQL_LOCK_NO_CHANGE);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, cursor_);
+        rc = SQLRowCount(cursor_, &count);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, cursor_);
+        return count;
+    }
+    checkIdentifier(tableName_, true);
+    std::string text = "DELETE FROM " + tableName_;
+    std::vector<FieldData*> parameters;
+    if (condition == "CURRENT OF " && !noPosDelete) {
+        text += " WHERE " + condition + cursorName();
+    } else if (condition == "CURRENT OF ") {
+        text += " WHERE";
+        bool firstCondition = true;
+        for (auto& [name, column] : columns_) {
+            int type = column->sqltype;
+            bool usable = IsCharType(type) || type == SQL_NUMERIC || type == SQL_DECIMAL ||
+                          type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE ||
+                          type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_BIGINT;
+            if (!usable) {
+                LogError("Unknown type (date/time/timestamp probably)");
+                throw new SQLexception("Unknown type (date/time/timestamp probably)");
+            }
+            checkIdentifier(column->name, false);
+            text += std::string(firstCondition ? "" : " and") + " " + quoted(column->name) + "=?";
+            firstCondition = false;
+            parameters.push_back(column);
+        }
+    } else if (!condition.empty()) {
+        text += " WHERE " + condition;
+    }
+    if (cursor_) {
+        SQLSetStmtAttr(cursor_, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK),
+                       0);
+    }
+    delete_ = allocStatement();
+    try {
+        SQLRETURN rc;
+        if (parameters.empty()) {
+            rc = SQLExecDirect(delete_, Sql(text), SQL_NTS);
+        } else {
+            rc = SQLPrepare(delete_, Sql(text), SQL_NTS);
+            if (!Succeeded(rc)) ODBC_FAIL(rc, delete_);
+            int number = 1;
+            for (FieldData* column : parameters) bindParameter(delete_, number++, column);
+            rc = SQLExecute(delete_);
+        }
+        if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, delete_);
+        if (!Succeeded(rc) && rc != SQL_NO_DATA) ODBC_FAIL(rc, delete_);
+        rc = SQLRowCount(delete_, &count);
+        if (!Succeeded(rc)) ODBC_FAIL(rc, delete_);
+    } catch (SQLexception*) {
+        SQLFreeHandle(SQL_HANDLE_STMT, delete_);
+        delete_ = SQL_NULL_HSTMT;
+        throw;
+    }
+    freeStatement(delete_);
+    return count;
+}
+
+void SQLrecord::close() {
+    SQLexception* failure = nullptr;
+    for (SQLHSTMT* handle : {&cursor_, &insert_, &update_, &delete_}) {
+        try {
+            freeStatement(*handle);
+        } catch (SQLexception* e) {
+            if (failure) {
+                delete e;
+            } else {
+                failure = e;
+            }
+        }
+    }
+    for (auto& [name, column] : columns_) {
+        if (column->ownsBuffer) delete[] static_cast<char*>(column->data);
+        delete column;
+    }
+    columns_.clear();
+    cursorOpen_ = false;
+    if (failure) throw failure;
+}
+
+// --- columns ------------------------------------------------------------------------------
+
+std::string SQLrecord::normalizeName(const std::string& name) const {
+    return NormalizeName(name, fixFieldNames);
+}
+
+SQLSMALLINT SQLrecord::numResultCols() {
+    SQLSMALLINT count = 0;
+    SQLRETURN rc = SQLNumResultCols(cursor_, &count);
+    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
+    if (!Succeeded(rc)) ODBC_FAIL(rc, cursor_);
+    return count;
+}
+
+FieldData* SQLrecord::describeColumn(int number) {
+    SQLCHAR name[kColumnNameBuffer] = {0};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT sqltype = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT scale = 0;
+    SQLSMALLINT nullable = 0;
+    SQLRETURN rc = SQLDescribeCol(cursor_, number, name, sizeof name, &nameLength, &sqltype, &size,
+                                  &scale, &nullable);
+    if (!Succeeded(rc)) {
+        logDiagnostics(__FILE__, __LINE__, cursor_);
+        return nullptr;
+    }
+    FieldData* column = new FieldData();
+    column->name = normalizeName(Text(name));
+    column->sqltype = NarrowType(sqltype);
+    column->precision = size;
+    column->scale = scale;
+    column->nullable = nullable;
+    column->ownsBuffer = 0;
+    column->colNum = number;
+    return column;
+}
+
+FieldData* SQLrecord::describeColumn(const std::string& name) {
+    std::string key = normalizeName(name);
+    for (auto& [bound, column] : columns_) {
+        if (strcasecmp(column->name.c_str(), key.c_str()) == 0) {
+            return describeColumn(column->colNum);
+        }
+    }
+    return nullptr;
+}
+
+FieldData* SQLrecord::findColumn(const std::string& name) {
+    std::string key = normalizeName(name);
+    for (int number = 1;; ++number) {
+        FieldData* column = describeColumn(number);
+        if (!column) return nullptr;  // past the last column, already logged
+        if (column->name == key) return column;
+        delete column;
+    }
+}
+
+void SQLrecord::bindField(const FieldBinding& binding) {
+    std::string key = normalizeName(binding.name);
+    SQLSMALLINT count = numResultCols();
+    for (int number = 1; number <= count; ++number) {
+        FieldData* column = describeColumn(number);
+        if (!column) continue;
+        if (strcasecmp(column->name.c_str(), key.c_str()) != 0) {
+            delete column;
+            continue;
+        }
+        column->strlen_ind = SQL_NTS;
+        SQLRETURN rc = SQLBindCol(cursor_, number, binding.ctype, binding.data, binding.length,
+                                  &column->strlen_ind);
+        if (!Succeeded(rc)) {
+            delete column;
+            ODBC_FAIL(rc, cursor_);
+        }
+        column->ctype = binding.ctype;
+        column->data = binding.data;
+        column->updateable = binding.updateable;
+        column->maxlen = binding.length;
+        column->ownsBuffer = 0;
+        FieldData*& slot = columns_[key];
+        if (slot) {
+            if (slot->ownsBuffer) delete[] static_cast<char*>(slot->data);
+            delete slot;
+        }
+        slot = column;
+        freeInsertAndUpdate();
+        return;
+    }
+    throw new SQLexception("Unknown field name " + binding.name);
+}
+
+void SQLrecord::bindAll() {
+    SQLSMALLINT count = numResultCols();
+    for (int number = 1; number <= count; ++number) {
+        FieldData* column = describeColumn(number);
+        if (!column) continue;
+        column->colNum = number;
+        if (strcasecmp(column->name.c_str(), kDefaultKeyColumn) == 0) {
+            delete column;
+            continue;
+        }
+        int ctype = 0;
+        size_t size = 0;
+        switch (column->sqltype) {
+            case SQL_LONGVARCHAR:
+                ctype = SQL_C_CHAR;
+                size = kLongTextBuffer;
+                break;
+            case SQL_CHAR:
+            case SQL_VARCHAR:
+                ctype = SQL_C_CHAR;
+                // A driver that reports no useful size gets the long-text buffer.
+                size = column->precision > 0 && column->precision < kLongTextBuffer
+                           ? column->precision + 2
+                           : kLongTextBuffer;
+                break;
+            case SQL_NUMERIC:
+            case SQL_DECIMAL:
+            case SQL_FLOAT:
+            case SQL_REAL:
+            case SQL_DOUBLE:
+                ctype = SQL_C_DOUBLE;
+                size = sizeof(double);
+                break;
+            case SQL_INTEGER:
+            case SQL_SMALLINT:
+                ctype = SQL_C_LONG;
+                size = sizeof(int32_t);
+                break;
+            case SQL_BIGINT:
+                // Counts and 64-bit keys keep every digit.
+                ctype = SQL_C_SBIGINT;
+                size = sizeof(int64_t);
+                break;
+            case SQL_DATE:
+            case SQL_TIME:
+            case SQL_TIMESTAMP:
+            case SQL_TYPE_DATE:
+            case SQL_TYPE_TIME:
+            case SQL_TYPE_TIMESTAMP:
+                ctype = SQL_C_TIMESTAMP;
+                size = sizeof(TIMESTAMP_STRUCT);
+                break;
+            default:
+                LogError("Unknown type %d", column->sqltype);
+                delete column;
+                continue;
+        }
+        char* buffer = new char[size]();
+        if (ctype == SQL_C_TIMESTAMP) {
+            TIMESTAMP_STRUCT epoch = {1970, 1, 1, 0, 0, 0, 0};
+            std::memcpy(buffer, &epoch, sizeof epoch);
+        }
+        column->maxlen = static_cast<int>(size);
+        column->strlen_ind = SQL_NTS;
+        SQLRETURN rc =
+            SQLBindCol(cursor_, number, ctype, buffer, column->maxlen, &column->strlen_ind);
+        if (!Succeeded(rc)) {
+            delete[] buffer;
+            delete column;
+            ODBC_FAIL(rc, cursor_);
+        }
+        column->data = buffer;
+        column->ctype = ctype;
+        column->updateable = 1;
+        column->ownsBuffer = 1;
+        FieldData*& slot = columns_[column->name];
+        if (slot) {
+            if (slot->ownsBuffer) delete[] static_cast<char*>(slot->data);
+            delete slot;
+        }
+        slot = column;
+    }
+    freeInsertAndUpdate();
+}
+
+bool SQLrecord::hasColumn(const std::string& name) const {
+    std::string key = name.substr(0, kColumnNameBuffer - 1);
+    ToLower(key);
+    return columns_.count(key) != 0;
+}
+
+void SQLrecord::listColumns() const {
+    for (auto& [name, column] : columns_) LogInfo("Name = %s", name.c_str());
+}
+
+void SQLrecord::clearDateTime(FieldData* column) {
+    if (!IsDateType(column->sqltype) || column->ctype != SQL_C_TIMESTAMP ||
+        column->maxlen < static_cast<int>(sizeof(TIMESTAMP_STRUCT))) {
+        return;
+    }
+    TIMESTAMP_STRUCT* stamp = static_cast<TIMESTAMP_STRUCT*>(column->data);
+    stamp->hour = 0;
+    stamp->minute = 0;
+    stamp->second = 0;
+    stamp->fraction = 0;
+}
+
+void* SQLrecord::getFieldBuffer(const std::string& name, SQLLEN& indicator) {
+    std::string key = normalizeName(name);
+    auto found = columns_.find(key);
+    if (found == columns_.end() || !found->second) {
+        LogError("Invalid fieldname %s", key.c_str());
+        std::string names;
+        for (auto& [bound, column] : columns_) names += "\n\t" + bound;
+        LogError("Invalid fieldname: %s\tParamBind size=%d\nField Names: %s", key.c_str(),
+                 static_cast<int>(columns_.size()), names.c_str());
+        return nullptr;
+    }
+    FieldData* column = found->second;
+    indicator = column->strlen_ind;
+    if (indicator == SQL_NULL_DATA) insertDefDataonNull(*column);
+    clearDateTime(column);
+    return column->data;
+}
+
+void* SQLrecord::getFieldBuffer(const std::string& name) {
+    SQLLEN indicator = 0;
+    return getFieldBuffer(name, indicator);
+}
+
+FieldData* SQLrecord::boundByNumber(int number) const {
+    for (auto& [name, column] : columns_) {
+        if (column && column->colNum == number) return column;
+    }
+    return nullptr;
+}
+
+FieldData* SQLrecord::boundByNameNoCase(const std::string& name) const {
+    for (auto& [bound, column] : columns_) {
+        if (column && strcasecmp(column->name.c_str(), name.c_str()) == 0) return column;
+    }
+    return nullptr;
+}
+
+void* SQLrecord::getColumnBuffer(int number, SQLLEN& indicator) {
+    FieldData* column = boundByNumber(number);
+    if (!column) return nullptr;
+    indicator = column->strlen_ind;
+    return getFieldBuffer(column->name, indicator);
+}
+
+void* SQLrecord::getColumnBuffer(int number) {
+    SQLLEN indicator = 0;
+    return getColumnBuffer(number, indicator);
+}
+
+int SQLrecord::setField(const std::string& name, const void* data, int length, SQLLEN indicator) {
+    std::string key = normalizeName(name);
+    auto found = columns_.find(key);
+    if (found == columns_.end()) {
+        LogError("Invalid field name %s", key.c_str());
+        return -1;
+    }
+    FieldData* column = found->second;
+    if (!column || column->name.empty() || strcasecmp(column->name.c_str(), key.c_str()) != 0) {
+        return -1;
+    }
+    if (length > column->maxlen) {
+        length = column->maxlen;
+        if (!isTheLog()) LogError("Truncated data %s", key.c_str());
+    }
+    if (length < 0) length = 0;
+    column->strlen_ind = indicator;
+    if (length > 0 && data) std::memcpy(column->data, data, length);
+    clearDateTime(column);
+    return 0;
+}
+
+int SQLrecord::setField(const std::string& name, const void* data, int length) {
+    return setField(name, data, length, SQL_NTS);
+}
+
+int SQLrecord::setColumn(int number, const void* data, int length, SQLLEN indicator) {
+    FieldData* column = boundByNumber(number);
+    if (!column) return 0;
+    return setField(column->name, data, length, indicator);
+}
+
+int SQLrecord::setColumn(int number, const void* data, int length) {
+    return setColumn(number, data, length, SQL_NTS);
+}
+
+FieldData* SQLrecord::getField(const std::string& name) {
+    auto found = columns_.find(normalizeName(name));
+    return found == columns_.end() ? nullptr : found->second;
+}
+
+FieldData* SQLrecord::getField(int number) { return boundByNumber(number); }
+
+FieldData* SQLrecord::getFieldByName(const std::string& name) { return boundByNameNoCase(name); }
+
+namespace {
+
+// "<operation> Column <name or number> not found".
+[[noreturn]] void NotBound(const char* operation, const std::string& column) {
+    throw new SQLexception(std::string(operation) + " Column " + column + " not found");
+}
+
+[[noreturn]] void NotBound(const char* operation, int number) {
+    NotBound(operation, IntToString(number));
+}
+
+}  // namespace
+
+bool SQLrecord::isNull(const std::string& name) {
+    FieldData* column = boundByNameNoCase(name);
+    if (!column) NotBound("SQLrecord::isNull()", name);
+    return column->strlen_ind == SQL_NULL_DATA;
+}
+
+bool SQLrecord::isNull(int number) {
+    FieldData* column = boundByNumber(number);
+    if (!column) NotBound("SQLrecord::isNull()", number);
+    return column->strlen_ind == SQL_NULL_DATA;
+}
+
+bool SQLrecord::writeNull(const std::string& name) {
+    FieldData* column = boundByNameNoCase(name);
+    if (!column) NotBound("SQLrecord::writeNull()", name);
+    column->strlen_ind = SQL_NULL_DATA;
+    return true;
+}
+
+bool SQLrecord::writeNull(int number) {
+    FieldData* column = boundByNumber(number);
+    if (!column) NotBound("SQLrecord::isNull()", number);
+    column->strlen_ind = SQL_NULL_DATA;
+    return true;
+}
+
+SQLLEN SQLrecord::getStrlenInd(const std::string& name) {
+    FieldData* column = boundByNameNoCase(name);
+    if (!column) NotBound("SQLrecord::getStrlenInd ()", name);
+    return column->strlen_ind;
+}
+
+SQLLEN SQLrecord::getStrlenIndex(int number) {
+    FieldData* column = boundByNumber(number);
+    if (!column) NotBound("SQLrecord::getStrlenIndex()", number);
+    return column->strlen_ind;
+}
+
+void SQLrecord::setStrlenInd(const std::string& name, SQLLEN value) {
+    FieldData* column = boundByNameNoCase(name);
+    if (!column) NotBound("SQLrecord::getStrlenInd ()", name);
+    column->strlen_ind = value;
+}
+
+void SQLrecord::setStrlenIndex(int number, SQLLEN value) {
+    FieldData* column = boundByNumber(number);
+    if (!column) NotBound("SQLrecord::getStrlenIndex()", number);
+    column->strlen_ind = value;
+}

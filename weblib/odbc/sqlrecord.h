@@ -1,0 +1,190 @@
+#pragma once
+
+// A cursor on one ODBC data source: its connection (shared through the pool or its own), one
+// scrollable statement, the column buffers bound to it, and the insert, update and delete
+// statements that work through those buffers.
+//
+// Calling order: construct, select (or a catalog operation), bind columns, scroll and read
+// or change rows, close, then select again or destroy. A record belongs to one thread at a
+// time; records on different threads may share a pooled connection.
+//
+// Failures throw a pointer to an SQLexception made with new (the catcher deletes it); ODBC
+// diagnostics are logged. Values of inserted, updated and deleted rows are always bound
+// parameters; table and column names that the record itself writes into statement text must
+// pass IsSafeIdentifier, else the operation throws "Invalid identifier <name>". Statement text
+// that a caller passes to select or deleteRecord is the caller's own SQL and runs as given
+// (after the driver rewriting below); it must never be built from outside input.
+//
+// Names: a data-source name is lower-cased, cut to 119 characters and looked up in the
+// data-source directory (sqldirectory.h), which may supply the real data-source name, a
+// schema, the user id and the password. No password is ever logged.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <map>
+#include <string>
+
+#include "weblib/odbc/fielddata.h"
+
+class SQLconnect;
+class SQLexception;
+
+class SQLrecord {
+  public:
+    explicit SQLrecord(std::string dataSourceName);
+    SQLrecord(std::string dataSourceName, std::string userId, std::string password);
+    // Closes an open cursor (failures are logged only) and gives the connection back.
+    ~SQLrecord();
+    SQLrecord(const SQLrecord&) = delete;
+    SQLrecord& operator=(const SQLrecord&) = delete;
+
+    // --- statements -------------------------------------------------------------------
+    // Runs text on a new cursor statement. The record's table (for insert, update, delete)
+    // becomes the part of table after its first "."; an empty text selects every row of
+    // table. Grave accents become blanks (kept on drivers that use them), " for update of
+    // ..." is cut after " for update", and with a schema the table list is qualified.
+    void select(std::string table, std::string text);
+    // The text select would run for these arguments (it also sets the record's table).
+    std::string statementText(const std::string& table, std::string text);
+    // A catalog cursor over the data source's tables of type "TABLE".
+    void GetTableNames();
+    // A catalog cursor over the primary-key columns of table.
+    void GetPrimaryKeys(std::string table);
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    void absolute(int row);
+    void relative(int offset);
+    bool isEof() const { return eof_; }
+    bool isDeleted() const { return deleted_; }
+    bool isOpen() const { return cursorOpen_; }
+
+    // Inserts one row made of the bound buffers; the row count.
+    SQLLEN insert();
+    // Writes the updateable bound buffers to the cursor's current row; the row count.
+    SQLLEN update();
+    // "CURRENT OF " deletes the current row (positioned, or by its values when noPosDelete
+    // is set); another text is the caller's where condition; "" deletes every row.
+    SQLLEN deleteRecord(std::string condition);
+    // Frees the statements and the columns (and the buffers the record allocated).
+    void close();
+
+    // --- columns ----------------------------------------------------------------------
+    void bindField(const FieldBinding& binding);
+    // Binds every column (but "defprimkey") to buffers the record allocates by SQL type.
+    void bindAll();
+    // New descriptions owned by the caller, or nullptr.
+    FieldData* describeColumn(int number);
+    FieldData* describeColumn(const std::string& name);
+    FieldData* findColumn(const std::string& name);
+    SQLSMALLINT numResultCols();
+    std::string normalizeName(const std::string& name) const;
+    bool hasColumn(const std::string& name) const;
+    void listColumns() const;
+
+    // The bound buffer; a NULL value reads as its type's default while the indicator stays
+    // SQL_NULL_DATA. nullptr (logged) for a name that is not bound.
+    void* getFieldBuffer(const std::string& name, SQLLEN& indicator);
+    void* getFieldBuffer(const std::string& name);
+    void* getColumnBuffer(int number, SQLLEN& indicator);
+    void* getColumnBuffer(int number);
+    // Copies length bytes (cut to the buffer, logged) into the bound buffer: 0, or -1.
+    int setField(const std::string& name, const void* data, int length, SQLLEN indicator);
+    int setField(const std::string& name, const void* data, int length);
+    int setColumn(int number, const void* data, int length, SQLLEN indicator);
+    int setColumn(int number, const void* data, int length);
+    FieldData* getField(const std::string& name);
+    FieldData* getField(int number);
+    FieldData* fieldAt(int number) { return getField(number); }
+    FieldData* getFieldByName(const std::string& name);
+
+    bool isNull(const std::string& name);
+    bool isNull(int number);
+    bool writeNull(const std::string& name);
+    bool writeNull(int number);
+    SQLLEN getStrlenInd(const std::string& name);
+    SQLLEN getStrlenIndex(int number);
+    void setStrlenInd(const std::string& name, SQLLEN value);
+    void setStrlenIndex(int number, SQLLEN value);
+
+    // --- diagnostics ------------------------------------------------------------------
+    // Fills e from the statement's diagnostics (or "RTC = <rc>") and logs the failure; a
+    // duplicate key sets e->duplicate and is not logged. Nothing is logged for "the_log".
+    void fillException(const char* file, int line, SQLexception* e, SQLRETURN rc, SQLHSTMT hstmt);
+    void logDiagnostics(const char* file, int line, SQLHSTMT hstmt);
+    void logConnectionDiagnostics(const char* file, int line, SQLHDBC hdbc);
+
+    // --- settings of the data source --------------------------------------------------
+    const std::string& getDbmsName() const { return dbmsName_; }
+    const std::string& getDataSourceName() const { return dataSourceName_; }
+    const std::string& getSchema() const { return schema_; }
+    const std::string& getTableName() const { return tableName_; }
+    void setTableName(const std::string& table) { tableName_ = table; }
+    const std::string& getUserId() const { return userId_; }
+    const std::string& getPassword() const { return password_; }
+    bool isOwnConnection() const { return ownConnection_; }
+    SQLconnect* connection() const { return connection_; }
+    bool isDB2() const;
+    const std::map<std::string, FieldData*>& columns() const { return columns_; }
+
+    bool requireupd = false;
+    bool usegrave = false;
+    bool noPosUpdate = false;
+    bool noPosDelete = false;
+    bool db2PosUpdate = false;
+    bool db2PosDelete = false;
+    bool fixFieldNames = false;
+
+    SQLUINTEGER fetchDirection = 0;
+    SQLUINTEGER dynamicCursorAttributes1 = 0;
+    SQLUINTEGER dynamicCursorAttributes2 = 0;
+    SQLUINTEGER keysetCursorAttributes1 = 0;
+    SQLUINTEGER keysetCursorAttributes2 = 0;
+
+  private:
+    void init(std::string dataSourceName, std::string userId, std::string password);
+    void releaseConnection();
+    std::string rewrite(const std::string& text) const;
+    std::string qualify(const std::string& text) const;
+    void fetch(SQLSMALLINT orientation, SQLLEN offset, bool passThroughFill);
+    SQLHSTMT allocStatement();
+    void freeStatement(SQLHSTMT& hstmt);
+    [[noreturn]] void fail(const char* file, int line, SQLRETURN rc, SQLHSTMT hstmt,
+                           const std::string& suffix = std::string());
+    void checkIdentifier(const std::string& name, bool allowQualified) const;
+    std::string quoted(const std::string& name) const;
+    std::string cursorName();
+    FieldData* boundByNumber(int number) const;
+    FieldData* boundByNameNoCase(const std::string& name) const;
+    void bindParameter(SQLHSTMT hstmt, int number, FieldData* column);
+    void freeInsertAndUpdate();
+    void clearDateTime(FieldData* column);
+    bool isTheLog() const;
+
+    bool ownConnection_ = false;
+    SQLHDBC hdbc_ = SQL_NULL_HDBC;
+    SQLconnect* connection_ = nullptr;
+    std::string dbmsName_;
+    std::string dataSourceName_;
+    std::string schema_;
+    std::string userId_;
+    std::string password_;
+    std::string tableName_;
+
+    SQLHSTMT cursor_ = SQL_NULL_HSTMT;
+    SQLHSTMT update_ = SQL_NULL_HSTMT;
+    SQLHSTMT insert_ = SQL_NULL_HSTMT;
+    SQLHSTMT delete_ = SQL_NULL_HSTMT;
+    SQLUSMALLINT rowStatus_ = 0;
+    SQLUSMALLINT rowOperation_ = SQL_ROW_PROCEED;
+    SQLULEN rowsFetched_ = 0;
+    bool eof_ = true;
+    bool deleted_ = true;
+    bool cursorOpen_ = false;
+    std::string insertText_;
+
+    std::map<std::string, FieldData*> columns_;
+};
