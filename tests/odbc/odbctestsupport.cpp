@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <odbcinst.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sql.h>
@@ -28,10 +29,6 @@
 
 extern char** environ;
 
-// The drivers are built without frame pointers: only a full unwind reaches the driver frames
-// that the leak suppressions name.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
 namespace odbctest {
 namespace {
 
@@ -54,6 +51,11 @@ class Setup : public testing::Environment {
                                "[MariaDB]\nDescription=MariaDB Connector/ODBC\nDriver=" +
                                kDriverFolder + "libmaodbc.so\nDontDLClose=1\n");
         WriteIni();
+        // The drivers load the installer library for their ini files and the driver manager
+        // unloads it with them; loaded by the binary itself it stays, so that what it keeps
+        // for the process shows under its name to the leak checker.
+        UWORD mode = 0;
+        SQLGetConfigMode(&mode);
         setenv("ODBCSYSINI", folder.c_str(), 1);
         setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
         std::string directory = folder + "/sqldir";

@@ -1,7 +1,7 @@
 // Leak reports of the desktop libraries are theirs, not ours: GLib, GTK, D-Bus and
 // fontconfig keep process-lifetime caches that they never free. The program's own leaks
-// are still reported. The ODBC driver manager and the SQLite ODBC driver keep what they read
-// of the ini files for the process too.
+// are still reported. The ODBC installer library keeps what it read of the ini files for the
+// process too.
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n"
@@ -17,6 +17,5 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libX11.so\n"
            "leak:libharfbuzz.so\n"
            "leak:libgdk_pixbuf\n"
-           "leak:libodbcinst.so\n"
-           "leak:libsqlite3odbc.so\n";
+           "leak:libodbcinst.so\n";
 }

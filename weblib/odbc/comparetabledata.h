@@ -1,0 +1,17 @@
+#pragma once
+
+// Checks that a table and its copy in another (or the same) ODBC data source hold the same
+// data: the two descriptions, the row counts, then every row column by column in the order of
+// the source's primary key (of all its columns when it has none), with a progress line and a
+// one-line verdict on standard output. filter is a condition text of the calling program
+// (for example " where tdrri > 5"), applied to the source only; it is never built from
+// outside input. Table names must be plain or schema-qualified identifiers.
+//
+// Returns nothing: the printed lines are the result. SQLexceptions of the ODBC layer reach
+// the caller (as pointers to delete).
+
+#include <string>
+
+void compareTableData(const std::string& sourceDsn, const std::string& sourceTable,
+                      const std::string& destinationDsn, const std::string& destinationTable,
+                      const std::string& filter, bool verbose);

@@ -1,0 +1,22 @@
+#pragma once
+
+// Steps the table copier and the table comparison share.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class SQLrecord;
+
+// A table name without "." on a DB2 cursor with a schema becomes "<schema>.<name>".
+std::string QualifiedTableName(SQLrecord& cursor, const std::string& table);
+
+// Runs the count statement on the cursor and reads the first column of its first row as a
+// 64-bit number (a floating count is truncated); nothing when there is no row. The cursor's
+// statement is closed again. Throws the cursor's SQLexception, and one for a table name that
+// is not an identifier.
+std::optional<int64_t> CountRows(SQLrecord& cursor, const std::string& table,
+                                 const std::string& text);
+
+// Throws an SQLexception when name is not a plain or schema-qualified identifier.
+void RequireTableName(const std::string& name);
