@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "odbc/odbctestsupport.h"
 #include "testlib/testfiles.h"
 #include "weblib/misc.h"
 #include "weblib/odbc/fielddata.h"
@@ -124,15 +125,7 @@ TEST(IsSafeIdentifier, AcceptsPlainAndQualifiedNamesOnly) {
     }
 }
 
-FieldData Column(const char* name, int number, int sqltype, int precision, int scale) {
-    FieldData column;
-    column.name = name;
-    column.colNum = number;
-    column.sqltype = sqltype;
-    column.precision = precision;
-    column.scale = scale;
-    return column;
-}
+using odbctest::Column;
 
 TEST(FieldData, CompareAllowsKnownDifferencesOnly) {
     struct Case {

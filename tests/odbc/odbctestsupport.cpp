@@ -331,6 +331,18 @@ std::vector<std::string> Query(const std::string& dsn, const std::string& sql,
     return rows;
 }
 
+FieldData Column(const char* name, int number, int sqltype, int precision, int scale,
+                 int nullable) {
+    FieldData column;
+    column.name = name;
+    column.colNum = number;
+    column.sqltype = sqltype;
+    column.precision = precision;
+    column.scale = scale;
+    column.nullable = nullable;
+    return column;
+}
+
 const MariaDb* StartMariaDb(std::string* reason) {
     static std::mutex startLock;
     std::lock_guard<std::mutex> guard(startLock);

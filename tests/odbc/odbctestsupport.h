@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "weblib/odbc/fielddata.h"
+
 namespace odbctest {
 
 // The folder holding the ini files and databases.
@@ -43,5 +45,9 @@ struct MariaDb {
     std::string password;
 };
 const MariaDb* StartMariaDb(std::string* reason);
+
+// A column description as a driver would give it.
+FieldData Column(const char* name, int number, int sqltype, int precision, int scale = 0,
+                 int nullable = SQL_NULLABLE);
 
 }  // namespace odbctest

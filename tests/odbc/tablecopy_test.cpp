@@ -359,13 +359,7 @@ TEST_F(TableConvert, SchemaOfTheDirectoryPrefixesNamesThatStartWithADigit) {
     ExecMaria({"drop table if exists t1990"});
     TableData source;
     source.TableN = "1990";
-    FieldData id;
-    id.name = "id";
-    id.colNum = 1;
-    id.sqltype = SQL_INTEGER;
-    id.precision = 10;
-    id.nullable = SQL_NO_NULLS;
-    source.columns = {id};
+    source.columns = {odbctest::Column("id", 1, SQL_INTEGER, 10, 0, SQL_NO_NULLS)};
     source.maxCol = 1;
     TableData copy;
     int result = -2;

@@ -18,17 +18,7 @@ std::string Printed(const std::function<void()>& body) {
     return testing::internal::GetCapturedStdout();
 }
 
-FieldData Column(const char* name, int number, int sqltype, int precision, int scale = 0,
-                 int nullable = SQL_NULLABLE) {
-    FieldData column;
-    column.name = name;
-    column.colNum = number;
-    column.sqltype = sqltype;
-    column.precision = precision;
-    column.scale = scale;
-    column.nullable = nullable;
-    return column;
-}
+using odbctest::Column;
 
 KeyDataObj Key(const char* table, const char* column, int16_t seq) {
     KeyDataObj key;

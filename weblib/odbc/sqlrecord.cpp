@@ -371,16 +371,7 @@ void SQLrecord::select(std::string table, std::string text) {
     cursorOpen_ = true;
 }
 
-void SQLrecord::GetTableNames() {
-    if (isDB2() && schema_.empty()) {
-        std::cout << "GetTableNames Requires Schema for DB2\n";
-        return;
-    }
-    cursor_ = allocStatement();
-    std::string schema = schema_;
-    ToUpper(schema);
-    SQLRETURN rc = SQLTables(cursor_, nullptr, 0, isDB2() ? Sql(schema) : nullptr,
-                             isDB2() ? SQL_NTS : 0, Sql("%"), SQL_NTS, Sql("TABLE"), SQL_NTS);
+void SQLrecord::openCatalog(SQLRETURN rc) {
     if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
     if (!Succeeded(rc)) {
         SQLHSTMT failed = cursor_;
@@ -391,6 +382,19 @@ void SQLrecord::GetTableNames() {
         throw e;
     }
     cursorOpen_ = true;
+}
+
+void SQLrecord::GetTableNames() {
+    if (isDB2() && schema_.empty()) {
+        std::cout << "GetTableNames Requires Schema for DB2\n";
+        return;
+    }
+    cursor_ = allocStatement();
+    std::string schema = schema_;
+    ToUpper(schema);
+    SQLRETURN rc = SQLTables(cursor_, nullptr, 0, isDB2() ? Sql(schema) : nullptr,
+                             isDB2() ? SQL_NTS : 0, Sql("%"), SQL_NTS, Sql("TABLE"), SQL_NTS);
+    openCatalog(rc);
 }
 
 void SQLrecord::GetPrimaryKeys(std::string table) {
@@ -409,16 +413,7 @@ void SQLrecord::GetPrimaryKeys(std::string table) {
     }
     SQLRETURN rc = SQLPrimaryKeys(cursor_, nullptr, 0, isDB2() ? Sql(schema) : nullptr,
                                   isDB2() ? SQL_NTS : 0, Sql(name), SQL_NTS);
-    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
-    if (!Succeeded(rc)) {
-        SQLHSTMT failed = cursor_;
-        cursor_ = SQL_NULL_HSTMT;
-        SQLexception* e = new SQLexception();
-        fillException(__FILE__, __LINE__, e, rc, failed);
-        SQLFreeHandle(SQL_HANDLE_STMT, failed);
-        throw e;
-    }
-    cursorOpen_ = true;
+    openCatalog(rc);
 }
 
 void SQLrecord::fetch(SQLSMALLINT orientation, SQLLEN offset, bool passThroughFill) {

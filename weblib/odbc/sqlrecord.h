@@ -151,6 +151,9 @@ class SQLrecord {
     std::string qualify(const std::string& text) const;
     void fetch(SQLSMALLINT orientation, SQLLEN offset, bool passThroughFill);
     SQLHSTMT allocStatement();
+    // After a catalog call on the cursor statement: the cursor is open, or it is freed and
+    // the failure thrown.
+    void openCatalog(SQLRETURN rc);
     void freeStatement(SQLHSTMT& hstmt);
     [[noreturn]] void fail(const char* file, int line, SQLRETURN rc, SQLHSTMT hstmt,
                            const std::string& suffix = std::string());
