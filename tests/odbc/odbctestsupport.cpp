@@ -209,13 +209,15 @@ class MariaDbServer {
                                "GRANT ALL ON rhtest.* TO 'rh'@'127.0.0.1';\n");
         chmod(init.c_str(), 0600);
         int port = FreePort();
-        pid_ = Spawn({"mariadbd", "--no-defaults", "--datadir=" + data, "--user=root",
-                      "--bind-address=127.0.0.1", "--port=" + std::to_string(port),
-                      "--socket=" + folder + "/mysqld.sock", "--pid-file=" + folder + "/mysqld.pid",
-                      "--skip-name-resolve", "--skip-log-bin", "--innodb-buffer-pool-size=32M",
-                      "--innodb-flush-log-at-trx-commit=0", "--init-file=" + init,
-                      "--log-error=" + folder + "/error.log"},
-                     log);
+        // setpriv ends the server with this process, also when a test crashes.
+        pid_ =
+            Spawn({"setpriv", "--pdeathsig", "TERM", "mariadbd", "--no-defaults",
+                   "--datadir=" + data, "--user=root", "--bind-address=127.0.0.1",
+                   "--port=" + std::to_string(port), "--socket=" + folder + "/mysqld.sock",
+                   "--pid-file=" + folder + "/mysqld.pid", "--skip-name-resolve", "--skip-log-bin",
+                   "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
+                   "--init-file=" + init, "--log-error=" + folder + "/error.log"},
+                  log);
         if (pid_ < 0) return "mariadbd could not be started";
 
         info_.dsn = "rhmaria";

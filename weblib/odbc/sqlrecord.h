@@ -64,7 +64,8 @@ class SQLrecord {
 
     // Inserts one row made of the bound buffers; the row count.
     SQLLEN insert();
-    // Writes the updateable bound buffers to the cursor's current row; the row count.
+    // Writes the updateable bound buffers to the cursor's current row; the row count. With
+    // noPosUpdate set there is no way to address the row: it throws.
     SQLLEN update();
     // "CURRENT OF " deletes the current row (positioned, or by its values when noPosDelete
     // is set); another text is the caller's where condition; "" deletes every row.
