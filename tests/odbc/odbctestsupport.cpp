@@ -186,11 +186,16 @@ class MariaDbServer {
         std::string folder = Folder() + "/mariadb";
         std::string data = folder + "/data";
         mkdir(folder.c_str(), 0700);
+        // A temporary folder of its own: servers of tests running side by side must not share
+        // their temporary tables.
+        std::string tmp = folder + "/tmp";
+        mkdir(tmp.c_str(), 0700);
         std::string log = folder + "/output.log";
-        pid_t install = Spawn(
-            {"mariadb-install-db", "--no-defaults", "--datadir=" + data, "--user=root",
-             "--auth-root-authentication-method=normal", "--skip-test-db", "--skip-name-resolve"},
-            log);
+        pid_t install =
+            Spawn({"mariadb-install-db", "--no-defaults", "--datadir=" + data, "--user=root",
+                   "--tmpdir=" + tmp, "--auth-root-authentication-method=normal", "--skip-test-db",
+                   "--skip-name-resolve"},
+                  log);
         if (install < 0)
             return "mariadb-install-db could not be started (is mariadb-server installed?)";
         int status = 0;
@@ -210,14 +215,14 @@ class MariaDbServer {
         chmod(init.c_str(), 0600);
         int port = FreePort();
         // setpriv ends the server with this process, also when a test crashes.
-        pid_ =
-            Spawn({"setpriv", "--pdeathsig", "TERM", "mariadbd", "--no-defaults",
-                   "--datadir=" + data, "--user=root", "--bind-address=127.0.0.1",
-                   "--port=" + std::to_string(port), "--socket=" + folder + "/mysqld.sock",
-                   "--pid-file=" + folder + "/mysqld.pid", "--skip-name-resolve", "--skip-log-bin",
-                   "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
-                   "--init-file=" + init, "--log-error=" + folder + "/error.log"},
-                  log);
+        pid_ = Spawn(
+            {"setpriv", "--pdeathsig", "TERM", "mariadbd", "--no-defaults", "--datadir=" + data,
+             "--user=root", "--bind-address=127.0.0.1", "--port=" + std::to_string(port),
+             "--socket=" + folder + "/mysqld.sock", "--pid-file=" + folder + "/mysqld.pid",
+             "--skip-name-resolve", "--skip-log-bin", "--tmpdir=" + tmp,
+             "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
+             "--init-file=" + init, "--log-error=" + folder + "/error.log"},
+            log);
         if (pid_ < 0) return "mariadbd could not be started";
 
         info_.dsn = "rhmaria";
