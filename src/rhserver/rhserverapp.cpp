@@ -31,7 +31,7 @@
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "support/teaminfo.h"
-#include "support/textcompare.h"
+#include "utils/startupsettings.h"
 #include "utils/wxprogresssink.h"
 #include "utils/wxusernotifier.h"
 #include "views/genericview.h"
@@ -53,35 +53,10 @@ const char kSplashBitmap[] = "images/autr7.bmp";
 constexpr int kSplashMs = 6000;
 const char kDatabaseFile[] = "RHServer2.sdb";
 const char kWindowTitle[] = "RallyHall Server : (default)";
-// Host names that mark a developer's machine (no splash screen).
-const char *const kDeveloperHostPrefixes[] = {"rhdev", "rallyhall-dev", "benchwick-dev"};
-
-// Held for the life of the process; the kernel lets it go when the process
-// ends.
+// Held for the life of the process; the kernel lets it go when the process ends.
 InstanceLock gInstanceLock;
 
-bool IsDeveloperHost(const std::string &host) {
-    for (const char *prefix : kDeveloperHostPrefixes) {
-        std::string start = host.substr(0, std::string(prefix).size());
-        if (EqualsNoCase(start, prefix)) return true;
-    }
-    return false;
-}
-
-int ServerPort() {
-    std::string value = gConfig->Get(kConfigHttpPort);
-    if (value.empty()) return kDefaultServerPort;
-    char *end = nullptr;
-    long port = std::strtol(value.c_str(), &end, 10);
-    if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) {
-        LogError("Illegal web server port %s; using %d", value.c_str(), kDefaultServerPort);
-        return kDefaultServerPort;
-    }
-    return static_cast<int>(port);
-}
-
-// A confirmed quit from either window: the process ends at once under the
-// running threads.
+// A confirmed quit from either window: the process ends at once under the running threads.
 void EndProgram(int code) {
     LogInfo("Exiting %d", code);
     EndProcess(code);
@@ -89,7 +64,7 @@ void EndProgram(int code) {
 
 }  // namespace
 
-void CheckSingleInstance(const std::string &dataFolder) {
+void CheckSingleInstance(const std::string& dataFolder) {
     int error = gInstanceLock.Acquire(dataFolder + "/" + kInstanceLockFile);
     if (error == 0) return;
     LogError("Mutex creation failed %d Exiting (another instance exist?)", error);
@@ -101,8 +76,7 @@ bool RHServerApp::OnInit() {
     // 1.
     wxHandleFatalExceptions(true);
     gAppInitialised = false;
-    // The installed files are found beside the program, wherever it was started
-    // from.
+    // The installed files are found beside the program, wherever it was started from.
     std::string installFolder = GetInstallFolder();
     if (!installFolder.empty() && ::chdir(installFolder.c_str()) != 0) {
         LogError("Unable to use the program's folder %s (errno %d)", installFolder.c_str(), errno);
@@ -130,7 +104,7 @@ bool RHServerApp::OnInit() {
     // 8.
     gDeveloperHost = IsDeveloperHost(GetLocalHostName());
     // 9.
-    wxSplashScreen *splash = gDeveloperHost ? nullptr : ShowSplash();
+    wxSplashScreen* splash = gDeveloperHost ? nullptr : ShowSplash();
     // The lower layers' messages and progress bars from here on.
     static WxUserNotifier notifier;
     static WxProgressSink progress;
@@ -166,7 +140,7 @@ bool RHServerApp::OnInit() {
     // 17.
     gAppInitialised = true;
     // 18. to 20.
-    StartHttpServer(ServerPort());
+    StartHttpServer(WebServerPort(gConfig->Get(kConfigHttpPort)));
     StartJobHandler(RegisterJobServlet);
     // Lives until the process ends, like the other server threads.
     (new BackGroundWork())->Start();
@@ -180,7 +154,7 @@ int RHServerApp::OnExit() {
     return wxApp::OnExit();
 }
 
-wxSplashScreen *RHServerApp::ShowSplash() {
+wxSplashScreen* RHServerApp::ShowSplash() {
     wxBitmap bitmap;
     if (!wxFileExists(kSplashBitmap) || !bitmap.LoadFile(kSplashBitmap, wxBITMAP_TYPE_BMP)) {
         wxSafeYield();
@@ -191,7 +165,7 @@ wxSplashScreen *RHServerApp::ShowSplash() {
                               wxSIMPLE_BORDER | wxSTAY_ON_TOP);
 }
 
-TournamentView *RHServerApp::CreateMainWindow() {
+TournamentView* RHServerApp::CreateMainWindow() {
     ServerWindowPosition place = ParseServerWindowPosition(gConfig->Get(kConfigRHServerPos));
     return new TournamentView(nullptr, wxID_ANY, kWindowTitle, wxPoint(place.x, place.y),
                               wxSize(place.width, place.height), place.splitter);

@@ -24,17 +24,17 @@
 #include "weblib/logger.h"
 #include "weblib/programglobals.h"
 
-TournamentView *gTournamentView = nullptr;
+TournamentView* gTournamentView = nullptr;
 
 // Menu commands of the office are added here beside their pages and dialogs.
 wxBEGIN_EVENT_TABLE(TournamentView, wxFrame)
     EVT_IDLE(TournamentView::OnIdle)
     EVT_CLOSE(TournamentView::OnClose)
     EVT_MENU(TournamentView::kExitId, TournamentView::OnExit)
-        EVT_MENU(TournamentView::kNetworkOnId, TournamentView::OnNetworkOn)
-            EVT_MENU(TournamentView::kNetworkOffId, TournamentView::OnNetworkOff)
-                EVT_MENU(TournamentView::kFilterId, TournamentView::OnFilter)
-                    EVT_TIMER(TournamentView::kTimerId, TournamentView::OnTimer)
+    EVT_MENU(TournamentView::kNetworkOnId, TournamentView::OnNetworkOn)
+    EVT_MENU(TournamentView::kNetworkOffId, TournamentView::OnNetworkOff)
+    EVT_MENU(TournamentView::kFilterId, TournamentView::OnFilter)
+    EVT_TIMER(TournamentView::kTimerId, TournamentView::OnTimer)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -53,14 +53,13 @@ void ExitThroughController(int code) {
 
 TournamentView::ProcessExit gProcessExit = &ExitThroughController;
 
-// Orientation and paper id are numbers in the settings; "1" (portrait,
-// letter) when empty.
-int PrintSetting(const char *key) {
+// Orientation and paper id are numbers in the settings; "1" (portrait, letter) when empty.
+int PrintSetting(const char* key) {
     std::string value = gConfig != nullptr ? gConfig->Get(key) : std::string();
     return std::atoi(value.empty() ? "1" : value.c_str());
 }
 
-wxTreeItemId FindNode(wxTreeCtrl *tree, const wxTreeItemId &from, const wxString &label) {
+wxTreeItemId FindNode(wxTreeCtrl* tree, const wxTreeItemId& from, const wxString& label) {
     if (!from.IsOk()) return wxTreeItemId();
     if (tree->GetItemText(from) == label) return from;
     wxTreeItemIdValue cookie;
@@ -78,8 +77,8 @@ void TournamentView::SetProcessExit(ProcessExit processExit) {
     gProcessExit = processExit != nullptr ? processExit : &ExitThroughController;
 }
 
-TournamentView::TournamentView(wxWindow *parent, wxWindowID id, const wxString &title,
-                               const wxPoint &pos, const wxSize &size, int splitterPosition)
+TournamentView::TournamentView(wxWindow* parent, wxWindowID id, const wxString& title,
+                               const wxPoint& pos, const wxSize& size, int splitterPosition)
     : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame"),
       timer_(this, kTimerId),
       mountWatcher_(std::make_unique<MountWatcher>()) {
@@ -119,16 +118,16 @@ TournamentView::TournamentView(wxWindow *parent, wxWindowID id, const wxString &
 
 TournamentView::~TournamentView() {
     timer_.Stop();
-    OfficeView *self = this;
+    OfficeView* self = this;
     gOfficeView.compare_exchange_strong(self, nullptr);
     if (gTournamentView == this) gTournamentView = nullptr;
 }
 
 void TournamentView::CreateMenuBar() {
-    wxMenuBar *previous = GetMenuBar();
-    for (wxMenu *&menu : menus_) menu = nullptr;
+    wxMenuBar* previous = GetMenuBar();
+    for (wxMenu*& menu : menus_) menu = nullptr;
 
-    wxMenu *file = new wxMenu;
+    wxMenu* file = new wxMenu;
     file->Append(kNewId, "New", "Create a new Tournament");
     file->Append(kOpenId, "Open", "Open an existing Tournament");
     file->Append(kCloseDatabaseId, "Close", "Close the Tournament file");
@@ -142,7 +141,7 @@ void TournamentView::CreateMenuBar() {
     file->AppendSeparator();
     file->Append(kExitId, "Exit", "Exit the program.");
 
-    wxMenu *exchange = new wxMenu;
+    wxMenu* exchange = new wxMenu;
     exchange->Append(kImportQuizzesId, "Import Quizzes", "Import a quiz csv file");
     exchange->Append(kImportSchedulesId, "Import Names/Schedule",
                      "Import a names/Schedule csv file");
@@ -152,7 +151,7 @@ void TournamentView::CreateMenuBar() {
     exchange->Append(kExportIndividualStatsId, "Export Individual Stats",
                      "Export individual stats csv file");
 
-    wxMenu *help = new wxMenu;
+    wxMenu* help = new wxMenu;
     help->Append(kHelpContentsId, "Contents", "Help Contents");
     help->Append(kHelpSearchId, "Search", "Search the help files.");
     help->AppendSeparator();
@@ -161,7 +160,7 @@ void TournamentView::CreateMenuBar() {
     menus_[0] = file;
     menus_[1] = exchange;
     menus_[2] = help;
-    wxMenuBar *bar = new wxMenuBar;
+    wxMenuBar* bar = new wxMenuBar;
     bar->Append(file, "File");
     bar->Append(exchange, "Export/Import");
     bar->Append(help, "Help");
@@ -169,7 +168,7 @@ void TournamentView::CreateMenuBar() {
     delete previous;
 }
 
-void TournamentView::SetStatus(int field, const std::string &text) {
+void TournamentView::SetStatus(int field, const std::string& text) {
     if (field < 0 || field >= kStatusFields) return;
     SetStatusText(ToWx(text), field);
 }
@@ -178,13 +177,13 @@ void TournamentView::MarkPageDirty(int page) {
     if (page > 0 && page < kRedrawFlags) redraw_[page].store(true);
 }
 
-void TournamentView::SetQuizCell(int row, int column, const std::string &text) {
+void TournamentView::SetQuizCell(int row, int column, const std::string& text) {
     if (row < 0 || column < 0 || row >= grid_->GetNumberRows() || column >= grid_->GetNumberCols())
         return;
     grid_->SetCellValue(row, column, ToWx(text));
 }
 
-void TournamentView::SetPage(int page, const std::string &title) {
+void TournamentView::SetPage(int page, const std::string& title) {
     page_ = page;
     pageTitle_ = title;
 }
@@ -214,15 +213,15 @@ void TournamentView::ToggleSortColumn(int column) {
     sortColumn_ = column == sortColumn_ ? -1 : column;
 }
 
-std::vector<int> TournamentView::SortRows(const std::vector<int> &ids) {
+std::vector<int> TournamentView::SortRows(const std::vector<int>& ids) {
     wxBusyCursor busy;
     return SortGameRows(ids, sortColumn_, grid_->GetNumberCols(), [](int id, int column) {
-        TDRRInfo *game = TDRRInfo::GetAt(id);
+        TDRRInfo* game = TDRRInfo::GetAt(id);
         return game != nullptr ? game->GetColumnText(column) : std::string();
     });
 }
 
-void TournamentView::OnIdle(wxIdleEvent &event) {
+void TournamentView::OnIdle(wxIdleEvent& event) {
     if (gTournamentController != nullptr) gTournamentController->DoIdleWork();
     SetStatusText(wxString::Format("Idle: %ld Resend: %ld", idleCount_,
                                    static_cast<long>(gResendCount.load())),
@@ -230,7 +229,7 @@ void TournamentView::OnIdle(wxIdleEvent &event) {
     ++idleCount_;
 }
 
-void TournamentView::OnClose(wxCloseEvent &event) {
+void TournamentView::OnClose(wxCloseEvent& event) {
     SaveWindowPosition();
     wxMessageDialog question(this, "Do you really want to exit?", "Quit?",
                              wxYES_NO | wxNO_DEFAULT | wxCENTRE);
@@ -241,29 +240,29 @@ void TournamentView::OnClose(wxCloseEvent &event) {
     if (event.CanVeto()) event.Veto();
 }
 
-void TournamentView::OnExit(wxCommandEvent &event) {
+void TournamentView::OnExit(wxCommandEvent& event) {
     wxCloseEvent close;
     OnClose(close);
 }
 
-void TournamentView::OnNetworkOn(wxCommandEvent &event) {
+void TournamentView::OnNetworkOn(wxCommandEvent& event) {
     gNetworkOff = false;
     ColourNetworkNode("BLACK");
 }
 
-void TournamentView::OnNetworkOff(wxCommandEvent &event) {
+void TournamentView::OnNetworkOff(wxCommandEvent& event) {
     gNetworkOff = true;
     ColourNetworkNode("RED");
 }
 
-void TournamentView::ColourNetworkNode(const char *colour) {
+void TournamentView::ColourNetworkNode(const char* colour) {
     wxTreeItemId node = FindNode(tree_, tree_->GetRootItem(), kNetworkNode);
     if (node.IsOk()) tree_->SetItemTextColour(node, wxTheColourDatabase->Find(colour));
 }
 
-void TournamentView::OnFilter(wxCommandEvent &event) {}
+void TournamentView::OnFilter(wxCommandEvent& event) {}
 
-void TournamentView::OnTimer(wxTimerEvent &event) {
+void TournamentView::OnTimer(wxTimerEvent& event) {
     for (int page = 0; page < kRedrawFlags; ++page) {
         if (!redraw_[page].exchange(false)) continue;
         if (page == kPageRooms) {
@@ -291,8 +290,8 @@ void TournamentView::SetMountWatcher(std::unique_ptr<MountWatcher> watcher) {
 void TournamentView::PollOnceASecond() {
     if (mountWatcher_ && gMainView != nullptr) {
         MountWatcher::Changes changes = mountWatcher_->Poll();
-        for (const std::string &path : changes.arrived) gMainView->OnDriveArrival(path);
-        for (const std::string &path : changes.removed) gMainView->OnDriveRemoval(path);
+        for (const std::string& path : changes.arrived) gMainView->OnDriveArrival(path);
+        for (const std::string& path : changes.removed) gMainView->OnDriveRemoval(path);
     }
     std::string problem = GetHttpServerProblem();
     if (problem != shownServerProblem_) {

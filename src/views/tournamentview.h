@@ -1,26 +1,22 @@
 #pragma once
 
-// The tournament office's main window: a menu bar, a status bar of four fields
-// and a splitter with the navigation tree on the left and the grid of the
-// chosen page on the right. It also makes the quiz-room window (gMainView)
-// through GenericView::CreateView.
+// The tournament office's main window: a menu bar, a status bar of four fields and a splitter with
+// the navigation tree on the left and the grid of the chosen page on the right. It also makes the
+// quiz-room window (gMainView) through GenericView::CreateView.
 //
-// Fields of the status bar: 0 the web-site build, 1 exports, 2 the idle and
-// resend counters, 3 loading, audits and the web server's listening problem.
+// Fields of the status bar: 0 the web-site build, 1 exports, 2 the idle and resend counters, 3
+// loading, audits and the web server's listening problem.
 //
-// Pages (TournamentPage, model/tournamentofficeview.h) are chosen by the tree;
-// the page functions fill the grid. Pages 2 (rooms), 4 (schedule) and 7 (teams)
-// are redrawn by the window's 100 ms timer when they are marked dirty and
-// shown; the rooms page is also marked every 601 ticks, since its late marks
-// depend on the time. Each idle event runs one step of the office's idle work.
+// Pages (TournamentPage, model/tournamentofficeview.h) are chosen by the tree; the page functions
+// fill the grid. Pages 2 (rooms), 4 (schedule) and 7 (teams) are redrawn by the window's 100 ms
+// timer when they are marked dirty and shown; the rooms page is also marked every 601 ticks, since
+// its late marks depend on the time. Each idle event runs one step of the office's idle work.
 //
-// The menu commands of the office live with their pages and dialogs; each adds
-// its line to the event table in tournamentview.cpp and its handler to this
-// class.
+// The menu commands of the office live with their pages and dialogs; each adds its line to the
+// event table in tournamentview.cpp and its handler to this class.
 //
-// One instance, gTournamentView, made at start-up; it lives until the process
-// ends. Main thread only, except MarkPageDirty, which any thread may call (it
-// only sets an atomic flag).
+// One instance, gTournamentView, made at start-up; it lives until the process ends. Main thread
+// only, except MarkPageDirty, which any thread may call (it only sets an atomic flag).
 
 #include <wx/cmndata.h>
 #include <wx/filename.h>
@@ -70,71 +66,66 @@ class TournamentView : public wxFrame, public OfficeView {
     // Timer ticks between two marks of the rooms page.
     static constexpr int kRoomsCountdown = 600;
 
-    // Builds the window (see the event table for its commands), makes gMainView,
-    // selects the quizzes page and starts the timer. Sets gTournamentView and
-    // gOfficeView.
-    TournamentView(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &pos,
-                   const wxSize &size, int splitterPosition);
+    // Builds the window (see the event table for its commands), makes gMainView, selects the
+    // quizzes page and starts the timer. Sets gTournamentView and gOfficeView.
+    TournamentView(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, int splitterPosition);
     ~TournamentView() override;
 
     // ---- OfficeView ----
-    void SetStatus(int field, const std::string &text) override;
-    // Sets the page's redraw flag when 0 < page < 10; other pages are ignored.
-    // Any thread.
+    void SetStatus(int field, const std::string& text) override;
+    // Sets the page's redraw flag when 0 < page < 10; other pages are ignored. Any thread.
     void MarkPageDirty(int page) override;
     // Sets one cell of the grid when the grid has it.
-    void SetQuizCell(int row, int column, const std::string &text) override;
+    void SetQuizCell(int row, int column, const std::string& text) override;
 
-    void SetPage(int page, const std::string &title);
+    void SetPage(int page, const std::string& title);
     int GetPage() const { return page_; }
     std::string GetPageTitle() const { return pageTitle_; }
-    wxGrid *GetGrid() const { return grid_; }
-    wxTreeCtrl *GetTree() const { return tree_; }
-    wxSplitterWindow *GetSplitter() const { return splitter_; }
+    wxGrid* GetGrid() const { return grid_; }
+    wxTreeCtrl* GetTree() const { return tree_; }
+    wxSplitterWindow* GetSplitter() const { return splitter_; }
     // Empties the grid: no rows, no columns, no selection.
     void ClearGrid();
-    // Builds the menu bar (again after a database is opened, to show the recent
-    // files).
+    // Builds the menu bar (again after a database is opened, to show the recent files).
     void CreateMenuBar();
-    // Writes "/RHServerPos" ("x,y,width,height,splitter") and saves the settings
-    // file.
+    // Writes "/RHServerPos" ("x,y,width,height,splitter") and saves the settings file.
     void SaveWindowPosition();
 
-    // The column the quizzes pages sort by; -1 when unsorted. Choosing the sorted
-    // column again unsorts.
+    // The column the quizzes pages sort by; -1 when unsorted. Choosing the sorted column again
+    // unsorts.
     void ToggleSortColumn(int column);
     int GetSortColumn() const { return sortColumn_; }
     // The games (indices into the game registry) in the sort column's order.
-    std::vector<int> SortRows(const std::vector<int> &ids);
+    std::vector<int> SortRows(const std::vector<int>& ids);
 
-    wxFileName &RecentFile(int index) { return recentFiles_[index]; }
-    wxPrintData &GetPrintData() { return printData_; }
-    wxPageSetupDialogData &GetPageSetupData() { return pageSetupData_; }
+    wxFileName& RecentFile(int index) { return recentFiles_[index]; }
+    wxPrintData& GetPrintData() { return printData_; }
+    wxPageSetupDialogData& GetPageSetupData() { return pageSetupData_; }
     long GetIdleCount() const { return idleCount_; }
     // Whether the page waits for its redraw at the next tick.
     bool IsPageDirty(int page) const {
         return page >= 0 && page < kRedrawFlags && redraw_[page].load();
     }
 
-    // The redraws of the pages the timer keeps up to date; they live with the
-    // pages.
+    // The redraws of the pages the timer keeps up to date; they live with the pages.
     void ShowRooms();
-    void ShowSchedule(const std::string &statistic);
+    void ShowSchedule(const std::string& statistic);
     void ShowTeams();
 
     // ---- event handlers ----
-    void OnIdle(wxIdleEvent &event);
-    // Saves the position, then asks "Do you really want to exit?"; Yes ends the
-    // process (exit code -1) while every thread runs, No keeps everything open.
-    void OnClose(wxCloseEvent &event);
-    void OnExit(wxCommandEvent &event);
-    void OnNetworkOn(wxCommandEvent &event);
-    void OnNetworkOff(wxCommandEvent &event);
-    void OnFilter(wxCommandEvent &event);
-    void OnTimer(wxTimerEvent &event);
+    void OnIdle(wxIdleEvent& event);
+    // Saves the position, then asks "Do you really want to exit?"; Yes ends the process (exit code
+    // -1) while every thread runs, No keeps everything open.
+    void OnClose(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnNetworkOn(wxCommandEvent& event);
+    void OnNetworkOff(wxCommandEvent& event);
+    void OnFilter(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
 
-    // How a confirmed quit ends the process (TournamentController::Exit by
-    // default); tests install a recorder. Null restores the default.
+    // How a confirmed quit ends the process (TournamentController::Exit by default); tests install
+    // a recorder. Null restores the default.
     using ProcessExit = void (*)(int code);
     static void SetProcessExit(ProcessExit processExit);
     // Where the mount watcher reads; tests give a table and sysfs of their own.
@@ -143,16 +134,16 @@ class TournamentView : public wxFrame, public OfficeView {
   private:
     // The tree's nodes until the tournament tree is built (tournamentpages.cpp).
     void BuildPlaceholderTree();
-    void ColourNetworkNode(const char *colour);
+    void ColourNetworkNode(const char* colour);
     void PollOnceASecond();
 
-    wxStatusBar *statusBar_ = nullptr;
-    wxTreeCtrl *tree_ = nullptr;
+    wxStatusBar* statusBar_ = nullptr;
+    wxTreeCtrl* tree_ = nullptr;
     int page_ = kPageQuizzes;
     std::string pageTitle_;
-    wxGrid *grid_ = nullptr;
-    wxMenu *menus_[10] = {};
-    wxSplitterWindow *splitter_ = nullptr;
+    wxGrid* grid_ = nullptr;
+    wxMenu* menus_[10] = {};
+    wxSplitterWindow* splitter_ = nullptr;
     wxFileName recentFiles_[kRecentFiles];
     std::atomic<bool> redraw_[kRedrawFlags] = {};
     int sortColumn_ = -1;
@@ -169,4 +160,4 @@ class TournamentView : public wxFrame, public OfficeView {
 };
 
 // The tournament window; null until it exists.
-extern TournamentView *gTournamentView;
+extern TournamentView* gTournamentView;

@@ -1,5 +1,5 @@
-// The built program as a user starts it: a copy of the build's install folder, a fresh data
-// folder, its own virtual display, a web server port of the test's own on this machine.
+// The built program as a user starts it: a copy of the build's install folder, a fresh data folder,
+// its own virtual display, a web server port of the test's own on this machine.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-// A look at another X display than the test's own, through Xlib (kept out of the tests'
-// sources, whose names clash with Xlib's macros).
+// A look at another X display than the test's own, through Xlib (kept out of the tests' sources,
+// whose names clash with Xlib's macros).
 
 #include <string>
 

@@ -34,7 +34,7 @@ void RecordExit(int code) { gExits.push_back(code); }
 // The tournament window with its room window, both deleted at the end.
 class TournamentViewTest : public testing::Test {
   protected:
-    explicit TournamentViewTest(const std::string &settings = "[RallyHall]\nMainView=Nazarene\n")
+    explicit TournamentViewTest(const std::string& settings = "[RallyHall]\nMainView=Nazarene\n")
         : settings_(settings) {
         gExits.clear();
         TournamentView::SetProcessExit(&RecordExit);
@@ -56,12 +56,12 @@ class TournamentViewTest : public testing::Test {
 
     ScopedConfig settings_;
     roomtest::RoomModel model_;
-    TournamentView *view_ = nullptr;
+    TournamentView* view_ = nullptr;
 };
 
 TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
     EXPECT_EQ(view_, gTournamentView);
-    EXPECT_EQ(static_cast<OfficeView *>(view_), gOfficeView.load());
+    EXPECT_EQ(static_cast<OfficeView*>(view_), gOfficeView.load());
     ASSERT_NE(nullptr, gMainView);
     EXPECT_EQ("RallyHall", gMainView->GetTitle());
     EXPECT_EQ(4, view_->GetStatusBar()->GetFieldsCount());
@@ -75,7 +75,7 @@ TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
     EXPECT_EQ(wxPORTRAIT, view_->GetPrintData().GetOrientation());
     EXPECT_EQ(wxPAPER_LETTER, view_->GetPrintData().GetPaperId());
 
-    wxMenuBar *bar = view_->GetMenuBar();
+    wxMenuBar* bar = view_->GetMenuBar();
     ASSERT_EQ(3u, bar->GetMenuCount());
     EXPECT_EQ("File", bar->GetMenuLabelText(0));
     EXPECT_EQ("Export/Import", bar->GetMenuLabelText(1));
@@ -83,8 +83,8 @@ TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
     struct Item {
         int menu;
         int id;
-        const char *label;
-        const char *help;
+        const char* label;
+        const char* help;
     } items[] = {
         {0, 8000, "New", "Create a new Tournament"},
         {0, 8002, "Close", "Close the Tournament file"},
@@ -94,8 +94,8 @@ TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
         {1, 8008, "Export Individual Stats", "Export individual stats csv file"},
         {2, 8022, "About RHServer", "What is RHServer all about!"},
     };
-    for (const Item &item : items) {
-        wxMenuItem *found = bar->GetMenu(item.menu)->FindItem(item.id);
+    for (const Item& item : items) {
+        wxMenuItem* found = bar->GetMenu(item.menu)->FindItem(item.id);
         ASSERT_NE(nullptr, found) << item.label;
         EXPECT_EQ(item.label, found->GetItemLabelText());
         EXPECT_EQ(item.help, found->GetHelp());
@@ -105,7 +105,7 @@ TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
     view_->RecentFile(0).Assign("/srv/quiz/Nationals 2026.sdb");
     view_->RecentFile(3).Assign("/srv/quiz/Districts.sdb");
     view_->CreateMenuBar();
-    wxMenu *file = view_->GetMenuBar()->GetMenu(0);
+    wxMenu* file = view_->GetMenuBar()->GetMenu(0);
     EXPECT_EQ(9u, file->GetMenuItemCount());
     EXPECT_EQ("Nationals 2026", file->FindItem(5052)->GetItemLabelText());
     EXPECT_EQ("Districts", file->FindItem(5055)->GetItemLabelText());
@@ -123,8 +123,7 @@ TEST_F(TournamentViewTest, DirtyPagesAreRedrawnOncePerTick) {
     Tick();
     EXPECT_FALSE(view_->IsPageDirty(kPageRooms));
 
-    // A page that is not shown is only unmarked; pages without a redraw are
-    // logged.
+    // A page that is not shown is only unmarked; pages without a redraw are logged.
     view_->SetPage(kPageQuizzes, "");
     view_->MarkPageDirty(kPageSchedule);
     view_->MarkPageDirty(kPageBuildings);
@@ -175,7 +174,7 @@ TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
     view_->SetSize(800, 600);
     std::vector<wxString> questions;
     auto answer = [&](int button) {
-        return AnswerModal<wxMessageDialog>([&questions, button](wxMessageDialog *dialog) {
+        return AnswerModal<wxMessageDialog>([&questions, button](wxMessageDialog* dialog) {
             questions.push_back(dialog->GetTitle() + "|" + dialog->GetMessage());
             return button;
         });
@@ -200,7 +199,7 @@ TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
 }
 
 TEST_F(TournamentViewTest, NetworkSwitchColoursTheNetworkNode) {
-    wxTreeCtrl *tree = view_->GetTree();
+    wxTreeCtrl* tree = view_->GetTree();
     wxTreeItemIdValue cookie;
     wxTreeItemId network = tree->GetFirstChild(tree->GetRootItem(), cookie);
     ASSERT_EQ("Network", tree->GetItemText(network));
@@ -224,7 +223,7 @@ TEST_F(TournamentViewTest, SortColumnTogglesAndTheGridClears) {
     EXPECT_EQ(-1, view_->GetSortColumn());
     EXPECT_EQ((std::vector<int>{2, 0, 1}), view_->SortRows({2, 0, 1})) << "unsorted keeps order";
 
-    wxGrid *grid = view_->GetGrid();
+    wxGrid* grid = view_->GetGrid();
     grid->AppendCols(4);
     grid->AppendRows(3);
     view_->SetQuizCell(1, 2, "Room B");
@@ -239,7 +238,7 @@ TEST_F(TournamentViewTest, RemovableVolumesReachTheRoomWindow) {
     const std::string root = testenv::Root() + "/mounts";
     const std::string disk = root + "/devices/usb1/1-1/block/sdb";
     ::mkdir(root.c_str(), 0700);
-    for (const std::string &folder :
+    for (const std::string& folder :
          {root + "/devices", root + "/devices/usb1", root + "/devices/usb1/1-1",
           root + "/devices/usb1/1-1/block", disk, disk + "/sdb1", root + "/class",
           root + "/class/block"}) {
