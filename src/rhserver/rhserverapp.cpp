@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iostream>
 #include <string>
 
 #include "controller/genericcontroller.h"
@@ -20,6 +22,7 @@
 #include "platform/datafolder.h"
 #include "platform/instancelock.h"
 #include "platform/processexit.h"
+#include "servlets/coordinatorcredentials.h"
 #include "servlets/jobservlet.h"
 #include "support/bldginfo.h"
 #include "support/database.h"
@@ -43,7 +46,17 @@
 #include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
-wxIMPLEMENT_APP(RHServerApp);
+wxIMPLEMENT_WX_THEME_SUPPORT wxIMPLEMENT_APP_NO_MAIN(RHServerApp);
+
+// "rhserver --add-coordinator <name>" stores a coordinator's login with the password read from
+// standard input, then ends; it needs no display and starts nothing else.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kAddCoordinatorSwitch) == 0) {
+        return AddCoordinatorFromStream(argv[2], std::cin, std::cout,
+                                        CoordinatorCredentialsPath());
+    }
+    return wxEntry(argc, argv);
+}
 
 namespace {
 

@@ -23,6 +23,8 @@ class wxSplashScreen;
 
 // The web server's port setting (utils/startupsettings.h reads it).
 inline constexpr char kConfigHttpPort[] = "/Http/Port";
+// The operator's switch that adds a coordinator login (password on standard input).
+inline constexpr char kAddCoordinatorSwitch[] = "--add-coordinator";
 // The single-instance lock in the data folder.
 inline constexpr char kInstanceLockFile[] = "RHServer.lock";
 
