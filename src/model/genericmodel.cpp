@@ -1264,6 +1264,7 @@ void GenericModel::ReadEvents(int tdrri) {
     SqlStatement rows("select * from quiz where tdrri = ? order by question asc,eventnum asc",
                       nullptr);
     rows.Bind(1, tdrri);
+    std::vector<ScoreEvent> events;
     while (rows.Next()) {
         int question = rows.GetInt("question");
         if (question <= 0) continue;
@@ -1271,7 +1272,8 @@ void GenericModel::ReadEvents(int tdrri) {
                          rows.GetInt("team"), rows.GetInt("quizzer"), rows.GetText("event"),
                          rows.GetText("parm1"), rows.GetText("parm2"),
                          ParseQuizTimestamp(rows.GetText("ts")), rows.GetText("md5digest"));
-        if (IsStoredEventInRange(event)) events_.insertEvent(event);
+        if (IsStoredEventInRange(event)) events.push_back(std::move(event));
     }
+    events_.insertEvents(events);
     if (rows.Failed()) ReportReadFailure(rows);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "weblib/logger.h"
+#include "weblib/md5.h"
 #include "weblib/misc.h"
 
 namespace {
@@ -67,6 +68,49 @@ int ScoreTable::insertEvent(const ScoreEvent& event) {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return -1;
     return InsertLocked(std::make_unique<ScoreEvent>(event));
+}
+
+int ScoreTable::insertEvents(const std::vector<ScoreEvent>& events) {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return 0;
+    // The digest's text of the slots 0..count_-1 fed so far; valid while the table only grows
+    // at its end.
+    MD5Context running;
+    bool runningValid = false;
+    int stored = 0;
+    for (const ScoreEvent& event : events) {
+        const int question = event.getQuestion();
+        const int eventNumber = event.getEventNumber();
+        const bool appends = count_ > 0 && count_ < kMaxEvents && question >= 0 &&
+                             question < kQuestionCount && eventNumber >= 0 &&
+                             eventNumber <= kMaxEventNumber &&
+                             (question > slots_[count_ - 1]->getQuestion() ||
+                              (question == slots_[count_ - 1]->getQuestion() &&
+                               eventNumber >= slots_[count_ - 1]->getEventNumber()));
+        if (!appends) {
+            if (InsertLocked(std::make_unique<ScoreEvent>(event)) >= 0) ++stored;
+            runningValid = false;
+            continue;
+        }
+        if (!runningValid) {
+            const std::string text = TextLocked();
+            MD5Init(&running);
+            MD5Update(&running, text.data(), text.size());
+            runningValid = true;
+        }
+        nextEventNumber_[question] = std::max(nextEventNumber_[question], eventNumber + 1);
+        auto added = std::make_unique<ScoreEvent>(event);
+        std::string line;
+        AppendLine(line, count_, *added);
+        MD5Update(&running, line.data(), line.size());
+        MD5Context finished = running;
+        unsigned char digest[16];
+        MD5Final(digest, &finished);
+        added->setMd5(DigestHex(digest));
+        slots_[count_++] = std::move(added);
+        ++stored;
+    }
+    return stored;
 }
 
 int ScoreTable::InsertLocked(std::unique_ptr<ScoreEvent> event) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/scoreevent.h"
 #include "weblib/mutexguard.h"
@@ -64,6 +65,11 @@ class ScoreTable {
     // events are already stored (each logged at ERROR with the event's text, followed by a
     // dump) or the lock was not obtained.
     int insertEvent(const ScoreEvent& event);
+    // Inserts the events one after the other with the result of insertEvent for each (slots,
+    // digests, refusals), for a quiz read from the database in order of question and event
+    // number: the digest of each in-order event is carried on from the one before instead of
+    // being computed again over the whole table. Returns the number of events stored.
+    int insertEvents(const std::vector<ScoreEvent>& events);
 
     // The number of stored events; -1 when the lock was not obtained.
     int getCount() const;

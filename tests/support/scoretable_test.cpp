@@ -172,6 +172,50 @@ TEST_F(ScoreTableTest, SameEventsInAnotherOrderGiveAnotherDigest) {
     EXPECT_EQ(first.computeDigest(), second.computeDigest());
 }
 
+TEST_F(ScoreTableTest, EventsInsertedTogetherMatchOneByOne) {
+    const ScoreEvent kRefused(ScoreTable::kQuestionCount, 0, "Far", 0, 0, "TC", "", "", 1, "");
+    struct Case {
+        const char* what;
+        std::vector<ScoreEvent> before;
+        std::vector<ScoreEvent> events;
+    } cases[] = {
+        {"in order into an empty table", {}, {kAnn, kBob, kNoJump}},
+        {"after events already stored", {kAnn}, {kBob, kNoJump}},
+        {"equal pairs and an event out of order",
+         {},
+         {Numbered(3, 0, "a"), Numbered(3, 0, "b"), Numbered(1, 4), Numbered(3, 1),
+          Numbered(4, 0)}},
+        {"a refused event in between", {}, {kAnn, kRefused, kBob, kNoJump}},
+    };
+    for (const Case& c : cases) {
+        ScoreTable oneByOne;
+        ScoreTable together;
+        for (const ScoreEvent& event : c.before) {
+            oneByOne.insertEvent(event);
+            together.insertEvent(event);
+        }
+        int stored = 0;
+        for (const ScoreEvent& event : c.events) stored += oneByOne.insertEvent(event) >= 0;
+        EXPECT_EQ(stored, together.insertEvents(c.events)) << c.what;
+        ASSERT_EQ(oneByOne.getCount(), together.getCount()) << c.what;
+        for (int slot = 0; slot < oneByOne.getCount(); ++slot) {
+            EXPECT_EQ(oneByOne.getEventCopy(slot)->toString(),
+                      together.getEventCopy(slot)->toString())
+                << c.what << " slot " << slot;
+            EXPECT_EQ(Md5Of(oneByOne, slot), Md5Of(together, slot)) << c.what << " slot " << slot;
+        }
+        EXPECT_EQ(oneByOne.addEvent(3, "Next", 0, 0, "NJ"),
+                  together.addEvent(3, "Next", 0, 0, "NJ"));
+        EXPECT_EQ(oneByOne.getEventCopy(oneByOne.getCount() - 1)->getEventNumber(),
+                  together.getEventCopy(together.getCount() - 1)->getEventNumber())
+            << c.what;
+    }
+    ScoreTable three;
+    three.insertEvents({kAnn, kBob, kNoJump});
+    EXPECT_EQ(kDigestThree, Md5Of(three, 2));
+    EXPECT_EQ(kDigestTwo, Md5Of(three, 1));
+}
+
 TEST_F(ScoreTableTest, InsertedEventNumberMovesTheQuestionsCounterOn) {
     ScoreTable table;
     ASSERT_EQ(0, table.insertEvent(Numbered(3, 7)));

@@ -1,0 +1,252 @@
+// Standings of a large tournament: 100 teams and 4950 played quizzes of 60 to 80 events each
+// in a database file. Measures (a) reading every event row, as a game's load reads them, and
+// (b) computing the standings of one statistic over every quiz, once under each rule set, and
+// prints each figure beside the read time of the same run.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controller/tournamentstandings.h"
+#include "support/database.h"
+#include "support/databasecheck.h"
+#include "support/propitems.h"
+#include "support/quiztimestamp.h"
+#include "support/scoreevent.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "weblib/config.h"
+
+namespace {
+
+constexpr int kTeams = 100;
+constexpr int kSeats = 5;
+constexpr int kFirstGame = 2;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// The folder of this program.
+std::string ProgramFolder() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    std::string text(path, static_cast<size_t>(length));
+    return text.substr(0, text.find_last_of('/'));
+}
+
+struct Row {
+    int question, eventnum;
+    std::string name;
+    int team, quizzer;
+    const char* code;
+};
+
+// One quiz of two or three teams: the line-up, twenty rulings with bonus answers after
+// errors, time-outs and fouls, and deleted events up to the event count drawn.
+std::vector<Row> MakeQuiz(const std::vector<int>& teams, std::mt19937& random) {
+    std::vector<Row> rows;
+    int next[22] = {};
+    auto add = [&](int question, const std::string& name, int team, int quizzer, const char* code) {
+        rows.push_back({question, next[question]++, name, team, quizzer, code});
+    };
+    auto quizzerName = [&](int t, int seat) {
+        return "Quizzer " + std::to_string(teams[t]) + "-" + std::to_string(seat + 1);
+    };
+    add(1, "Tournament", 0, 0, kEventRulesMethod);
+    for (size_t t = 0; t < teams.size(); ++t) {
+        add(1, "Team " + std::to_string(teams[t]), static_cast<int>(t), static_cast<int>(t),
+            kEventTeamName);
+        for (int seat = 0; seat < kSeats; ++seat) {
+            add(1, quizzerName(static_cast<int>(t), seat), static_cast<int>(t), seat,
+                kEventQuizzerName);
+        }
+    }
+    const int target = 60 + static_cast<int>(random() % 21);
+    const int teamCount = static_cast<int>(teams.size());
+    for (int question = 1; question <= 20; ++question) {
+        const int team = static_cast<int>(random() % teamCount);
+        const int seat = static_cast<int>(random() % 4);
+        const int roll = static_cast<int>(random() % 10);
+        if (roll < 6) {
+            add(question, quizzerName(team, seat), team, seat, kEventTossUpCorrect);
+        } else if (roll < 9) {
+            add(question, quizzerName(team, seat), team, seat, kEventTossUpError);
+            const int other = (team + 1) % teamCount;
+            add(question, quizzerName(other, seat), other, seat,
+                random() % 2 ? kEventBonusCorrect : kEventBonusError);
+        } else {
+            add(question, "No Jump", 0, 0, kEventNoJump);
+        }
+        if (random() % 8 == 0) add(question, "Time Out", team, 5, kEventTimeOut);
+    }
+    // Overtime until one team leads alone is left to the ties; most quizzes are decided.
+    while (static_cast<int>(rows.size()) < target) {
+        const int question = 1 + static_cast<int>(random() % 20);
+        add(question, "Deleted", 0, 0, kEventDeleted);
+    }
+    return rows;
+}
+
+bool Generate(const std::string& path, int& quizzes, long& events) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return false;
+    std::mt19937 random(20090314);
+    const std::string ts = QuizTimestampText(1237024800);
+    SqlStatement(db, "begin").Run();
+    int game = kFirstGame;
+    for (int a = 0; a < kTeams; ++a) {
+        for (int b = a + 1; b < kTeams; ++b, ++game) {
+            std::vector<int> teams = {a, b};
+            const int third = (b + 1) % kTeams;
+            if (game % 3 == 0 && third != a) teams.push_back(third);
+            SqlStatement insertGame(db,
+                                    "insert into games (tournament, division, room, round, "
+                                    "tdrri, \"ignore\", key4server) values (?, ?, ?, ?, ?, "
+                                    "'N', 'bench')");
+            insertGame.Bind(1, std::string("Bench"));
+            insertGame.Bind(2, std::string("Open"));
+            insertGame.Bind(3, "Room " + std::to_string(game % 12));
+            insertGame.Bind(4, std::to_string(game));
+            insertGame.Bind(5, game);
+            if (!insertGame.Run()) return false;
+            for (const Row& row : MakeQuiz(teams, random)) {
+                SqlStatement insert(db,
+                                    "insert into quiz values (?, ?, ?, ?, ?, ?, ?, '', '', ?, '')");
+                insert.Bind(1, game);
+                insert.Bind(2, row.question);
+                insert.Bind(3, row.eventnum);
+                insert.Bind(4, row.name);
+                insert.Bind(5, row.team);
+                insert.Bind(6, row.quizzer);
+                insert.Bind(7, std::string(row.code));
+                insert.Bind(8, ts);
+                if (!insert.Run()) return false;
+                ++events;
+            }
+        }
+    }
+    quizzes = game - kFirstGame;
+    return SqlStatement(db, "commit").Run();
+}
+
+// Reads every event row as a game's load reads its rows: every column, the time stamp parsed,
+// a score event made.
+long ReadEveryEvent() {
+    DbBracket bracket(__FILE__, __LINE__);
+    SqlStatement rows("select * from quiz order by tdrri, question, eventnum");
+    long count = 0;
+    long check = 0;
+    while (rows.Next()) {
+        ScoreEvent event(rows.GetInt("question"), rows.GetInt("eventnum"), rows.GetText("name"),
+                         rows.GetInt("team"), rows.GetInt("quizzer"), rows.GetText("event"),
+                         rows.GetText("parm1"), rows.GetText("parm2"),
+                         ParseQuizTimestamp(rows.GetText("ts")), rows.GetText("md5digest"));
+        check += event.getQuestion() + static_cast<long>(event.getName().size());
+        ++count;
+    }
+    return count + (check < 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    // The log and the data folder are opened before main runs; the program starts itself
+    // again with both in a scratch folder, so nothing lands in the user's data folder.
+    const char* scratch = std::getenv("RH_BENCH_FOLDER");
+    if (scratch == nullptr) {
+        char folderTemplate[] = "/tmp/rhbench.XXXXXX";
+        const char* folder = ::mkdtemp(folderTemplate);
+        if (folder == nullptr) return 1;
+        setenv("RH_BENCH_FOLDER", folder, 1);
+        setenv("LOGDIR", folder, 1);
+        setenv("APPDATA", folder, 1);
+        ::execv("/proc/self/exe", argv);
+        return 1;
+    }
+    const std::string root = scratch;
+    const char* folder = scratch;
+    const std::string blank = ReadWhole(ProgramFolder() + "/../data/RallyHallBlank3.sdb");
+    if (blank.empty()) {
+        std::fprintf(stderr, "blank database not found beside the build\n");
+        return 1;
+    }
+    if (::chdir(folder) != 0) return 1;
+    ::mkdir("data", 0700);
+    WriteWhole(kBlankDatabasePath, blank);
+    const std::string path = root + "/bench.sdb";
+    WriteWhole(path, blank);
+    CheckDatabase(path, false);
+    InitDatabaseLock();
+    SetDatabasePath(path);
+
+    int quizzes = 0;
+    long events = 0;
+    if (!Generate(path, quizzes, events)) {
+        std::fprintf(stderr, "generating the tournament failed\n");
+        return 1;
+    }
+    std::printf("tournament: %d teams, %d quizzes, %ld events\n", kTeams, quizzes, events);
+
+    Clock::time_point start = Clock::now();
+    const long read = ReadEveryEvent();
+    const double readSeconds = SecondsSince(start);
+    std::printf("(a) reading every event row (%ld rows): %.3f s\n", read, readSeconds);
+
+    StatInfo::Init();
+    TDRRInfo::Init();
+    PropItems properties(path);
+    RHMutex statisticsMutex;
+    TournamentStandings standings(&statisticsMutex, properties);
+    StatInfo statistic("Bench");
+    for (int game = kFirstGame; game < kFirstGame + quizzes; ++game) statistic.AddGame(game);
+    StatInfo::Add(&statistic);
+    for (const char* ruleSet : {"Nazarene", "Wesleyan"}) {
+        const std::string ini = root + "/" + ruleSet + ".ini";
+        WriteWhole(ini, std::string("MainView=") + ruleSet + "\n");
+        Config config(ini);
+        gConfig = &config;
+        statistic.SetDirty(true);
+        start = Clock::now();
+        standings.ComputeStatistic("Bench");
+        const double computeSeconds = SecondsSince(start);
+        std::printf(
+            "(b) standings, %s rules (%d teams, %d quizzers ranked): %.3f s, "
+            "%.2f x the read\n",
+            ruleSet, statistic.GetTeamCount(), statistic.GetIndividualCount(), computeSeconds,
+            computeSeconds / readSeconds);
+        gConfig = nullptr;
+    }
+    StatInfo::RemoveByName("Bench");
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return 0;
+}
