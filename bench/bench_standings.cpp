@@ -225,7 +225,7 @@ int main(int, char** argv) {
     TDRRInfo::Init();
     PropItems properties(path);
     RHMutex statisticsMutex;
-    TournamentStandings standings(&statisticsMutex, properties);
+    TournamentStandings standings(&statisticsMutex, [&properties] { return &properties; });
     StatInfo statistic("Bench");
     for (int game = kFirstGame; game < kFirstGame + quizzes; ++game) statistic.AddGame(game);
     StatInfo::Add(&statistic);

@@ -1,6 +1,12 @@
 #include "controller/tournamentcontroller.h"
 
+#include <wx/defs.h>
+
+#include <ctime>
+
 #include "controller/genericcontroller.h"
+#include "controller/tournamentreports.h"
+#include "controller/tournamentstandings.h"
 #include "controller/tournamenttiming.h"
 #include "model/genericmodel.h"
 #include "model/tournamentmodel.h"
@@ -18,6 +24,8 @@
 #include "support/registrytables.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "support/textcompare.h"
+#include "support/usernotifier.h"
 #include "weblib/http.h"
 #include "weblib/logger.h"
 
@@ -249,10 +257,88 @@ void TournamentController::SelkinImportTick() {
 
 // ==== standings ====
 
+// ==== standings ====
+
+void TournamentController::InvalidateStatistic(const std::string& statistic) {
+    Standings().InvalidateStatistic(statistic);
+}
+
+void TournamentController::ComputeStatistic(const std::string& statistic) {
+    Standings().ComputeStatistic(statistic);
+}
+
+TournamentStandings& TournamentController::Standings() {
+    if (!standings_) {
+        standings_ = std::make_unique<TournamentStandings>(&gStatisticsMutex, [] {
+            return gTournamentModel != nullptr ? gTournamentModel->GetProperties() : nullptr;
+        });
+    }
+    standings_->SetLockWait(GetTournamentTiming().statisticsLockWaitMs);
+    return *standings_;
+}
+
 // ==== exports ====
 
-void TournamentController::AutoExportStep() {
-    // Placeholder: write the automatic export when one is due and set its state back to 0.
+bool TournamentController::AutoExportStep() {
+    if (autoExportState.load() <= 0) return false;
+    const std::string folder =
+        gTournamentModel != nullptr ? gTournamentModel->GetExportDirectory() : std::string();
+    Reports().AutoExport(folder, static_cast<time_t>(TournamentNow()));
+    autoExportState = 0;
+    return false;
+}
+
+int TournamentController::ExportTeamStats(const std::string& statistic, const std::string& path,
+                                          int format) {
+    return Reports().ExportTeamStats(statistic, path, format);
+}
+
+int TournamentController::ExportIndividualStats(const std::string& statistic,
+                                                const std::string& path, int format) {
+    return Reports().ExportIndividualStats(statistic, path, format);
+}
+
+int TournamentController::ExportIndividualRoundStats(const std::string& statistic,
+                                                     const std::string& path, int format) {
+    return Reports().ExportIndividualRoundStats(statistic, path, format);
+}
+
+void TournamentController::ExportTeamRoundStats(const std::string& /*statistic*/,
+                                                const std::string& /*path*/, int /*format*/) {
+    NotifyUser("Not Implemented", "Not Implemented", wxOK | wxICON_ERROR, wxOK);
+}
+
+void TournamentController::ExportScoreSheetsCsv(const std::vector<std::string>& statistics,
+                                                const std::string& path) {
+    Reports().ExportScoreSheetsCsv(statistics, path);
+}
+
+void TournamentController::RefreshQuizRows() {
+    const std::string database = GetDatabasePath();
+    const int highest = GetMaxGameTdrri(database);
+    int row = 0;
+    for (int tdrri = kFirstGame; tdrri <= highest; ++tdrri) {
+        std::string names[4], ignore, key4server;
+        if (!GetGame(database, tdrri, names[0], names[1], names[2], names[3], ignore, key4server) ||
+            EqualsNoCase(ignore, "Y")) {
+            continue;
+        }
+        if (OfficeView* view = gOfficeView.load()) {
+            for (int column = 0; column < 4; ++column)
+                view->SetQuizCell(row, column, names[column]);
+        }
+        ++row;
+    }
+}
+
+TournamentReports& TournamentController::Reports() {
+    if (!reports_) {
+        reports_ = std::make_unique<TournamentReports>(&gStatisticsMutex);
+        reports_->SetStatusSink(
+            [](int field, const std::string& text) { ShowOfficeStatus(field, text); });
+    }
+    reports_->SetLockWait(GetTournamentTiming().statisticsLockWaitMs);
+    return *reports_;
 }
 
 // ==== web build ====

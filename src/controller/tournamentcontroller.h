@@ -32,10 +32,13 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "weblib/mutexguard.h"
 
 class GenericController;
+class TournamentReports;
+class TournamentStandings;
 
 // The statistics lock and its wait.
 extern RHMutex gStatisticsMutex;
@@ -110,10 +113,30 @@ class TournamentController {
     void SelkinImportTick();
 
     // ==== standings ====
+    // Marks the statistic for computing again (controller/tournamentstandings.h).
+    void InvalidateStatistic(const std::string& statistic);
+    // Computes the statistic's standings when it is dirty; the room's quiz stays loaded.
+    void ComputeStatistic(const std::string& statistic);
 
     // ==== exports ====
-    // One step of the automatic export.
-    void AutoExportStep();
+    // One step of the automatic export: when one is due, writes the quiz data of the last five
+    // days into "QuizData<YYYYMMDDhhmmss>.csv" of the export folder (controller/
+    // tournamentreports.h) and sets autoExportState back to 0. False: no further step.
+    bool AutoExportStep();
+    // A statistic's standings as a file (format 0 CSV, 1 HTML, 2 text): 0 when written, -1
+    // when the statistic does not exist or the file cannot be written (shown).
+    int ExportTeamStats(const std::string& statistic, const std::string& path, int format);
+    int ExportIndividualStats(const std::string& statistic, const std::string& path, int format);
+    int ExportIndividualRoundStats(const std::string& statistic, const std::string& path,
+                                   int format);
+    // Not offered: tells the user so ("Not Implemented") and writes nothing.
+    void ExportTeamRoundStats(const std::string& statistic, const std::string& path, int format);
+    // The score sheets of the statistics' games (every game from 2 on for an empty list) in
+    // one CSV file; progress and the result in status field 1, failures in a message box.
+    void ExportScoreSheetsCsv(const std::vector<std::string>& statistics, const std::string& path);
+    // Writes tournament, division, room and round of every stored game from 2 on that is not
+    // ignored into the next row of the window's quizzes grid.
+    void RefreshQuizRows();
 
     // ==== web build ====
     // One step of the web-site build.
@@ -135,7 +158,12 @@ class TournamentController {
     // Registers each servlet of the tournament server under its path, in the table's order.
     void RegisterServlets();
 
+    TournamentStandings& Standings();
+    TournamentReports& Reports();
+
     std::unique_ptr<GenericController> matchController_;
+    std::unique_ptr<TournamentStandings> standings_;
+    std::unique_ptr<TournamentReports> reports_;
     int idleStepCounter_ = 0;
     int lastIdleStep_ = -1;
 };

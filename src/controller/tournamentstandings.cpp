@@ -297,8 +297,8 @@ void InheritAverages(StatInfo& statistic, const std::string& sourceName) {
 
 }  // namespace
 
-TournamentStandings::TournamentStandings(RHMutex* statisticsMutex, PropItems& properties)
-    : statisticsMutex_(statisticsMutex), properties_(properties) {}
+TournamentStandings::TournamentStandings(RHMutex* statisticsMutex, PropertiesSource properties)
+    : statisticsMutex_(statisticsMutex), properties_(std::move(properties)) {}
 
 void TournamentStandings::InvalidateStatistic(const std::string& name) {
     MutexGuard guard(statisticsMutex_, 0);
@@ -316,6 +316,11 @@ void TournamentStandings::InvalidateStatistic(const std::string& name) {
 }
 
 void TournamentStandings::ComputeStatistic(const std::string& name) {
+    PropItems* properties = properties_ ? properties_() : nullptr;
+    if (properties == nullptr) {
+        LogError("No tournament settings");
+        return;
+    }
     std::vector<int32_t> games;
     Settings settings;
     uint64_t invalidations = 0;
@@ -332,7 +337,7 @@ void TournamentStandings::ComputeStatistic(const std::string& name) {
         }
         if (!statistic->IsDirty()) return;
         games = statistic->GetGames();
-        settings = ReadSettings(properties_, statistic->GetName());
+        settings = ReadSettings(*properties, statistic->GetName());
         invalidations = invalidations_[ToLowerCopy(name)];
     }
 
@@ -376,7 +381,7 @@ void TournamentStandings::ComputeStatistic(const std::string& name) {
     for (const GameFacts& game : facts) RecordGame(game);
     WriteStandings(*statistic, tally);
     InheritAverages(*statistic, settings.inherit);
-    statistic->RankTeams(properties_);
+    statistic->RankTeams(*properties);
     statistic->RankIndividuals();
     const bool changedMeanwhile =
         statistic->GetGames() != games || invalidations_[ToLowerCopy(name)] != invalidations;

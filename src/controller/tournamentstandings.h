@@ -26,6 +26,7 @@
 // own; it does not own the lock or the property store.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -38,7 +39,11 @@ class TournamentStandings {
     // The statistics lock's wait.
     static constexpr int kLockWaitMs = 300000;
 
-    TournamentStandings(RHMutex* statisticsMutex, PropItems& properties);
+    // Where the settings are read: the tournament's property store, or null while there is
+    // none (a computation then logs ERROR "No tournament settings" and changes nothing).
+    using PropertiesSource = std::function<PropItems*()>;
+
+    TournamentStandings(RHMutex* statisticsMutex, PropertiesSource properties);
 
     // Marks the statistic dirty. Unknown name: ERROR "Statistic %s not found".
     void InvalidateStatistic(const std::string& name);
@@ -51,7 +56,7 @@ class TournamentStandings {
 
   private:
     RHMutex* statisticsMutex_;
-    PropItems& properties_;
+    PropertiesSource properties_;
     int lockWaitMs_ = kLockWaitMs;
     // Invalidations per statistic (lower-case name), to notice one during a replay.
     std::map<std::string, uint64_t> invalidations_;

@@ -129,7 +129,7 @@ class ReportsTest : public testing::Test {
     testenv::ScopedDatabase database_;
     PropItems properties_{database_.Path()};
     RHMutex mutex_;
-    TournamentStandings standings_{&mutex_, properties_};
+    TournamentStandings standings_{&mutex_, [this] { return &properties_; }};
     TournamentReports reports_{&mutex_};
     RecordingNotifier notifier_;
     std::vector<std::unique_ptr<StatInfo>> statistics_;

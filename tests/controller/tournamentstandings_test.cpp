@@ -77,7 +77,7 @@ class StandingsTest : public testing::Test {
     testenv::ScopedDatabase database_;
     PropItems properties_{database_.Path()};
     RHMutex mutex_;
-    TournamentStandings standings_{&mutex_, properties_};
+    TournamentStandings standings_{&mutex_, [this] { return &properties_; }};
     std::vector<std::unique_ptr<StatInfo>> statistics_;
     int32_t nextGame_ = 2;
 };
