@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 PROGRAM := build/release/src/rhserver/rhserver
 
-.PHONY: run test bench deps build-release build-test clean
+.PHONY: run test bench fuzz deps build-release build-test clean
 
 deps:
 	@bash scripts/install-deps
@@ -34,6 +34,14 @@ bench: build-release
 	@set -e; for b in build/release/bench/bench_*; do \
 		[ -x "$$b" ] || continue; echo "== $$b"; "$$b"; \
 	done
+
+# Fuzz targets (clang's libFuzzer with ASan and UBSan), each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DRH_FUZZ=ON -DBUILD_TESTING=OFF \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz
 
 clean:
 	rm -rf build
