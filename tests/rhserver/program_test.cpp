@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <wx/filename.h>
 
+#include <cerrno>
 #include <chrono>
 #include <set>
 #include <string>
@@ -89,6 +90,28 @@ bool WaitUntil(Ready ready, std::chrono::seconds limit) {
     return true;
 }
 
+// The first line written to fd (without its line end), "" when none comes in time. Signals that
+// interrupt the wait are waited out.
+std::string ReadLine(int fd, std::chrono::seconds limit) {
+    Clock::time_point deadline = Clock::now() + limit;
+    std::string line;
+    while (Clock::now() < deadline) {
+        struct pollfd wait = {fd, POLLIN, 0};
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        int ready = ::poll(&wait, 1, left > 0 ? left : 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char byte = 0;
+        ssize_t got = ::read(fd, &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (byte == '\n') return line;
+        line += byte;
+    }
+    return std::string();
+}
+
 int FreeLoopbackPort() {
     TcpListener probe;
     if (probe.Listen("127.0.0.1", 0, 1) != 0) return -1;
@@ -153,20 +176,29 @@ class ProgramTest : public testing::Test {
         Stop(xvfb_);
     }
 
+    // A virtual display of the test's own; started again on another number when the first one
+    // does not take connections (a display number another session took at the same moment).
     void StartDisplay(const std::string& root) {
-        int ready[2];
-        ASSERT_EQ(0, ::pipe2(ready, O_CLOEXEC));
-        xvfb_ =
-            Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp"},
-                  {"PATH=" + std::string(std::getenv("PATH"))}, root, root + "/xvfb.out", ready[1]);
-        ::close(ready[1]);
-        struct pollfd wait = {ready[0], POLLIN, 0};
-        ASSERT_EQ(1, ::poll(&wait, 1, 30000)) << "the virtual display did not start";
-        char number[16] = {0};
-        ASSERT_GT(::read(ready[0], number, sizeof number - 1), 0);
-        ::close(ready[0]);
-        display_ = ":" + std::to_string(std::atoi(number));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int ready[2];
+            ASSERT_EQ(0, ::pipe2(ready, O_CLOEXEC));
+            xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                           "1280x1024x24", "-nolisten", "tcp"},
+                          {"PATH=" + std::string(std::getenv("PATH"))}, root, root + "/xvfb.out",
+                          ready[1]);
+            ::close(ready[1]);
+            std::string number = ReadLine(ready[0], std::chrono::seconds(60));
+            ::close(ready[0]);
+            bool told = !number.empty();
+            display_ = ":" + number;
+            if (told && WaitUntil([&] { return testenv::CanOpenDisplay(display_); },
+                                  std::chrono::seconds(10))) {
+                return;
+            }
+            Stop(xvfb_);
+            xvfb_ = -1;
+        }
+        FAIL() << "no virtual display: " << ReadFile(root + "/xvfb.out");
     }
 
     // Environment of a user's session: a fresh home and data folder, the test's display.
@@ -204,7 +236,8 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
     ASSERT_TRUE(
         WaitUntil([&] { return ReadFile(log).find("Job Handler started") != std::string::npos; },
                   std::chrono::seconds(60)))
-        << ReadFile(testenv::Root() + "/program/rhserver.out");
+        << ReadFile(testenv::Root() + "/program/rhserver.out")
+        << ReadFile(testenv::Root() + "/program/xvfb.out");
     ASSERT_TRUE(WaitUntil([&] { return StatusCode(Get("/HttpStatus")) == "200"; },
                           std::chrono::seconds(60)))
         << Get("/HttpStatus");

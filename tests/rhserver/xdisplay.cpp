@@ -43,6 +43,8 @@ Window FindTopLevel(Display* display, const std::string& title) {
 
 }  // namespace
 
+bool CanOpenDisplay(const std::string& display) { return OpenDisplay(display).get() != nullptr; }
+
 bool HasTopLevel(const std::string& display, const std::string& title) {
     OpenDisplay open(display);
     return open.get() != nullptr && FindTopLevel(open.get(), title) != 0;

@@ -7,6 +7,8 @@
 
 namespace testenv {
 
+// Whether a client can connect to the display.
+bool CanOpenDisplay(const std::string& display);
 // Whether the display shows a top-level window with exactly that title.
 bool HasTopLevel(const std::string& display, const std::string& title);
 // Moves that window (no window manager runs on the test's displays); false without it.

@@ -45,20 +45,26 @@ TEST(ButtonAccelerators, KeyCommandsReachTheirButtonsHiddenOrNot) {
     frame->Destroy();
 }
 
+// Keys typed on the shared virtual display: the toolkit's own accelerators deliver them. Other
+// tests' windows may take the pointer or the focus for a moment, so the keys are typed again
+// (a few times at most) until a round reaches this frame.
 TEST(ButtonAccelerators, TypedKeysInBothLetterCasesClickTheButtons) {
     KeyFrame* frame = new KeyFrame;
     InstallButtonAccelerators(frame, {{'J', KeyFrame::kShown}, {'k', KeyFrame::kHidden}});
     frame->Show();
-    frame->Raise();
-    frame->FindWindow(KeyFrame::kShown)->SetFocus();
-    testenv::LetWindowsPaint();
     wxUIActionSimulator keyboard;
-    keyboard.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
-    testenv::LetWindowsPaint();
-    keyboard.Char('j');
-    keyboard.Char('J', wxMOD_SHIFT);
-    keyboard.Char('k');
-    testenv::LetWindowsPaint();
+    for (int round = 0; round < 5; ++round) {
+        frame->clicks.clear();
+        frame->Raise();
+        frame->FindWindow(KeyFrame::kShown)->SetFocus();
+        keyboard.MouseMove(frame->GetScreenRect().GetBottomRight() - wxPoint(20, 20));
+        testenv::LetWindowsPaint();
+        keyboard.Char('j');
+        keyboard.Char('J', wxMOD_SHIFT);
+        keyboard.Char('k');
+        testenv::LetWindowsPaint();
+        if (!frame->clicks.empty()) break;
+    }
     EXPECT_EQ(2, frame->clicks[KeyFrame::kShown]);
     EXPECT_EQ(1, frame->clicks[KeyFrame::kHidden]);
     frame->Destroy();
