@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include <ctime>
+#include <utility>
 
 #include "controller/genericcontroller.h"
 #include "controller/tournamentreports.h"
@@ -38,15 +39,15 @@ constexpr char kScheduleFile[] = "namesched.src";
 // The first game number; 1 is the sample game.
 constexpr int kFirstGame = 2;
 
-// Makes and registers a servlet unless its path has one already; servlets live until the
-// process ends.
-template <typename Servlet>
-void RegisterOnce(const char* path) {
+// Makes a servlet from the arguments and registers it, unless its path has one already (the
+// first registration stays); servlets live until the process ends.
+template <typename Servlet, typename... Args>
+void RegisterOnce(const char* path, Args&&... args) {
     if (FindServlet(path) != nullptr) {
         LogInfo("Url %s already registered", path);
         return;
     }
-    RegisterServlet(path, new Servlet());
+    RegisterServlet(path, new Servlet(std::forward<Args>(args)...));
 }
 
 }  // namespace
@@ -68,9 +69,10 @@ TournamentController::~TournamentController() {
 }
 
 void TournamentController::RegisterServlets() {
-    // In this order, one line each (the score event, name list, help message, ping,
-    // registration, building coordinator, login, ticker tape, chat and building handler
-    // servlets register here as they are built):
+    // In this order, one statement each, for example
+    //     RegisterOnce<BldgCoordinatorServlet>("/bldgcoord", CurrentWebRoot);
+    // (the score event, name list, help message, ping, registration, building coordinator,
+    // login, ticker tape, chat and building handler servlets register here as they are built):
 
     // "/scoreevent"    ScoreEventServlet
 

@@ -21,6 +21,11 @@
 
 TournamentModel* gTournamentModel = nullptr;
 
+std::string CurrentWebRoot() {
+    TournamentModel* model = gTournamentModel;
+    return model != nullptr ? model->GetWebRoot() : std::string();
+}
+
 namespace {
 
 constexpr char kTrue[] = "true";

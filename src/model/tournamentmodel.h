@@ -177,3 +177,6 @@ class TournamentModel {
 
 // The process's tournament model; null before start-up made it.
 extern TournamentModel* gTournamentModel;
+
+// The web root of gTournamentModel; "" while there is none. Any thread.
+std::string CurrentWebRoot();

@@ -213,6 +213,7 @@ TEST(TournamentModel, WebRootFromThePropertyStoreIsServedAfterTheModelIsMadeAgai
     ASSERT_TRUE(testenv::WriteFile(site + "/standings.html", "<html>Standings</html>"));
     tournament.Model().GetProperties()->Set("/Tournament/WebRoot", site, true);
     tournament.Model().SetWebRoot("/elsewhere");
+    EXPECT_EQ("/elsewhere", CurrentWebRoot()) << "the page writers and servlets see it at once";
     EXPECT_EQ(WorkingFolder() + "/web", GetDocumentRoot()) << "a changed web root waits";
 
     tournament.MakeModel();
