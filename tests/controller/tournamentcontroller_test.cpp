@@ -350,6 +350,11 @@ TEST(TournamentController, EveryRegisteredPathAnswersOnARunningServer) {
     const char* const paths[] = {
         "/quizzes",
         "/HttpStatus",
+        "/registration",
+        "/bldgcoord",
+        "/login",
+        "/chat_handler",
+        "/bldg_handler",
     };
     Tournament tournament;
     tournament.MakeController();
