@@ -105,3 +105,7 @@ std::vector<std::string> SortNames(std::vector<std::string> names);
 std::string Rot13(const std::string& text);
 // -1, 0 or 1 comparing year, month, day, hour, minute, second, fraction in turn.
 int CompareTimestamps(const TimestampRecord& a, const TimestampRecord& b);
+
+// Whether the two texts are equal, taking a time that depends only on their lengths, never on
+// where they first differ; for comparing a received digest with the expected one.
+bool EqualsInConstantTime(const std::string& a, const std::string& b);

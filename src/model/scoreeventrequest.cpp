@@ -41,20 +41,21 @@ std::string ScoreEventRequest::SharedKey() {
 std::string ScoreEventRequest::CheckValue(const std::string& nonce, const std::string& key,
                                           const ScoreEventIdentity& identity,
                                           const ScoreEvent& event) {
+    return CheckValueOfTexts(
+        nonce, key,
+        {identity.bldgRoom, identity.key4Server, identity.tournamentKey, identity.tournament,
+         identity.division, identity.room, identity.round, std::to_string(event.getQuestion()),
+         std::to_string(event.getEventNumber()), event.getName(), std::to_string(event.getTeam()),
+         std::to_string(event.getQuizzer()), event.getEventCode(), event.getParm1(),
+         event.getParm2()});
+}
+
+std::string ScoreEventRequest::CheckValueOfTexts(const std::string& nonce, const std::string& key,
+                                                 const std::vector<std::string>& fields) {
     Sha1Context context = Sha1New();
-    for (const std::string* text :
-         {&nonce, &key, &identity.bldgRoom, &identity.key4Server, &identity.tournamentKey,
-          &identity.tournament, &identity.division, &identity.room, &identity.round}) {
-        Add(context, *text);
-    }
-    Add(context, std::to_string(event.getQuestion()));
-    Add(context, std::to_string(event.getEventNumber()));
-    Add(context, event.getName());
-    Add(context, std::to_string(event.getTeam()));
-    Add(context, std::to_string(event.getQuizzer()));
-    Add(context, event.getEventCode());
-    Add(context, event.getParm1());
-    Add(context, event.getParm2());
+    Add(context, nonce);
+    Add(context, key);
+    for (const std::string& text : fields) Add(context, text);
     return Sha1Base64(context);
 }
 

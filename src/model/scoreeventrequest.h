@@ -18,6 +18,7 @@
 // logged. Pure functions apart from reading the setting; any thread.
 
 #include <string>
+#include <vector>
 
 class GenericModel;
 class ScoreEvent;
@@ -48,6 +49,12 @@ class ScoreEventRequest {
     // The check value (28 base64 characters, not URL-encoded).
     static std::string CheckValue(const std::string& nonce, const std::string& key,
                                   const ScoreEventIdentity& identity, const ScoreEvent& event);
+
+    // The check value over the texts as they travelled: bldgroom, key, tk, tn, dn, rm, rd, qn,
+    // e, n, t, q, ec, p1 and p2 in that order (the server hashes what it received, numbers
+    // included, without reading them as numbers first).
+    static std::string CheckValueOfTexts(const std::string& nonce, const std::string& key,
+                                         const std::vector<std::string>& fields);
 
     // What the server's reply carries after "sha1sum=" (28 base64 characters).
     static std::string ExpectedAnswer(const std::string& nonce, const std::string& key);

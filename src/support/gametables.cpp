@@ -71,16 +71,6 @@ struct GameNames {
     std::string tournament, division, room, round, ignore, key4server;
 };
 
-void AppendLine(const std::string& exportPath, const std::string& line) {
-    FILE* file = std::fopen(exportPath.c_str(), "ab");
-    if (file == nullptr) {
-        LogInfo("Unable to open file %d %s", errno, exportPath.c_str());
-        return;
-    }
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
-}
-
 // Writes the lines of one game's events; true when no event lay outside the window.
 bool ExportGameEvents(const std::string& path, const std::string& exportPath, int index,
                       const GameNames& game, time_t start, time_t end) {
@@ -89,23 +79,28 @@ bool ExportGameEvents(const std::string& path, const std::string& exportPath, in
     SqlStatement events(db, "select * from quiz where tdrri=? order by question, eventnum");
     events.Bind(1, index);
     bool outside = false;
-    const std::string gameFields = Quoted(game.key4server) + "," + Quoted(game.tournament) + "," +
-                                   Quoted(game.division) + "," + Quoted(game.room) + "," +
-                                   Quoted(game.round) + ",";
+    QuizLineFields line;
+    line.key4server = game.key4server;
+    line.tournament = game.tournament;
+    line.division = game.division;
+    line.room = game.room;
+    line.round = game.round;
     while (events.Next()) {
         time_t when = static_cast<time_t>(ParseQuizTimestamp(events.GetText("ts")));
         if (outside || when < start || when > end) {
             outside = true;
             continue;
         }
-        std::string line =
-            gameFields + "'" + std::to_string(events.GetInt("question")) + "','" +
-            std::to_string(events.GetInt("eventnum")) + "'," + Quoted(events.GetText("name")) +
-            "," + std::to_string(events.GetInt("team")) + "," +
-            std::to_string(events.GetInt("quizzer")) + "," + Quoted(events.GetText("event")) + "," +
-            Quoted(events.GetText("parm1")) + "," + Quoted(events.GetText("parm2")) + "," +
-            Quoted(QuizTimestampText(when)) + "\n";
-        AppendLine(exportPath, line);
+        line.question = events.GetInt("question");
+        line.eventnum = events.GetInt("eventnum");
+        line.name = events.GetText("name");
+        line.team = events.GetInt("team");
+        line.quizzer = events.GetInt("quizzer");
+        line.event = events.GetText("event");
+        line.parm1 = events.GetText("parm1");
+        line.parm2 = events.GetText("parm2");
+        line.timeText = QuizTimestampText(when);
+        AppendToFile(exportPath, QuizExportLine(line));
     }
     if (events.Failed()) return false;
     return !outside;
@@ -315,4 +310,23 @@ int ExportQuizzesNoProgress(const std::string& path, const std::string& exportPa
                             time_t end) {
     NoProgress none;
     return ExportGames(path, exportPath, start, end, none);
+}
+
+std::string QuizExportLine(const QuizLineFields& fields) {
+    return Quoted(fields.key4server) + "," + Quoted(fields.tournament) + "," +
+           Quoted(fields.division) + "," + Quoted(fields.room) + "," + Quoted(fields.round) + ",'" +
+           std::to_string(fields.question) + "','" + std::to_string(fields.eventnum) + "'," +
+           Quoted(fields.name) + "," + std::to_string(fields.team) + "," +
+           std::to_string(fields.quizzer) + "," + Quoted(fields.event) + "," +
+           Quoted(fields.parm1) + "," + Quoted(fields.parm2) + "," + Quoted(fields.timeText) + "\n";
+}
+
+void AppendToFile(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) {
+        LogInfo("Unable to open file %d %s", errno, path.c_str());
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
 }

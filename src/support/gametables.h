@@ -72,3 +72,24 @@ int ExportQuizzes(const std::string& path, const std::string& exportPath, time_t
 // The same export without progress display, with the window start .. end as given.
 int ExportQuizzesNoProgress(const std::string& path, const std::string& exportPath, time_t start,
                             time_t end);
+
+// The fields of one quiz export line; the server's event log writes the same lines.
+struct QuizLineFields {
+    std::string key4server, tournament, division, room, round;
+    int question = 0;
+    int eventnum = 0;
+    std::string name;
+    int team = 0;
+    int quizzer = 0;
+    std::string event, parm1, parm2;
+    std::string timeText;  // QuizTimestampText
+};
+
+// The line, "\n" included: every text quoted as the export quotes it (above), question and
+// event number as quoted numbers, team and quizzer bare. Pure; any thread.
+std::string QuizExportLine(const QuizLineFields& fields);
+
+// Appends text to the file (created when missing) and closes it again; when the file cannot
+// be opened logs INFO "Unable to open file %d %s" (errno, path) and writes nothing. Any
+// thread.
+void AppendToFile(const std::string& path, const std::string& text);

@@ -51,6 +51,10 @@ void RoomInfo::SetQuestion(int32_t question) { Rooms().WriteField(question_, que
 std::string RoomInfo::GetStatus() const { return Rooms().ReadField(status_); }
 void RoomInfo::SetStatus(const std::string& status) { Rooms().WriteField(status_, status); }
 std::string RoomInfo::GetHost() const { return Rooms().ReadField(host_); }
+std::string RoomInfo::GetVerifiedHost() const { return Rooms().ReadField(verifiedHost_); }
+void RoomInfo::SetVerifiedHost(const std::string& address) {
+    Rooms().WriteField(verifiedHost_, address);
+}
 int32_t RoomInfo::GetPendingJobs() const { return Rooms().ReadField(pendingJobs_); }
 void RoomInfo::SetPendingJobs(int32_t jobs) { Rooms().WriteField(pendingJobs_, jobs); }
 std::string RoomInfo::GetVersion() const { return Rooms().ReadField(version_); }

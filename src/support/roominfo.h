@@ -59,6 +59,10 @@ class RoomInfo {
     std::string GetStatus() const;
     void SetStatus(const std::string& status);
     std::string GetHost() const;
+    // The peer address of the room's last score event whose check value matched ("" until
+    // one arrived); pending commands go only to pings from this address.
+    std::string GetVerifiedHost() const;
+    void SetVerifiedHost(const std::string& address);
     int32_t GetPendingJobs() const;
     void SetPendingJobs(int32_t jobs);
     std::string GetVersion() const;
@@ -104,6 +108,7 @@ class RoomInfo {
     int32_t question_ = 0;
     std::string status_;
     std::string host_;
+    std::string verifiedHost_;
     int32_t pendingJobs_ = 0;
     std::string version_;
     std::vector<std::string> pendingCommands_;

@@ -1,0 +1,217 @@
+// Score-event ingestion: simulated rooms send their events to the tournament server's
+// "/scoreevent" on a loopback port, each room one request after the other (as its ordered
+// job queue does), all rooms at once. Prints events per second and the p50 and p99 latency
+// of a request, and, in the same run and folder, the rate of the plain SQLite baseline: one
+// open + insert + commit + close per event.
+//
+//   bench_ingest [--rooms N] [--events M]      (defaults 60 rooms x 100 events)
+//
+// Everything it writes (database, event log, program log) goes to a fresh folder under
+// $TMPDIR (default /tmp), removed at the end; it re-runs itself with APPDATA and LOGDIR
+// pointing there, so the program's log never lands in the user's data folder.
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/genericmodel.h"
+#include "model/scoreeventrequest.h"
+#include "servlets/scoreeventservlet.h"
+#include "support/database.h"
+#include "support/httpfile.h"
+#include "support/scoreevent.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
+#include "weblib/http.h"
+#include "weblib/httpserver.h"
+#include "weblib/programglobals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char kChildMark[] = "RH_BENCH_INGEST_FOLDER";
+
+const char* const kSchema[] = {
+    "create table games (tournament varchar(32), division varchar(32), room varchar(32), "
+    "round varchar(32), tdrri integer, \"ignore\" varchar(1), key4server varchar(64))",
+    "create table quiz (tdrri integer, question integer, eventnum integer, name varchar(64), "
+    "team integer, quizzer integer, event varchar(2), parm1 varchar(64), parm2 varchar(64), "
+    "ts varchar(32), md5digest varchar(32))",
+    "create unique index quizprim on quiz (tdrri,question,eventnum)",
+};
+
+bool CreateDatabase(const std::string& path) {
+    SqlConnection db(path);
+    for (const char* sql : kSchema) {
+        if (!SqlStatement(db, sql).Run()) return false;
+    }
+    return SqlStatement(db, "insert into games values ('Sample','S','R','1',1,'N','')").Run();
+}
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t index = static_cast<size_t>(share * (values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+// One open + insert + commit + close per event, as a program without a server would write.
+double RawSqliteRate(const std::string& path, int events) {
+    if (!CreateDatabase(path)) return 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < events; ++i) {
+        SqlConnection db(path);
+        SqlStatement(db, "begin").Run();
+        SqlStatement insert(db,
+                            "insert into quiz values (2, ?, 0, 'Quizzer', 0, 1, 'TC', '', '', "
+                            "'2026-12-16-09.00.00.000000', '')");
+        insert.Bind(1, i);
+        insert.Run();
+        SqlStatement(db, "commit").Run();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return events / seconds;
+}
+
+struct RoomResult {
+    std::vector<double> latenciesMs;
+    int failures = 0;
+};
+
+void RunRoom(int room, int events, int port, const std::string& key, RoomResult& result) {
+    ScoreEventIdentity identity{"127.0.0.1:" + std::to_string(port),
+                                "Hall " + std::to_string(room),
+                                "bench-room-" + std::to_string(room),
+                                "tk",
+                                "Bench",
+                                "Senior",
+                                "Room " + std::to_string(room),
+                                "1"};
+    for (int i = 0; i < events; ++i) {
+        ScoreEvent event(i + 1, 0, "Quizzer " + std::to_string(i % 5), i % 3, i % 5, "TC", "", "",
+                         1781600000 + i, "");
+        const std::string nonce = std::to_string(room * 1000003 + i);
+        const std::string url = ScoreEventRequest::BuildUrl(identity, event, "", "", nonce, key);
+        const std::string expected = "sha1sum=" + ScoreEventRequest::ExpectedAnswer(nonce, key);
+        const auto start = Clock::now();
+        HttpFile reply;
+        std::string body;
+        if (reply.Open(url) == 0) {
+            char buffer[256];
+            for (int got; (got = reply.Read(buffer, sizeof buffer)) > 0;) body.append(buffer, got);
+        }
+        result.latenciesMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (body.rfind(expected, 0) != 0) ++result.failures;
+    }
+}
+
+int Run(const std::string& folder, int rooms, int events) {
+    // The program echoes its log to standard output; only the figures go there.
+    FILE* figures = fdopen(dup(1), "w");
+    if (figures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    const std::string database = folder + "/ingest.sdb";
+    if (!CreateDatabase(database)) {
+        std::fprintf(stderr, "cannot create %s\n", database.c_str());
+        return 1;
+    }
+    InitDatabaseLock();
+    SetDatabasePath(database);
+    auto* model = new GenericModel();
+    model->SetServerSide(true);
+    gModel = model;
+    gNetworkOff = false;
+    RegisterServlet("/scoreevent", new ScoreEventServlet());
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    StartHttpServer(0);
+    for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int port = GetHttpServerPort();
+    if (port <= 0) {
+        std::fprintf(stderr, "the server did not listen\n");
+        return 1;
+    }
+    const std::string key = ScoreEventRequest::SharedKey();
+
+    std::vector<RoomResult> results(rooms);
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int room = 0; room < rooms; ++room) {
+        threads.emplace_back(RunRoom, room, events, port, key, std::ref(results[room]));
+    }
+    for (std::thread& thread : threads) thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    StopHttpServer();
+
+    std::vector<double> latencies;
+    int failures = 0;
+    for (const RoomResult& result : results) {
+        latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
+        failures += result.failures;
+    }
+    const int total = rooms * events;
+    const double rate = total / seconds;
+    const double p50 = Percentile(latencies, 0.50);
+    const double p99 = Percentile(latencies, 0.99);
+
+    const double raw = RawSqliteRate(folder + "/raw.sdb", std::min(total, 2000));
+    std::fprintf(figures,
+                 "ingest: %d rooms x %d events: %.0f events/s, p50 %.2f ms, p99 %.2f ms "
+                 "(p99/p50 %.1f), %d not acknowledged\n",
+                 rooms, events, rate, p50, p99, p50 > 0 ? p99 / p50 : 0.0, failures);
+    std::fprintf(figures,
+                 "baseline: raw SQLite open+insert+commit+close: %.0f events/s; "
+                 "ingest/raw %.2f\n",
+                 raw, raw > 0 ? rate / raw : 0.0);
+    std::fclose(figures);
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rooms = 60;
+    int events = 100;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rooms") == 0) rooms = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--events") == 0) events = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (const char* folder = std::getenv(kChildMark)) return Run(folder, rooms, events);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_ingest.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv(kChildMark, pattern.c_str(), 1);
+    setenv("APPDATA", pattern.c_str(), 1);
+    setenv("LOGDIR", pattern.c_str(), 1);
+    pid_t child = fork();
+    if (child == 0) {
+        execv("/proc/self/exe", argv);
+        std::perror("execv");
+        _exit(127);
+    }
+    int status = 1;
+    if (child > 0) waitpid(child, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

@@ -1,0 +1,52 @@
+#include "servlets/pingmsgservlet.h"
+
+#include "servlets/roomcheckin.h"
+#include "support/pageflags.h"
+#include "support/roominfo.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/logger.h"
+
+PingMsgServlet::PingMsgServlet() = default;
+
+void PingMsgServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
+    doPost(request, response);
+}
+
+void PingMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
+    const RoomReport report = RoomReport::Read(request);
+    const int32_t pendingJobs = ParseRequestNumber(request.getParameter("jp"));
+    const std::string version = request.getParameter("rhv");
+    const std::string myIp = request.getParameter("myip");
+    const std::string peer = request.getRemoteAddr();
+    std::string host = peer;
+    if (!myIp.empty()) {
+        if (IsDottedIPv4(myIp)) {
+            host = myIp;
+        } else {
+            LogInfo("Ping with an address that is not dotted IPv4 ignored from %s", peer.c_str());
+        }
+    }
+    // The identity and tournament keys stay out of the log, as in the request log.
+    LogInfo(
+        "PingEvent: BldgRoom: %s, Key: ***, Tk: ***, TN: %s, DN: %s, Room: %s, Round: %s, "
+        "Question: %d",
+        report.bldgRoom.c_str(), report.tournament.c_str(), report.division.c_str(),
+        report.room.c_str(), report.round.c_str(), report.question);
+    RoomInfo* room = FindOrAddRoom(report, host);
+    CheckInRoom(*room, report, ServerNow());
+    TakeBldgRoom(*room, report, true);
+    room->SetPendingJobs(pendingJobs);
+    room->SetVersion(version);
+
+    // Commands act on the room machine; only the machine that proved itself with a score
+    // event may take them.
+    std::string commands;
+    const std::string verified = room->GetVerifiedHost();
+    if (!verified.empty() && verified == peer) {
+        commands = room->TakePendingCommands();
+    }
+    response.getWriter().print(commands);
+    response.getWriter().print("\n");
+    PageFlags::MarkDirty(kRoomsPage);
+    response.setStatus(200);
+}

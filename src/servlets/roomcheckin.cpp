@@ -1,0 +1,95 @@
+#include "servlets/roomcheckin.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "support/roominfo.h"
+#include "support/textcompare.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/logger.h"
+
+namespace {
+
+constexpr char kStatusSharedKey[] = "Two rooms using same unique key ";
+
+}  // namespace
+
+int32_t ParseRequestNumber(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Unsigned arithmetic wraps instead of overflowing on absurdly long digit runs.
+    uint32_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+bool IsDottedIPv4(const std::string& text) {
+    int parts = 0;
+    size_t i = 0;
+    while (true) {
+        size_t digits = 0;
+        int value = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 4) {
+            value = value * 10 + (text[i] - '0');
+            ++digits;
+            ++i;
+        }
+        if (digits == 0 || digits > 3 || value > 255) return false;
+        ++parts;
+        if (i == text.size()) return parts == 4;
+        if (text[i] != '.' || parts == 4) return false;
+        ++i;
+    }
+}
+
+RoomReport RoomReport::Read(const HttpServletRequest& request) {
+    RoomReport report;
+    report.bldgRoom = request.getParameter("bldgroom");
+    report.key = request.getParameter("key");
+    report.tournamentKey = request.getParameter("tk");
+    report.tournament = request.getParameter("tn");
+    report.division = request.getParameter("dn");
+    report.room = request.getParameter("rm");
+    report.round = request.getParameter("rd");
+    report.questionText = request.getParameter("qn");
+    report.timeText = request.getParameter("ts");
+    report.question = ParseRequestNumber(report.questionText);
+    report.checkInTime = ParseRequestNumber(report.timeText);
+    return report;
+}
+
+RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host) {
+    RoomInfo* room = RoomInfo::FindByKey(report.key);
+    if (room != nullptr) return room;
+    room = new RoomInfo(report.key, report.bldgRoom, report.tournament, report.division,
+                        report.room, report.round, host);
+    LogInfo("Added a room to RoomInfo");
+    RoomInfo::Add(room);
+    return room;
+}
+
+void CheckInRoom(RoomInfo& room, const RoomReport& report, int64_t now) {
+    room.SetTournament(report.tournament);
+    room.SetDivision(report.division);
+    room.SetRoom(report.room);
+    room.SetRound(report.round);
+    room.SetCheckInTime(report.checkInTime);
+    room.SetLastContact(now);
+    room.SetQuestion(report.question);
+}
+
+void TakeBldgRoom(RoomInfo& room, const RoomReport& report, bool warnOnChange) {
+    if (warnOnChange && !EqualsNoCase(room.GetBldgRoom(), report.bldgRoom)) {
+        room.SetStatus(kStatusSharedKey);
+    }
+    room.SetBldgRoom(report.bldgRoom);
+}
+
+int64_t ServerNow() { return static_cast<int64_t>(std::time(nullptr)); }

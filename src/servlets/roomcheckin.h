@@ -1,0 +1,56 @@
+#pragma once
+
+// What the room machines' requests to the tournament server have in common: the room's
+// identity and the state of its quiz, read from the query, and the check-in that brings the
+// room's record in the room registry up to date.
+//
+// Runs on the HTTP server thread. The registry locks itself in its find and add operations;
+// the record's setters take the registry lock one field at a time.
+
+#include <cstdint>
+#include <string>
+
+class HttpServletRequest;
+class RoomInfo;
+
+// A number of the query: the leading decimal digits of text, with an optional sign, read as a
+// 32-bit signed integer; 0 when text does not begin with a number. A value beyond the 32-bit
+// range is cut to its low 32 bits, as the sender wrote them.
+int32_t ParseRequestNumber(const std::string& text);
+
+// Whether text is a dotted IPv4 address: four decimal numbers of 0 to 255 (at most three
+// digits each) joined by ".", nothing else.
+bool IsDottedIPv4(const std::string& text);
+
+// The keys every room request carries. Texts are the decoded query values as received.
+struct RoomReport {
+    std::string bldgRoom;       // "bldgroom"
+    std::string key;            // "key", the room machine's identity
+    std::string tournamentKey;  // "tk"
+    std::string tournament;     // "tn"
+    std::string division;       // "dn"
+    std::string room;           // "rm"
+    std::string round;          // "rd"
+    std::string questionText;   // "qn"
+    std::string timeText;       // "ts"
+    int32_t question = 0;       // qn as a number
+    int64_t checkInTime = 0;    // ts as a 32-bit number widened
+
+    static RoomReport Read(const HttpServletRequest& request);
+};
+
+// The room's record (found by key without regard to case), or a new record made from the
+// report and host and added to the registry, logging INFO "Added a room to RoomInfo". Never
+// null; the record is never freed.
+RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host);
+
+// Sets the record's tournament, division, room, round, check-in time and question from the
+// report and its last contact to now (seconds since 1970).
+void CheckInRoom(RoomInfo& room, const RoomReport& report, int64_t now);
+
+// Gives the record the report's bldgroom. With warnOnChange, a record whose bldgroom differs
+// (without regard to case) first gets the status text "Two rooms using same unique key ".
+void TakeBldgRoom(RoomInfo& room, const RoomReport& report, bool warnOnChange);
+
+// The seconds since 1970 of the server's clock.
+int64_t ServerNow();

@@ -1,0 +1,269 @@
+#include "servlets/scoreeventservlet.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/genericmodel.h"
+#include "model/scoreeventrequest.h"
+#include "servlets/roomcheckin.h"
+#include "support/database.h"
+#include "support/gametables.h"
+#include "support/pageflags.h"
+#include "support/quiztimestamp.h"
+#include "support/roominfo.h"
+#include "support/scoreevent.h"
+#include "support/sqlstatement.h"
+#include "support/tdrrinfo.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+#include "weblib/programglobals.h"
+
+namespace {
+
+constexpr char kEventLogName[] = "eventlog";
+// Game 1 is the sample game; a tournament's games are numbered from here.
+constexpr int kFirstTournamentGame = 2;
+constexpr char kNotIgnored[] = "N";
+
+constexpr char kStatusNetworkOff[] = "Network is OFF";
+constexpr char kStatusBadDigest[] = "Data corrupted during transmission shas don't match";
+constexpr char kStatusKnownGameFailed[] = "Unable to write/update scoring event";
+constexpr char kStatusNewGameFailed[] = "Unable to write/update Score Event";
+constexpr char kStatusDbOpenFailed[] = "DB open failed";
+constexpr char kStatusGameFailed[] = "Saving of game data failed";
+
+// One request's values as received.
+struct EventRequest {
+    RoomReport room;
+    std::string eventNumberText, name, teamText, quizzerText, code, parm1, parm2;
+    std::string md5, nonce, s1s;
+    std::string peer;
+    int32_t eventNumber = 0, team = 0, quizzer = 0;
+};
+
+EventRequest ReadRequest(const HttpServletRequest& request) {
+    EventRequest in;
+    in.room = RoomReport::Read(request);
+    in.eventNumberText = request.getParameter("e");
+    in.name = request.getParameter("n");
+    in.teamText = request.getParameter("t");
+    in.quizzerText = request.getParameter("q");
+    in.code = request.getParameter("ec");
+    in.parm1 = request.getParameter("p1");
+    in.parm2 = request.getParameter("p2");
+    in.md5 = request.getParameter("md5");
+    in.nonce = request.getParameter("nonce");
+    in.s1s = request.getParameter("s1s");
+    in.peer = request.getRemoteHost();
+    in.eventNumber = ParseRequestNumber(in.eventNumberText);
+    in.team = ParseRequestNumber(in.teamText);
+    in.quizzer = ParseRequestNumber(in.quizzerText);
+    return in;
+}
+
+// The check value over the texts exactly as they arrived.
+std::string ComputeCheckValue(const EventRequest& in) {
+    const RoomReport& r = in.room;
+    return ScoreEventRequest::CheckValueOfTexts(
+        in.nonce, ScoreEventRequest::SharedKey(),
+        {r.bldgRoom, r.key, r.tournamentKey, r.tournament, r.division, r.room, r.round,
+         r.questionText, in.eventNumberText, in.name, in.teamText, in.quizzerText, in.code,
+         in.parm1, in.parm2});
+}
+
+void AppendEventLog(const EventRequest& in) {
+    QuizLineFields line;
+    line.key4server = in.room.key;
+    line.tournament = in.room.tournament;
+    line.division = in.room.division;
+    line.room = in.room.room;
+    line.round = in.room.round;
+    line.question = in.room.question;
+    line.eventnum = in.eventNumber;
+    line.name = in.name;
+    line.team = in.team;
+    line.quizzer = in.quizzer;
+    line.event = in.code;
+    line.parm1 = in.parm1;
+    line.parm2 = in.parm2;
+    line.timeText = QuizTimestampText(ServerNow());
+    AppendToFile(GetDataFolder() + kEventLogName, QuizExportLine(line));
+}
+
+// Throws away what the open bracket's transaction wrote and starts a fresh one, which the
+// bracket's close then commits empty.
+void AbandonWrites() {
+    SqlStatement("rollback", "Unable to roll back").Run();
+    SqlStatement("begin", "Unable to read db").Run();
+}
+
+// Whether table quiz holds the event's row now, inside the caller's bracket.
+bool EventRowStored(int tdrri, const ScoreEvent& event) {
+    SqlStatement row(
+        "select count(*) as n from quiz where tdrri = ? and question = ? and "
+        "eventnum = ?");
+    row.Bind(1, tdrri);
+    row.Bind(2, event.getQuestion());
+    row.Bind(3, event.getEventNumber());
+    return row.Next() && row.GetInt("n") == 1;
+}
+
+// Where the game of an event stands before the registry learns about it.
+struct GameChoice {
+    int tdrri = -1;
+    bool listed = false;  // the registry knows it
+    std::string tournament, division, room, round;
+};
+
+// Finds the game of the event, or inserts its games row with a new number, inside the
+// caller's bracket. False, with the room status in failure, when no game could be had.
+bool ChooseGame(const EventRequest& in, GameChoice& game, std::string& failure) {
+    const RoomReport& r = in.room;
+    game.tournament = r.tournament;
+    game.division = r.division;
+    game.room = r.room;
+    game.round = r.round;
+    if (TDRRInfo* listed = TDRRInfo::FindByTDRR(r.tournament, r.division, r.room, r.round)) {
+        game.tdrri = listed->GetTdrri();
+        game.listed = true;
+        return true;
+    }
+    const std::string path = GetDatabasePath();
+    const int stored = FindGame(path, r.tournament, r.division, r.room, r.round);
+    if (stored >= kFirstTournamentGame) {
+        std::string ignore, key4server;
+        if (GetGame(path, stored, game.tournament, game.division, game.room, game.round, ignore,
+                    key4server)) {
+            LogInfo("Server and client running on the same machine! BAD");
+        }
+        game.tdrri = stored;
+        return true;
+    }
+    // The number is taken while this transaction holds the database, so no other writer can
+    // take it between the look-up and the insert.
+    const int highest = GetMaxGameTdrri(path);
+    game.tdrri = highest + 1 < kFirstTournamentGame ? kFirstTournamentGame : highest + 1;
+    std::string errorText;
+    if (!InsertGame(path, game.tdrri, r.tournament, r.division, r.room, r.round, kNotIgnored, r.key,
+                    errorText)) {
+        failure = kStatusGameFailed;
+        return false;
+    }
+    return true;
+}
+
+// Stores the event (insert, else update of the stored row) and commits. On success fills
+// game and inserted; on failure leaves the database as it was and gives the room status.
+bool StoreEvent(const EventRequest& in, const ScoreEvent& event, GameChoice& game, bool& inserted,
+                std::string& failure) {
+    GenericModel* model = gModel;
+    if (model == nullptr) {
+        LogError("No match model to store score events");
+        failure = kStatusKnownGameFailed;
+        return false;
+    }
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        failure = kStatusDbOpenFailed;
+        return false;
+    }
+    if (!ChooseGame(in, game, failure)) {
+        AbandonWrites();
+        return false;
+    }
+    // The model's own brackets join this one, so the event lands in the same transaction.
+    ScoreEvent copy = event;
+    inserted = model->InsertEvent(game.tdrri, event, false);
+    bool stored = inserted || model->UpdateEvent(game.tdrri, copy, false);
+    // An update that matched no row also reports success; only a row that is there counts.
+    stored = stored && EventRowStored(game.tdrri, event);
+    if (!stored) {
+        LogInfo("write/update of scoring event failed");
+        failure = game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed;
+        AbandonWrites();
+        return false;
+    }
+    if (!db.Close()) {
+        LogError("Score event of %s not committed", in.room.bldgRoom.c_str());
+        failure = game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed;
+        return false;
+    }
+    return true;
+}
+
+// Tells the tournament office that a stored quiz changed.
+void RequestScoreEventAudit() {}
+
+void Refuse(HttpServletResponse& response) {
+    response.setStatus(400);
+    PageFlags::MarkDirty(kRoomsPage);
+}
+
+}  // namespace
+
+ScoreEventServlet::ScoreEventServlet() = default;
+
+void ScoreEventServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
+    doPost(request, response);
+}
+
+void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
+    const EventRequest in = ReadRequest(request);
+    const RoomReport& r = in.room;
+
+    // Nothing changes before the request has proved where it comes from; a record that
+    // exists only learns why its room's event was refused.
+    if (gNetworkOff.load()) {
+        if (RoomInfo* known = RoomInfo::FindByKey(r.key)) known->SetStatus(kStatusNetworkOff);
+        Refuse(response);
+        return;
+    }
+    if (!EqualsInConstantTime(in.s1s, ComputeCheckValue(in))) {
+        // The value that would have matched is never written anywhere.
+        LogInfo("Invalid shas (expected value withheld)\n%s", in.s1s.c_str());
+        if (RoomInfo* known = RoomInfo::FindByKey(r.key)) known->SetStatus(kStatusBadDigest);
+        Refuse(response);
+        return;
+    }
+
+    AppendEventLog(in);
+    // The identity and tournament keys stay out of the log, as in the request log.
+    LogInfo(
+        "ScoreEvent: BldgRoom: %s, Key: ***, Tk: ***, TN: %s, DN: %s, Room: %s, Round: %s, "
+        "Question: %d, EventNumber: %d",
+        r.bldgRoom.c_str(), r.tournament.c_str(), r.division.c_str(), r.room.c_str(),
+        r.round.c_str(), r.question, in.eventNumber);
+    RoomInfo* room = FindOrAddRoom(r, in.peer);
+    CheckInRoom(*room, r, ServerNow());
+    TakeBldgRoom(*room, r, false);
+    room->SetVerifiedHost(in.peer);
+
+    const ScoreEvent event(r.question, in.eventNumber, in.name, in.team, in.quizzer, in.code,
+                           in.parm1, in.parm2, r.checkInTime, in.md5);
+    GameChoice game;
+    bool inserted = false;
+    std::string failure;
+    if (!StoreEvent(in, event, game, inserted, failure)) {
+        room->SetStatus(failure);
+        Refuse(response);
+        return;
+    }
+    // The registry learns of a new game only once its row is committed.
+    TDRRInfo* listed = game.listed ? TDRRInfo::FindByTdrri(game.tdrri) : nullptr;
+    if (!game.listed) {
+        listed =
+            new TDRRInfo(game.tournament, game.division, game.room, game.round, r.key, game.tdrri);
+        TDRRInfo::Add(listed);
+    }
+    if (inserted && listed != nullptr) listed->SetQuestion(r.question);
+    RequestScoreEventAudit();
+
+    response.getWriter().print("sha1sum=");
+    response.getWriter().println(
+        ScoreEventRequest::ExpectedAnswer(in.nonce, ScoreEventRequest::SharedKey()));
+    room->SetStatus("");
+    response.setStatus(200);
+    PageFlags::MarkDirty(kRoomsPage);
+}

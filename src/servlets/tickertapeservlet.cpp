@@ -1,0 +1,23 @@
+#include "servlets/tickertapeservlet.h"
+
+#include "servlets/roomcheckin.h"
+#include "support/pageflags.h"
+#include "support/roominfo.h"
+#include "weblib/httpservletrequest.h"
+
+TickerTapeServlet::TickerTapeServlet() = default;
+
+void TickerTapeServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
+    doPost(request, response);
+}
+
+void TickerTapeServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
+    const RoomReport report = RoomReport::Read(request);
+    RoomInfo* room = FindOrAddRoom(report, request.getRemoteAddr());
+    CheckInRoom(*room, report, ServerNow());
+    TakeBldgRoom(*room, report, true);
+    room->SetPendingJobs(ParseRequestNumber(request.getParameter("jp")));
+    response.getWriter().println("Ping Msg Rcvd");
+    PageFlags::MarkDirty(kRoomsPage);
+    response.setStatus(200);
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/genericmodel.h"
+#include "servlets/helpsounds.h"
+#include "servlets/individualstatsservlet.h"
+#include "servlets/roomcheckin.h"
+#include "servlets/scoreeventclient.h"
+#include "servlets/servlettestserver.h"
+#include "support/database.h"
+#include "support/jobtestsupport.h"
+#include "support/pageflags.h"
+#include "support/roominfo.h"
+#include "support/tdrrinfo.h"
+#include "testlib/httptexts.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/testfiles.h"
+#include "weblib/http.h"
+#include "weblib/httpservletrequest.h"
+#include "weblib/programglobals.h"
+
+namespace {
+
+using testenv::BodyOf;
+
+const char kPing[] =
+    "/pingmsg?bldgroom=North+7&key=room-key-7&tk=tk-1&tn=Spring&dn=Senior&rm=Room+7&rd=2"
+    "&qn=14&rhv=4.2+L56&ts=1300000100&jp=3";
+
+class RoomCheckInTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
+    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
+
+    void SetUp() override {
+        model_.SetServerSide(true);
+        gModel = &model_;
+        gNetworkOff = false;
+        servlettest::ResetRoomAndGameRegistries();
+    }
+    void TearDown() override {
+        gModel = nullptr;
+        gNetworkOff = true;
+        servlettest::ResetRoomAndGameRegistries();
+    }
+
+    // Curl from the given local address.
+    static std::string From(const std::string& address, const std::string& path) {
+        return servlettest::Get(path, address);
+    }
+    static bool IsOk(const std::string& reply) { return reply.find("HTTP/1.1 200 OK\r\n") == 0; }
+
+    testenv::ScopedConfig settings_{std::string("/Tournament/SharedKey=") +
+                                    servlettest::kTestSharedKey + "\n"};
+    testenv::ScopedDatabase database_;
+    GenericModel model_;
+};
+
+TEST_F(RoomCheckInTest, PendingCommandsGoOnlyToTheVerifiedRoomMachine) {
+    const int32_t handedOutBefore = gResendCount.load();
+    // A room that has sent no score event yet gets nothing: its peer is not proved.
+    std::string first = From("127.0.0.1", kPing);
+    ASSERT_TRUE(IsOk(first)) << first;
+    RoomInfo* room = RoomInfo::FindByKey("room-key-7");
+    ASSERT_NE(nullptr, room);
+    room->QueueResend("Spring", "Senior", "Room 7", "1");
+    room->QueueResend("Spring", "Senior", "Room 7", "2");
+    EXPECT_EQ("\n", BodyOf(From("127.0.0.1", kPing)));
+
+    // A score event with a good check value from 127.0.0.1 proves the machine.
+    std::string event = From("127.0.0.1", servlettest::EventPath(servlettest::EventFields()));
+    ASSERT_TRUE(IsOk(event)) << event;
+    EXPECT_EQ("\n", BodyOf(From("127.0.0.2", kPing)));
+    EXPECT_EQ(
+        "quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Room+7&round=1\n"
+        "quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Room+7&round=2\n\n",
+        BodyOf(From("127.0.0.1", kPing)));
+    EXPECT_EQ("\n", BodyOf(From("127.0.0.1", kPing)));
+    EXPECT_EQ(handedOutBefore + 2, gResendCount.load());
+}
+
+TEST_F(RoomCheckInTest, PingKeepsTheRoomRecord) {
+    PageFlags::TakeDirty(kRoomsPage);
+    gNetworkOff = true;  // pings are answered all the same
+    std::string reply = From("127.0.0.2", std::string(kPing) + "&myip=10.1.2.3");
+    ASSERT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ("\n", BodyOf(reply));
+    EXPECT_TRUE(PageFlags::TakeDirty(kRoomsPage));
+    RoomInfo* room = RoomInfo::FindByKey("ROOM-KEY-7");
+    ASSERT_NE(nullptr, room);
+    EXPECT_EQ("10.1.2.3", room->GetHost());
+    EXPECT_EQ("North 7", room->GetBldgRoom());
+    EXPECT_EQ("Spring|Senior|Room 7|2", room->GetTournament() + "|" + room->GetDivision() + "|" +
+                                            room->GetRoom() + "|" + room->GetRound());
+    EXPECT_EQ(14, room->GetQuestion());
+    EXPECT_EQ(1300000100, room->GetCheckInTime());
+    EXPECT_GT(room->GetLastContact(), 1300000100);
+    EXPECT_EQ(3, room->GetPendingJobs());
+    EXPECT_EQ("4.2 L56", room->GetVersion());
+    EXPECT_EQ("", room->GetStatus());
+
+    // Another address later leaves the host; another bldgroom under the same key is shown.
+    reply = From("127.0.0.1",
+                 "/pingmsg?bldgroom=South+1&key=room-key-7&tk=tk-1&tn=Fall&dn=Open&rm=A&rd=1"
+                 "&rhv=4.3&jp=0&myip=10.9.9.9");
+    ASSERT_TRUE(IsOk(reply));
+    EXPECT_EQ("10.1.2.3", room->GetHost());
+    EXPECT_EQ("South 1", room->GetBldgRoom());
+    EXPECT_EQ("Two rooms using same unique key ", room->GetStatus());
+    EXPECT_EQ(0, room->GetQuestion());
+    EXPECT_EQ(0, room->GetCheckInTime());
+    EXPECT_EQ(nullptr, RoomInfo::GetAt(1));
+}
+
+TEST_F(RoomCheckInTest, NewRecordTakesOnlyADottedAddressFromMyIp) {
+    struct Case {
+        const char* myIp;
+        const char* host;
+    } cases[] = {
+        {"", "127.0.0.2"},        {"192.168.4.20", "192.168.4.20"}, {"192.168.4.256", "127.0.0.2"},
+        {"1.2.3", "127.0.0.2"},   {"1.2.3.4.5", "127.0.0.2"},       {"1.2.3.4%0Aevil", "127.0.0.2"},
+        {"fe80::1", "127.0.0.2"}, {"host.example", "127.0.0.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.myIp);
+        servlettest::ResetRoomAndGameRegistries();
+        ASSERT_TRUE(IsOk(From("127.0.0.2", std::string(kPing) + "&myip=" + c.myIp)));
+        ASSERT_NE(nullptr, RoomInfo::FindByKey("room-key-7"));
+        EXPECT_EQ(c.host, RoomInfo::FindByKey("room-key-7")->GetHost());
+    }
+}
+
+TEST_F(RoomCheckInTest, RequestNumbersAndAddresses) {
+    struct Number {
+        const char* text;
+        int32_t value;
+    } numbers[] = {{"", 0},
+                   {"abc", 0},
+                   {"12", 12},
+                   {"-7", -7},
+                   {"+5", 5},
+                   {"42x", 42},
+                   {" 3", 0},
+                   {"2147483647", 2147483647},
+                   {"4294967295", -1},
+                   {"-2147483648", INT32_MIN}};
+    for (const Number& n : numbers) EXPECT_EQ(n.value, ParseRequestNumber(n.text)) << n.text;
+    EXPECT_TRUE(IsDottedIPv4("0.0.0.0"));
+    EXPECT_TRUE(IsDottedIPv4("255.255.255.255"));
+    for (const char* bad : {"", "1..2.3", "1.2.3.4.", ".1.2.3", "0001.2.3.4", "1.2.3.-4",
+                            "1.2.3.4 ", "a.b.c.d", "999.1.1.1"}) {
+        EXPECT_FALSE(IsDottedIPv4(bad)) << bad;
+    }
+}
+
+TEST_F(RoomCheckInTest, HelpMessageIsShownAndSoundedWithoutWaiting) {
+    servlettest::RecordingSoundPlayer& player = servlettest::TestSoundPlayer();
+    servlettest::AdvanceSoundClockMs(HelpSounds::kDefaultGapMs);
+    const size_t playedBefore = player.Played().size();
+    const std::string help =
+        "/helpmsg?bldgroom=North+7&key=room-key-7&tk=tk-1&tn=Spring&dn=Senior&rm=Room+7&rd=2"
+        "&qn=9&msg=Need+a+judge%21&ts=1300000200";
+    // The first sound does not end until the test lets it: the reply must come meanwhile.
+    player.Hold();
+    std::string reply = From("127.0.0.1", help);
+    EXPECT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ("Help Msg Rcvd\n", BodyOf(reply));
+    EXPECT_TRUE(player.WaitUntilPlaying());
+    RoomInfo* room = RoomInfo::FindByKey("room-key-7");
+    ASSERT_NE(nullptr, room);
+    EXPECT_EQ("Need a judge!", room->GetStatus());
+    EXPECT_EQ(9, room->GetQuestion());
+    EXPECT_EQ("127.0.0.1", room->GetHost());
+
+    // While the network is off the message is shown but the room must send it again; a call
+    // right after another plays no second set.
+    gNetworkOff = true;
+    reply = From("127.0.0.1", "/helpmsg?key=room-key-7&bldgroom=North+7&msg=Still+waiting");
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 400 OK\r\n")) << reply;
+    EXPECT_EQ("", BodyOf(reply));
+    EXPECT_EQ("Still waiting", room->GetStatus());
+    player.Release();
+    ASSERT_TRUE(jobtest::WaitUntil([&] { return player.Played().size() >= playedBefore + 3; }));
+    const std::vector<std::string> played = player.Played();
+    EXPECT_EQ(
+        (std::vector<std::string>{"sounds/Beep.wav", "sounds/Beepone.wav", "sounds/Beeptwo.wav"}),
+        std::vector<std::string>(played.begin() + playedBefore, played.end()));
+}
+
+TEST_F(RoomCheckInTest, TickerTapeUpdatesTheRoom) {
+    std::string reply =
+        From("127.0.0.1",
+             "/tickertape?bldgroom=North+7&key=room-key-7&tn=Spring&dn=Senior&rm=Room+7&rd=2"
+             "&qn=6&ts=1300000300&jp=5&rhv=9.9&myip=10.0.0.1");
+    ASSERT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ("Ping Msg Rcvd\n", BodyOf(reply));
+    RoomInfo* room = RoomInfo::FindByKey("room-key-7");
+    ASSERT_NE(nullptr, room);
+    EXPECT_EQ(5, room->GetPendingJobs());
+    EXPECT_EQ(6, room->GetQuestion());
+    EXPECT_EQ("", room->GetVersion());
+    EXPECT_EQ("127.0.0.1", room->GetHost());
+}
+
+TEST(HelpSounds, BurstsPlayOneSetPerGap) {
+    servlettest::RecordingSoundPlayer player;
+    int64_t now = 0;
+    std::vector<std::string> played;
+    {
+        HelpSounds sounds(player, {"a.wav", "b.wav"}, 1000, [&] { return now; });
+        EXPECT_TRUE(sounds.Request());
+        ASSERT_TRUE(jobtest::WaitUntil([&] { return player.Played().size() == 2; }));
+        struct Step {
+            int64_t at;
+            bool started;
+        } steps[] = {{10, false}, {999, false}, {1000, true}, {1500, false}, {2000, true}};
+        for (const Step& step : steps) {
+            now = step.at;
+            const size_t before = player.Played().size();
+            EXPECT_EQ(step.started, sounds.Request()) << step.at;
+            if (step.started) {
+                ASSERT_TRUE(
+                    jobtest::WaitUntil([&] { return player.Played().size() == before + 2; }));
+            }
+        }
+        // A set that still plays drops the next request whatever the clock says.
+        player.Hold();
+        now = 10000;
+        EXPECT_TRUE(sounds.Request());
+        ASSERT_TRUE(player.WaitUntilPlaying());
+        now = 20000;
+        EXPECT_FALSE(sounds.Request());
+        player.Release();
+    }
+    EXPECT_EQ(8u, player.Played().size());
+}
+
+TEST_F(RoomCheckInTest, NameListServesTheTrimmedScheduleFile) {
+    const std::string folder = GetDataFolder();
+    std::remove((folder + "namesched.src").c_str());
+    std::remove((folder + "nameList.src").c_str());
+    EXPECT_EQ(0u, servlettest::Get("/namelist").find("HTTP/1.1 400 OK\r\n"));
+
+    testenv::WriteFile(folder + "nameList.src", "Owls,Ann\n");
+    EXPECT_EQ("Owls,Ann\n", BodyOf(servlettest::Get("/namelist")));
+
+    testenv::WriteFile(folder + "namesched.src",
+                       "  Eagles , Bo \r\n\r\n   \n\t2026-12-16-09:00:00.000000,A\r\nlast");
+    std::string reply = servlettest::Get("/namelist");
+    ASSERT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ("Eagles , Bo\n2026-12-16-09:00:00.000000,A\nlast\n", BodyOf(reply));
+
+    gNetworkOff = true;
+    reply = servlettest::Get("/namelist");
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 400 OK\r\n")) << reply;
+    EXPECT_EQ("", BodyOf(reply));
+}
+
+TEST(IndividualStatsServlet, AnswersItsTemplateUnchanged) {
+    ::mkdir("web", 0700);
+    std::remove("web/individualstats.html");
+    IndividualStatsServlet servlet;
+    for (const char* page : {"", "<html><!DIVISION>Stats</html>\n"}) {
+        if (*page != '\0') testenv::WriteFile("web/individualstats.html", page);
+        HttpServletRequest request(std::string("GET /stats?division=Senior HTTP/1.0\r\n\r\n"),
+                                   "127.0.0.1");
+        std::string body;
+        HttpServletResponse response(&body);
+        servlet.doGet(request, response);
+        EXPECT_EQ(200, response.getStatus());
+        EXPECT_EQ(page, body);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+#include "servlets/scoreeventservlet.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/genericmodel.h"
+#include "model/scoreeventrequest.h"
+#include "servlets/scoreeventclient.h"
+#include "servlets/servlettestserver.h"
+#include "support/database.h"
+#include "support/jobtestsupport.h"
+#include "support/pageflags.h"
+#include "support/roominfo.h"
+#include "support/scoreevent.h"
+#include "support/tdrrinfo.h"
+#include "testlib/httptexts.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/scopedtimezone.h"
+#include "testlib/testfiles.h"
+#include "weblib/programglobals.h"
+
+namespace {
+
+using servlettest::EventFields;
+using servlettest::EventPath;
+using servlettest::ExpectedReply;
+using testenv::BodyOf;
+
+const char kGamesQuery[] =
+    "select tdrri, tournament, division, room, round, \"ignore\", key4server from games "
+    "where tdrri <> 1 order by tdrri";
+const char kEventsQuery[] =
+    "select tdrri, question, eventnum, name, team, quizzer, event, parm1, parm2, ts, md5digest "
+    "from quiz where tdrri <> 1 order by tdrri, question, eventnum";
+
+class ScoreEventServletTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
+    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
+
+    void SetUp() override {
+        model_.SetServerSide(true);
+        gModel = &model_;
+        gNetworkOff = false;
+        servlettest::ResetRoomAndGameRegistries();
+        std::remove(EventLogPath().c_str());
+        PageFlags::TakeDirty(kRoomsPage);
+    }
+    void TearDown() override {
+        gModel = nullptr;
+        gNetworkOff = true;
+        servlettest::ResetRoomAndGameRegistries();
+        SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
+    }
+
+    static std::string EventLogPath() { return GetDataFolder() + "eventlog"; }
+    static std::string Send(const EventFields& fields) {
+        return servlettest::Get(EventPath(fields));
+    }
+    static std::string SendPath(const std::string& path) { return servlettest::Get(path); }
+    static bool IsOk(const std::string& reply) { return reply.find("HTTP/1.1 200 OK\r\n") == 0; }
+    static bool IsRefused(const std::string& reply) {
+        return reply.find("HTTP/1.1 400 OK\r\n") == 0 && BodyOf(reply).empty();
+    }
+
+    testenv::ScopedTimeZone zone_{"UTC"};
+    testenv::ScopedConfig settings_{std::string("/Tournament/SharedKey=") +
+                                    servlettest::kTestSharedKey + "\n"};
+    testenv::ScopedDatabase database_;
+    GenericModel model_;
+};
+
+TEST_F(ScoreEventServletTest, GoodEventIsStoredAsGameTwoAndAnswered) {
+    EventFields fields;
+    fields.p1 = "x y";
+    std::string reply = Send(fields);
+    ASSERT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ(ExpectedReply(fields.nonce), BodyOf(reply));
+
+    EXPECT_EQ(std::vector<std::string>{"2|Spring|Senior|Room 7|1|N|room-key-7"},
+              database_.Rows(kGamesQuery));
+    EXPECT_EQ(std::vector<std::string>{"2|1|0|Eagles|0|0|TN|x y||2011-03-13-07.06.40.000000|"
+                                       "0123456789abcdef0123456789abcdef"},
+              database_.Rows(kEventsQuery));
+
+    RoomInfo* room = RoomInfo::FindByKey("ROOM-KEY-7");
+    ASSERT_NE(nullptr, room);
+    EXPECT_EQ("North 7", room->GetBldgRoom());
+    EXPECT_EQ("Spring|Senior|Room 7|1", room->GetTournament() + "|" + room->GetDivision() + "|" +
+                                            room->GetRoom() + "|" + room->GetRound());
+    EXPECT_EQ(1, room->GetQuestion());
+    EXPECT_EQ(1300000000, room->GetCheckInTime());
+    EXPECT_GT(room->GetLastContact(), 1300000000);
+    EXPECT_EQ("", room->GetStatus());
+    EXPECT_EQ("127.0.0.1", room->GetHost());
+    EXPECT_EQ("127.0.0.1", room->GetVerifiedHost());
+
+    TDRRInfo* game = TDRRInfo::FindByTDRR("spring", "senior", "room 7", "1");
+    ASSERT_NE(nullptr, game);
+    EXPECT_EQ(2, game->GetTdrri());
+    EXPECT_EQ(1, game->GetQuestion());
+
+    EXPECT_TRUE(std::regex_match(
+        testenv::ReadFile(EventLogPath()),
+        std::regex("'room-key-7','Spring','Senior','Room 7','1','1','0','Eagles',0,0,'TN',"
+                   "'x y','','\\d{4}-\\d\\d-\\d\\d-\\d\\d\\.\\d\\d\\.\\d\\d\\.000000'\n")))
+        << testenv::ReadFile(EventLogPath());
+    EXPECT_TRUE(PageFlags::TakeDirty(kRoomsPage));
+}
+
+TEST_F(ScoreEventServletTest, RoomSideRequestIsAccepted) {
+    // What the room's own sender builds, minus its scheme and host.
+    ScoreEventIdentity identity{"127.0.0.1",     "East 2", "key-e2", "tk-9",
+                                "Fall & Winter", "Open",   "R 2",    "4"};
+    ScoreEvent event(3, 1, "Ann O'Hara", 1, 2, "TC", "p+1", "%", 1300000123, "");
+    const std::string nonce = "998877";
+    std::string url = ScoreEventRequest::BuildUrl(identity, event, "d1g", "10.0.0.9", nonce,
+                                                  ScoreEventRequest::SharedKey());
+    std::string reply = SendPath(url.substr(url.find("/scoreevent")));
+    ASSERT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ("sha1sum=" +
+                  ScoreEventRequest::ExpectedAnswer(nonce, ScoreEventRequest::SharedKey()) + "\n",
+              BodyOf(reply));
+    EXPECT_EQ(std::vector<std::string>{"2|3|1|Ann O'Hara|1|2|TC|p+1|%|" +
+                                       std::string("2011-03-13-07.08.43.000000|d1g")},
+              database_.Rows(kEventsQuery));
+}
+
+TEST_F(ScoreEventServletTest, TheSameEventAgainUpdatesItsRow) {
+    EventFields first;
+    ASSERT_TRUE(IsOk(Send(first)));
+    EventFields third;
+    third.qn = "3";
+    third.ec = "TC";
+    ASSERT_TRUE(IsOk(Send(third)));
+    std::string again = Send(third);
+    ASSERT_TRUE(IsOk(again)) << again;
+    EXPECT_EQ(ExpectedReply(third.nonce), BodyOf(again));
+    EXPECT_EQ(2u, database_.Rows(kEventsQuery).size());
+    EXPECT_EQ(3, TDRRInfo::FindByTdrri(2)->GetQuestion());
+
+    // An earlier event sent again with new contents: its row changes, the game's question
+    // stays where the newest event put it.
+    first.n = "Eagles II";
+    first.nonce = "5555";
+    std::string changed = Send(first);
+    ASSERT_TRUE(IsOk(changed)) << changed;
+    EXPECT_EQ(ExpectedReply("5555"), BodyOf(changed));
+    std::vector<std::string> rows = database_.Rows(kEventsQuery);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(0u, rows[0].find("2|1|0|Eagles II|")) << rows[0];
+    EXPECT_EQ(3, TDRRInfo::FindByTdrri(2)->GetQuestion());
+    EXPECT_EQ(1u, database_.Rows(kGamesQuery).size());
+}
+
+TEST_F(ScoreEventServletTest, RefusedRequestsChangeNothing) {
+    EventFields good;
+    std::string badCheck = EventPath(good);
+    badCheck.back() = badCheck.back() == 'A' ? 'B' : 'A';
+    EventFields otherKey;
+    struct Case {
+        const char* name;
+        std::string path;
+        bool networkOff;
+        const char* status;
+    } cases[] = {
+        {"changed s1s", badCheck, false, "Data corrupted during transmission shas don't match"},
+        {"signed with another key", EventPath(otherKey, "not the shared key"), false,
+         "Data corrupted during transmission shas don't match"},
+        {"no keys at all", "/scoreevent", false,
+         "Data corrupted during transmission shas don't match"},
+        {"network off", EventPath(good), true, "Network is OFF"},
+    };
+    for (const Case& c : cases) {
+        for (bool known : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (known ? ", known room" : ", new room"));
+            servlettest::ResetRoomAndGameRegistries();
+            std::remove(EventLogPath().c_str());
+            RoomInfo* existing = nullptr;
+            if (known) {
+                // The request without keys names the room with the empty key.
+                existing = new RoomInfo(c.path == "/scoreevent" ? "" : "room-key-7", "North 7",
+                                        "Old", "D", "R", "9", "10.1.1.1");
+                existing->SetQuestion(12);
+                RoomInfo::Add(existing);
+            }
+            PageFlags::TakeDirty(kRoomsPage);
+            gNetworkOff = c.networkOff;
+            std::string reply = SendPath(c.path);
+            gNetworkOff = false;
+            EXPECT_TRUE(IsRefused(reply)) << reply;
+            EXPECT_FALSE(testenv::FileExists(EventLogPath()));
+            EXPECT_TRUE(database_.Rows(kGamesQuery).empty());
+            EXPECT_TRUE(database_.Rows(kEventsQuery).empty());
+            EXPECT_EQ(nullptr, TDRRInfo::GetAt(0));
+            EXPECT_TRUE(PageFlags::TakeDirty(kRoomsPage));
+            if (known) {
+                EXPECT_EQ(c.status, existing->GetStatus());
+                EXPECT_EQ(12, existing->GetQuestion());
+                EXPECT_EQ("Old", existing->GetTournament());
+                EXPECT_EQ(nullptr, RoomInfo::GetAt(1));
+            } else {
+                EXPECT_EQ(nullptr, RoomInfo::GetAt(0));
+            }
+        }
+    }
+}
+
+TEST_F(ScoreEventServletTest, NumbersEnterTheCheckAsTheyArrived) {
+    EventFields fields;
+    fields.qn = "abc";
+    fields.t = "2x";
+    std::string reply = Send(fields);
+    ASSERT_TRUE(IsOk(reply)) << reply;
+    std::vector<std::string> rows = database_.Rows(kEventsQuery);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(0u, rows[0].find("2|0|0|Eagles|2|0|TN|")) << rows[0];
+    EXPECT_EQ(0, RoomInfo::FindByKey("room-key-7")->GetQuestion());
+    EXPECT_EQ(0u, testenv::ReadFile(EventLogPath())
+                      .find("'room-key-7','Spring','Senior','Room 7','1','0','0','Eagles',2,0,"));
+}
+
+TEST_F(ScoreEventServletTest, EventLogQuotesTextsLikeTheExport) {
+    EventFields fields;
+    fields.tn = "St. Mary's";
+    fields.n = "O'Brien,\r\nJr";
+    fields.p1 = "a,b";
+    ASSERT_TRUE(IsOk(Send(fields)));
+    std::string line = testenv::ReadFile(EventLogPath());
+    EXPECT_EQ(0u, line.find("'room-key-7','St. Mary''s','Senior','Room 7','1','1','0',"
+                            "'O''Brien,  Jr',0,0,'TN','a,b','',"))
+        << line;
+    EXPECT_EQ(1, testenv::CountOf(line, "\n"));
+}
+
+TEST_F(ScoreEventServletTest, NewGamesGetTheNextNumberFromTwoOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> stored;  // number, tournament
+        int expected;
+        bool sameMachine;
+    } cases[] = {
+        {"only the sample game", {}, 2, false},
+        {"the same game stored as 0 and 1 is not reused", {{0, "Spring"}}, 2, false},
+        {"after the highest stored game", {{7, "Fall"}, {4, "Fall"}}, 8, false},
+        {"stored but not registered: taken over", {{5, "Spring"}, {9, "Fall"}}, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        servlettest::ResetRoomAndGameRegistries();
+        ASSERT_TRUE(database_.Execute("delete from games where tdrri <> 1"));
+        ASSERT_TRUE(database_.Execute("delete from quiz where tdrri <> 1"));
+        for (const auto& [number, tournament] : c.stored) {
+            ASSERT_TRUE(
+                database_.InsertGame(number, tournament, "Senior", "Room 7", "1", "other-key"));
+        }
+        size_t mark = testenv::LogMark();
+        ASSERT_TRUE(IsOk(Send(EventFields())));
+        TDRRInfo* game = TDRRInfo::FindByTDRR("Spring", "Senior", "Room 7", "1");
+        ASSERT_NE(nullptr, game);
+        EXPECT_EQ(c.expected, game->GetTdrri());
+        std::vector<std::string> events = database_.Rows(kEventsQuery);
+        ASSERT_EQ(1u, events.size());
+        EXPECT_EQ(0u, events[0].find(std::to_string(c.expected) + "|1|0|Eagles|")) << events[0];
+        EXPECT_EQ(c.sameMachine,
+                  testenv::LogSince(mark).find(
+                      "Server and client running on the same machine! BAD") != std::string::npos);
+        EXPECT_EQ(c.stored.size() + (c.sameMachine ? 0 : 1), database_.Rows(kGamesQuery).size());
+    }
+}
+
+TEST_F(ScoreEventServletTest, StoreFailuresRollBackAndAnswer400) {
+    // Events of game 2 left behind by an earlier file: they must survive a failed insert.
+    ASSERT_TRUE(database_.InsertEvents(2, {{5, 0, "Left", 0, 0, "TC"}}));
+    struct Case {
+        const char* name;
+        const char* trigger;
+        bool registered;
+        const char* status;
+    } cases[] = {
+        {"games row refused",
+         "create trigger refuse before insert on games begin select raise(abort, 'no'); end", false,
+         "Saving of game data failed"},
+        {"event of a new game refused",
+         "create trigger refuse before insert on quiz begin select raise(abort, 'no'); end", false,
+         "Unable to write/update Score Event"},
+        {"event of a known game refused",
+         "create trigger refuse before insert on quiz begin select raise(abort, 'no'); end", true,
+         "Unable to write/update scoring event"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        servlettest::ResetRoomAndGameRegistries();
+        if (c.registered) TDRRInfo::Add(new TDRRInfo("Spring", "Senior", "Room 7", "1", "k", 3));
+        ASSERT_TRUE(database_.Execute(c.trigger));
+        std::string reply = Send(EventFields());
+        ASSERT_TRUE(database_.Execute("drop trigger refuse"));
+        EXPECT_TRUE(IsRefused(reply)) << reply;
+        EXPECT_EQ(c.status, RoomInfo::FindByKey("room-key-7")->GetStatus());
+        EXPECT_TRUE(database_.Rows(kGamesQuery).empty());
+        EXPECT_EQ(std::vector<std::string>{"2|5|0|Left|0|0|TC|||2009-03-14-10.22.33.000000|"},
+                  database_.Rows(kEventsQuery));
+        EXPECT_EQ(c.registered ? 1 : 0, TDRRInfo::GetAt(0) != nullptr ? 1 : 0);
+        EXPECT_EQ(nullptr, TDRRInfo::GetAt(1));
+    }
+    // Once the database takes it, the room's next try is stored and its status cleared.
+    std::string reply = Send(EventFields());
+    ASSERT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ("", RoomInfo::FindByKey("room-key-7")->GetStatus());
+}
+
+TEST_F(ScoreEventServletTest, BusyOrMissingDatabaseAnswers400) {
+    SetDatabaseLockTimeoutMs(100);
+    {
+        // Another thread's bracket keeps the database for longer than the servlet may wait.
+        std::atomic<bool> holding{false}, release{false};
+        std::thread holder([&] {
+            DbBracket db(__FILE__, __LINE__);
+            holding = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        ASSERT_TRUE(jobtest::WaitUntil([&] { return holding.load(); }));
+        std::string reply = Send(EventFields());
+        release = true;
+        holder.join();
+        EXPECT_TRUE(IsRefused(reply)) << reply;
+        EXPECT_EQ("DB open failed", RoomInfo::FindByKey("room-key-7")->GetStatus());
+        EXPECT_TRUE(database_.Rows(kEventsQuery).empty());
+        EXPECT_EQ(nullptr, TDRRInfo::GetAt(0));
+    }
+    SetDatabasePath(testenv::Root() + "/no such folder/x.sdb");
+    std::string reply = Send(EventFields());
+    SetDatabasePath(database_.Path());
+    EXPECT_TRUE(IsRefused(reply)) << reply;
+    EXPECT_EQ(nullptr, TDRRInfo::GetAt(0));
+
+    ASSERT_TRUE(IsOk(Send(EventFields())));
+    EXPECT_EQ(1u, database_.Rows(kEventsQuery).size());
+}
+
+}  // namespace

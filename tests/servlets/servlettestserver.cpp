@@ -1,0 +1,139 @@
+#include "servlets/servlettestserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "servlets/helpmsgservlet.h"
+#include "servlets/helpsounds.h"
+#include "servlets/namelistservlet.h"
+#include "servlets/pingmsgservlet.h"
+#include "servlets/scoreeventservlet.h"
+#include "servlets/tickertapeservlet.h"
+#include "support/jobtestsupport.h"
+#include "support/roominfo.h"
+#include "support/tdrrinfo.h"
+#include "weblib/http.h"
+#include "weblib/httpserver.h"
+
+namespace servlettest {
+
+bool RecordingSoundPlayer::PlayWave(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    played_.push_back(path);
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !held_; });
+    --waiting_;
+    return true;
+}
+
+std::vector<std::string> RecordingSoundPlayer::Played() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return played_;
+}
+
+void RecordingSoundPlayer::Hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void RecordingSoundPlayer::Release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+bool RecordingSoundPlayer::WaitUntilPlaying() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return waiting_ > 0; });
+}
+
+RecordingSoundPlayer& TestSoundPlayer() {
+    static RecordingSoundPlayer* player = new RecordingSoundPlayer();
+    return *player;
+}
+
+namespace {
+
+std::atomic<int64_t> gSoundClockMs{0};
+
+}  // namespace
+
+void AdvanceSoundClockMs(int64_t ms) { gSoundClockMs += ms; }
+
+int StartServletTestServer() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        // Servlets and sounds live until the process ends, as in the program.
+        static HelpSounds* sounds = new HelpSounds(
+            TestSoundPlayer(), {"sounds/Beep.wav", "sounds/Beepone.wav", "sounds/Beeptwo.wav"},
+            HelpSounds::kDefaultGapMs, [] { return gSoundClockMs.load(); });
+        RegisterServlet("/scoreevent", new ScoreEventServlet());
+        RegisterServlet("/namelist", new NameListServlet());
+        RegisterServlet("/helpmsg", new HelpMsgServlet(*sounds));
+        RegisterServlet("/pingmsg", new PingMsgServlet());
+        RegisterServlet("/tickertape", new TickerTapeServlet());
+    }
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "";
+    SetHttpServerTestSettings(settings);
+    StartHttpServer(0);
+    jobtest::WaitUntil([] { return GetHttpServerPort() > 0; });
+    return GetHttpServerPort();
+}
+
+void StopServletTestServer() { StopHttpServer(); }
+
+void ResetRoomAndGameRegistries() {
+    std::vector<RoomInfo*> rooms;
+    for (int i = 0; RoomInfo* room = RoomInfo::GetAt(i); ++i) rooms.push_back(room);
+    RoomInfo::Clear();
+    for (RoomInfo* room : rooms) delete room;
+    std::vector<TDRRInfo*> games;
+    for (int i = 0; TDRRInfo* game = TDRRInfo::GetAt(i); ++i) games.push_back(game);
+    TDRRInfo::Clear();
+    for (TDRRInfo* game : games) delete game;
+}
+
+std::string Get(const std::string& path, const std::string& from) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return "";
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(GetHttpServerPort()));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    std::string reply;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (std::chrono::steady_clock::now() < deadline) {
+                pollfd ready{fd, POLLIN, 0};
+                if (poll(&ready, 1, 100) <= 0) continue;
+                char buffer[4096];
+                const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                reply.append(buffer, static_cast<size_t>(got));
+            }
+        }
+    }
+    close(fd);
+    return reply;
+}
+
+}  // namespace servlettest

@@ -1,0 +1,57 @@
+#pragma once
+
+// The room-facing servlets on the program's own web server, on a loopback port of the test
+// process, with a recording sound player for the help sounds.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/soundplayer.h"
+
+namespace servlettest {
+
+// Records what it is asked to play; while held, PlayWave waits until released.
+class RecordingSoundPlayer : public SoundPlayer {
+  public:
+    bool PlayWave(const std::string& path) override;
+    std::vector<std::string> Played();
+    void Hold();
+    void Release();
+    // Waits (bounded) until a PlayWave call is waiting in Hold.
+    bool WaitUntilPlaying();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> played_;
+    bool held_ = false;
+    int waiting_ = 0;
+};
+
+// The player behind "/helpmsg" of the test server.
+RecordingSoundPlayer& TestSoundPlayer();
+
+// The clock of the help sounds' rate limit on the test server; tests move it on.
+void AdvanceSoundClockMs(int64_t ms);
+
+// Registers "/scoreevent", "/pingmsg", "/helpmsg", "/tickertape" and "/namelist" (once per
+// process) and starts the web server on an ephemeral port, listening on every local address
+// so that 127.0.0.2 reaches it too. Returns the port.
+int StartServletTestServer();
+void StopServletTestServer();
+
+// Empties the room and game registries and frees their records (the program never frees
+// them; tests do, so the leak check sees only real leaks). Only while no request runs.
+void ResetRoomAndGameRegistries();
+
+// The whole reply (status line, headers, body) of "GET <path> HTTP/1.0" sent to the test server
+// from the local address from ("127.0.0.1", "127.0.0.2"); "" when the server did not answer
+// within 30 s. A client of the test's own in place of curl: the server thread flushes every
+// stdio stream after its database writes, which would wait for curl's pipe read in this
+// process.
+std::string Get(const std::string& path, const std::string& from = "127.0.0.1");
+
+}  // namespace servlettest
