@@ -16,9 +16,14 @@
 #include "servlets/bldgcoordinatorservlet.h"
 #include "servlets/chatservlet.h"
 #include "servlets/displayquizzesservlet.h"
+#include "servlets/helpmsgservlet.h"
 #include "servlets/helprequestmail.h"
 #include "servlets/loginservlet.h"
+#include "servlets/namelistservlet.h"
+#include "servlets/pingmsgservlet.h"
 #include "servlets/registrationservlet.h"
+#include "servlets/scoreeventservlet.h"
+#include "servlets/tickertapeservlet.h"
 #include "support/database.h"
 #include "support/gametables.h"
 #include "support/propitems.h"
@@ -75,12 +80,16 @@ void TournamentController::RegisterServlets() {
     // login, ticker tape, chat and building handler servlets register here as they are built):
 
     // "/scoreevent"    ScoreEventServlet
+    RegisterOnce<ScoreEventServlet>("/scoreevent");
 
     // "/namelist"      NameListServlet
+    RegisterOnce<NameListServlet>("/namelist");
 
     // "/helpmsg"       HelpMsgServlet
+    RegisterOnce<HelpMsgServlet>("/helpmsg");
 
     // "/pingmsg"       PingMsgServlet
+    RegisterOnce<PingMsgServlet>("/pingmsg");
 
     // "/registration"  RegistrationServlet
     RegisterOnce<RegistrationServlet>("/registration");
@@ -92,6 +101,7 @@ void TournamentController::RegisterServlets() {
     RegisterOnce<LoginServlet>("/login");
 
     // "/tickertape"    TickerTapeServlet
+    RegisterOnce<TickerTapeServlet>("/tickertape");
 
     // "/chat_handler"  ChatServlet
     RegisterOnce<ChatServlet>("/chat_handler");

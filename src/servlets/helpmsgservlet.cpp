@@ -1,8 +1,8 @@
 #include "servlets/helpmsgservlet.h"
 
+#include "model/tournamentofficeview.h"
 #include "servlets/helpsounds.h"
 #include "servlets/roomcheckin.h"
-#include "support/pageflags.h"
 #include "support/roominfo.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/programglobals.h"
@@ -22,7 +22,7 @@ void HelpMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& re
     TakeBldgRoom(*room, report, false);
     room->SetStatus(request.getParameter("msg"));
     sounds_->Request();
-    PageFlags::MarkDirty(kRoomsPage);
+    MarkOfficePageDirty(kPageRooms);
     if (gNetworkOff.load()) {
         response.setStatus(400);
         return;

@@ -1,7 +1,7 @@
 #include "servlets/pingmsgservlet.h"
 
+#include "model/tournamentofficeview.h"
 #include "servlets/roomcheckin.h"
-#include "support/pageflags.h"
 #include "support/roominfo.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
@@ -47,6 +47,6 @@ void PingMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& re
     }
     response.getWriter().print(commands);
     response.getWriter().print("\n");
-    PageFlags::MarkDirty(kRoomsPage);
+    MarkOfficePageDirty(kPageRooms);
     response.setStatus(200);
 }

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "controller/tournamentcontroller.h"
 #include "model/genericmodel.h"
 #include "model/scoreeventrequest.h"
+#include "model/tournamentofficeview.h"
 #include "servlets/roomcheckin.h"
 #include "support/database.h"
 #include "support/gametables.h"
-#include "support/pageflags.h"
 #include "support/quiztimestamp.h"
 #include "support/roominfo.h"
 #include "support/scoreevent.h"
@@ -193,12 +194,9 @@ bool StoreEvent(const EventRequest& in, const ScoreEvent& event, GameChoice& gam
     return true;
 }
 
-// Tells the tournament office that a stored quiz changed.
-void RequestScoreEventAudit() {}
-
 void Refuse(HttpServletResponse& response) {
     response.setStatus(400);
-    PageFlags::MarkDirty(kRoomsPage);
+    MarkOfficePageDirty(kPageRooms);
 }
 
 }  // namespace
@@ -258,12 +256,12 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
         TDRRInfo::Add(listed);
     }
     if (inserted && listed != nullptr) listed->SetQuestion(r.question);
-    RequestScoreEventAudit();
+    if (TournamentController* office = gTournamentController) office->RequestAudit(true);
 
     response.getWriter().print("sha1sum=");
     response.getWriter().println(
         ScoreEventRequest::ExpectedAnswer(in.nonce, ScoreEventRequest::SharedKey()));
     room->SetStatus("");
     response.setStatus(200);
-    PageFlags::MarkDirty(kRoomsPage);
+    MarkOfficePageDirty(kPageRooms);
 }

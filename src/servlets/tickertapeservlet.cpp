@@ -1,7 +1,7 @@
 #include "servlets/tickertapeservlet.h"
 
+#include "model/tournamentofficeview.h"
 #include "servlets/roomcheckin.h"
-#include "support/pageflags.h"
 #include "support/roominfo.h"
 #include "weblib/httpservletrequest.h"
 
@@ -18,6 +18,6 @@ void TickerTapeServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     TakeBldgRoom(*room, report, true);
     room->SetPendingJobs(ParseRequestNumber(request.getParameter("jp")));
     response.getWriter().println("Ping Msg Rcvd");
-    PageFlags::MarkDirty(kRoomsPage);
+    MarkOfficePageDirty(kPageRooms);
     response.setStatus(200);
 }

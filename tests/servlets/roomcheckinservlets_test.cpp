@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/tournamentfixture.h"
 #include "model/genericmodel.h"
 #include "servlets/helpsounds.h"
 #include "servlets/individualstatsservlet.h"
@@ -13,7 +14,6 @@
 #include "servlets/servlettestserver.h"
 #include "support/database.h"
 #include "support/jobtestsupport.h"
-#include "support/pageflags.h"
 #include "support/roominfo.h"
 #include "support/tdrrinfo.h"
 #include "testlib/httptexts.h"
@@ -59,6 +59,7 @@ class RoomCheckInTest : public testing::Test {
                                     servlettest::kTestSharedKey + "\n"};
     testenv::ScopedDatabase database_;
     GenericModel model_;
+    tournamenttest::RecordingOfficeView view_;
 };
 
 TEST_F(RoomCheckInTest, PendingCommandsGoOnlyToTheVerifiedRoomMachine) {
@@ -85,12 +86,11 @@ TEST_F(RoomCheckInTest, PendingCommandsGoOnlyToTheVerifiedRoomMachine) {
 }
 
 TEST_F(RoomCheckInTest, PingKeepsTheRoomRecord) {
-    PageFlags::TakeDirty(kRoomsPage);
     gNetworkOff = true;  // pings are answered all the same
     std::string reply = From("127.0.0.2", std::string(kPing) + "&myip=10.1.2.3");
     ASSERT_TRUE(IsOk(reply)) << reply;
     EXPECT_EQ("\n", BodyOf(reply));
-    EXPECT_TRUE(PageFlags::TakeDirty(kRoomsPage));
+    EXPECT_EQ((std::vector<std::string>{"dirty 2"}), view_.Calls());
     RoomInfo* room = RoomInfo::FindByKey("ROOM-KEY-7");
     ASSERT_NE(nullptr, room);
     EXPECT_EQ("10.1.2.3", room->GetHost());

@@ -8,13 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "controller/tournamentcontroller.h"
+#include "controller/tournamentfixture.h"
 #include "model/genericmodel.h"
 #include "model/scoreeventrequest.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
 #include "support/database.h"
 #include "support/jobtestsupport.h"
-#include "support/pageflags.h"
 #include "support/roominfo.h"
 #include "support/scoreevent.h"
 #include "support/tdrrinfo.h"
@@ -50,7 +51,6 @@ class ScoreEventServletTest : public testing::Test {
         gNetworkOff = false;
         servlettest::ResetRoomAndGameRegistries();
         std::remove(EventLogPath().c_str());
-        PageFlags::TakeDirty(kRoomsPage);
     }
     void TearDown() override {
         gModel = nullptr;
@@ -59,6 +59,12 @@ class ScoreEventServletTest : public testing::Test {
         SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
     }
 
+    // How often the Rooms page was marked for redrawing.
+    int RoomsMarks() {
+        int marks = 0;
+        for (const std::string& call : view_.Calls()) marks += call == "dirty 2" ? 1 : 0;
+        return marks;
+    }
     static std::string EventLogPath() { return GetDataFolder() + "eventlog"; }
     static std::string Send(const EventFields& fields) {
         return servlettest::Get(EventPath(fields));
@@ -74,6 +80,7 @@ class ScoreEventServletTest : public testing::Test {
                                     servlettest::kTestSharedKey + "\n"};
     testenv::ScopedDatabase database_;
     GenericModel model_;
+    tournamenttest::RecordingOfficeView view_;
 };
 
 TEST_F(ScoreEventServletTest, GoodEventIsStoredAsGameTwoAndAnswered) {
@@ -111,7 +118,7 @@ TEST_F(ScoreEventServletTest, GoodEventIsStoredAsGameTwoAndAnswered) {
         std::regex("'room-key-7','Spring','Senior','Room 7','1','1','0','Eagles',0,0,'TN',"
                    "'x y','','\\d{4}-\\d\\d-\\d\\d-\\d\\d\\.\\d\\d\\.\\d\\d\\.000000'\n")))
         << testenv::ReadFile(EventLogPath());
-    EXPECT_TRUE(PageFlags::TakeDirty(kRoomsPage));
+    EXPECT_EQ(1, RoomsMarks());
 }
 
 TEST_F(ScoreEventServletTest, RoomSideRequestIsAccepted) {
@@ -190,7 +197,7 @@ TEST_F(ScoreEventServletTest, RefusedRequestsChangeNothing) {
                 existing->SetQuestion(12);
                 RoomInfo::Add(existing);
             }
-            PageFlags::TakeDirty(kRoomsPage);
+            const int marks = RoomsMarks();
             gNetworkOff = c.networkOff;
             std::string reply = SendPath(c.path);
             gNetworkOff = false;
@@ -199,7 +206,7 @@ TEST_F(ScoreEventServletTest, RefusedRequestsChangeNothing) {
             EXPECT_TRUE(database_.Rows(kGamesQuery).empty());
             EXPECT_TRUE(database_.Rows(kEventsQuery).empty());
             EXPECT_EQ(nullptr, TDRRInfo::GetAt(0));
-            EXPECT_TRUE(PageFlags::TakeDirty(kRoomsPage));
+            EXPECT_EQ(marks + 1, RoomsMarks());
             if (known) {
                 EXPECT_EQ(c.status, existing->GetStatus());
                 EXPECT_EQ(12, existing->GetQuestion());
@@ -342,6 +349,29 @@ TEST_F(ScoreEventServletTest, BusyOrMissingDatabaseAnswers400) {
 
     ASSERT_TRUE(IsOk(Send(EventFields())));
     EXPECT_EQ(1u, database_.Rows(kEventsQuery).size());
+}
+
+TEST(ScoreEventAudit, StoredEventsAskTheOfficeForAnAudit) {
+    tournamenttest::Tournament tournament(std::string("MainView=Nazarene\n/Tournament/SharedKey=") +
+                                          servlettest::kTestSharedKey + "\n");
+    TournamentController& office = tournament.MakeController();
+    servlettest::StartServletTestServer();
+    gNetworkOff = false;
+    office.auditAgain = false;
+    EventFields forged;
+    forged.n = "Mallory";
+    std::string refused = servlettest::Get(servlettest::EventPathWithCheck(
+        forged, servlettest::CheckValue(EventFields(), servlettest::kTestSharedKey)));
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 400 OK\r\n")) << refused;
+    EXPECT_FALSE(office.auditAgain.load());
+
+    std::string stored = servlettest::Get(EventPath(EventFields()));
+    EXPECT_EQ(0u, stored.find("HTTP/1.1 200 OK\r\n")) << stored;
+    EXPECT_TRUE(office.auditAgain.load());
+    EXPECT_EQ(1u, tournament.Database().Rows("select * from quiz where tdrri = 2").size());
+    servlettest::StopServletTestServer();
+    gNetworkOff = true;
+    servlettest::ResetRoomAndGameRegistries();
 }
 
 }  // namespace
