@@ -11,6 +11,7 @@
 #include "servlets/individualstatsservlet.h"
 #include "servlets/roomcheckin.h"
 #include "servlets/scoreeventclient.h"
+#include "servlets/servletfixture.h"
 #include "servlets/servlettestserver.h"
 #include "support/database.h"
 #include "support/jobtestsupport.h"
@@ -32,34 +33,11 @@ const char kPing[] =
     "/pingmsg?bldgroom=North+7&key=room-key-7&tk=tk-1&tn=Spring&dn=Senior&rm=Room+7&rd=2"
     "&qn=14&rhv=4.2+L56&ts=1300000100&jp=3";
 
-class RoomCheckInTest : public testing::Test {
+class RoomCheckInTest : public servlettest::ServletTest {
   protected:
-    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
-    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
-
-    void SetUp() override {
-        model_.SetServerSide(true);
-        gModel = &model_;
-        gNetworkOff = false;
-        servlettest::ResetRoomAndGameRegistries();
-    }
-    void TearDown() override {
-        gModel = nullptr;
-        gNetworkOff = true;
-        servlettest::ResetRoomAndGameRegistries();
-    }
-
-    // Curl from the given local address.
     static std::string From(const std::string& address, const std::string& path) {
         return servlettest::Get(path, address);
     }
-    static bool IsOk(const std::string& reply) { return reply.find("HTTP/1.1 200 OK\r\n") == 0; }
-
-    testenv::ScopedConfig settings_{std::string("/Tournament/SharedKey=") +
-                                    servlettest::kTestSharedKey + "\n"};
-    testenv::ScopedDatabase database_;
-    GenericModel model_;
-    tournamenttest::RecordingOfficeView view_;
 };
 
 TEST_F(RoomCheckInTest, PendingCommandsGoOnlyToTheVerifiedRoomMachine) {
@@ -90,7 +68,7 @@ TEST_F(RoomCheckInTest, PingKeepsTheRoomRecord) {
     std::string reply = From("127.0.0.2", std::string(kPing) + "&myip=10.1.2.3");
     ASSERT_TRUE(IsOk(reply)) << reply;
     EXPECT_EQ("\n", BodyOf(reply));
-    EXPECT_EQ((std::vector<std::string>{"dirty 2"}), view_.Calls());
+    EXPECT_EQ(1, RoomsMarks());
     RoomInfo* room = RoomInfo::FindByKey("ROOM-KEY-7");
     ASSERT_NE(nullptr, room);
     EXPECT_EQ("10.1.2.3", room->GetHost());

@@ -13,6 +13,7 @@
 #include "model/genericmodel.h"
 #include "model/scoreeventrequest.h"
 #include "servlets/scoreeventclient.h"
+#include "servlets/servletfixture.h"
 #include "servlets/servlettestserver.h"
 #include "support/database.h"
 #include "support/jobtestsupport.h"
@@ -40,47 +41,27 @@ const char kEventsQuery[] =
     "select tdrri, question, eventnum, name, team, quizzer, event, parm1, parm2, ts, md5digest "
     "from quiz where tdrri <> 1 order by tdrri, question, eventnum";
 
-class ScoreEventServletTest : public testing::Test {
+class ScoreEventServletTest : public servlettest::ServletTest {
   protected:
-    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
-    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
-
     void SetUp() override {
-        model_.SetServerSide(true);
-        gModel = &model_;
-        gNetworkOff = false;
-        servlettest::ResetRoomAndGameRegistries();
+        ServletTest::SetUp();
         std::remove(EventLogPath().c_str());
     }
     void TearDown() override {
-        gModel = nullptr;
-        gNetworkOff = true;
-        servlettest::ResetRoomAndGameRegistries();
+        ServletTest::TearDown();
         SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
     }
 
-    // How often the Rooms page was marked for redrawing.
-    int RoomsMarks() {
-        int marks = 0;
-        for (const std::string& call : view_.Calls()) marks += call == "dirty 2" ? 1 : 0;
-        return marks;
-    }
     static std::string EventLogPath() { return GetDataFolder() + "eventlog"; }
     static std::string Send(const EventFields& fields) {
         return servlettest::Get(EventPath(fields));
     }
     static std::string SendPath(const std::string& path) { return servlettest::Get(path); }
-    static bool IsOk(const std::string& reply) { return reply.find("HTTP/1.1 200 OK\r\n") == 0; }
     static bool IsRefused(const std::string& reply) {
         return reply.find("HTTP/1.1 400 OK\r\n") == 0 && BodyOf(reply).empty();
     }
 
     testenv::ScopedTimeZone zone_{"UTC"};
-    testenv::ScopedConfig settings_{std::string("/Tournament/SharedKey=") +
-                                    servlettest::kTestSharedKey + "\n"};
-    testenv::ScopedDatabase database_;
-    GenericModel model_;
-    tournamenttest::RecordingOfficeView view_;
 };
 
 TEST_F(ScoreEventServletTest, GoodEventIsStoredAsGameTwoAndAnswered) {

@@ -65,24 +65,30 @@ namespace {
 
 std::atomic<int64_t> gSoundClockMs{0};
 
+// Registers the servlet made by make unless the path has one (the tournament controller's,
+// when a test made one); servlets live until the process ends, as in the program.
+void RegisterIfFree(const char* path, HttpServlet* (*make)()) {
+    if (FindServlet(path) == nullptr) RegisterServlet(path, make());
+}
+
+HelpSounds& TestHelpSounds() {
+    static HelpSounds* sounds = new HelpSounds(
+        TestSoundPlayer(), {"sounds/Beep.wav", "sounds/Beepone.wav", "sounds/Beeptwo.wav"},
+        HelpSounds::kDefaultGapMs, [] { return gSoundClockMs.load(); });
+    return *sounds;
+}
+
 }  // namespace
 
 void AdvanceSoundClockMs(int64_t ms) { gSoundClockMs += ms; }
 
 int StartServletTestServer() {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        // Servlets and sounds live until the process ends, as in the program.
-        static HelpSounds* sounds = new HelpSounds(
-            TestSoundPlayer(), {"sounds/Beep.wav", "sounds/Beepone.wav", "sounds/Beeptwo.wav"},
-            HelpSounds::kDefaultGapMs, [] { return gSoundClockMs.load(); });
-        RegisterServlet("/scoreevent", new ScoreEventServlet());
-        RegisterServlet("/namelist", new NameListServlet());
-        RegisterServlet("/helpmsg", new HelpMsgServlet(*sounds));
-        RegisterServlet("/pingmsg", new PingMsgServlet());
-        RegisterServlet("/tickertape", new TickerTapeServlet());
-    }
+    RegisterIfFree("/scoreevent", []() -> HttpServlet* { return new ScoreEventServlet(); });
+    RegisterIfFree("/namelist", []() -> HttpServlet* { return new NameListServlet(); });
+    RegisterIfFree("/helpmsg",
+                   []() -> HttpServlet* { return new HelpMsgServlet(TestHelpSounds()); });
+    RegisterIfFree("/pingmsg", []() -> HttpServlet* { return new PingMsgServlet(); });
+    RegisterIfFree("/tickertape", []() -> HttpServlet* { return new TickerTapeServlet(); });
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
     settings.listenAddress = "";
