@@ -9,6 +9,7 @@
 #include "controller/tournamentreports.h"
 #include "controller/tournamentstandings.h"
 #include "controller/tournamenttiming.h"
+#include "controller/tournamentwebbuild.h"
 #include "model/genericmodel.h"
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
@@ -355,8 +356,20 @@ TournamentReports& TournamentController::Reports() {
 
 // ==== web build ====
 
-void TournamentController::BuildWebStep() {
-    // Placeholder: one phase of the web-site build (pages, statistics, score sheets).
+bool TournamentController::BuildWebStep() {
+    if (webBuildState.load() <= 0 || webBuildState.load() > 5) return false;
+    if (!webBuild_) {
+        webBuild_ = std::make_unique<TournamentWebBuild>(
+            &gStatisticsMutex, [this](const std::string& name) { ComputeStatistic(name); });
+    }
+    webBuild_->Pages().SetLockWait(GetTournamentTiming().statisticsLockWaitMs);
+    std::string webRoot;
+    std::vector<std::string> webStatistics;
+    if (gTournamentModel != nullptr) {
+        webRoot = gTournamentModel->GetWebRoot();
+        webStatistics = gTournamentModel->GetWebStats();
+    }
+    return webBuild_->Step(webBuildState, webRoot, webStatistics);
 }
 
 // ==== schedules ====

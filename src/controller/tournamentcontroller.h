@@ -39,6 +39,7 @@
 class GenericController;
 class TournamentReports;
 class TournamentStandings;
+class TournamentWebBuild;
 
 // The statistics lock and its wait.
 extern RHMutex gStatisticsMutex;
@@ -139,8 +140,9 @@ class TournamentController {
     void RefreshQuizRows();
 
     // ==== web build ====
-    // One step of the web-site build.
-    void BuildWebStep();
+    // One phase of the web-site build (tournamentwebbuild.h) into the web root; true when a
+    // phase was performed, false when no build is under way.
+    bool BuildWebStep();
 
     // ==== schedules ====
     // Loads a schedule file into the schedule registry.
@@ -164,6 +166,7 @@ class TournamentController {
     std::unique_ptr<GenericController> matchController_;
     std::unique_ptr<TournamentStandings> standings_;
     std::unique_ptr<TournamentReports> reports_;
+    std::unique_ptr<TournamentWebBuild> webBuild_;
     int idleStepCounter_ = 0;
     int lastIdleStep_ = -1;
 };

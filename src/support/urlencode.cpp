@@ -34,3 +34,23 @@ std::string UrlEncodeHost(const std::string& host) {
     if (colon == std::string::npos) return UrlEncode(host);
     return UrlEncode(host.substr(0, colon)) + ":" + UrlEncode(host.substr(colon + 1));
 }
+
+std::string UrlEncodePathSegment(const std::string& segment) {
+    static const char kHex[] = "0123456789abcdef";
+    static const std::string kKeptMarks = "-._~!$&'()*+,;=@";
+    std::string out;
+    out.reserve(segment.size());
+    for (char ch : segment) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\0') break;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            kKeptMarks.find(ch) != std::string::npos) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0f];
+        }
+    }
+    return out;
+}

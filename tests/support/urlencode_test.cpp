@@ -27,4 +27,19 @@ TEST(UrlEncode, AHostKeepsTheColonBeforeItsPort) {
     EXPECT_EQ(UrlEncodeHost("a:b:c"), "a:b%3ac");
 }
 
+TEST(UrlEncode, APathSegmentKeepsWhatBrowsersSendAsItIs) {
+    struct Case {
+        std::string segment;
+        std::string encoded;
+    } cases[] = {
+        {"st._john's_(a)_schedule.html", "st._john's_(a)_schedule.html"},
+        {"a&b+c=d;e,f!g$h@i~j*", "a&b+c=d;e,f!g$h@i~j*"},
+        {"#1_team:_go", "%231_team%3a_go"},  // no fragment, no scheme
+        {"<x>\"y\" %?/`{|}", "%3cx%3e%22y%22%20%25%3f%2f%60%7b%7c%7d"},
+        {"\xc3\xa9", "%c3%a9"},
+        {std::string("ab\0cd", 5), "ab"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.encoded, UrlEncodePathSegment(c.segment)) << c.segment;
+}
+
 }  // namespace
