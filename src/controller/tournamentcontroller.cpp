@@ -363,13 +363,9 @@ bool TournamentController::BuildWebStep() {
             &gStatisticsMutex, [this](const std::string& name) { ComputeStatistic(name); });
     }
     webBuild_->Pages().SetLockWait(GetTournamentTiming().statisticsLockWaitMs);
-    std::string webRoot;
     std::vector<std::string> webStatistics;
-    if (gTournamentModel != nullptr) {
-        webRoot = gTournamentModel->GetWebRoot();
-        webStatistics = gTournamentModel->GetWebStats();
-    }
-    return webBuild_->Step(webBuildState, webRoot, webStatistics);
+    if (gTournamentModel != nullptr) webStatistics = gTournamentModel->GetWebStats();
+    return webBuild_->Step(webBuildState, CurrentWebRoot(), webStatistics);
 }
 
 // ==== schedules ====
