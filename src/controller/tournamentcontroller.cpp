@@ -8,6 +8,10 @@
 #include "controller/genericcontroller.h"
 #include "controller/tournamentreports.h"
 #include "controller/tournamentstandings.h"
+#include "controller/tournamentoffice.h"
+#include "controller/tournamentquizimport.h"
+#include "controller/tournamentschedules.h"
+#include "controller/tournamentselkinimport.h"
 #include "controller/tournamenttiming.h"
 #include "controller/tournamentwebbuild.h"
 #include "model/genericmodel.h"
@@ -35,6 +39,7 @@
 #include "support/usernotifier.h"
 #include "weblib/http.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 
 RHMutex gStatisticsMutex;
 TournamentController* gTournamentController = nullptr;
@@ -65,6 +70,8 @@ TournamentController::TournamentController() {
     InstallQuizListServlet();
     matchController_.reset(GenericController::CreateController());
     gController = matchController_.get();
+    quizImport_ = std::make_unique<TournamentQuizImport>();
+    office_ = std::make_unique<TournamentOffice>();
     RegisterServlets();
     gTournamentController = this;
 }
@@ -258,14 +265,122 @@ void TournamentController::DeleteQuiz(const std::string& tournament, const std::
     }
 }
 
-void TournamentController::AuditStep() {
-    // Placeholder: the audit pass over the stored quizzes, one quiz per step.
+bool TournamentController::AuditStep() {
+    switch (auditState.load()) {
+        case 1: {
+            int count = 0;
+            while (TDRRInfo::GetAt(count) != nullptr) ++count;
+            auditQuizCount_ = count;
+            auditNextIndex_ = count - 1;
+            ShowOfficeStatus(kStatusLoading, "Auditing Quizzes");
+            auditState.store(2);
+            return true;
+        }
+        case 2: {
+            if (auditNextIndex_ < 0) {
+                auditState.store(3);
+                return true;
+            }
+            const int index = auditNextIndex_--;
+            TDRRInfo* game = TDRRInfo::GetAt(index);
+            if (game == nullptr) return true;
+            ShowOfficeStatus(kStatusLoading, FormatText("Auditing Quizzes (%d/%d)",
+                                                        auditQuizCount_ - index, auditQuizCount_));
+            office_->AuditQuizByTdrri(game->GetTdrri());
+            return true;
+        }
+        case 3:
+            ShowOfficeStatus(kStatusLoading, "Auditing Quizzes Done");
+            auditState.store(0);
+            if (auditAgain.exchange(false)) auditState.store(1);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TournamentController::AddStatistic(const std::string& name) { office_->AddStatistic(name); }
+
+void TournamentController::DeleteStatistic(const std::string& name, int32_t tdrri) {
+    office_->DeleteStatistic(name, tdrri);
+}
+
+void TournamentController::AddBuilding(const std::string& name) { office_->AddBuilding(name); }
+
+void TournamentController::DeleteBuilding(const std::string& name) {
+    office_->DeleteBuilding(name);
+}
+
+void TournamentController::AddRoom(const std::string& building, const std::string& room) {
+    office_->AddRoom(building, room);
+}
+
+void TournamentController::DeleteRoom(const std::string& building, const std::string& room) {
+    office_->DeleteRoom(building, room);
+}
+
+void TournamentController::AuditQuiz(const std::string& tournament, const std::string& division,
+                                     const std::string& room, const std::string& round) {
+    office_->AuditQuiz(tournament, division, room, round);
+}
+
+void TournamentController::AuditQuizByTdrri(int32_t tdrri) { office_->AuditQuizByTdrri(tdrri); }
+
+void TournamentController::RequestResend(const std::string& tournament, const std::string& division,
+                                         const std::string& room, const std::string& round) {
+    office_->RequestResend(tournament, division, room, round);
+}
+
+void TournamentController::ResendQuizByTdrri(int32_t tdrri) { office_->ResendQuizByTdrri(tdrri); }
+
+void TournamentController::RenameTeamOrQuizzer(const std::string& statistic,
+                                               const std::string& oldTeam,
+                                               const std::string& oldQuizzer,
+                                               const std::string& newTeam,
+                                               const std::string& newQuizzer) {
+    office_->RenameTeamOrQuizzer(statistic, oldTeam, oldQuizzer, newTeam, newQuizzer);
+}
+
+bool TournamentController::QuizHasTeamOrQuizzer(int32_t tdrri, const std::string& team,
+                                                const std::string& quizzer) {
+    return office_->QuizHasTeamOrQuizzer(tdrri, team, quizzer);
 }
 
 // ==== imports ====
 
+bool TournamentController::ImportEventLine(const std::string& line, int& quizzesMet,
+                                           int& highestGame, const std::string& path,
+                                           int& eventsStored) {
+    return quizImport_->ImportEventLine(line, quizzesMet, highestGame, path, eventsStored);
+}
+
+int TournamentController::ImportQuizzesCsv(const std::string& path) {
+    return quizImport_->ImportQuizzesCsv(path);
+}
+
+void TournamentController::ReloadQuizzes() {
+    if (gTournamentModel != nullptr) gTournamentModel->LoadQuizzes();
+}
+
 void TournamentController::SelkinImportTick() {
-    // Placeholder: fetch and import the online results service's new events when switched on.
+    TournamentModel* model = gTournamentModel;
+    if (model == nullptr) return;
+    TournamentSelkinImport(*quizImport_, *model->GetProperties())
+        .Tick(model->GetSelkinImport(), model->GetSelkinDNS());
+}
+
+void TournamentController::FetchSelkinNameList() {
+    TournamentModel* model = gTournamentModel;
+    if (model == nullptr) return;
+    TournamentSelkinImport(*quizImport_, *model->GetProperties())
+        .FetchNameList(model->GetSelkinDNS());
+}
+
+void TournamentController::ImportSelkinEvents() {
+    TournamentModel* model = gTournamentModel;
+    if (model == nullptr) return;
+    TournamentSelkinImport(*quizImport_, *model->GetProperties())
+        .ImportEvents(model->GetSelkinDNS());
 }
 
 // ==== standings ====
@@ -370,8 +485,24 @@ bool TournamentController::BuildWebStep() {
 
 // ==== schedules ====
 
-void TournamentController::LoadSchedules(const std::string& path) {
-    // Placeholder: read the schedule file into the schedule registry.
+int TournamentController::LoadSchedules(const std::string& path) {
+    return TournamentSchedules::LoadSchedules(path);
+}
+
+bool TournamentController::ImportScheduleCsv(const std::string& path) {
+    return TournamentSchedules::ImportScheduleCsv(path);
+}
+
+int TournamentController::ExportScheduleCsv(const std::string& path) {
+    return TournamentSchedules::ExportScheduleCsv(path);
+}
+
+void TournamentController::GenerateTestTournament() {
+    TournamentSchedules::GenerateTestTournament();
+}
+
+int TournamentController::ConvertScheduleCsv2008(const std::string& path) {
+    return TournamentSchedules::ConvertScheduleCsv2008(path);
 }
 
 // ==== mail ====

@@ -30,6 +30,7 @@
 // a database bracket is ever held across network I/O or a wait for the user.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ class GenericController;
 class TournamentReports;
 class TournamentStandings;
 class TournamentWebBuild;
+class TournamentOffice;
+class TournamentQuizImport;
 
 // The statistics lock and its wait.
 extern RHMutex gStatisticsMutex;
@@ -101,17 +104,49 @@ class TournamentController {
     void RequestAudit(bool fromScoreEvent);
 
     // ==== office operations ====
+    // Statistics, buildings, rooms and stored quizzes (controller/tournamentoffice.h). Main
+    // thread.
+    void AddStatistic(const std::string& name);
+    void DeleteStatistic(const std::string& name, int32_t tdrri);
+    void AddBuilding(const std::string& name);
+    void DeleteBuilding(const std::string& name);
+    void AddRoom(const std::string& building, const std::string& room);
+    void DeleteRoom(const std::string& building, const std::string& room);
+    void AuditQuiz(const std::string& tournament, const std::string& division,
+                   const std::string& room, const std::string& round);
+    void AuditQuizByTdrri(int32_t tdrri);
+    void RequestResend(const std::string& tournament, const std::string& division,
+                       const std::string& room, const std::string& round);
+    void ResendQuizByTdrri(int32_t tdrri);
+    void RenameTeamOrQuizzer(const std::string& statistic, const std::string& oldTeam,
+                             const std::string& oldQuizzer, const std::string& newTeam,
+                             const std::string& newQuizzer);
+    bool QuizHasTeamOrQuizzer(int32_t tdrri, const std::string& team, const std::string& quizzer);
     // Removes the game (names compared without regard to case) from the registry, its events
     // and its games row from the database, and from every statistic and its statitems row.
     // A game the registry does not hold is left alone.
     void DeleteQuiz(const std::string& tournament, const std::string& division,
                     const std::string& room, const std::string& round);
-    // One step of the audit pass.
-    void AuditStep();
+    // One step of the audit pass: state 1 counts the games and shows "Auditing Quizzes", state
+    // 2 audits one game (from the last registered to the first) and shows "Auditing Quizzes
+    // (%d/%d)", state 3 shows "Auditing Quizzes Done" and ends the pass, or starts another
+    // when auditAgain was set. False when no pass is under way.
+    bool AuditStep();
 
     // ==== imports ====
-    // The online results service's tick of the timed work.
+    // Quiz files and event lines (controller/tournamentquizimport.h), main thread unless said.
+    // One event line inside the caller's database bracket (the calling thread's).
+    bool ImportEventLine(const std::string& line, int& quizzesMet, int& highestGame,
+                         const std::string& path, int& eventsStored);
+    // A quiz CSV file in one transaction; the number of quizzes met.
+    int ImportQuizzesCsv(const std::string& path);
+    // Refills the games registry from table games.
+    void ReloadQuizzes();
+    // The online results service (controller/tournamentselkinimport.h), on the background
+    // work's thread: the minute's tick, the name list and one events request.
     void SelkinImportTick();
+    void FetchSelkinNameList();
+    void ImportSelkinEvents();
 
     // ==== standings ====
     // Marks the statistic for computing again (controller/tournamentstandings.h).
@@ -145,8 +180,18 @@ class TournamentController {
     bool BuildWebStep();
 
     // ==== schedules ====
-    // Loads a schedule file into the schedule registry.
-    void LoadSchedules(const std::string& path);
+    // The schedule file and registry (controller/tournamentschedules.h). Main thread.
+    // Loads a schedule file into the schedule registry; the number of lines read.
+    int LoadSchedules(const std::string& path);
+    // Imports a chosen schedule file as the data folder's "namesched.src" and loads it; true
+    // when it was copied and loaded whole.
+    bool ImportScheduleCsv(const std::string& path);
+    // Writes the schedule registry to path; 0 when written, -1 otherwise.
+    int ExportScheduleCsv(const std::string& path);
+    // Writes the test tournament's schedule file.
+    void GenerateTestTournament();
+    // Appends one 2008 source spreadsheet's schedule rows to the data folder's "output".
+    int ConvertScheduleCsv2008(const std::string& path);
 
     // ==== mail ====
     // Mails a help request (every chat message) to the general coordinator and to the
@@ -167,6 +212,13 @@ class TournamentController {
     std::unique_ptr<TournamentStandings> standings_;
     std::unique_ptr<TournamentReports> reports_;
     std::unique_ptr<TournamentWebBuild> webBuild_;
+    // The line import, shared by the file import (main thread) and the online-service import
+    // (background work); both use it only while they hold the database bracket.
+    std::unique_ptr<TournamentQuizImport> quizImport_;
+    std::unique_ptr<TournamentOffice> office_;
+    // The audit pass: games counted at its start and the registry index audited next.
+    int auditQuizCount_ = 0;
+    int auditNextIndex_ = -1;
     int idleStepCounter_ = 0;
     int lastIdleStep_ = -1;
 };

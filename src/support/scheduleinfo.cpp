@@ -119,8 +119,10 @@ void ScheduleInfo::RemoveMarked() {
     Registry<ScheduleInfo>& registry = Schedule();
     RegistryLock lock = registry.Lock();
     if (!lock.IsLocked()) return;
-    // The marked entries themselves go, even when an unmarked entry shares their time and room.
-    std::erase_if(registry.Records(), [](const ScheduleInfo* s) { return s->mark_; });
+    // The marked entries themselves go, even when an unmarked entry shares their time and room;
+    // they are retired, not freed, since another thread may still hold one.
+    while (registry.TakeOut([](const ScheduleInfo& s) { return s.mark_; })) {
+    }
 }
 
 void ScheduleInfo::RetireAll() { Schedule().RetireAll(); }

@@ -1,0 +1,52 @@
+#pragma once
+
+// Reading score events recorded elsewhere into the tournament database: the quiz CSV files
+// that every machine exports (one line per event) and the event lines of the online results
+// service, which have the same layout.
+//
+// An event line has the fields, separated by commas, texts optionally in apostrophes (two
+// apostrophes inside stand for one, as the export writes them):
+//   0 Key4Server, 1 tournament, 2 division, 3 room, 4 round, 5 question, 6 event number,
+//   7 name, 8 team, 9 quizzer, 10 event code, 11 parm1, 12 parm2, 13 time stamp, 14 digest.
+// Fields 1 to 4 and 13 are required. A line ends at "\n" or "\r\n".
+//
+// A line's game is found in the games registry by its four names (any letter case), else in
+// table games; otherwise a new game is made with the number after the highest in use, never
+// below 2, inserted inside the caller's transaction, and registered only once its row is
+// written. A game insert that fails deletes nothing and registers nothing. The event is then
+// stored (inserted, else the stored row of the same game, question, event number and digest
+// updated).
+//
+// The object keeps the last game key (the four names of the last line imported) for the life
+// of the process, shared by the file import and the online-service import: a change of it
+// counts as another quiz met.
+//
+// Threads: ImportEventLine runs on the thread that holds the database bracket (the main
+// thread's file import or the background work's service import); the last game key is only
+// touched while that bracket is held. ImportQuizzesCsv runs on the main thread.
+
+#include <string>
+#include <vector>
+
+class TournamentQuizImport {
+  public:
+    // Imports one line. The caller holds a database bracket. quizzesMet, highestGame and
+    // eventsStored are the caller's counters (see above); newGames receives the numbers of
+    // games this call registered. False when the line was refused or its game could not be
+    // stored; true otherwise, also when the event itself was not stored.
+    bool ImportEventLine(const std::string& line, int& quizzesMet, int& highestGame,
+                         const std::string& path, int& eventsStored,
+                         std::vector<int>* newGames = nullptr);
+
+    // Imports every line of the file in one transaction with a cancellable progress display
+    // and returns the number of quizzes met. When the transaction cannot be committed nothing
+    // of the file is kept (the games it registered are taken out again), the user is told,
+    // and 0 is returned.
+    int ImportQuizzesCsv(const std::string& path);
+
+  private:
+    std::string lastTournament_;
+    std::string lastDivision_;
+    std::string lastRoom_;
+    std::string lastRound_;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+// The tournament's schedule file and the schedule registry.
+//
+// The schedule file ("namesched.src" in the data folder) is plain text, one record per line,
+// fields separated by commas and optionally in double quotes (read with GetCsvField; the
+// writers quote every field). A line whose field 0 is a round time is a schedule row:
+//
+//   round time ("YYYY-MM-DD-hh:mm:ss.000000", local time), tournament, division, room, round,
+//   team 1, team 2, team 3, quizmaster, content judge, scorekeeper, statistic names...
+//
+// Every other line is a name row (team, quizzer), which the server ignores and the room
+// machines read for their name lists. Lines are read at most kScheduleLineLength characters
+// at a time; a longer line is read in pieces, each counted as a line.
+//
+// The schedule registry (ScheduleInfo) is keyed by round time and room. Loading a file
+// updates the entries it names and adds the others; an import sweeps out the entries that the
+// new file no longer holds, but only when every copied line was loaded.
+//
+// Main thread only (progress goes through CurrentProgressSink). Files are written to the data
+// folder (GetDataFolder); the one-season converter reads the data folder's "q2008" folder and
+// appends to its "output" file.
+
+#include <cstdint>
+#include <string>
+
+// The longest piece of a line that one read takes.
+inline constexpr size_t kScheduleLineLength = 32764;
+
+class TournamentSchedules {
+  public:
+    // Copies path to "namesched.next", moves "namesched.src" to "namesched.prev" and the copy
+    // into its place, then loads it and sweeps the entries that the file no longer holds.
+    // True when the copy was written whole and every copied line was loaded. A source that
+    // cannot be read, or a copy that cannot be written, leaves "namesched.src" as it was.
+    static bool ImportScheduleCsv(const std::string& path);
+
+    // Reads the schedule rows of the file into the registry under a database bracket, with a
+    // cancellable progress display. Returns the number of lines processed (0 when the file
+    // cannot be opened).
+    static int LoadSchedules(const std::string& path);
+
+    // Writes every registry entry as a schedule row (every field quoted) to path. 0 when
+    // written, -1 when the file could not be written.
+    static int ExportScheduleCsv(const std::string& path);
+
+    // Writes "namesched.src" afresh with a test tournament: 100 teams of 5 quizzers, every
+    // pair of teams meeting once, no team twice in a round, rounds every 30 minutes from
+    // 08:00 on 2006-06-01 (07:30 to 20:30 each day). The registry is not reloaded.
+    static void GenerateTestTournament();
+
+    // Appends the schedule rows of one source spreadsheet of the 2008 season (the data
+    // folder's "q2008" folder) to the data folder's "output" file. 0 when done, -1 when the
+    // source or the output cannot be opened.
+    static int ConvertScheduleCsv2008(const std::string& path);
+
+    // The round time of a schedule row's field 0, seconds since 1970; 0 when the field is
+    // not a round time (16 characters or fewer, or no positive time). Seconds are taken as 0.
+    static int64_t ParseRoundTime(const std::string& field);
+
+    // The round time written as the schedule file has it,
+    // "%4.4d-%2.2d-%2.2d-%2.2d:%2.2d:%2.2d.000000" in local time.
+    static std::string FormatRoundTime(int64_t roundTime);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+// Reading a text file line by line in pieces of bounded length, the way the schedule and quiz
+// imports count and read their lines: a piece ends after a line feed or after the given number
+// of characters, whichever comes first, so a longer line is read (and counted) as several.
+// NUL bytes are kept. Any thread; the FILE is the caller's.
+
+#include <cstdio>
+#include <string>
+
+class TextLineReader {
+  public:
+    // Reads the next piece into piece, line feed included; false at the end of the file.
+    static bool ReadPiece(FILE* file, size_t maxChars, std::string& piece);
+    // Counts the pieces from the current position to the end, then goes back to where it was.
+    static int CountPieces(FILE* file, size_t maxChars);
+    // The piece without its trailing carriage returns and line feeds.
+    static std::string StripLineEnd(const std::string& piece);
+};

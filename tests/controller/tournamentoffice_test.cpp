@@ -1,0 +1,193 @@
+#include "controller/tournamentoffice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/tournamentcontroller.h"
+#include "controller/tournamentfixture.h"
+#include "support/bldginfo.h"
+#include "support/roominfo.h"
+#include "support/scheduleinfo.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "support/usernotifier.h"
+
+namespace {
+
+using tournamenttest::RecordingOfficeView;
+using tournamenttest::Tournament;
+
+// Records the message boxes the office shows.
+class RecordingBoxes : public UserNotifier {
+  public:
+    RecordingBoxes() { SetUserNotifier(this); }
+    ~RecordingBoxes() override { SetUserNotifier(nullptr); }
+    int ShowMessage(const std::string& text, const std::string& title, int) override {
+        shown.push_back(title + ": " + text);
+        return 0;
+    }
+    std::vector<std::string> shown;
+};
+
+class TournamentOfficeTest : public ::testing::Test {
+  protected:
+    void SetUp() override { controller_ = &tournament_.MakeController(); }
+
+    // A registered game of the Nazarene rules with two teams.
+    void AddGame(int tdrri, const std::string& room, const std::string& teamA,
+                 const std::string& teamB) {
+        ASSERT_TRUE(tournament_.Database().InsertGame(tdrri, "Spring", "Senior", room, "R1"));
+        ASSERT_TRUE(tournament_.Database().InsertEvents(tdrri, {{1, 0, teamA, 0, 0, "TN"},
+                                                                {1, 1, teamB, 1, 0, "TN"},
+                                                                {1, 2, "Ann", 0, 0, "QN"},
+                                                                {1, 3, "Bob", 1, 0, "QN"},
+                                                                {1, 4, "Ann", 0, 0, "TC"}}));
+        TDRRInfo::Add(new TDRRInfo("Spring", "Senior", room, "R1", "", tdrri));
+    }
+    std::vector<std::string> Rows(const char* sql) { return tournament_.Database().Rows(sql); }
+
+    Tournament tournament_;
+    TournamentController* controller_ = nullptr;
+    RecordingBoxes boxes_;
+};
+
+TEST_F(TournamentOfficeTest, StatisticsBuildingsAndRoomsChangeRegistryAndTableTogether) {
+    controller_->AddStatistic("Prelims");
+    controller_->AddStatistic("Prelims");
+    EXPECT_NE(nullptr, StatInfo::FindByName("Prelims"));
+    EXPECT_EQ((std::vector<std::string>{"Error: Unable to add statistic.  Duplicate?"}),
+              boxes_.shown);
+
+    controller_->AddBuilding("North");
+    controller_->AddRoom("north", "Room 1");
+    controller_->AddRoom("North", "ROOM 1");
+    ASSERT_NE(nullptr, BldgInfo::FindByName("North"));
+    EXPECT_EQ("Room 1", BldgInfo::FindByName("North")->GetRoomName(1));
+    EXPECT_EQ((std::vector<std::string>{"North|North", "North|Room 1"}),
+              Rows("select bldg, room from bldgroom order by room"));
+    EXPECT_EQ(2u, boxes_.shown.size());
+
+    controller_->DeleteRoom("North", "room 1");
+    EXPECT_EQ("", BldgInfo::FindByName("North")->GetRoomName(1));
+    controller_->DeleteBuilding("North");
+    controller_->DeleteStatistic("Prelims", -1);
+    EXPECT_EQ(nullptr, BldgInfo::FindByName("North"));
+    EXPECT_EQ(nullptr, StatInfo::FindByName("Prelims"));
+    EXPECT_TRUE(Rows("select * from bldgroom").empty());
+    EXPECT_TRUE(Rows("select * from statitems").empty());
+}
+
+TEST_F(TournamentOfficeTest, AHundredthRoomIsRefusedBeforeAnythingIsWritten) {
+    controller_->AddBuilding("Hall");
+    for (int i = 1; i <= 99; ++i) controller_->AddRoom("Hall", "Room " + std::to_string(i));
+    EXPECT_TRUE(boxes_.shown.empty());
+    controller_->AddRoom("Hall", "Room 100");
+    ASSERT_EQ(1u, boxes_.shown.size());
+    EXPECT_NE(std::string::npos, boxes_.shown[0].find("99 rooms"));
+    EXPECT_EQ("100", Rows("select count(*) from bldgroom").at(0));
+}
+
+TEST_F(TournamentOfficeTest, AnAuditPassVisitsTheGamesFromTheLastRegisteredToTheFirst) {
+    RecordingOfficeView view;
+    AddGame(2, "A", "Eagles", "Hawks");
+    AddGame(3, "B", "Owls", "Crows");
+    AddGame(4, "C", "Doves", "Jays");
+    for (int tdrri = 2; tdrri <= 4; ++tdrri) TDRRInfo::FindByTdrri(tdrri)->SetQuestion(-7);
+    auto audited = [] {
+        std::string which;
+        for (int tdrri = 2; tdrri <= 4; ++tdrri) {
+            if (TDRRInfo::FindByTdrri(tdrri)->GetQuestion() != -7) which += std::to_string(tdrri);
+        }
+        return which;
+    };
+
+    controller_->RequestAudit(false);
+    std::vector<std::string> progress;
+    EXPECT_TRUE(controller_->AuditStep());  // counts
+    progress.push_back(audited());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(controller_->AuditStep());
+        progress.push_back(audited());
+    }
+    EXPECT_EQ((std::vector<std::string>{"", "4", "34", "234"}), progress);
+    // A score event arriving during the pass asks for exactly one more; two ask no more.
+    controller_->RequestAudit(true);
+    controller_->RequestAudit(true);
+    EXPECT_TRUE(controller_->AuditStep());  // index below 0: done
+    EXPECT_TRUE(controller_->AuditStep());  // reports and starts the pass asked for
+    EXPECT_EQ(1, controller_->auditState.load());
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(controller_->AuditStep());
+    EXPECT_EQ(0, controller_->auditState.load());
+    EXPECT_FALSE(controller_->AuditStep());
+
+    std::vector<std::string> shown;
+    for (const std::string& call : view.Calls()) {
+        if (call.rfind("status 3 Auditing", 0) == 0) shown.push_back(call.substr(9));
+    }
+    const std::vector<std::string> pass = {"Auditing Quizzes", "Auditing Quizzes (1/3)",
+                                           "Auditing Quizzes (2/3)", "Auditing Quizzes (3/3)",
+                                           "Auditing Quizzes Done"};
+    std::vector<std::string> twice = pass;
+    twice.insert(twice.end(), pass.begin(), pass.end());
+    EXPECT_EQ(twice, shown);
+}
+
+TEST_F(TournamentOfficeTest, AnAuditFilesTheGameIntoTheScheduledStatisticsOnce) {
+    AddGame(2, "A", "Eagles", "Hawks");
+    controller_->AddStatistic("Prelims");
+    ScheduleInfo::Add(new ScheduleInfo(1000, "spring", "SENIOR", "a", "r1", {"Eagles", "Hawks"}, {},
+                                       {"Prelims", "No Such Statistic"}));
+    controller_->AuditQuizByTdrri(2);
+    controller_->AuditQuizByTdrri(2);
+    EXPECT_EQ((std::vector<int32_t>{2}), StatInfo::FindByName("Prelims")->GetGames());
+    EXPECT_EQ((std::vector<std::string>{"Prelims|-1", "Prelims|2"}),
+              Rows("select statname, tdrri from statitems order by tdrri"));
+    TDRRInfo* game = TDRRInfo::FindByTdrri(2);
+    EXPECT_FALSE(game->IsDone());  // question 1 of 20: not finished
+}
+
+TEST_F(TournamentOfficeTest, RenamesReachTheStatisticsGamesAndNothingElse) {
+    AddGame(2, "A", "Eagles", "Hawks");
+    AddGame(3, "B", "EAGLES", "Owls");
+    AddGame(4, "C", "Eagles", "Crows");  // not in the statistic
+    controller_->AddStatistic("Prelims");
+    StatInfo::FindByName("Prelims")->AddGame(2);
+    StatInfo::FindByName("Prelims")->AddGame(3);
+
+    controller_->RenameTeamOrQuizzer("Prelims", "eagles", "", "Falcons", "");
+    EXPECT_EQ((std::vector<std::string>{"2|Falcons", "2|Hawks", "3|Falcons", "3|Owls", "4|Eagles",
+                                        "4|Crows"}),
+              Rows("select tdrri, name from quiz where tdrri >= 2 and event = 'TN' "
+                   "order by tdrri, eventnum"));
+
+    controller_->RenameTeamOrQuizzer("Prelims", "Falcons", "ann", "Falcons", "Anne");
+    EXPECT_EQ((std::vector<std::string>{"2|Anne", "2|Anne", "3|Anne", "3|Anne", "4|Ann", "4|Ann"}),
+              Rows("select tdrri, name from quiz where tdrri >= 2 and team = 0 and event <> 'TN' "
+                   "order by tdrri, eventnum"));
+    EXPECT_TRUE(controller_->QuizHasTeamOrQuizzer(2, "falcons", "ANNE"));
+    EXPECT_TRUE(controller_->QuizHasTeamOrQuizzer(4, "Crows", ""));
+    EXPECT_FALSE(controller_->QuizHasTeamOrQuizzer(4, "Falcons", ""));
+}
+
+TEST_F(TournamentOfficeTest, AResendGoesToEveryMachineOfTheRoomOnce) {
+    RoomInfo first("k1", "North/Room 1", "Spring", "Senior", "Room 1", "R1", "10.0.0.5");
+    RoomInfo second("k2", "North/Room 1b", "Spring", "Senior", "ROOM 1", "R1", "10.0.0.6");
+    RoomInfo other("k3", "North/Room 2", "Spring", "Senior", "Room 2", "R1", "10.0.0.7");
+    RoomInfo::Add(&first);
+    RoomInfo::Add(&second);
+    RoomInfo::Add(&other);
+    struct ClearRooms {
+        ~ClearRooms() { RoomInfo::Clear(); }
+    } clearRooms;
+    controller_->RequestResend("Spring", "Senior", "Room 1", "R 1");
+    controller_->RequestResend("Spring", "Senior", "Room 1", "R 1");
+    const std::string command =
+        "quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Room+1&round=R+1\n";
+    EXPECT_EQ(command, RoomInfo::FindByKey("k1")->TakePendingCommands());
+    EXPECT_EQ(command, RoomInfo::FindByKey("k2")->TakePendingCommands());
+    EXPECT_EQ("", RoomInfo::FindByKey("k3")->TakePendingCommands());
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "controller/tournamentquizimport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/tournamentcontroller.h"
+#include "controller/tournamentfixture.h"
+#include "controller/tournamentselkinimport.h"
+#include "model/tournamentmodel.h"
+#include "support/database.h"
+#include "support/gametables.h"
+#include "support/propitems.h"
+#include "support/scriptedpeer.h"
+#include "support/tdrrinfo.h"
+#include "testlib/testfiles.h"
+
+namespace {
+
+using tournamenttest::Tournament;
+
+// One line as the quiz export writes it.
+std::string ExportLine(const std::string& room, int question, int eventnum, const std::string& name,
+                       const std::string& code, const std::string& digest = "") {
+    std::string line = "'key','Spring','Senior','" + room + "','R1','" + std::to_string(question) +
+                       "','" + std::to_string(eventnum) + "','" + name + "',0,0,'" + code +
+                       "','','','2009-03-14-10.22.33.000000'";
+    if (!digest.empty()) line += ",'" + digest + "'";
+    return line;
+}
+
+class TournamentQuizImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override { tournament_.MakeController(); }
+
+    int Count(const char* sql) { return std::stoi(tournament_.Database().Rows(sql).at(0)); }
+    int Games() { return Count("select count(*) from games where tdrri >= 2"); }
+    int Events() { return Count("select count(*) from quiz where tdrri >= 2"); }
+
+    Tournament tournament_;
+    TournamentQuizImport import_;
+    std::string file_ = testenv::Root() + "/quizzes.csv";
+};
+
+TEST_F(TournamentQuizImportTest, ANameWithAnApostropheAndACommaSurvivesExportAndTwoImports) {
+    testenv::ScopedDatabase& db = tournament_.Database();
+    ASSERT_TRUE(db.InsertGame(2, "Spring", "Senior", "Room 1", "R1"));
+    ASSERT_TRUE(db.InsertGame(3, "Spring", "Senior", "Room 2", "R1"));
+    ASSERT_TRUE(db.InsertEvents(2, {{1, 0, "O'Brien, Jr.", 0, 0, "TN"},
+                                    {1, 1, "Ann \"Q\" Lee", 0, 0, "QN"},
+                                    {2, 0, "Ann \"Q\" Lee", 0, 0, "TC"}}));
+    ASSERT_TRUE(db.InsertEvents(3, {{1, 0, "Hawks", 0, 0, "TN"}}));
+    ASSERT_EQ(2, ExportQuizzesNoProgress(db.Path(), file_, 0, 4102444800));
+
+    // Another tournament file takes the export in.
+    ASSERT_TRUE(db.Execute("delete from quiz where tdrri >= 2"));
+    ASSERT_TRUE(db.Execute("delete from games where tdrri >= 2"));
+    Tournament::EmptyRegistries();
+    EXPECT_EQ(2, import_.ImportQuizzesCsv(file_));
+    EXPECT_EQ(2, Games());
+    EXPECT_EQ(4, Events());
+    const std::vector<std::string> names = db.Rows(
+        "select q.name from quiz q join games g on g.tdrri = q.tdrri where g.room = 'Room 1' "
+        "order by q.question, q.eventnum");
+    EXPECT_EQ((std::vector<std::string>{"O'Brien, Jr.", "Ann \"Q\" Lee", "Ann \"Q\" Lee"}), names);
+
+    // Again: every line finds its game and its stored row (the two quizzes are met again).
+    EXPECT_EQ(2, import_.ImportQuizzesCsv(file_));
+    EXPECT_EQ(2, Games());
+    EXPECT_EQ(4, Events());
+    EXPECT_EQ((std::vector<std::string>{"2", "3"}),
+              db.Rows("select tdrri from games where tdrri >= 2 order by tdrri"));
+}
+
+TEST_F(TournamentQuizImportTest, LinesAreTakenOrRefusedByTheirFields) {
+    ASSERT_TRUE(tournament_.Database().InsertGame(2, "Spring", "Senior", "Room 1", "R1"));
+    TDRRInfo::Add(new TDRRInfo("Spring", "Senior", "Room 1", "R1", "", 2));
+    struct Case {
+        std::string line;
+        bool accepted;
+        int games;
+        int events;
+    } cases[] = {
+        // Without a round, or without a time stamp: nothing stored.
+        {"'k','Spring','Senior','Room 1','','1','0','Eagles',0,0,'TN','','',"
+         "'2009-03-14-10.22.33.000000'",
+         false, 1, 0},
+        {"'k','Spring','Senior','Room 1','R1','1','0','Eagles',0,0,'TN','','',''", false, 1, 0},
+        // Another letter case finds the game; a CR LF ending is no part of a field.
+        {"'k','SPRING','senior','room 1','r1','1','0','Eagles',0,0,'TN','','',"
+         "'2009-03-14-10.22.33.000000'\r\n",
+         true, 1, 1},
+        // A new game gets the next number.
+        {ExportLine("Room 9", 1, 0, "Hawks", "TN", "abc123"), true, 2, 2},
+    };
+    const std::string path = GetDatabasePath();
+    int quizzes = 0;
+    int highest = 2;
+    int stored = 0;
+    for (const Case& c : cases) {
+        DbBracket db(__FILE__, __LINE__);
+        EXPECT_EQ(c.accepted, import_.ImportEventLine(c.line, quizzes, highest, path, stored))
+            << c.line;
+        ASSERT_TRUE(db.Close());
+        EXPECT_EQ(c.games, Games()) << c.line;
+        EXPECT_EQ(c.events, Events()) << c.line;
+    }
+    EXPECT_EQ(3, highest);
+    EXPECT_EQ(2, stored);
+    EXPECT_EQ((std::vector<std::string>{"2009-03-14-10.22.33.000000|abc123"}),
+              tournament_.Database().Rows("select ts, md5digest from quiz where tdrri = 3"));
+    ASSERT_NE(nullptr, TDRRInfo::FindByTdrri(3));
+    EXPECT_EQ("Room 9", TDRRInfo::FindByTdrri(3)->GetRoom());
+}
+
+TEST_F(TournamentQuizImportTest, EveryChangeOfGameCountsAsAQuizAndNumbersStartAtTwo) {
+    ASSERT_TRUE(testenv::WriteFile(file_, ExportLine("A", 1, 0, "Eagles", "TN") + "\n" +
+                                              ExportLine("B", 1, 0, "Hawks", "TN") + "\n" +
+                                              ExportLine("A", 1, 1, "Ann", "QN") + "\n" + "\n"));
+    EXPECT_EQ(3, import_.ImportQuizzesCsv(file_));
+    EXPECT_EQ((std::vector<std::string>{"2|A", "3|B"}),
+              tournament_.Database().Rows("select tdrri, room from games where tdrri >= 2 "
+                                          "order by tdrri"));
+    EXPECT_EQ(3, Events());
+    EXPECT_EQ(0, import_.ImportQuizzesCsv(testenv::Root() + "/missing.csv"));
+}
+
+// ---- the online results service ----
+
+class SelkinImportTest : public TournamentQuizImportTest {
+  protected:
+    PropItems& Properties() { return *tournament_.Model().GetProperties(); }
+    std::string Host(const ScriptedPeer& peer) {
+        return "127.0.0.1:" + std::to_string(peer.Port());
+    }
+    static std::string Reply(const std::string& body) {
+        return HttpReply("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n", body);
+    }
+};
+
+TEST_F(SelkinImportTest, AWholeReplyIsStoredAndMovesThePositionToItsLastKey) {
+    const std::string body =
+        ExportLine("A", 1, 0, "Eagles", "TN") + "\r\n" + ExportLine("A", 1, 1, "Ann", "QN") + "\n" +
+        ExportLine("B", 1, 0, "Hawks", "TN") + "\n" + "sha1sum=0123abcd\nLastKey=5123\n";
+    ScriptedPeer peer([&](const std::string&) { return Reply(body); });
+    TournamentSelkinImport selkin(import_, Properties());
+
+    selkin.ImportEvents(Host(peer));
+    EXPECT_EQ("5123", Properties().Get(kPropSelkinLastKey));
+    EXPECT_EQ(3, Events());
+    EXPECT_EQ(2, Games());
+
+    selkin.ImportEvents(Host(peer));
+    std::vector<std::string> requests = peer.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0u, requests[0].find("GET /getevents?limit=10000&ikey=-1000 "));
+    EXPECT_EQ(0u, requests[1].find("GET /getevents?limit=10000&ikey=4123 "));
+    // Events received twice are stored once.
+    EXPECT_EQ(3, Events());
+}
+
+TEST_F(SelkinImportTest, AReplyNotStoredWholeLeavesThePositionWhereItWas) {
+    const std::string refused =
+        "'k','Spring','Senior','A','','1','0','X',0,0,'TN','','',"
+        "'2009-03-14-10.22.33.000000'\n";
+    const std::string good = ExportLine("A", 1, 0, "Eagles", "TN") + "\n";
+    const std::string control = "sha1sum=ab\nLastKey=6000\n";
+    struct Case {
+        const char* what;
+        std::string reply;
+        int events;
+    } cases[] = {
+        {"a refused line", Reply(good + refused + control), 1},
+        {"a body cut short",
+         HttpReply("200 OK", "Content-Length: 500\r\n", (good + control).substr(0, 40)), 0},
+        {"two gigabytes announced", HttpReply("200 OK", "Content-Length: 2147483648\r\n", good), 0},
+        {"no LastKey", Reply(good), 1},
+        {"a status other than 200", HttpReply("404 Not Found", "", ""), 0},
+    };
+    for (const Case& c : cases) {
+        Properties().Set(kPropSelkinLastKey, "100", true);
+        ASSERT_TRUE(tournament_.Database().Execute("delete from quiz where tdrri >= 2"));
+        ScriptedPeer peer([&](const std::string&) { return c.reply; });
+        TournamentSelkinImport(import_, Properties()).ImportEvents(Host(peer));
+        EXPECT_EQ("100", Properties().Get(kPropSelkinLastKey)) << c.what;
+        EXPECT_EQ(c.events, Events()) << c.what;
+    }
+}
+
+TEST_F(SelkinImportTest, SwitchedOffItAsksTheServiceNothing) {
+    ScriptedPeer peer([&](const std::string&) { return Reply("LastKey=9\n"); });
+    TournamentSelkinImport selkin(import_, Properties());
+    selkin.Tick(false, Host(peer));
+    EXPECT_TRUE(peer.Requests().empty());
+
+    selkin.Tick(true, Host(peer));
+    std::vector<std::string> requests = peer.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0u, requests[0].find("GET /namelist "));
+    EXPECT_EQ(0u, requests[1].find("GET /getevents?"));
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include "controller/tournamentschedules.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controller/tournamentfixture.h"
+#include "support/csvfield.h"
+#include "support/database.h"
+#include "support/scheduleinfo.h"
+#include "support/usernotifier.h"
+#include "testlib/scopedtimezone.h"
+#include "testlib/testfiles.h"
+
+namespace {
+
+using tournamenttest::Tournament;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> ScheduleRooms() {
+    std::vector<std::string> rooms;
+    for (int i = 0; ScheduleInfo::GetAt(i) != nullptr; ++i) {
+        rooms.push_back(ScheduleInfo::GetAt(i)->GetRoom());
+    }
+    return rooms;
+}
+
+std::string Row(const std::string& time, const std::string& room, const std::string& extra = "") {
+    return "\"" + time + "\",\"T\",\"D\",\"" + room +
+           "\",\"R1\",\"Eagles\",\"Hawks\",\"\",\"QM\"," + "\"CJ\",\"SK\",\"Prelims\"" + extra +
+           "\r\n";
+}
+
+std::string NameRows(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\"Eagles\",\"Quizzer " + std::to_string(i) + "\"\n";
+    return text;
+}
+
+// Answers every progress update with "abort" from the given value on.
+class AbortingProgress : public ProgressSink {
+  public:
+    explicit AbortingProgress(int abortAt) : abortAt_(abortAt) { SetProgressSink(this); }
+    ~AbortingProgress() override { SetProgressSink(nullptr); }
+    void Begin(const std::string&, const std::string&, int) override {}
+    bool Update(int value, const std::string&) override { return value < abortAt_; }
+    void End() override {}
+
+  private:
+    int abortAt_;
+};
+
+class TournamentSchedulesTest : public ::testing::Test {
+  protected:
+    testenv::ScopedTimeZone zone_{"America/Chicago"};
+    Tournament tournament_;
+    std::string source_ = testenv::Root() + "/chosen.csv";
+};
+
+TEST_F(TournamentSchedulesTest, ImportLoadsEveryLineAndSweepsQuizzesTheNewFileDrops) {
+    const std::string first = Row("2006-06-01-08:00:00.000000", "Room 1") +
+                              Row("2006-06-01-08:00:00.000000", "Room 2") +
+                              Row("2006-06-01-08:30:00.000000", "Room 1") + NameRows(10);
+    ASSERT_TRUE(testenv::WriteFile(source_, first));
+    ASSERT_TRUE(TournamentSchedules::ImportScheduleCsv(source_));
+    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 2", "Room 1"}), ScheduleRooms());
+    EXPECT_EQ(first, testenv::ReadFile(GetDataFolder() + "namesched.src"));
+
+    // The second file drops the 08:00 quiz of room 2.
+    const std::string second = Row("2006-06-01-08:00:00.000000", "Room 1") +
+                               Row("2006-06-01-08:30:00.000000", "Room 1") + NameRows(2);
+    ASSERT_TRUE(testenv::WriteFile(source_, second));
+    ASSERT_TRUE(TournamentSchedules::ImportScheduleCsv(source_));
+    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 1"}), ScheduleRooms());
+    EXPECT_EQ(first, testenv::ReadFile(GetDataFolder() + "namesched.prev"));
+    EXPECT_EQ(second, testenv::ReadFile(GetDataFolder() + "namesched.src"));
+}
+
+TEST_F(TournamentSchedulesTest, ACancelledLoadKeepsTheQuizzesItDidNotReach) {
+    ASSERT_TRUE(testenv::WriteFile(source_, Row("2006-06-01-08:00:00.000000", "Room 1") +
+                                                Row("2006-06-01-08:00:00.000000", "Room 2")));
+    ASSERT_TRUE(TournamentSchedules::ImportScheduleCsv(source_));
+
+    ASSERT_TRUE(testenv::WriteFile(source_, Row("2006-06-01-09:00:00.000000", "Room 3") +
+                                                Row("2006-06-01-09:30:00.000000", "Room 3") +
+                                                Row("2006-06-01-10:00:00.000000", "Room 3")));
+    {
+        AbortingProgress abort(1);
+        EXPECT_FALSE(TournamentSchedules::ImportScheduleCsv(source_));
+    }
+    EXPECT_NE(std::string::npos, testenv::LogText().find("Invalid/bad load of schedule file 1 3"));
+    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 2", "Room 3"}), ScheduleRooms());
+}
+
+TEST_F(TournamentSchedulesTest, AnUnreadableSourceLeavesTheScheduleInUse) {
+    ASSERT_TRUE(testenv::WriteFile(GetDataFolder() + "namesched.src", "kept\n"));
+    EXPECT_FALSE(TournamentSchedules::ImportScheduleCsv(testenv::Root() + "/missing.csv"));
+    EXPECT_EQ("kept\n", testenv::ReadFile(GetDataFolder() + "namesched.src"));
+    EXPECT_EQ(0, TournamentSchedules::LoadSchedules(testenv::Root() + "/missing.csv"));
+}
+
+TEST_F(TournamentSchedulesTest, RowsAreReadByTheirRoundTimeField) {
+    struct Case {
+        std::string line;
+        bool scheduled;
+    } cases[] = {
+        {Row("2006-06-01-08:00:00.000000", "Room 1"), true},
+        // Date, blank, hour and minute: 16 characters, a name row.
+        {Row("2006-06-01 08:00", "Room 1"), false},
+        {"\"Eagles\",\"Quizzer 1\"\n", false},
+        {Row("not a round time at all", "Room 1"), false},
+    };
+    for (const Case& c : cases) {
+        Tournament::EmptyRegistries();
+        ASSERT_TRUE(testenv::WriteFile(source_, c.line));
+        EXPECT_EQ(1, TournamentSchedules::LoadSchedules(source_)) << c.line;
+        EXPECT_EQ(c.scheduled, ScheduleInfo::GetAt(0) != nullptr) << c.line;
+    }
+}
+
+TEST_F(TournamentSchedulesTest,
+       ASecondRowOfTheSameTimeAndRoomUpdatesTheFirstAndStatsStopAtField48) {
+    std::string extra;
+    // Fields 12 .. 60, with names in 13 and 60 only.
+    for (int i = 12; i <= 60; ++i) {
+        extra += ",\"";
+        if (i == 13) extra += "Finals";
+        if (i == 60) extra += "Too far";
+        extra += "\"";
+    }
+    ASSERT_TRUE(testenv::WriteFile(
+        source_, Row("2006-06-01-08:00:00.000000", "Room 1") +
+                     "\"2006-06-01-08:00:00.000000\",\"T\",\"D\",\"Room 1\",\"R2\",\"Owls\"," +
+                     "\"Crows\",\"Doves\",\"Q\",\"C\",\"S\",\"Prelims\"" + extra + "\n"));
+    EXPECT_EQ(2, TournamentSchedules::LoadSchedules(source_));
+    ASSERT_NE(nullptr, ScheduleInfo::GetAt(0));
+    EXPECT_EQ(nullptr, ScheduleInfo::GetAt(1));
+    ScheduleInfo* entry = ScheduleInfo::GetAt(0);
+    EXPECT_EQ("R2", entry->GetRound());
+    EXPECT_EQ("Doves", entry->GetTeam(2));
+    EXPECT_EQ("S", entry->GetScorekeeper());
+    EXPECT_EQ((std::vector<std::string>{"Prelims", "Finals"}), entry->GetStats());
+}
+
+TEST_F(TournamentSchedulesTest, ExportWritesRowsThatImportBackUnchanged) {
+    ASSERT_TRUE(testenv::WriteFile(
+        source_, Row("2006-06-01-08:00:00.000000", "Room \"\"A\"\"") +
+                     Row("2006-06-02-14:30:00.000000", "Room, B", ",\"Finals\"")));
+    ASSERT_EQ(2, TournamentSchedules::LoadSchedules(source_));
+    const std::string exported = testenv::Root() + "/exported.csv";
+    ASSERT_EQ(0, TournamentSchedules::ExportScheduleCsv(exported));
+    EXPECT_EQ(Row("2006-06-01-08:00:00.000000", "Room \"\"A\"\"") +
+                  Row("2006-06-02-14:30:00.000000", "Room, B", ",\"Finals\""),
+              [&] {
+                  // The export ends its lines with a line feed alone.
+                  std::string text = testenv::ReadFile(exported);
+                  std::string crlf;
+                  for (char c : text) {
+                      if (c == '\n') crlf += '\r';
+                      crlf += c;
+                  }
+                  return crlf;
+              }());
+    EXPECT_EQ(-1, TournamentSchedules::ExportScheduleCsv(testenv::Root() + "/no/such/folder/x"));
+}
+
+TEST_F(TournamentSchedulesTest, TheTestTournamentMeetsEveryPairOnceInRoundsOfAtMostFiftyRooms) {
+    TournamentSchedules::GenerateTestTournament();
+    std::vector<std::string> lines = Lines(testenv::ReadFile(GetDataFolder() + "namesched.src"));
+    ASSERT_EQ(500u + 4950u, lines.size());
+    EXPECT_EQ("\"Team 0\",\"Quizzer 0-0\"", lines[0]);
+    EXPECT_EQ("\"Team 99\",\"Quizzer 99-4\"", lines[499]);
+    EXPECT_EQ(
+        "\"2006-06-01-08:00:00.000000\",\"TestTournament 2006\",\"BigDivision\",\"Room 0\","
+        "\"Round 0\",\"Team 0\",\"Team 1\",\"\",\"QM 0\",\"CJ 0\",\"SK 0\",\"Prelims\"",
+        lines[500]);
+
+    std::set<std::pair<std::string, std::string>> pairs;
+    std::set<std::string> rounds;
+    int maxRoom = 0;
+    for (size_t i = 500; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        std::string a = GetCsvField(line, 5, ',', '"');
+        std::string b = GetCsvField(line, 6, ',', '"');
+        EXPECT_TRUE(pairs.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second);
+        rounds.insert(GetCsvField(line, 4, ',', '"'));
+        maxRoom = std::max(maxRoom, std::stoi(GetCsvField(line, 3, ',', '"').substr(5)));
+        // A day's rounds run from 07:30 to 20:30.
+        const std::string time = GetCsvField(line, 0, ',', '"');
+        EXPECT_GE(time.substr(11, 5), "07:30") << line;
+        EXPECT_LE(time.substr(11, 5), "20:30") << line;
+    }
+    EXPECT_EQ(4950u, pairs.size());
+    EXPECT_LE(rounds.size(), 127u);
+    EXPECT_LE(maxRoom, 49);
+    // The rounds of the second day start at 07:30.
+    EXPECT_NE(std::string::npos, testenv::ReadFile(GetDataFolder() + "namesched.src")
+                                     .find("\"2006-06-02-07:30:00.000000\""));
+}
+
+TEST_F(TournamentSchedulesTest, The2008ConverterTakesTheDivisionFromTheFileNameInAnyCase) {
+    const std::string folder = GetDataFolder() + "q2008";
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    const std::string source = folder + "/RASCHED.CSV";
+    ASSERT_TRUE(testenv::WriteFile(source,
+                                   "1,Eagles\n"
+                                   "2,Hawks\n"
+                                   ",Wed,Fri\n"
+                                   ",9:00,13:30\n"
+                                   "Room A,1-2,2-9\n"
+                                   "Room B,Bye,2-1\n"));
+    EXPECT_EQ(0, TournamentSchedules::ConvertScheduleCsv2008(source));
+    EXPECT_EQ(
+        "\"2008-07-02-09:00:00.000000\",\"Q2008\",\"Regional A\",\"Room A\",\"Wed 09:00\","
+        "\"Eagles\",\"\",\"Hawks\",\"QM\",\"SK\",\"CJ\",\"Regional A\"\n"
+        "\"2008-07-04-13:30:00.000000\",\"Q2008\",\"Regional A\",\"Room B\",\"Fri 13:30\","
+        "\"Hawks\",\"\",\"Eagles\",\"QM\",\"SK\",\"CJ\",\"Regional A\"\n",
+        testenv::ReadFile(GetDataFolder() + "output"));
+    // Team 9 is unknown: that pairing is refused with its line.
+    EXPECT_NE(std::string::npos,
+              testenv::LogText().find("Unable to create schedule\nRoom A,1-2,2-9"));
+    EXPECT_EQ(-1, TournamentSchedules::ConvertScheduleCsv2008(folder + "/missing.csv"));
+}
+
+}  // namespace
