@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -17,7 +18,9 @@ MutexGuard::MutexGuard(RHMutex* mutex, int device) : mutex_(mutex), device_(devi
 MutexGuard::MutexGuard(RHMutex* mutex, int device, int) : mutex_(mutex), device_(device) {}
 
 MutexGuard::~MutexGuard() {
-    if (locked_) mutex_->unlock();
+    if (locked_ && !mutex_->Release()) {
+        LogCritical("Device: %d Release Mutex failed rtc=%d err=%d", device_, 0, EPERM);
+    }
 }
 
 int MutexGuard::Lock(int timeoutMs, const char* file, int line) {
@@ -44,6 +47,9 @@ int MutexGuard::Lock(int timeoutMs, const char* file, int line) {
 }
 
 void MutexGuard::Unlock() {
-    if (locked_) mutex_->unlock();
+    if (locked_ && !mutex_->Release()) {
+        LogCritical("Device: %d Release mutex failed rtc=%d %s %d", device_, 0, lockFile_,
+                    lockLine_);
+    }
     locked_ = false;
 }

@@ -16,7 +16,7 @@
 using RHMutex = RecursiveTimedMutex;
 
 class MutexGuard {
-public:
+  public:
     // Results of Lock besides 0 (acquired).
     static constexpr int kTimeout = 258;
     static constexpr int kFailed = -1;
@@ -31,11 +31,15 @@ public:
     // Waits at most timeoutMs for the mutex. Returns 0 when acquired, kTimeout when the wait
     // timed out and kFailed when there is no mutex; failures are logged with the lock site.
     int Lock(int timeoutMs, const char* file, int line);
-    // Releases the mutex early when this guard holds it.
+    // Releases the mutex early when this guard holds it. A release that fails (the calling
+    // thread does not hold the mutex) is logged at CRITICAL
+    // "Device: %d Release mutex failed rtc=%d %s %d" with the lock site; the destructor logs
+    // its own failed release as "Device: %d Release Mutex failed rtc=%d err=%d". The guard
+    // counts as unlocked afterwards either way.
     void Unlock();
     bool IsLocked() const { return locked_; }
 
-private:
+  private:
     RHMutex* mutex_;
     int device_;
     char lockFile_[260] = {0};

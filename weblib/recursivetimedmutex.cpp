@@ -38,11 +38,14 @@ bool RecursiveTimedMutex::LockBefore(std::chrono::steady_clock::time_point deadl
     return true;
 }
 
-void RecursiveTimedMutex::unlock() {
+void RecursiveTimedMutex::unlock() { Release(); }
+
+bool RecursiveTimedMutex::Release() {
     std::lock_guard<std::mutex> hold(state_);
-    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;
+    if (depth_ == 0 || owner_ != std::this_thread::get_id()) return false;
     if (--depth_ == 0) {
         owner_ = std::thread::id();
         released_.notify_one();
     }
+    return true;
 }

@@ -14,7 +14,7 @@
 #include <thread>
 
 class RecursiveTimedMutex {
-public:
+  public:
     RecursiveTimedMutex() = default;
     RecursiveTimedMutex(const RecursiveTimedMutex&) = delete;
     RecursiveTimedMutex& operator=(const RecursiveTimedMutex&) = delete;
@@ -32,8 +32,11 @@ public:
     }
     // Releases one level; only the owning thread may call it.
     void unlock();
+    // unlock that says whether it released: false, with nothing changed, when the calling
+    // thread does not hold the mutex.
+    bool Release();
 
-private:
+  private:
     bool LockBefore(std::chrono::steady_clock::time_point deadline);
 
     std::mutex state_;

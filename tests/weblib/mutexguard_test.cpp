@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -37,11 +38,9 @@ TEST(MutexGuard, TimeOutReturns258AndLogsTheLockSite) {
     EXPECT_FALSE(guard.IsLocked());
     EXPECT_GE(waited, std::chrono::milliseconds(95));
     std::string log = testenv::LogSince(mark);
-    EXPECT_NE(std::string::npos,
-              log.find("CRITICAL mutexguard.cpp"));
-    EXPECT_NE(std::string::npos,
-              log.find("\nDevice: 0 Locking Mutex failed rtc=258 roominfo.cpp " +
-                       std::to_string(line)))
+    EXPECT_NE(std::string::npos, log.find("CRITICAL mutexguard.cpp"));
+    EXPECT_NE(std::string::npos, log.find("\nDevice: 0 Locking Mutex failed rtc=258 roominfo.cpp " +
+                                          std::to_string(line)))
         << log;
 }
 
@@ -111,6 +110,46 @@ TEST(MutexGuard, LongLockSiteIsCutTo259Characters) {
     EXPECT_NE(std::string::npos,
               log.find("Device: 3 Locking Mutex failed rtc=258 " + std::string(259, 'f') + " 9"));
     EXPECT_EQ(std::string::npos, log.find(std::string(260, 'f')));
+}
+
+TEST(MutexGuard, ReleaseByAThreadThatDoesNotHoldTheMutexIsLogged) {
+    // A guard released on another thread than the one that locked it: the release fails, is
+    // logged with the guard's own words.
+    struct Case {
+        bool early;  // Unlock, else the destructor
+        const char* line;
+    } cases[] = {
+        {true, "Device: 4 Release mutex failed rtc=0 locker.cpp 77"},
+        {false, "Device: 4 Release Mutex failed rtc=0 err=1"},
+    };
+    for (const Case& c : cases) {
+        RHMutex mutex;
+        auto* guard = new MutexGuard(&mutex, 4);
+        std::promise<void> locked;
+        std::promise<void> released;
+        // The locking thread lives on until the release is over, so that the releasing thread
+        // cannot be given its id.
+        std::thread locker([&] {
+            EXPECT_EQ(0, guard->Lock(100, "src\\locker.cpp", 77));
+            locked.set_value();
+            released.get_future().wait();
+        });
+        locked.get_future().wait();
+        size_t mark = testenv::LogMark();
+        std::thread releaser([&] {
+            if (c.early) {
+                guard->Unlock();
+                EXPECT_FALSE(guard->IsLocked());
+            }
+            delete guard;
+        });
+        releaser.join();
+        released.set_value();
+        locker.join();
+        std::string log = testenv::LogSince(mark);
+        EXPECT_EQ(1, testenv::CountOf(log, "Release")) << log;
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+    }
 }
 
 TEST(MutexGuard, NoMutexFails) {
