@@ -154,6 +154,9 @@ void GenericController::OnJumpReport(const JumpReport& report) {
     RoomView* view = View();
     if (!synthetic && view != nullptr) view->ShowSeatState(team, seat, report.IsPressed());
     if (!gModel->IsJumpArmed()) return;
+    // A pad let go is no jump: a seat box that comes back reports every pad once as released,
+    // and that must not rule for a seat nobody pressed.
+    if (!synthetic && !report.IsPressed()) return;
     if (report.GetKind() < 2) {
         gModel->SetJumpArmed(false);
         gModel->SetJumped(team, seat, 1);

@@ -78,7 +78,8 @@ class GenericController {
     // Hands the report to the window (seat box found or lost).
     virtual void OnHardwareReport(const HardwareReport& report);
     // The jump handler: maps the report's seat set to a team, shows the pad and, while the jump
-    // is armed, gives the winning seat to the window for its ruling.
+    // is armed, gives the winning seat to the window for its ruling. Only a pad pressed wins
+    // or marks a jump; a pad's released report only shows the pad.
     virtual void OnJumpReport(const JumpReport& report);
     // Arms or disarms the seat interface; true when it accepted. On acceptance every seat's
     // jumped mark is cleared. The model's armed flag follows arm in any case.

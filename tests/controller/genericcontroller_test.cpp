@@ -205,6 +205,35 @@ TEST_F(ControllerTest, JumpsWinOnlyWhileArmed) {
     EXPECT_EQ(0, model_.HasJumped(2, 0));
 }
 
+TEST_F(ControllerTest, SeatBoxComingBackWhileArmedRulesOnlyForAPress) {
+    model_.SetTeamSeatSet(0, 0);
+    model_.SetTeamSeatSet(1, 1);
+    model_.SetTeamSeatSet(2, 2);
+    ASSERT_TRUE(controller_.ArmSeats(true));
+    // What a box that reconnects sends first: every pad once, released, of either kind.
+    for (int kind : {1, 2}) {
+        for (int line = 0; line < 15; ++line) {
+            JumpReport released(line / 5, line % 5, kind, MilliTime(), false);
+            controller_.OnJumpReport(released);
+        }
+    }
+    EXPECT_TRUE(model_.IsJumpArmed());
+    EXPECT_TRUE(view_.Calls("AdjudicateJump").empty());
+    for (int team = 0; team < 3; ++team) {
+        for (int seat = 0; seat < 5; ++seat) EXPECT_EQ(0, model_.HasJumped(team, seat));
+    }
+    EXPECT_EQ(30u, view_.Calls("ShowSeatState").size());
+    // Then a quizzer presses.
+    view_.calls.clear();
+    JumpReport pressed(2, 1, 1, MilliTime(), false);
+    pressed.SetPressed(true);
+    controller_.OnJumpReport(pressed);
+    EXPECT_EQ((std::vector<std::string>{"ShowSeatState 2 1 pressed", "AdjudicateJump 2 1",
+                                        "ShowNextJump"}),
+              view_.calls);
+    EXPECT_FALSE(model_.IsJumpArmed());
+}
+
 TEST_F(ControllerTest, JumpKindsAndStrangeSeats) {
     size_t mark = testenv::LogMark();
     model_.SetJumpArmed(true);
@@ -219,6 +248,7 @@ TEST_F(ControllerTest, JumpKindsAndStrangeSeats) {
 
     // A later kind only marks the seat; a synthetic one wins without a mark or a lamp.
     JumpReport marked(0, 2, 2, MilliTime(), false);
+    marked.SetPressed(true);
     controller_.OnJumpReport(marked);
     EXPECT_EQ(1, model_.HasJumped(0, 2));
     EXPECT_TRUE(model_.IsJumpArmed());
