@@ -20,6 +20,7 @@
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "support/database.h"
+#include "support/httpget.h"
 #include "support/jobhandler.h"
 #include "support/jobtiming.h"
 #include "support/myipaddress.h"
@@ -43,6 +44,7 @@ constexpr int kFirstOvertimeQuestion = 21;
 constexpr int kLastCaptainQuestion = 20;
 constexpr char kNoJumpName[] = "No Jump";
 constexpr int kAmazingIntervalSeconds = 900;
+constexpr char kServerNameTitle[] = "Tournament Server";
 
 GenericController::QuizListServletMaker gQuizListServletMaker = nullptr;
 std::atomic<GenericController::Clock> gControllerClock{nullptr};
@@ -93,6 +95,7 @@ bool IsNoticeDay(int64_t now) {
 GenericController::GenericController() {
     ScheduleInfo::Init();
     useServer_ = ConfigEquals(kConfigTournamentUseServer, "TRUE");
+    if (useServer_ && gModel != nullptr) CanReportTo(gModel->GetIpName());
     useImportedNames = ConfigEquals(kConfigUseImportedNames, "TRUE");
     if (gModel != nullptr && gConfig != nullptr) {
         gModel->SetKey4Server(gConfig->Get(kConfigTournamentKey4Server));
@@ -639,6 +642,34 @@ void GenericController::SetUseImportedNames(bool use) {
         gModel->ClearTeamNameList();
     }
     nameListDigest.clear();
+}
+
+void GenericController::SetUseServer(bool useServer) {
+    useServer_ = useServer;
+    if (!useServer) {
+        std::lock_guard<std::mutex> lock(serverNameWarningMutex_);
+        warnedServerName_.reset();
+    } else if (gModel != nullptr) {
+        CanReportTo(gModel->GetIpName());
+    }
+}
+
+bool GenericController::CanReportTo(const std::string& serverName) {
+    std::string problem = ServerAddressProblem(serverName);
+    {
+        std::lock_guard<std::mutex> lock(serverNameWarningMutex_);
+        if (problem.empty()) {
+            warnedServerName_.reset();
+            return true;
+        }
+        if (warnedServerName_ && *warnedServerName_ == serverName) return false;
+        warnedServerName_ = serverName;
+    }
+    LogError("Score events are not sent to the tournament server: %s", problem.c_str());
+    NotifyUser("Score events are not sent to the tournament server: " + problem +
+                   ".\nEnter the tournament server's name in the set-up.",
+               kServerNameTitle, wxOK | wxICON_ERROR | wxCENTRE, wxOK);
+    return false;
 }
 
 void GenericController::SetIpName(const std::string& ipName) {

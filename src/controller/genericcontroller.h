@@ -25,6 +25,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "controller/questionrecording.h"
@@ -186,9 +188,17 @@ class GenericController {
 
     // ---- room identity and server check-in ----
 
-    // Whether score events, pings and help messages go to the tournament server.
+    // Whether score events, pings and help messages go to the tournament server. Switching it
+    // on with an empty or malformed server name says why no score event will go out
+    // (CanReportTo).
     bool IsUseServer() const { return useServer_; }
-    void SetUseServer(bool useServer) { useServer_ = useServer; }
+    void SetUseServer(bool useServer);
+    // Whether a score event may be queued for the server of that name: true when the name is
+    // a well-formed "host" or "host:port". Otherwise the event would never be sent and would
+    // hold back every later one, so it is not queued; the reason is logged (ERROR) and shown
+    // to the user once for that name, again only after the name or the switch has changed.
+    // Any thread (the box shows on the main thread only).
+    bool CanReportTo(const std::string& serverName);
     // Whether the names of the imported name list are offered. Switching it off empties the
     // model's imported name list and known team names and forgets the digest of the list
     // imported last.
@@ -284,6 +294,9 @@ class GenericController {
     void DrawPracticeBonusSeat();
 
     std::atomic<bool> useServer_{false};
+    // The server name whose fault was last told, unset when none is pending.
+    std::mutex serverNameWarningMutex_;
+    std::optional<std::string> warnedServerName_;
 };
 
 // The process's controller; set at start-up, then never changed.

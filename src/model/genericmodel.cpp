@@ -71,11 +71,12 @@ std::string FailureText(const std::string& message, const char* words) {
     return std::string(words) + "\n" + message;
 }
 
-enum class WriteResult { kNotOpen, kWritten, kRefused };
+enum class WriteResult { kNotOpen, kWritten, kRefused, kNotCommitted };
 
 // Runs one writing statement in a bracket of its own. The bracket is closed before this
 // returns, so that a message box about a refusal never holds the database lock. SQLite's
-// message of a refusal goes to message.
+// message of a refusal goes to message. A statement that ran but whose commit failed (the
+// bracket logged it) wrote nothing: kNotCommitted.
 WriteResult WriteRow(const char* sql, const char* failurePrefix,
                      const std::function<void(SqlStatement&)>& bind, std::string& message) {
     DbBracket db(__FILE__, __LINE__);
@@ -90,9 +91,12 @@ WriteResult WriteRow(const char* sql, const char* failurePrefix,
         written = statement.Run();
         message = statement.ErrorMessage();
     }
-    db.Close();
+    bool committed = db.Close();
     std::fflush(nullptr);
-    return written ? WriteResult::kWritten : WriteResult::kRefused;
+    if (!written) return WriteResult::kRefused;
+    if (committed) return WriteResult::kWritten;
+    LogError("Unable to write db %s\nthe commit failed, the row was not stored", sql);
+    return WriteResult::kNotCommitted;
 }
 
 // The statement as the log shows it, with the event's values written in.
@@ -832,7 +836,8 @@ int GenericModel::AddEvent(int question, const std::string& name, int team, int 
 
 bool GenericModel::ReportsToServer() {
     GenericController* controller = gController;
-    return controller != nullptr && controller->IsUseServer();
+    return controller != nullptr && controller->IsUseServer() &&
+           controller->CanReportTo(GetIpName());
 }
 
 void GenericModel::SendScoreEvent(ScoreEvent event) {
@@ -968,7 +973,7 @@ void GenericModel::InsertGame() {
             insert.Bind(6, GetKey4Server());
         },
         message);
-    if (result == WriteResult::kRefused) {
+    if (result == WriteResult::kRefused || result == WriteResult::kNotCommitted) {
         SetTdrri(-1);
         NotifyUser(FailureText(message, "Error while writing database."), kWriteEventTitle,
                    kErrorBox, wxOK);

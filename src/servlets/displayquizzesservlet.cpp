@@ -172,7 +172,7 @@ void DisplayQuizzesServlet::Resend(HttpServletRequest& request, HttpServletRespo
     events_.clear();
     if (key4server_.empty()) LogInfo("Bad key4server %s", key4server_.c_str());
     ReadEvents(tdrri, &DisplayQuizzesServlet::ResendEvent);
-    db.Close();
+    (void)db.Close();  // nothing was written
     Answer(response, 200, "Quiz " + std::to_string(tdrri) + " resent\n");
 }
 

@@ -45,6 +45,12 @@ JobInfo* LockAndFindJob(MutexGuard& guard, int key, ResponseWriter& out, const c
 
 char YesNo(bool value) { return value ? 'Y' : 'N'; }
 
+// What the pages say before the URL of a job that can never be sent; "" for any other job.
+std::string ParkedNote(const JobInfo& job) {
+    if (!job.IsParked()) return std::string();
+    return "<B>Parked:</B> " + EscapeHtml(job.GetParkReason()) + "<BR>";
+}
+
 }  // namespace
 
 void JobServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
@@ -90,7 +96,7 @@ void JobServlet::ShowList(HttpServletRequest& request, HttpServletResponse& resp
                                static_cast<int>(now - job->GetCreated()),
                                static_cast<int>(now - job->GetLastExec()), job->GetWait(),
                                YesNo(job->IsDone()), YesNo(job->IsOrdered())) +
-                    EscapeHtml(url) + "</TD></TR>");
+                    ParkedNote(*job) + EscapeHtml(url) + "</TD></TR>");
     }
     out.println("</TABLE>");
     out.println(PageFooter());
@@ -121,6 +127,10 @@ void JobServlet::ShowJob(const std::string& keyText, HttpServletRequest& request
     out.print("<TR><TD ALIGN=\"RIGHT\">Ordered</TD><TD>");
     out.println(FormatText("<INPUT TYPE=TEXT NAME=\"ordered\" VALUE=\"%c\" SIZE=1></TD></TR>",
                            YesNo(job->IsOrdered())));
+    if (job->IsParked()) {
+        out.println("<TR><TD ALIGN=\"RIGHT\">Parked</TD><TD>" + EscapeHtml(job->GetParkReason()) +
+                    "</TD></TR>");
+    }
     out.print("<TR><TD ALIGN=\"RIGHT\">Parm0</TD><TD>");
     out.print("<TEXTAREA NAME=\"parm0\" ROWS=20 COLS=60>");
     out.print(EscapeHtml(job->GetParm(0)));
@@ -147,26 +157,38 @@ void JobServlet::UpdateJob(const std::string& keyText, HttpServletRequest& reque
     MutexGuard guard(&gJobMutex, 0);
     JobInfo* job = LockAndFindJob(guard, key, out, nullptr);
     if (job == nullptr) return;
+    // The change goes to the table as well, so that it outlives a restart; when the table
+    // cannot take it, the job stays as it was.
+    const int oldWait = job->GetWait();
+    const bool oldDone = job->IsDone();
+    const bool oldOrdered = job->IsOrdered();
+    const std::string oldParm0 = job->GetParm(0);
+
     int wait = std::atoi(request.getParameter("wait").c_str());
     job->SetWait(wait < 0 ? kDefaultWait : wait);
-
     std::string done = request.getParameter("done");
-    if (done.size() == 1) {
-        if (done == "Y" || done == "y") {
-            if (!MarkJobRowCompleted(key)) return;
-            job->SetDone(true);
-        } else {
-            job->SetDone(false);
-        }
-    }
+    if (done.size() == 1) job->SetDone(done == "Y" || done == "y");
     std::string ordered = request.getParameter("ordered");
     if (ordered.size() == 1) job->SetOrdered(ordered == "Y" || ordered == "y");
-
     std::string parm0 = request.getParameter("parm0");
     for (char c : parm0) {
         if (c == '\r' || c == '\n') LogError("Parm0 has newline in it");
     }
     job->SetParm(0, parm0);
+
+    if (!UpdateJobRow(key, job->GetWait(), job->IsOrdered(), job->GetType(), job->GetParm(0),
+                      job->IsDone())) {
+        job->SetWait(oldWait);
+        job->SetDone(oldDone);
+        job->SetOrdered(oldOrdered);
+        job->SetParm(0, oldParm0);
+        out.println(
+            FormatText("<H3>Job %d not changed: the job table could not be written</H3>", key));
+        out.println(PageFooter());
+        return;
+    }
+    // The operator has had a look at it: a parked job gets its next try.
+    job->Unpark();
     response.sendRedirect(FormatText("/Jobs?key=%d", key));
 }
 

@@ -33,6 +33,7 @@ RHMutex* gDatabaseMutex = nullptr;
 // releasing a lock it does not own.
 std::atomic<std::thread::id> gLockOwner{};
 std::atomic<int> gLockTimeoutMs{kDatabaseLockTimeoutMs};
+std::atomic<int> gBusyTimeoutMs{kDatabaseBusyTimeoutMs};
 // The path is set on the main thread while other threads' brackets read it.
 std::mutex gPathMutex;
 
@@ -52,6 +53,9 @@ void InitDatabaseLock() {
 }
 
 void SetDatabaseLockTimeoutMs(int timeoutMs) { gLockTimeoutMs = timeoutMs; }
+
+void SetDatabaseBusyTimeoutMs(int timeoutMs) { gBusyTimeoutMs = timeoutMs; }
+int GetDatabaseBusyTimeoutMs() { return gBusyTimeoutMs; }
 
 void SetDatabasePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(gPathMutex);
@@ -162,7 +166,10 @@ int UnexpectedRowCallback(void*, int, char**, char**) {
 DbBracket::DbBracket(const char* file, int line)
     : file_(file), line_(line), open_(OpenDB(file, line)) {}
 
-DbBracket::~DbBracket() { Close(); }
+DbBracket::~DbBracket() {
+    // A failed commit is logged by CloseDB; readers have nothing more to say about it.
+    if (open_) (void)Close();
+}
 
 bool DbBracket::Close() {
     if (!open_) return true;

@@ -81,9 +81,17 @@ int UnexpectedRowCallback(void* unused, int columnCount, char** values, char** n
 
 // Test hook: the wait of OpenDB for the lock (kDatabaseLockTimeoutMs by default).
 void SetDatabaseLockTimeoutMs(int timeoutMs);
+// Test hook: the busy wait of the connections opened from now on (kDatabaseBusyTimeoutMs by
+// default), and the value in force.
+void SetDatabaseBusyTimeoutMs(int timeoutMs);
+int GetDatabaseBusyTimeoutMs();
 
 // A bracket as a scope: OpenDB in the constructor, CloseDB in the destructor when the open
 // succeeded, on every path out of the scope. Belongs to the thread that made it; not copied.
+//
+// The destructor cannot report a failed commit, so a writer closes the bracket itself and
+// reports its writes as stored only when Close returns true: statements made in the bracket
+// must be destroyed first (keep them in an inner scope).
 class DbBracket {
   public:
     DbBracket(const char* file, int line);
@@ -92,8 +100,10 @@ class DbBracket {
     DbBracket& operator=(const DbBracket&) = delete;
 
     bool IsOpen() const { return open_; }
-    // Closes the bracket early and returns CloseDB's result (true when it was not open).
-    bool Close();
+    // Closes the bracket early and returns CloseDB's result: for the outermost bracket, false
+    // when the commit (or the close) failed and the writes of the bracket are lost. True when
+    // it was not open.
+    [[nodiscard]] bool Close();
 
   private:
     const char* file_;

@@ -33,14 +33,18 @@ bool RenameInEvents(const char* sql, int index, const int* team, const std::stri
         LogError("Failed to open database");
         return false;
     }
-    SqlStatement update(sql, "Unable to update db");
-    update.Bind(1, newName);
-    update.Bind(2, index);
-    update.Bind(3, oldName);
-    if (team != nullptr) update.Bind(4, *team);
-    if (update.Run()) return true;
-    NotifyUser(BoxText(update, boxWords, shortWords), title, kErrorBox, wxOK);
-    return false;
+    {
+        SqlStatement update(sql, "Unable to update db");
+        update.Bind(1, newName);
+        update.Bind(2, index);
+        update.Bind(3, oldName);
+        if (team != nullptr) update.Bind(4, *team);
+        if (!update.Run()) {
+            NotifyUser(BoxText(update, boxWords, shortWords), title, kErrorBox, wxOK);
+            return false;
+        }
+    }
+    return db.Close();
 }
 
 void DeleteRows(const std::string& path, const char* sql, int index) {

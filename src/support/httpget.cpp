@@ -25,7 +25,29 @@ bool ParsePort(const std::string& text, int* port) {
     return true;
 }
 
+bool IsHostName(const std::string& host) {
+    if (host.empty()) return false;
+    for (char c : host) {
+        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string ServerAddressProblem(const std::string& address) {
+    if (address.empty()) return "the server name is empty";
+    size_t colon = address.find(':');
+    std::string host = address.substr(0, colon);
+    if (!IsHostName(host)) return "the server name \"" + address + "\" is not a host name";
+    int port = 0;
+    if (colon != std::string::npos && !ParsePort(address.substr(colon + 1), &port)) {
+        return "the server name \"" + address + "\" has no valid port after its \":\"";
+    }
+    return std::string();
+}
 
 bool SplitHttpUrl(const std::string& url, HttpUrlParts* parts) {
     size_t colon = url.find(':');

@@ -20,6 +20,11 @@ struct HttpUrlParts {
 // URL has no ":", no host, or a port that is not a number from 1 to 65535.
 bool SplitHttpUrl(const std::string& url, HttpUrlParts* parts);
 
+// Why a server address ("host" or "host:port") can never be reached; "" when it is well
+// formed: a host of letters, digits, "-", "_" and "." (a name or a dotted address) and, after
+// an optional ":", a port from 1 to 65535.
+std::string ServerAddressProblem(const std::string& address);
+
 // "GET /<path> HTTP/1.0\n\n": the request line and an empty line, each ended by a line feed
 // alone, no header lines; any length of path.
 std::string MakeHttpGetRequest(const std::string& path);

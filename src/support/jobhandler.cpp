@@ -106,6 +106,9 @@ void StartJobHandler(void (*registerPages)()) {
     gNoJobs = false;
     std::optional<std::string> noJobs = GetConfigLine(kConfigLineNoJobs);
     if (noJobs && strcasecmp(Trim(*noJobs).c_str(), "true") == 0) gNoJobs = true;
+    // Jobs may be queued before the thread has loaded the table; their keys must already lie
+    // above every stored key, or a new job would share a key with a stored one.
+    UpdateNextJobKey(HighestJobKey(GetDatabasePath()));
     WakeEvent().Reset();
     try {
         thread = std::thread(RunPasses, registerPages);
@@ -155,8 +158,48 @@ void UpdateNextJobKey(int key) {
     }
 }
 
+bool IsJobQueued(int key) {
+    MutexGuard guard(&gJobMutex, 0);
+    if (guard.Lock(GetJobTiming().lockWaitMs, __FILE__, __LINE__) != 0) {
+        LogError("Job deadlock");
+        return false;
+    }
+    for (const auto& job : gJobQueue) {
+        if (job->GetKey() == key) return true;
+    }
+    return false;
+}
+
+void StoreMissingJobRows() {
+    JobTiming timing = GetJobTiming();
+    std::vector<JobRowCopy> rows;
+    {
+        MutexGuard guard(&gJobMutex, 0);
+        if (guard.Lock(timing.lockWaitMs, __FILE__, __LINE__) != 0) {
+            LogError("Job deadlock");
+            return;
+        }
+        for (const auto& job : gJobQueue) {
+            if (job->NeedsRow() && !job->IsDone()) rows.push_back(job->CopyRow());
+        }
+    }
+    for (JobRowCopy& row : rows) {
+        int key = row.key;
+        if (!StoreJobRow(row, 1)) continue;
+        MutexGuard guard(&gJobMutex, 0);
+        if (guard.Lock(timing.lockWaitMs, __FILE__, __LINE__) != 0) {
+            LogError("Job deadlock");
+            return;
+        }
+        for (const auto& job : gJobQueue) {
+            if (job->GetKey() == key) job->SetRowStored(row.key);
+        }
+    }
+}
+
 void SearchJobs() {
     JobTiming timing = GetJobTiming();
+    StoreMissingJobRows();
     MutexGuard guard(&gJobMutex, 0);
     if (guard.Lock(timing.lockWaitMs, __FILE__, __LINE__) != 0) {
         LogError("Job deadlock");
@@ -197,7 +240,7 @@ void SearchJobs() {
     while (index < gJobQueue.size()) {
         JobInfo* job = gJobQueue[index].get();
         ++index;
-        if (job->IsDone()) continue;
+        if (job->IsDone() || job->IsParked()) continue;
         if (job->IsOrdered() && blocked) continue;
         int64_t lastExec = job->GetLastExec();
         bool due = lastExec == 0 || now > lastExec + job->GetWait();
@@ -216,7 +259,7 @@ void SearchJobs() {
             LogError("Job deadlock");
             return;
         }
-        if (result < 0 && ordered) blocked = true;
+        if (result < 0 && result != JobInfo::kParked && ordered) blocked = true;
         if (++tries > kMaxTriesPerPass) break;
         index = 0;
     }

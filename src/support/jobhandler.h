@@ -2,7 +2,8 @@
 
 // The process-wide job queue and its one handler thread.
 //
-// Jobs (support/jobinfo.h) wait in gJobQueue, oldest first. The handler thread loads the
+// Jobs (support/jobinfo.h) wait in gJobQueue in key order, which is the order they were made
+// (a reloaded job takes its place before newer ones). The handler thread loads the
 // stored jobs at its start and then, every passWaitMs or when a new job wakes it, runs a pass
 // (SearchJobs) that tries every due job: a job is due when it was never tried or its wait has
 // passed since its last try. Ordered jobs go out strictly in queue order: an ordered job that
@@ -27,7 +28,7 @@
 
 class JobInfo;
 
-// The queued jobs, oldest first; the queue owns them. Guarded by gJobMutex.
+// The queued jobs in key order; the queue owns them. Guarded by gJobMutex.
 extern std::vector<std::unique_ptr<JobInfo>> gJobQueue;
 extern RHMutex gJobMutex;
 // 0 while the thread runs, 1 when a stop is asked, 2 once the thread has ended.
@@ -46,7 +47,9 @@ extern std::atomic<int> gJobsPending;
 // Wakes the handler thread for a pass now (auto-reset).
 void WakeJobHandler();
 
-// Resets the state flags, reads "NOJOBS=" from the configuration, and starts the handler
+// Resets the state flags, reads "NOJOBS=" from the configuration, raises gNextJobKey above
+// the highest key of the table jobs (so that jobs queued before the load never share a key
+// with a stored one; the loaded jobs take their places in key order), and starts the handler
 // thread, which first calls registerPages (when given; the server layer registers the job
 // pages there), prunes the table, loads the stored jobs, then waits firstPassWaitMs (or
 // until woken) before its first pass. Logs "Job Handler started", or CRITICAL
@@ -69,8 +72,14 @@ int GetPendingJobCount();
 // becomes key + 1.
 void UpdateNextJobKey(int key);
 
-// One pass over the queue (see above). Job thread, or a test while no thread runs.
+// One pass over the queue (see above). It first stores the rows that could not be committed
+// when their jobs were queued (StoreMissingJobRows). A parked job (JobInfo::IsParked) is
+// skipped and holds back nothing. Job thread, or a test while no thread runs.
 void SearchJobs();
+// Whether a job with that key is queued.
+bool IsJobQueued(int key);
+// One try at the row of every queued job that is not done and whose row is still missing.
+void StoreMissingJobRows();
 // Loads the table jobs into the queue unless gNoJobs; logs
 // "Job table loaded %d jobs out of %d jobs total in %d seconds".
 void LoadJobTable();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/tcpsocket.h"
+#include "support/database.h"
 #include "support/httpfile.h"
 #include "support/httpget.h"
 #include "support/jobhandler.h"
@@ -29,6 +30,8 @@ const char kPingPath[] = "pingmsg";
 const char kResendCommand[] = "quizzes?cmd=Resend&";
 constexpr int kLocalCommandWait = 1;
 constexpr size_t kReceiveChunk = 4095;
+// Tries of a row insert when a job is queued.
+constexpr int kStoreAttempts = 9;
 
 // What the log may show of a URL or a reply: no session, key or digest values.
 std::string ForLog(const std::string& text) { return MaskReplyDigest(MaskSecretsForLog(text)); }
@@ -95,21 +98,9 @@ void JobInfo::Enqueue(bool persist, bool transient) {
     created_ = JobNow();
 
     if (persist) {
-        std::string created = JobDateTimeText(created_);
-        bool stored = false;
-        for (int attempt = 0; attempt < 9 && !stored; ++attempt) {
-            std::string error;
-            stored = InsertJob("", key_, created, "A", ordered_, type_, wait_, GetParm(0),
-                               GetParm(1), GetParm(2), GetParm(3), GetParm(4), &error);
-            if (!stored) {
-                LogError("Unable to save job Key=%d to Job handler table!!\n%s", key_,
-                         error.c_str());
-                key_ += 10000;
-            }
-        }
-        if (!stored) {
-            LogError("Unable to save job Key=%d to Job handler table!!\nGuard ran out", key_);
-        }
+        JobRowCopy row = CopyRow();
+        needsRow_ = !StoreJobRow(row, kStoreAttempts);
+        key_ = row.key;
     }
 
     MutexGuard guard(&gJobMutex, 0);
@@ -118,11 +109,55 @@ void JobInfo::Enqueue(bool persist, bool transient) {
         return;
     }
     try {
-        gJobQueue.push_back(std::move(owned));
+        // Keys grow with the time a job was made, so the queue in key order is the order in
+        // which ordered jobs must go out; a stored job reloaded after newer jobs were queued
+        // goes before them.
+        auto position = gJobQueue.end();
+        while (position != gJobQueue.begin() && (*(position - 1))->GetKey() > key_) --position;
+        if (position != gJobQueue.begin() && (*(position - 1))->GetKey() == key_) {
+            // A stored job that was queued before the table was loaded: it is there once.
+            LogInfo("Job %d is queued already", key_);
+            return;
+        }
+        gJobQueue.insert(position, std::move(owned));
         WakeJobHandler();
     } catch (const SException& e) {
         LogError("Job Handler Exception:\n%s", e.GetText().c_str());
     }
+}
+
+JobRowCopy JobInfo::CopyRow() const {
+    JobRowCopy row;
+    row.key = key_;
+    row.created = created_;
+    row.ordered = ordered_;
+    row.type = type_;
+    row.wait = wait_;
+    for (int index = 0; index < kParmCount; ++index) row.parms[index] = GetParm(index);
+    row.done = done_;
+    return row;
+}
+
+bool StoreJobRow(JobRowCopy& row, int attempts) {
+    std::string created = JobDateTimeText(row.created);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::string error;
+        bool keyTaken = false;
+        if (InsertJob("", row.key, created, row.done ? "C" : "A", row.ordered, row.type, row.wait,
+                      row.parms[0], row.parms[1], row.parms[2], row.parms[3], row.parms[4], &error,
+                      &keyTaken)) {
+            return true;
+        }
+        LogError("Unable to save job Key=%d to Job handler table!!\n%s", row.key, error.c_str());
+        // A busy file goes away and the key keeps the job's place; only a key that another
+        // row holds is changed, to one above every stored key and every key handed out.
+        if (keyTaken) {
+            UpdateNextJobKey(HighestJobKey(GetDatabasePath()));
+            row.key = gNextJobKey.fetch_add(1);
+        }
+    }
+    LogError("Unable to save job Key=%d to Job handler table!!\nGuard ran out", row.key);
+    return false;
 }
 
 std::string JobInfo::ReplyDigest(const std::string& reply) {
@@ -153,13 +188,17 @@ int JobInfo::Execute() {
         transient = transient_;
         key = key_;
     }
-    if (!EqualsNoCase(type, "http")) return -1;
+    // This program sends only http jobs; another kind fails without a word, but holds
+    // back nothing.
+    if (!EqualsNoCase(type, "http")) return Park(key, "its type is not http", false);
 
     HttpUrlParts parts;
     if (!SplitHttpUrl(url, &parts)) {
         LogError("Illegal job %s", ForLog(url).c_str());
-        return -1;
+        return Park(key, "its URL has no host or no valid port", true);
     }
+    std::string hostProblem = ServerAddressProblem(parts.host);
+    if (!hostProblem.empty()) return Park(key, hostProblem.c_str(), true);
     std::string server = ServerHostPart();
     if (!server.empty() && !EqualsNoCase(parts.host, "localhost") &&
         !EqualsNoCase(parts.host, server)) {
@@ -195,6 +234,18 @@ int JobInfo::Execute() {
     }
     if (transient) return 0;
     return MarkJobRowCompleted(key) ? 0 : -1;
+}
+
+int JobInfo::Park(int key, const char* reason, bool log) {
+    if (log) LogError("Job %d parked, it can never be sent: %s", key, reason);
+    MutexGuard guard(&gJobMutex, 0);
+    if (guard.Lock(GetJobTiming().lockWaitMs, __FILE__, __LINE__) != 0) {
+        LogError("Job deadlock");
+        return kParked;
+    }
+    parked_ = true;
+    parkReason_ = reason;
+    return kParked;
 }
 
 int JobInfo::HttpJob(const std::string& host, int port, const std::string& path) {

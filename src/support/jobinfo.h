@@ -18,8 +18,22 @@
 #include <map>
 #include <string>
 
+// The fields of a job's row in the table jobs, copied so that the row can be written while
+// the queue is not locked.
+struct JobRowCopy {
+    int key = -1;
+    int64_t created = 0;
+    bool ordered = false;
+    std::string type;
+    int wait = 0;
+    std::string parms[5];
+    bool done = false;
+};
+
 class JobInfo {
   public:
+    // What Execute returns for a job that can never be sent (see IsParked).
+    static constexpr int kParked = -2;
     static constexpr int kDefaultWait = 300;
     // Parameters 0 to kParmCount - 1 exist.
     static constexpr int kParmCount = 5;
@@ -45,6 +59,24 @@ class JobInfo {
     int64_t GetCreated() const { return created_; }
     // Start of the last try; 0 = never tried.
     int64_t GetLastExec() const { return lastExec_; }
+    // A job whose URL can never be sent (not http, no host, a malformed host, a bad port).
+    // A parked job is not tried again and holds back no other job; it stays queued, shown
+    // so on the job pages, until it is changed there or marked done.
+    bool IsParked() const { return parked_; }
+    const std::string& GetParkReason() const { return parkReason_; }
+    void Unpark() {
+        parked_ = false;
+        parkReason_.clear();
+    }
+    // Its row was asked for but is not committed yet; the job thread stores it again on its
+    // next pass.
+    bool NeedsRow() const { return needsRow_; }
+    void SetRowStored(int key) {
+        key_ = key;
+        needsRow_ = false;
+    }
+    // The fields of its row. Caller holds gJobMutex once the job is queued.
+    JobRowCopy CopyRow() const;
     // The URL's scheme, "http" for every job the program makes.
     const std::string& GetType() const { return type_; }
     // The full text of the last reply.
@@ -63,13 +95,18 @@ class JobInfo {
     // Queues this job, which the caller made with new; the queue owns it from now on (it may
     // already be deleted when this returns). Gives it the next key when its key is below 0;
     // with "NOJOBS=true" discards it silently; else stamps its creation time, stores its row
-    // (state "A") when persist is set, appends it and wakes the job thread. A transient job
-    // skips the reply-digest check and the table update. Any thread.
+    // (state "A") when persist is set, puts it in the queue in key order and wakes the job
+    // thread. A job whose key is queued already (a stored job queued before the table was
+    // loaded, then loaded) is dropped. A transient job
+    // skips the reply-digest check and the table update. A row that cannot be committed is
+    // logged (ERROR) and the job is queued all the same, marked to be stored again by the
+    // job thread (NeedsRow). Any thread.
     void Enqueue(bool persist, bool transient);
 
     // One try, on the job thread, without gJobMutex held by the caller: stamps lastExec, sends
     // the request and judges the reply. 0 when the job completed (or was dropped as addressed
-    // to another host than the tournament server), negative when the try failed.
+    // to another host than the tournament server), negative when the try failed: kParked
+    // when the job can never be sent, which parks it and logs why.
     int Execute();
     // Sends the GET for path to host:port ("/Jobs/PortOverride", when set, replaces the port)
     // and reads the whole reply into the job's response. 0 when the reply's status is 200
@@ -89,6 +126,9 @@ class JobInfo {
     static std::string ReplyDigest(const std::string& reply);
 
   private:
+    // Marks the job parked (with log, once, as ERROR with the reason); returns kParked.
+    int Park(int key, const char* reason, bool log);
+
     int key_ = -1;
     std::string type_;
     bool ordered_ = false;
@@ -99,4 +139,14 @@ class JobInfo {
     bool done_ = false;
     std::string response_;
     bool transient_ = false;
+    bool parked_ = false;
+    std::string parkReason_;
+    bool needsRow_ = false;
 };
+
+// Writes the row of a job (state "A", or "C" for a done job) in up to attempts tries. A busy
+// or locked file is tried again with the same key; only a key another row already holds is
+// replaced, by one above every stored key and every key handed out, and row.key then holds
+// the new key. Each failure is logged as ERROR "Unable to save job Key=%d to Job handler
+// table!!\n%s", and running out of tries as "...\nGuard ran out". True once committed.
+bool StoreJobRow(JobRowCopy& row, int attempts);

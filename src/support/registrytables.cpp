@@ -20,10 +20,14 @@ bool InsertStatItem(const std::string& name, int32_t tdrri) {
         LogError("Failed to opend database");
         return false;
     }
-    SqlStatement st("insert into statitems (statname, tdrri) values (?, ?)", "Unable to write db");
-    st.Bind(1, name);
-    st.Bind(2, static_cast<int64_t>(tdrri));
-    return st.Run();
+    {
+        SqlStatement st("insert into statitems (statname, tdrri) values (?, ?)",
+                        "Unable to write db");
+        st.Bind(1, name);
+        st.Bind(2, static_cast<int64_t>(tdrri));
+        if (!st.Run()) return false;
+    }
+    return db.Close();
 }
 
 bool DeleteStatItem(const std::string& name, int32_t tdrri) {
@@ -35,12 +39,14 @@ bool DeleteStatItem(const std::string& name, int32_t tdrri) {
     if (tdrri < 0) {
         SqlStatement st("delete from statitems where statname=?", "Unable to write db");
         st.Bind(1, name);
-        return st.Run();
+        if (!st.Run()) return false;
+    } else {
+        SqlStatement st("delete from statitems where statname=? and tdrri=?", "Unable to write db");
+        st.Bind(1, name);
+        st.Bind(2, static_cast<int64_t>(tdrri));
+        if (!st.Run()) return false;
     }
-    SqlStatement st("delete from statitems where statname=? and tdrri=?", "Unable to write db");
-    st.Bind(1, name);
-    st.Bind(2, static_cast<int64_t>(tdrri));
-    return st.Run();
+    return db.Close();
 }
 
 bool LoadStatItems() {
@@ -69,10 +75,13 @@ bool InsertBldgRoom(const std::string& building, const std::string& room) {
         LogError("Failed to opend database");
         return false;
     }
-    SqlStatement st("insert into bldgroom (bldg, room) values (?, ?)", "Unable to write db");
-    st.Bind(1, building);
-    st.Bind(2, room);
-    return st.Run();
+    {
+        SqlStatement st("insert into bldgroom (bldg, room) values (?, ?)", "Unable to write db");
+        st.Bind(1, building);
+        st.Bind(2, room);
+        if (!st.Run()) return false;
+    }
+    return db.Close();
 }
 
 bool DeleteBldgRoom(const std::string& building, const std::string& room) {
@@ -84,12 +93,14 @@ bool DeleteBldgRoom(const std::string& building, const std::string& room) {
     if (EqualsNoCase(room, building)) {
         SqlStatement st("delete from bldgroom where bldg=?", "Unable to write db");
         st.Bind(1, building);
-        return st.Run();
+        if (!st.Run()) return false;
+    } else {
+        SqlStatement st("delete from bldgroom where bldg=? and room=?", "Unable to write db");
+        st.Bind(1, building);
+        st.Bind(2, room);
+        if (!st.Run()) return false;
     }
-    SqlStatement st("delete from bldgroom where bldg=? and room=?", "Unable to write db");
-    st.Bind(1, building);
-    st.Bind(2, room);
-    return st.Run();
+    return db.Close();
 }
 
 bool LoadBldgRooms() {

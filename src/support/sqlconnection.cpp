@@ -33,7 +33,7 @@ sqlite3* SqlConnection::OpenHandle(const std::string& path, int* result, std::st
     }
     // Another connection's transaction would otherwise make a statement fail at once; the
     // wait stays well under the database lock's time-out.
-    sqlite3_busy_timeout(db, kDatabaseBusyTimeoutMs);
+    sqlite3_busy_timeout(db, GetDatabaseBusyTimeoutMs());
     return db;
 }
 

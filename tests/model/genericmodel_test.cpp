@@ -708,8 +708,9 @@ TEST_F(ModelSendsEventsTest, NothingIsSentFromTheServerSideOrWithoutTheServer) {
 
 TEST_F(ModelSendsEventsTest, AMissingIdentityKeyIsLoggedAndSentEmpty) {
     model_.SetKey4Server("");
-    // A server named so that no route leads to it: no own address is known.
-    model_.SetIpName("");
+    // A server toward which this machine has no address of its own: the broadcast address,
+    // which a datagram socket may not be connected to without permission (nothing is sent).
+    model_.SetIpName("255.255.255.255");
     ClearMyIpAddressCache();
     size_t mark = testenv::LogMark();
     model_.AddSeatEvent(1, 2, "TC");
@@ -720,8 +721,51 @@ TEST_F(ModelSendsEventsTest, AMissingIdentityKeyIsLoggedAndSentEmpty) {
     EXPECT_TRUE(std::regex_search(urls[0], std::regex("&md5=[0-9a-f]{32}&nonce=")));
     std::string log = testenv::LogSince(mark);
     EXPECT_NE(std::string::npos, log.find("bad key4server "));
-    EXPECT_NE(std::string::npos, log.find("Job Parm: 0->http:///scoreevent?"));
+    EXPECT_NE(std::string::npos, log.find("Job Parm: 0->http://255.255.255.255/scoreevent?"));
     EXPECT_EQ(std::string::npos, log.find("roomsharedkey"));
+}
+
+TEST_F(ModelSendsEventsTest, NoEventIsQueuedForAnEmptyOrMalformedServerName) {
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"", "the server name is empty"},
+        {"quiz server", "the server name \"quiz server\" is not a host name"},
+        {"http://127.0.0.1", "the server name \"http://127.0.0.1\" has no valid port"},
+        {"127.0.0.1/scoreevent", "the server name \"127.0.0.1/scoreevent\" is not a host name"},
+        {"127.0.0.1:0", "the server name \"127.0.0.1:0\" has no valid port after its \":\""},
+    };
+    for (const auto& c : cases) {
+        notifier_.shown.clear();
+        model_.SetIpName(c.name);
+        size_t mark = testenv::LogMark();
+        model_.AddSeatEvent(1, 2, "TC");
+        model_.AddSeatEvent(1, 2, "TE");
+        EXPECT_TRUE(JobRows().empty()) << c.name;
+        // Said once, in the log and to the user.
+        std::string log = testenv::LogSince(mark);
+        EXPECT_EQ(1, testenv::CountOf(log, "Score events are not sent to the tournament server: " +
+                                               std::string(c.why)))
+            << log;
+        ASSERT_EQ(1u, notifier_.shown.size()) << c.name;
+        EXPECT_NE(std::string::npos, notifier_.shown[0].find(c.why)) << notifier_.shown[0];
+    }
+    EXPECT_EQ(10u, database_.Rows("select * from quiz where tdrri = 5").size());
+
+    // Switching the server off and on again with the bad name says it again.
+    notifier_.shown.clear();
+    GenericModel* savedModel = gModel;
+    gModel = &model_;
+    controller_.SetUseServer(false);
+    controller_.SetUseServer(true);
+    gModel = savedModel;
+    EXPECT_EQ(1u, notifier_.shown.size());
+
+    // A good name lets the next event go.
+    model_.SetIpName("127.0.0.1");
+    model_.AddSeatEvent(1, 2, "BC");
+    EXPECT_EQ(1u, JobRows().size());
 }
 
 TEST_F(ModelSendsEventsTest, TheLoggedRequestHidesTheIdentityAndTournamentKeys) {

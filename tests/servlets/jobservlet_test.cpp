@@ -126,14 +126,69 @@ TEST_F(JobPages, UpdateFromThisMachineChangesTheJobAndRedirects) {
     EXPECT_FALSE(job->ordered);
     EXPECT_EQ(job->wait, 300);
     EXPECT_EQ(job->parm0, "http://server/scoreevent?e=2");
-    EXPECT_EQ(RowState(dbPath_, key), "C");
+    // The change is stored, so that it outlives a restart.
+    auto rows = jobtest::ReadJobRows(dbPath_);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].state, "C");
+    EXPECT_EQ(rows[0].ordered, "N");
+    EXPECT_EQ(rows[0].maxwait, 300);
+    EXPECT_EQ(rows[0].parm0, "http://server/scoreevent?e=2");
 
-    // Clearing done queues it for retries again; the row keeps its state.
+    // Clearing done queues it for retries again, in memory and in the table.
     Serve(Get("?key=" + std::to_string(key) + "&SUBMIT=Update&done=N&wait=&parm0=http://x/y"));
     jobs = QueueSnapshot();
     EXPECT_FALSE(FindQueued(jobs, key)->done);
     EXPECT_EQ(FindQueued(jobs, key)->wait, 0);
-    EXPECT_EQ(RowState(dbPath_, key), "C");
+    rows = jobtest::ReadJobRows(dbPath_);
+    EXPECT_EQ(rows[0].state, "A");
+    EXPECT_EQ(rows[0].maxwait, 0);
+    EXPECT_EQ(rows[0].parm0, "http://x/y");
+}
+
+TEST_F(JobPages, ParkedJobIsShownAndAChangeGivesItAnotherTry) {
+    int key = Queue("http:///scoreevent?e=1", true, true);
+    SearchJobs();
+    Reply list = Serve(Get(""));
+    EXPECT_NE(list.body.find("<B>Parked:</B> its URL has no host or no valid port<BR>"
+                             "http:///scoreevent?e=1</TD></TR>"),
+              std::string::npos)
+        << list.body;
+    Reply one = Serve(Get("?key=" + std::to_string(key)));
+    EXPECT_NE(one.body.find("<TR><TD ALIGN=\"RIGHT\">Parked</TD><TD>its URL has no host or no "
+                            "valid port</TD></TR>"),
+              std::string::npos)
+        << one.body;
+
+    Serve(Get("?key=" + std::to_string(key) +
+              "&SUBMIT=Update&done=N&ordered=Y&wait=61&parm0=http%3A%2F%2Fserver%2Fscoreevent"
+              "%3Fe%3D1"));
+    EXPECT_EQ(Serve(Get("")).body.find("Parked"), std::string::npos);
+    EXPECT_EQ(jobtest::ReadJobRows(dbPath_)[0].parm0, "http://server/scoreevent?e=1");
+}
+
+TEST_F(JobPages, ChangeThatCannotBeStoredLeavesTheJobAsItWas) {
+    int key = Queue("http://server/scoreevent?e=1", true, true);
+    SetDatabaseBusyTimeoutMs(5);
+    SqlConnection reader(dbPath_);
+    ASSERT_TRUE(SqlStatement(reader, "begin").Run());
+    {
+        SqlStatement look(reader, "select count(*) as n from jobs");
+        ASSERT_TRUE(look.Next());
+    }
+    Reply reply = Serve(Get("?key=" + std::to_string(key) +
+                            "&SUBMIT=Update&done=Y&ordered=N&wait=5&parm0=http://x/y"));
+    ASSERT_TRUE(SqlStatement(reader, "rollback").Run());
+    SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.location, "");
+    EXPECT_NE(reply.body.find("not changed"), std::string::npos) << reply.body;
+    auto jobs = QueueSnapshot();
+    const auto* job = FindQueued(jobs, key);
+    EXPECT_FALSE(job->done);
+    EXPECT_TRUE(job->ordered);
+    EXPECT_EQ(job->wait, 61);
+    EXPECT_EQ(job->parm0, "http://server/scoreevent?e=1");
+    EXPECT_EQ(RowState(dbPath_, key), "A");
 }
 
 TEST_F(JobPages, UpdateFieldsFollowTheirRules) {

@@ -39,6 +39,7 @@ class DatabaseTest : public ::testing::Test {
     }
     void TearDown() override {
         SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
+        SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
         SetDatabasePath("");
         EXPECT_EQ(0, gDatabaseOpenCount.load());
     }
@@ -208,6 +209,38 @@ TEST_F(DatabaseTest, CommitWaitsForAReaderOnAnotherConnection) {
     reader.join();
     EXPECT_TRUE(stored);
     EXPECT_EQ(4, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, CommitHeldOffByAnotherConnectionIsReportedAndNothingIsStored) {
+    // A database browser's open read transaction on the file for longer than the busy wait.
+    SetDatabaseBusyTimeoutMs(20);
+    SqlConnection reader(path_);
+    ASSERT_TRUE(SqlStatement(reader, "begin").Run());
+    SqlStatement look(reader, "select count(*) as n from t");
+    ASSERT_TRUE(look.Next());
+    size_t mark = testenv::LogMark();
+    bool stored;
+    {
+        DbBracket db(__FILE__, __LINE__);
+        ASSERT_TRUE(db.IsOpen());
+        Insert("lost");
+        stored = db.Close();
+    }
+    EXPECT_FALSE(stored);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("Unable to read db commit\ndatabase is locked")) << log;
+    while (look.Next()) {
+    }
+    ASSERT_TRUE(SqlStatement(reader, "commit").Run());
+    SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
+    EXPECT_EQ(0, RowsSeenElsewhere());
+    // The lock is free again and the next bracket writes.
+    {
+        DbBracket db(__FILE__, __LINE__);
+        Insert("kept");
+        EXPECT_TRUE(db.Close());
+    }
+    EXPECT_EQ(1, RowsSeenElsewhere());
 }
 
 TEST_F(DatabaseTest, QuotesAndPercentSignsAreStoredUnchanged) {

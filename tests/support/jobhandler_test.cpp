@@ -8,6 +8,8 @@
 #include "jobtestsupport.h"
 #include "scriptedpeer.h"
 #include "support/jobtable.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
 #include "testlib/testfiles.h"
 
 namespace {
@@ -41,6 +43,46 @@ TEST_F(JobQueueTest, FailedOrderedJobBlocksOnlyInThePassItFailed) {
     EXPECT_EQ(gJobsFailed, 1);
     EXPECT_EQ(gJobsPending, 1);
     EXPECT_EQ(GetPendingJobCount(), 1);
+}
+
+TEST_F(JobQueueTest, UnsendableOrderedJobIsParkedAndHoldsBackNothing) {
+    ScriptedPeer up([](const std::string&) { return HttpReply("200 OK", "", "ok"); });
+    const struct {
+        const char* url;
+        int logged;
+    } cases[] = {
+        {"http:///scoreevent?e=1", 1},          // an empty server name
+        {"http://server:0/scoreevent", 1},      // a port out of range
+        {"http://server:99999/scoreevent", 1},  // likewise
+        {"http://server:8o/scoreevent", 1},     // not a number
+        {"http://bad server/scoreevent", 1},    // not a host name
+        {"scoreevent?e=1", 1},                  // no scheme at all
+        {"smtp://server/x", 0},                 // not http: fails without a word
+    };
+    for (const auto& c : cases) {
+        const char* url = c.url;
+        DiscardAllJobs();
+        int bad = Queue(url, true, true);
+        int good = Queue(up.Url("scoreevent?e=2"), true, true);
+        size_t mark = testenv::LogMark();
+        SearchJobs();
+        auto jobs = QueueSnapshot();
+        EXPECT_FALSE(FindQueued(jobs, bad)->done) << url;
+        EXPECT_TRUE(FindQueued(jobs, good)->done) << url;
+        EXPECT_EQ(RowState(dbPath_, good), "C") << url;
+        // Parked once, and left alone by later passes, also after its wait.
+        gTestNow += 600;
+        SearchJobs();
+        std::string log = testenv::LogSince(mark);
+        EXPECT_EQ(testenv::CountOf(log, "Job " + std::to_string(bad) +
+                                            " parked, it can never be sent"),
+                  c.logged)
+            << url << "\n"
+            << log;
+        EXPECT_TRUE(FindQueued(QueueSnapshot(), bad)->parked) << url;
+        EXPECT_EQ(testenv::CountOf(log, "is 600 seconds late"), 0) << url;
+        EXPECT_EQ(RowState(dbPath_, bad), "A") << url;
+    }
 }
 
 TEST_F(JobQueueTest, DoneJobStaysVisibleForItsKeepTime) {
@@ -131,7 +173,7 @@ TEST_F(JobQueueTest, NoJobsLineMustSayTrue) {
     }
 }
 
-TEST_F(JobQueueTest, StoreFailureRaisesTheKeyAndStillQueues) {
+TEST_F(JobQueueTest, KeyClashTakesAKeyAboveTheStoredOnesAndStillQueues) {
     ASSERT_TRUE(InsertJob("", 0, "2024-01-01-10.00.00.000000", "A", false, "http", 61,
                           "http://server/old", "", "", "", ""));
     size_t mark = testenv::LogMark();
@@ -141,8 +183,69 @@ TEST_F(JobQueueTest, StoreFailureRaisesTheKeyAndStillQueues) {
         << log;
     auto jobs = QueueSnapshot();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].key, 10000);
-    EXPECT_EQ(RowState(dbPath_, 10000), "A");
+    EXPECT_EQ(jobs[0].key, 1);
+    EXPECT_EQ(RowState(dbPath_, 1), "A");
+    // Later jobs come after it.
+    EXPECT_EQ(Queue("http://server/later", true, true), 2);
+}
+
+// Another program keeps the database file while score events are queued: a reader's open
+// transaction makes every commit fail, a writer's makes every insert wait.
+TEST_F(JobQueueTest, RowThatCannotBeStoredKeepsItsKeyAndIsStoredOnTheNextPass) {
+    struct Case {
+        const char* holder;
+        const char* hold;
+    } cases[] = {
+        {"reader", "select count(*) as n from jobs"},
+        {"writer", "insert into jobs (jobkey, state) values (-5, 'C')"},
+    };
+    ScriptedPeer down([](const std::string&) { return HttpReply("400 OK", "", "refused"); });
+    for (const Case& c : cases) {
+        DiscardAllJobs();
+        {
+            SqlConnection clean(dbPath_);
+            ASSERT_TRUE(SqlStatement(clean, "delete from jobs").Run());
+        }
+        gNextJobKey = 0;
+        SetDatabaseBusyTimeoutMs(5);
+        SqlConnection other(dbPath_);
+        ASSERT_TRUE(SqlStatement(other, "begin").Run()) << c.holder;
+        {
+            SqlStatement held(other, c.hold);
+            held.Next();
+            while (held.Next()) {
+            }
+            ASSERT_FALSE(held.Failed()) << c.holder;
+        }
+        size_t mark = testenv::LogMark();
+        int first = Queue(down.Url("scoreevent?e=1"), true, true);
+        std::string log = testenv::LogSince(mark);
+        // Every try keeps key 0: the file is busy, the key is not taken.
+        EXPECT_EQ(testenv::CountOf(log, "Unable to save job Key=0 to Job handler table!!"), 10)
+            << c.holder << "\n"
+            << log;
+        EXPECT_NE(log.find("Unable to save job Key=0 to Job handler table!!\nGuard ran out"),
+                  std::string::npos)
+            << c.holder;
+        EXPECT_EQ(testenv::CountOf(log, "Key=1"), 0) << c.holder;
+        ASSERT_EQ(QueueSnapshot().size(), 1u) << c.holder;
+
+        // The holder lets go; the next pass stores the row before it tries the job.
+        ASSERT_TRUE(SqlStatement(other, "rollback").Run()) << c.holder;
+        SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
+        SearchJobs();
+        EXPECT_EQ(RowState(dbPath_, first), "A") << c.holder;
+        int second = Queue(down.Url("scoreevent?e=2"), true, true);
+        EXPECT_EQ(second, first + 1);
+
+        // After a restart the two go out in the order they were made.
+        DiscardAllJobs();
+        LoadJobTable();
+        auto jobs = QueueSnapshot();
+        ASSERT_EQ(jobs.size(), 2u) << c.holder;
+        EXPECT_EQ(jobs[0].parm0, down.Url("scoreevent?e=1"));
+        EXPECT_EQ(jobs[1].parm0, down.Url("scoreevent?e=2"));
+    }
 }
 
 TEST_F(JobQueueTest, PruneRemovesOnlyCompletedRowsBeforeTheLimitDay) {
@@ -222,6 +325,31 @@ TEST_F(JobQueueTest, ThreadSendsNewJobsAtOnceAndStops) {
     StopJobHandler();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(gJobHandlerState, 2);
+}
+
+std::atomic<bool> gQueuedBeforeLoad{false};
+
+TEST_F(JobQueueTest, JobsQueuedBeforeTheLoadGetKeysAboveTheStoredOnes) {
+    ScriptedPeer down([](const std::string&) { return HttpReply("400 OK", "", "refused"); });
+    for (int key : {3, 7}) {
+        ASSERT_TRUE(InsertJob("", key, "2024-01-01-10.00.00.000000", "A", true, "http", 61,
+                              down.Url("scoreevent?e=" + std::to_string(key)), "", "", "", ""));
+    }
+    gQueuedBeforeLoad = false;
+    // The thread loads the table only once the test has queued its job.
+    StartJobHandler([] { jobtest::WaitUntil([] { return gQueuedBeforeLoad.load(); }); });
+    int early = Queue(down.Url("scoreevent?e=new"), true, true);
+    gQueuedBeforeLoad = true;
+    EXPECT_EQ(early, 8);
+    ASSERT_TRUE(jobtest::WaitUntil([] { return QueueSnapshot().size() == 3; }));
+    StopJobHandler();
+    auto jobs = QueueSnapshot();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].key, 3);
+    EXPECT_EQ(jobs[1].key, 7);
+    EXPECT_EQ(jobs[2].key, 8);
+    EXPECT_EQ(jobs[2].parm0, down.Url("scoreevent?e=new"));
+    EXPECT_EQ(ReadJobRows(dbPath_).size(), 3u);
 }
 
 TEST_F(JobQueueTest, StopWithoutThreadWaitsAllSteps) {

@@ -67,6 +67,7 @@ struct QueuedJob {
     int64_t lastExec;
     std::string parm0;
     std::string parm1;
+    bool parked;
 };
 
 inline std::vector<QueuedJob> QueueSnapshot() {
@@ -75,7 +76,7 @@ inline std::vector<QueuedJob> QueueSnapshot() {
     if (guard.Lock(5000, __FILE__, __LINE__) != 0) return jobs;
     for (const auto& job : gJobQueue) {
         jobs.push_back({job->GetKey(), job->IsDone(), job->IsOrdered(), job->GetWait(),
-                        job->GetLastExec(), job->GetParm(0), job->GetParm(1)});
+                        job->GetLastExec(), job->GetParm(0), job->GetParm(1), job->IsParked()});
     }
     return jobs;
 }
