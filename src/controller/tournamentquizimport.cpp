@@ -10,6 +10,7 @@
 #include "support/csvfield.h"
 #include "support/database.h"
 #include "support/gametables.h"
+#include "support/stdiofile.h"
 #include "support/tdrrinfo.h"
 #include "support/textcompare.h"
 #include "support/textlinereader.h"
@@ -31,12 +32,6 @@ std::string Field(const std::string& line, int index) {
 
 // Decimal text as the import reads numbers: what is not a number reads as 0.
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
-
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
 
 }  // namespace
 
@@ -99,7 +94,7 @@ bool TournamentQuizImport::ImportEventLine(const std::string& rawLine, int& quiz
 
 int TournamentQuizImport::ImportQuizzesCsv(const std::string& path) {
     const std::string databasePath = GetDatabasePath();
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         LogError("Unable to read quiz file %s", path.c_str());
         return 0;

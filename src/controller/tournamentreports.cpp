@@ -237,43 +237,32 @@ int TournamentReports::WriteReport(const std::string& path, const std::string& t
     return -1;
 }
 
-int TournamentReports::ExportTeamStats(const std::string& name, const std::string& path,
-                                       int format) {
+int TournamentReports::ExportReport(const std::string& name, const std::string& path, int format,
+                                    ReportWriter write) {
     std::string text;
     {
         MutexGuard guard(statisticsMutex_, 0);
         if (!Lock(guard)) return -1;
         StatInfo* statistic = StatInfo::FindByName(name);
         if (statistic == nullptr) return -1;
-        text = TeamReport(*statistic, format);
+        text = write(*statistic, format);
     }
     return WriteReport(path, text);
+}
+
+int TournamentReports::ExportTeamStats(const std::string& name, const std::string& path,
+                                       int format) {
+    return ExportReport(name, path, format, TeamReport);
 }
 
 int TournamentReports::ExportIndividualStats(const std::string& name, const std::string& path,
                                              int format) {
-    std::string text;
-    {
-        MutexGuard guard(statisticsMutex_, 0);
-        if (!Lock(guard)) return -1;
-        StatInfo* statistic = StatInfo::FindByName(name);
-        if (statistic == nullptr) return -1;
-        text = IndividualReport(*statistic, format);
-    }
-    return WriteReport(path, text);
+    return ExportReport(name, path, format, IndividualReport);
 }
 
 int TournamentReports::ExportIndividualRoundStats(const std::string& name, const std::string& path,
                                                   int format) {
-    std::string text;
-    {
-        MutexGuard guard(statisticsMutex_, 0);
-        if (!Lock(guard)) return -1;
-        StatInfo* statistic = StatInfo::FindByName(name);
-        if (statistic == nullptr) return -1;
-        text = IndividualRoundReport(*statistic, format);
-    }
-    return WriteReport(path, text);
+    return ExportReport(name, path, format, IndividualRoundReport);
 }
 
 std::string TournamentReports::ScoreSheetLines(TournamentReplay& replay) {

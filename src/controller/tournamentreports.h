@@ -30,6 +30,7 @@
 #include "weblib/mutexguard.h"
 
 class GenericModel;
+class StatInfo;
 class TournamentReplay;
 
 class TournamentReports {
@@ -80,6 +81,12 @@ class TournamentReports {
     static std::string AutoExportPath(const std::string& folder, time_t now);
 
   private:
+    // Builds one report's text from a statistic in a format.
+    using ReportWriter = std::string (*)(StatInfo& statistic, int format);
+    // Under the statistics lock: the named statistic's report text; then, with the lock
+    // released, writes it. -1 on a lock time-out, an unknown statistic or a failed write.
+    int ExportReport(const std::string& name, const std::string& path, int format,
+                     ReportWriter write);
     bool Lock(MutexGuard& guard);
     int WriteReport(const std::string& path, const std::string& text);
     void ShowStatus(const std::string& text);

@@ -10,6 +10,7 @@
 #include "support/csvfield.h"
 #include "support/database.h"
 #include "support/scheduleinfo.h"
+#include "support/stdiofile.h"
 #include "support/textcompare.h"
 #include "support/textlinereader.h"
 #include "support/usernotifier.h"
@@ -31,13 +32,6 @@ constexpr int kTestTeams = 100;
 constexpr int kTestQuizzers = 5;
 constexpr int kTestRounds = 250;
 constexpr int kTestRooms = 250;
-
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f != nullptr) std::fclose(f);
-    }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Reads a decimal number at position at of text, up to the first non-digit.
 int NumberAt(const std::string& text, size_t at) {
@@ -75,7 +69,7 @@ bool WriteAll(FILE* file, const std::string& text) {
 }
 
 // Closes a file that was written; false when anything of it did not reach the disk.
-bool CloseWritten(File& file) {
+bool CloseWritten(StdioFile& file) {
     FILE* f = file.release();
     bool ok = std::ferror(f) == 0;
     ok = (std::fflush(f) == 0) && ok;
@@ -164,12 +158,12 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path) {
     const std::string current = folder + kScheduleFile;
     const std::string previous = folder + kSchedulePrev;
 
-    File target(std::fopen(next.c_str(), "wb"));
+    StdioFile target(std::fopen(next.c_str(), "wb"));
     if (!target) {
         LogError("Unable to write schedule file %s", next.c_str());
         return false;
     }
-    File source(std::fopen(path.c_str(), "rb"));
+    StdioFile source(std::fopen(path.c_str(), "rb"));
     if (!source) {
         LogError("Unable to read schedule file %s", path.c_str());
         return false;
@@ -208,7 +202,7 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path) {
 }
 
 int TournamentSchedules::LoadSchedules(const std::string& path) {
-    File file(std::fopen(path.c_str(), "rb"));
+    StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) return 0;
     const int count = TextLineReader::CountPieces(file.get(), kScheduleLineLength);
 
@@ -259,7 +253,7 @@ int TournamentSchedules::LoadSchedules(const std::string& path) {
 }
 
 int TournamentSchedules::ExportScheduleCsv(const std::string& path) {
-    File file(std::fopen(path.c_str(), "wb"));
+    StdioFile file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         LogError("Unable to write schedule file %s", path.c_str());
         return -1;
@@ -285,7 +279,7 @@ int TournamentSchedules::ExportScheduleCsv(const std::string& path) {
 
 void TournamentSchedules::GenerateTestTournament() {
     const std::string path = GetDataFolder() + kScheduleFile;
-    File file(std::fopen(path.c_str(), "wb"));
+    StdioFile file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         LogError("Unable to write schedule file %s", path.c_str());
         return;
@@ -360,10 +354,10 @@ void TournamentSchedules::GenerateTestTournament() {
 }
 
 int TournamentSchedules::ConvertScheduleCsv2008(const std::string& path) {
-    File source(std::fopen(path.c_str(), "rb"));
+    StdioFile source(std::fopen(path.c_str(), "rb"));
     if (!source) return -1;
     const std::string outputPath = GetDataFolder() + "output";
-    File output(std::fopen(outputPath.c_str(), "ab"));
+    StdioFile output(std::fopen(outputPath.c_str(), "ab"));
     if (!output) {
         LogError("Unable to write schedule file %s", outputPath.c_str());
         return -1;
