@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 PROGRAM := build/release/src/rhserver/rhserver
 
-.PHONY: run test bench fuzz deps build-release build-test clean
+.PHONY: run test tsan bench fuzz deps build-release build-test build-tsan clean
 
 deps:
 	@bash scripts/install-deps
@@ -28,6 +28,16 @@ build-test: deps
 
 test: build-test
 	cd build/test && xvfb-run -a -s "-screen 0 1280x1024x24" \
+		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# ThreadSanitizer pass: its own build folder, the tests of the layers below the windows,
+# no fault translation, suppressions only for the toolkit libraries and glibc's time zones.
+build-tsan: deps
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DRH_TSAN=ON
+	cmake --build build/tsan -j $(JOBS)
+
+tsan: build-tsan
+	cd build/tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build-release

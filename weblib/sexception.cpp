@@ -63,6 +63,7 @@ std::string RawStack(uintptr_t stackPointer) {
 SException::SException(std::string text) : text_(std::move(text)) {}
 
 bool InstallStructuredExceptionTranslator() {
+    if (!kFaultTranslation) return true;
     if (SetThreadFaultHandler(HandleFault)) return true;
     LogCritical("Unable to install the fault translator for this thread");
     return false;

@@ -38,8 +38,18 @@ class SException {
     std::string text_;
 };
 
+// Whether this build translates faults. The thread-sanitizer build (RH_NO_FAULT_TRANSLATION)
+// does not: its runtime cannot follow an exception thrown out of a signal handler, so there a
+// fault ends the process like on a thread without the translator.
+#ifdef RH_NO_FAULT_TRANSLATION
+inline constexpr bool kFaultTranslation = false;
+#else
+inline constexpr bool kFaultTranslation = true;
+#endif
+
 // Makes processor faults of the calling thread throw SException. Returns false (and logs
-// CRITICAL) when the thread's signal stack or the fault handlers cannot be set up.
+// CRITICAL) when the thread's signal stack or the fault handlers cannot be set up. Without
+// kFaultTranslation it installs nothing and returns true.
 bool InstallStructuredExceptionTranslator();
 
 // The translator: logs the fault, builds the report and throws an SException holding it.

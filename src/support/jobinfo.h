@@ -97,10 +97,9 @@ class JobInfo {
     // with "NOJOBS=true" discards it silently; else stamps its creation time, stores its row
     // (state "A") when persist is set, puts it in the queue in key order and wakes the job
     // thread. A job whose key is queued already (a stored job queued before the table was
-    // loaded, then loaded) is dropped. A transient job
-    // skips the reply-digest check and the table update. A row that cannot be committed is
-    // logged (ERROR) and the job is queued all the same, marked to be stored again by the
-    // job thread (NeedsRow). Any thread.
+    // loaded, then loaded) is dropped. A transient job skips the reply-digest check and the
+    // table update. A row that cannot be committed is logged (ERROR) and the job is queued
+    // all the same, marked to be stored again by the job thread (NeedsRow). Any thread.
     void Enqueue(bool persist, bool transient);
 
     // One try, on the job thread, without gJobMutex held by the caller: stamps lastExec, sends

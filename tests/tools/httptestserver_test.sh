@@ -2,6 +2,8 @@
 # Starts the test web server on a free loopback port and checks its replies with curl, the
 # way a browser or a room machine sees them.
 #   httptestserver_test.sh PATH_TO_HTTPTESTSERVER
+# With RH_NO_FAULT_TRANSLATION=1 in the environment (the thread-sanitizer build) the faulting
+# servlet is not asked for: a fault there ends the process.
 set -u
 server_program=$1
 work=$(mktemp -d)
@@ -75,10 +77,12 @@ reply=$(fetch "$base/folder")
 expect folder "HTTP/1.1 400 OK" "$reply"
 expect folder "Content-Length: 0" "$reply"
 
-reply=$(fetch "$base/fault")
-expect fault "HTTP/1.1 500 OK" "$reply"
-reply=$(fetch "$base/HttpStatus")
-expect after-fault "HTTP/1.1 200 OK" "$reply"
+if [ "${RH_NO_FAULT_TRANSLATION:-0}" != 1 ]; then
+    reply=$(fetch "$base/fault")
+    expect fault "HTTP/1.1 500 OK" "$reply"
+    reply=$(fetch "$base/HttpStatus")
+    expect after-fault "HTTP/1.1 200 OK" "$reply"
+fi
 
 reply=$(fetch --interface 127.0.0.2 "$base/echo?room=4")
 expect remote-host "remotehost=127.0.0.2" "$reply"

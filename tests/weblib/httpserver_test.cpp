@@ -23,6 +23,7 @@
 #include "weblib/config.h"
 #include "weblib/http.h"
 #include "weblib/httptestservlets.h"
+#include "weblib/sexception.h"
 #include "weblib/staticfiles.h"
 
 // How many of the next listen calls of this process fail with EADDRINUSE. A listen that
@@ -257,6 +258,7 @@ TEST_F(HttpServerTest, RemoteHostIsTheConnectionsOwnPeer) {
 }
 
 TEST_F(HttpServerTest, FaultingServletGetsABare500AndServingGoesOn) {
+    if (!kFaultTranslation) GTEST_SKIP() << "this build does not translate faults";
     const struct {
         const char* request;
         const char* logged;

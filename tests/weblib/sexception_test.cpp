@@ -71,6 +71,7 @@ struct FaultCase {
 };
 
 TEST(SException, FaultsBecomeReportsWithTheirCodes) {
+    if (!kFaultTranslation) GTEST_SKIP() << "this build does not translate faults";
     const FaultCase cases[] = {
         {"null read", [] { ReadAt(gZero); }, "0xc0000005", false},
         {"null write", [] { WriteAt(gZero); }, "0xc0000005", true},
@@ -119,6 +120,7 @@ TEST(SException, FaultsBecomeReportsWithTheirCodes) {
 }
 
 TEST(SException, GuardInFaultingScopeIsReleased) {
+    if (!kFaultTranslation) GTEST_SKIP() << "this build does not translate faults";
     RHMutex mutex;
     Outcome outcome = RunTranslated([&] { gSink = ReadUnderLock(&mutex, gZero); });
     ASSERT_TRUE(outcome.caught);
@@ -132,6 +134,7 @@ TEST(SException, GuardInFaultingScopeIsReleased) {
 }
 
 TEST(SException, ThreadGoesOnAfterEachFault) {
+    if (!kFaultTranslation) GTEST_SKIP() << "this build does not translate faults";
     int caught = 0;
     int finished = 0;
     std::thread thread([&] {
