@@ -1,0 +1,57 @@
+#pragma once
+
+// What the line-up dialog's form holds, checked and written into the match without a window.
+//
+// A column of the form is a seat set (the five pads a team sits at): its team name, and per
+// seat the quizzer's name and whether the quizzer is the captain or the co-captain. The texts
+// are the form's texts as typed; the checks and the writing clean them (CleanName).
+//
+// Write records the line-up through gController inside one database bracket, so the "TN",
+// "QN", "SC" and "SS" events of one OK are one transaction. It needs gModel and gController.
+// Main thread only.
+
+#include <string>
+
+// The quiz the form belongs to: tdrri -1 is a quiz that Write creates, with these names and
+// rules method.
+struct LineupQuiz {
+    int tdrri = -1;
+    std::string rulesMethod;
+    std::string tournament;
+    std::string division;
+    std::string room;
+    std::string round;
+};
+
+class LineupForm {
+  public:
+    static constexpr int kColumns = 3;
+    static constexpr int kSeats = 5;
+    // The last question whose line-up may still change.
+    static constexpr int kLastLineupQuestion = 20;
+    // Appended to every list of names so that no list is empty of choices; never a name.
+    static constexpr char kSeparator[] = "-------------------------";
+
+    // The name without any ' or " and without white space at both ends.
+    static std::string CleanName(const std::string& name);
+
+    // Checks the form, in this order: no two columns hold the same team text (exactly, as
+    // typed); each named column has no separator as a quizzer, no two of its quizzers whose
+    // names differ only in letter case, at least one quizzer, a captain among them and, with
+    // two or more quizzers, a co-captain; at least one column is named. True when all pass.
+    bool IsValid() const;
+
+    // Checks the form and writes it: creates the quiz (tdrri -1), or loads the other quiz
+    // (tdrri not the model's; the model is emptied first, so that no event of the quiz left
+    // behind is kept or numbered twice), or refuses the model's own quiz after question 20.
+    // Then the named columns become teams 0, 1, 2 in column order with their column as seat
+    // set, the team count follows, the unused teams are emptied, and the window and the pads
+    // are renewed. False, with nothing written, when a check fails, the database cannot be
+    // opened ("Open db failed") or the quiz is past question 20.
+    bool Write(const LineupQuiz& quiz) const;
+
+    std::string team[kColumns];
+    std::string quizzer[kColumns][kSeats];
+    bool captain[kColumns][kSeats] = {};
+    bool coCaptain[kColumns][kSeats] = {};
+};

@@ -1,0 +1,376 @@
+#include "dialogs/lineupdialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/lineuptestsupport.h"
+#include "dialogs/loadquizdialog.h"
+#include "dialogs/roomtestsupport.h"
+#include "dialogs/ruleoptionsdialog.h"
+#include "support/scheduleinfo.h"
+#include "testlib/modalanswer.h"
+#include "testlib/screenshot.h"
+#include "utils/wxtext.h"
+#include "weblib/config.h"
+
+namespace {
+
+using roomtest::Click;
+using testenv::AnswerModal;
+
+constexpr char kRefusal[] =
+    "There must be at least one team and at least one quizzer\n"
+    "per team with a designated captain and co-captain.\n"
+    "Also, check to make sure the quizzer names are unique.\n"
+    "Make sure the Question # < 21.";
+
+std::string Text(const wxComboBox* combo) { return FromWx(combo->GetValue()); }
+std::string Label(const wxStaticText* label) { return FromWx(label->GetLabel()); }
+
+std::vector<std::string> Choices(const wxComboBox* combo) {
+    std::vector<std::string> choices;
+    for (unsigned int i = 0; i < combo->GetCount(); ++i) {
+        choices.push_back(FromWx(combo->GetString(i)));
+    }
+    return choices;
+}
+
+// "<caption>: <message>" of a message box, answered with answer.
+AnswerModal<wxMessageDialog> Box(std::vector<std::string>& shown, int answer = wxID_OK) {
+    return AnswerModal<wxMessageDialog>([&shown, answer](wxMessageDialog* box) {
+        shown.push_back(FromWx(box->GetCaption()) + ": " + FromWx(box->GetMessage()));
+        return answer;
+    });
+}
+
+// Two stored quizzes of room "North" in tournament "Cup": game 2 "Round 1" with Eagles in
+// column 1 (Ann captain, Bo co-captain), and game 3 "Round 2", the quiz under way, with Hawks
+// in column 0 (Hal captain) at question 3.
+class LineupDialogTest : public lineuptest::LineupFixture {
+  protected:
+    void SetUp() override {
+        LineupFixture::SetUp();
+        controller_.NewQuiz("Tournament", "Cup", "", "North", "Round 1");
+        ASSERT_TRUE(
+            lineuptest::EaglesForm().Write({2, "Tournament", "Cup", "", "North", "Round 1"}));
+        controller_.NewQuiz("Tournament", "Cup", "", "North", "Round 2");
+        LineupForm hawks;
+        hawks.team[0] = "Hawks";
+        hawks.quizzer[0][0] = "Hal";
+        hawks.captain[0][0] = true;
+        ASSERT_TRUE(hawks.Write({3, "Tournament", "Cup", "", "North", "Round 2"}));
+        controller_.NoJump();
+        controller_.NoJump();
+        ASSERT_EQ(3, model_.GetCurrentQuestion());
+    }
+
+    // Types a team name as the quizmaster does: every change of the text is an event.
+    static void TypeTeam(LineupDialog& dialog, int seatSet, const std::string& name) {
+        dialog.GetTeamCombo(seatSet)->SetValue(ToWx(name));
+    }
+};
+
+TEST_F(LineupDialogTest, ShowsTheMatchByColumns) {
+    model_.AddTeamName("Owls");
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    EXPECT_EQ("RallyHall Line Ups", dialog.GetTitle());
+    EXPECT_EQ("Tournament: Cup", Label(dialog.GetTournamentLabel()));
+    EXPECT_EQ("Division: ", Label(dialog.GetDivisionLabel()));
+    EXPECT_EQ("Room: North", Label(dialog.GetRoomLabel()));
+    EXPECT_EQ("Round: Round 2", Label(dialog.GetRoundLabel()));
+    EXPECT_EQ(3, dialog.GetTdrri());
+    EXPECT_EQ("Hawks", Text(dialog.GetTeamCombo(0)));
+    // The quizzer's name stands although the imported name list does not hold it.
+    EXPECT_EQ("Hal", Text(dialog.GetQuizzerCombo(0, 0)));
+    EXPECT_TRUE(dialog.GetCaptainBox(0, 0)->GetValue());
+    EXPECT_EQ("", Text(dialog.GetTeamCombo(1)));
+    // Every team list offers the known names and the separator.
+    // Red, Yellow and Green: the names the model gave the stored sample quiz when it loaded.
+    const std::vector<std::string> teams = {
+        "", LineupForm::kSeparator, "Eagles", "Green", "Hawks", "Owls", "Red", "Yellow"};
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(teams, Choices(dialog.GetTeamCombo(s))) << s;
+    EXPECT_EQ(std::vector<std::string>{""}, Choices(dialog.GetQuizzerCombo(1, 0)));
+}
+
+TEST_F(LineupDialogTest, EachTeamHasOneCaptainAndOneCoCaptain) {
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    dialog.GetQuizzerCombo(0, 1)->ChangeValue("Ivy");
+    const int captain = LineupDialog::kCaptainId;
+    const int coCaptain = LineupDialog::kCoCaptainId;
+    Click(&dialog, captain + 1);
+    EXPECT_TRUE(dialog.GetCaptainBox(0, 1)->GetValue());
+    EXPECT_FALSE(dialog.GetCaptainBox(0, 0)->GetValue());
+    // The captain made co-captain leaves the team without captain.
+    Click(&dialog, coCaptain + 1);
+    EXPECT_TRUE(dialog.GetCoCaptainBox(0, 1)->GetValue());
+    EXPECT_FALSE(dialog.GetCaptainBox(0, 1)->GetValue());
+    // A checked box stays checked when clicked; an empty seat cannot be checked.
+    Click(&dialog, coCaptain + 1);
+    EXPECT_TRUE(dialog.GetCoCaptainBox(0, 1)->GetValue());
+    Click(&dialog, captain + 3);
+    EXPECT_FALSE(dialog.GetCaptainBox(0, 3)->GetValue());
+    // Columns do not touch each other: seat set 1, seat 0 is box 5.
+    dialog.GetQuizzerCombo(1, 0)->ChangeValue("Ann");
+    Click(&dialog, captain + 5);
+    EXPECT_TRUE(dialog.GetCaptainBox(1, 0)->GetValue());
+    EXPECT_TRUE(dialog.GetCoCaptainBox(0, 1)->GetValue());
+}
+
+TEST_F(LineupDialogTest, TypingATeamNameOffersItsQuizzers) {
+    model_.AddNameListQuizzer("Owls", "Pip");
+    model_.AddNameListQuizzer("Owls", "Oz");
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    dialog.GetQuizzerCombo(2, 0)->ChangeValue("Oz");
+    dialog.GetQuizzerCombo(2, 1)->ChangeValue("Zed");
+    TypeTeam(dialog, 2, "Owls");
+    EXPECT_EQ((std::vector<std::string>{LineupForm::kSeparator, "Oz", "Pip"}),
+              Choices(dialog.GetQuizzerCombo(2, 4)));
+    EXPECT_EQ("Oz", Text(dialog.GetQuizzerCombo(2, 0)));
+    EXPECT_EQ("", Text(dialog.GetQuizzerCombo(2, 1)));
+    // Other columns keep their names.
+    EXPECT_EQ("Hal", Text(dialog.GetQuizzerCombo(0, 0)));
+}
+
+TEST_F(LineupDialogTest, RefusedFormsSayWhyAndWriteNothing) {
+    const std::vector<std::string> stored = StoredRows(3);
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    std::vector<std::string> shown;
+    int answer = 0;
+    wxTheApp->CallAfter([&] {
+        // A second team without captain, then the same team twice.
+        TypeTeam(dialog, 1, "Owls");
+        dialog.GetQuizzerCombo(1, 0)->ChangeValue("Oz");
+        wxTEST_DIALOG(Click(&dialog, wxID_OK), Box(shown));
+        dialog.GetCaptainBox(1, 0)->SetValue(true);
+        TypeTeam(dialog, 1, "hawks");
+        dialog.GetQuizzerCombo(1, 0)->ChangeValue("Oz");
+        wxTEST_DIALOG(Click(&dialog, wxID_OK), Box(shown));
+        // Past question 20 the quiz under way keeps its line-up.
+        TypeTeam(dialog, 1, "Owls");
+        dialog.GetQuizzerCombo(1, 0)->ChangeValue("Oz");
+        model_.SetCurrentQuestion(21);
+        wxTEST_DIALOG(Click(&dialog, wxID_OK), Box(shown));
+        EXPECT_TRUE(dialog.IsShown());
+        answer = 1;
+        Click(&dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    EXPECT_EQ(1, answer);
+    const std::string refused = std::string("Lineup: ") + kRefusal;
+    EXPECT_EQ((std::vector<std::string>{refused, refused, refused}), shown);
+    EXPECT_EQ(stored, StoredRows(3));
+}
+
+TEST_F(LineupDialogTest, OkWritesTheLineUpOfTheQuizUnderWay) {
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    wxTheApp->CallAfter([&] {
+        TypeTeam(dialog, 2, "O'Wls ");
+        dialog.GetQuizzerCombo(2, 3)->ChangeValue(" Oz");
+        Click(&dialog, LineupDialog::kCaptainId + 13);
+        Click(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_EQ((std::vector<std::string>{"TN 1 2 OWls", "QN 1 3 Oz", "SC 1 3 Oz"}),
+              StoredRows(3, 3));
+    EXPECT_EQ(2, model_.GetTeamCount());
+    EXPECT_EQ(2, model_.GetTeamSeatSet(1));
+}
+
+TEST_F(LineupDialogTest, LoadingAnotherQuizReplaysItAndOkMakesItCurrent) {
+    const std::vector<std::string> game3 = StoredRows(3);
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    std::string title;
+    wxTEST_DIALOG(Click(&dialog, LineupDialog::kLoadQuizId),
+                  AnswerModal<LoadQuizDialog>([&](LoadQuizDialog* chooser) {
+                      title = FromWx(chooser->GetTitle());
+                      EXPECT_EQ(nullptr, chooser->GetRulesCombo());
+                      chooser->GetRoundCombo()->SetStringSelection("Round 1");
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ("RallyHall -- Load another Quiz ", title);
+    EXPECT_EQ(2, dialog.GetTdrri());
+    EXPECT_EQ("Round: Round 1", Label(dialog.GetRoundLabel()));
+    // The form shows game 2's line-up; the match still holds game 3.
+    EXPECT_EQ("", Text(dialog.GetTeamCombo(0)));
+    EXPECT_EQ("", Text(dialog.GetQuizzerCombo(0, 0)));
+    EXPECT_EQ("Eagles", Text(dialog.GetTeamCombo(1)));
+    EXPECT_EQ("Bo", Text(dialog.GetQuizzerCombo(1, 1)));
+    EXPECT_TRUE(dialog.GetCaptainBox(1, 0)->GetValue());
+    EXPECT_TRUE(dialog.GetCoCaptainBox(1, 1)->GetValue());
+    EXPECT_EQ(3, model_.GetTdrri());
+    EXPECT_EQ(3, model_.GetCurrentQuestion());
+
+    wxTheApp->CallAfter([&] {
+        dialog.GetQuizzerCombo(1, 2)->ChangeValue("Cy");
+        Click(&dialog, wxID_OK);
+    });
+    ASSERT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_EQ(2, model_.GetTdrri());
+    EXPECT_EQ("Cy", model_.GetQuizzerName(0, 2));
+    // The quiz goes on: the model holds game 2's events only, numbered as stored.
+    controller_.NoJump();
+    EXPECT_EQ(static_cast<size_t>(model_.GetEventCount()), StoredRows(2).size());
+    EXPECT_TRUE(DoubledNumbers(2).empty());
+    EXPECT_EQ("NJ 0 0 No Jump", StoredRows(2).back());
+    EXPECT_EQ(game3, StoredRows(3));
+}
+
+TEST_F(LineupDialogTest, CreatingANewQuizKeepsTheFormForIt) {
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    auto choose = [&](const char* method, const char* round) {
+        wxTEST_DIALOG(Click(&dialog, LineupDialog::kCreateNewQuizId),
+                      AnswerModal<LoadQuizDialog>([=](LoadQuizDialog* chooser) {
+                          chooser->GetRulesCombo()->SetValue(method);
+                          chooser->GetRoundCombo()->SetValue(round);
+                          return wxID_OK;
+                      }));
+    };
+    // The same five values change nothing.
+    choose("Tournament", "round 2");
+    EXPECT_EQ(3, dialog.GetTdrri());
+    EXPECT_EQ("Round: Round 2", Label(dialog.GetRoundLabel()));
+    choose("Practice", "Round 5");
+    EXPECT_EQ(-1, dialog.GetTdrri());
+    EXPECT_EQ("Practice", dialog.GetRulesMethod());
+    EXPECT_EQ("Round: Round 5", Label(dialog.GetRoundLabel()));
+    EXPECT_EQ("Hawks", Text(dialog.GetTeamCombo(0)));
+
+    wxTheApp->CallAfter([&] { Click(&dialog, wxID_OK); });
+    ASSERT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_EQ(4, model_.GetTdrri());
+    EXPECT_EQ("Practice", model_.GetRulesMethod());
+    EXPECT_EQ((std::vector<std::string>{"Cup||North|Round 5"}),
+              database_.Rows("select tournament, division, room, round from games where tdrri=4"));
+    const std::vector<std::string> rows = StoredRows(4);
+    EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "TN 0 0 Hawks"));
+    EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "SC 0 0 Hal"));
+}
+
+TEST_F(LineupDialogTest, NextQuizFollowsTheRoundNumber) {
+    std::vector<std::string> shown;
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    // Round 2 is not done; the quizmaster goes on to Round 3, which is not stored: the names
+    // stay, the captains go.
+    wxTEST_DIALOG(Click(&dialog, LineupDialog::kNextQuizId), Box(shown, wxID_YES));
+    EXPECT_EQ(std::vector<std::string>{"Next Quiz: The current quiz isn't done.  Are you sure "
+                                       "you want to go to the next quiz?"},
+              shown);
+    EXPECT_EQ(-1, dialog.GetTdrri());
+    EXPECT_EQ("Round: Round 3", Label(dialog.GetRoundLabel()));
+    EXPECT_EQ("Hawks", Text(dialog.GetTeamCombo(0)));
+    EXPECT_FALSE(dialog.GetCaptainBox(0, 0)->GetValue());
+
+    // No: nothing moves.
+    wxTEST_DIALOG(Click(&dialog, LineupDialog::kNextQuizId), Box(shown, wxID_NO));
+    EXPECT_EQ("Round: Round 3", Label(dialog.GetRoundLabel()));
+}
+
+TEST_F(LineupDialogTest, NextQuizReplaysAStoredRoundAndRefusesARoundWithoutNumber) {
+    std::vector<std::string> shown;
+    // From game 2 ("Round 1") the next round is game 3, whose line-up is replayed.
+    model_.ResetQuizData();
+    model_.ClearEvents();
+    controller_.LoadQuizAndShow(2);
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    wxTEST_DIALOG(Click(&dialog, LineupDialog::kNextQuizId), Box(shown, wxID_YES));
+    EXPECT_EQ(3, dialog.GetTdrri());
+    EXPECT_EQ("Hawks", Text(dialog.GetTeamCombo(0)));
+    EXPECT_EQ("", Text(dialog.GetTeamCombo(1)));
+    EXPECT_TRUE(dialog.GetCaptainBox(0, 0)->GetValue());
+
+    model_.SetRound("Final");
+    LineupDialog final(parent_, wxID_ANY, "RallyHall Line Ups");
+    shown.clear();
+    wxTEST_DIALOG(Click(&final, LineupDialog::kNextQuizId), Box(shown, wxID_YES), Box(shown));
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(
+        "Next Quiz: Unable to determine what the next round # should be.\nPlease use the New "
+        "Quiz Button.",
+        shown[1]);
+    EXPECT_EQ("Round: Final", Label(final.GetRoundLabel()));
+    EXPECT_EQ(2, final.GetTdrri());
+}
+
+TEST_F(LineupDialogTest, NextQuizTakesTheScheduledTeams) {
+    gConfig->Set(kConfigUseImportedNames, "True");
+    model_.AddNameListQuizzer("Owls", "Oz");
+    const int64_t start = 1800000000;
+    std::vector<std::unique_ptr<ScheduleInfo>> entries;
+    entries.push_back(std::make_unique<ScheduleInfo>(
+        start, "Cup", "", "North", "Round 2", std::vector<std::string>{"Hawks", "Eagles"},
+        std::vector<std::string>{}, std::vector<std::string>{}));
+    entries.push_back(
+        std::make_unique<ScheduleInfo>(start + 7200, "Cup", "Senior", "North", "Semi",
+                                       std::vector<std::string>{"Owls", "Kites", "Hawks"},
+                                       std::vector<std::string>{}, std::vector<std::string>{}));
+    entries.push_back(std::make_unique<ScheduleInfo>(
+        start + 3600, "Cup", "", "South", "Round 3", std::vector<std::string>{"Jays"},
+        std::vector<std::string>{}, std::vector<std::string>{}));
+    for (auto& entry : entries) ScheduleInfo::Add(entry.get());
+
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    std::vector<std::string> shown;
+    wxTEST_DIALOG(Click(&dialog, LineupDialog::kNextQuizId), Box(shown, wxID_YES));
+    for (auto& entry : entries) ScheduleInfo::Remove(entry->GetRoundTime(), entry->GetRoom());
+
+    EXPECT_EQ(-1, dialog.GetTdrri());
+    EXPECT_EQ("Division: Senior", Label(dialog.GetDivisionLabel()));
+    EXPECT_EQ("Round: Semi", Label(dialog.GetRoundLabel()));
+    EXPECT_EQ("Room: North", Label(dialog.GetRoomLabel()));
+    EXPECT_EQ("Owls", Text(dialog.GetTeamCombo(0)));
+    EXPECT_EQ("Kites", Text(dialog.GetTeamCombo(1)));
+    EXPECT_EQ("Hawks", Text(dialog.GetTeamCombo(2)));
+    // Hal sat in column 0; the Owls' list does not hold him.
+    EXPECT_EQ("", Text(dialog.GetQuizzerCombo(0, 0)));
+    EXPECT_EQ((std::vector<std::string>{LineupForm::kSeparator, "Oz"}),
+              Choices(dialog.GetQuizzerCombo(0, 0)));
+}
+
+TEST_F(LineupDialogTest, KeyCommandsActAsTheQuizButtons) {
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    std::vector<std::string> opened;
+    auto key = [&](int id) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(&dialog);
+        dialog.ProcessWindowEvent(command);
+    };
+    auto chooser = AnswerModal<LoadQuizDialog>([&](LoadQuizDialog* d) {
+        opened.push_back(FromWx(d->GetTitle()));
+        return wxID_CANCEL;
+    });
+    auto options = AnswerModal<RuleOptionsDialog>([&](RuleOptionsDialog* d) {
+        opened.push_back(FromWx(d->GetTitle()));
+        return wxID_CANCEL;
+    });
+    wxTEST_DIALOG(key(LineupDialog::kLoadQuizId), chooser);
+    wxTEST_DIALOG(key(LineupDialog::kCreateNewQuizId), chooser);
+    wxTEST_DIALOG(key(LineupDialog::kOptionsId), options);
+    EXPECT_EQ((std::vector<std::string>{"RallyHall -- Load another Quiz ",
+                                        "RallyHall -- Create a New Quiz",
+                                        "RallyHall -- Change Quiz Options"}),
+              opened);
+    EXPECT_EQ(3, dialog.GetTdrri());
+}
+
+TEST_F(LineupDialogTest, Screenshot) {
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    TypeTeam(dialog, 1, "Eagles");
+    dialog.GetQuizzerCombo(1, 0)->ChangeValue("Ann");
+    dialog.GetQuizzerCombo(1, 1)->ChangeValue("Bo");
+    Click(&dialog, LineupDialog::kCaptainId + 5);
+    Click(&dialog, LineupDialog::kCoCaptainId + 6);
+    const std::string path = testenv::SaveScreenshot(&dialog, "lineupdialog");
+    EXPECT_FALSE(path.empty());
+    dialog.Hide();
+}
+
+}  // namespace
