@@ -335,6 +335,47 @@ TEST_F(LineupDialogTest, NextQuizTakesTheScheduledTeams) {
               Choices(dialog.GetQuizzerCombo(0, 0)));
 }
 
+TEST_F(LineupDialogTest, TheReplayPlacesRowsByTheirTeamsColumn) {
+    // Game 20: team 1 named in column 2, a row for team 0 before any "TN" of it, a "TN" outside
+    // the form, and a later line-up that overrides the first.
+    ASSERT_TRUE(database_.InsertGame(20, "Cup", "", "North", "Round 9"));
+    ASSERT_TRUE(database_.InsertEvents(20, {{1, 0, "Tournament", 0, 0, "RM"},
+                                            {1, 1, "Zed", 0, 0, "SC"},
+                                            {1, 2, "Kites", 1, 2, "TN"},
+                                            {1, 3, "Kim", 1, 0, "qn"},
+                                            {1, 4, "Lou", 1, 1, "QN"},
+                                            {1, 5, "Kim", 1, 0, "SC"},
+                                            {1, 6, "Lou", 1, 1, "SS"},
+                                            {1, 7, "Far", 2, 3, "TN"},
+                                            {2, 0, "Max", 1, 0, "SC"},
+                                            {2, 1, "Kim", 1, 0, "QN"},
+                                            {2, 2, "Kim", 1, 0, "SS"}}));
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    dialog.LoadQuizEvents(20);
+    EXPECT_EQ("", Text(dialog.GetTeamCombo(0)));
+    EXPECT_EQ("", Text(dialog.GetQuizzerCombo(0, 0)));
+    EXPECT_EQ("Kites", Text(dialog.GetTeamCombo(2)));
+    EXPECT_EQ("Kim", Text(dialog.GetQuizzerCombo(2, 0)));
+    EXPECT_EQ("Lou", Text(dialog.GetQuizzerCombo(2, 1)));
+    EXPECT_FALSE(dialog.GetCaptainBox(2, 0)->GetValue());
+    EXPECT_TRUE(dialog.GetCoCaptainBox(2, 0)->GetValue());
+    EXPECT_FALSE(dialog.GetCoCaptainBox(2, 1)->GetValue());
+    // Hawks' captain box from the match stays: the replay changes names, not other boxes.
+    EXPECT_TRUE(dialog.GetCaptainBox(0, 0)->GetValue());
+}
+
+TEST_F(LineupDialogTest, AnUnreadableQuizIsReported) {
+    ASSERT_TRUE(database_.Execute("alter table quiz rename to quizold"));
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    std::vector<std::string> shown;
+    wxTEST_DIALOG(dialog.LoadQuizEvents(2), Box(shown));
+    ASSERT_TRUE(database_.Execute("alter table quizold rename to quiz"));
+    EXPECT_EQ(
+        std::vector<std::string>{"Lineup: Error while reading database.\nno such table: quiz"},
+        shown);
+    EXPECT_EQ("", Text(dialog.GetTeamCombo(0)));
+}
+
 TEST_F(LineupDialogTest, KeyCommandsActAsTheQuizButtons) {
     LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
     std::vector<std::string> opened;
