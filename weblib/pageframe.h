@@ -30,3 +30,9 @@ std::string LocalTimeText(time_t time);
 // The text with "&", "<", ">", '"' and "'" written as character references, so that text
 // from clients or the network shows on a page as text, never as markup.
 std::string EscapeHtml(const std::string& text);
+
+// The reverse for showing such text outside a page: the references EscapeHtml writes, "&apos;"
+// and numeric references ("&#233;", "&#xE9;") become their characters (UTF-8). A reference
+// that is unknown, unterminated or names no character (0, a surrogate, past U+10FFFF) is kept
+// as it stands.
+std::string DecodeHtml(const std::string& text);

@@ -1,6 +1,7 @@
 #include "utils/buttonaccelerators.h"
 
 #include <wx/accel.h>
+#include <wx/tglbtn.h>
 #include <wx/window.h>
 
 #include <cctype>
@@ -9,6 +10,15 @@ bool ClickButtonById(wxWindow* window, int id) {
     wxWindow* control = window->FindWindow(id);
     if (control == window) control = nullptr;
     if (control != nullptr && !control->IsEnabled()) return false;
+    if (auto* toggle = dynamic_cast<wxToggleButton*>(control)) {
+        // A toggle changes its state first, as under the mouse.
+        toggle->SetValue(!toggle->GetValue());
+        wxCommandEvent flip(wxEVT_TOGGLEBUTTON, id);
+        flip.SetEventObject(toggle);
+        flip.SetInt(toggle->GetValue() ? 1 : 0);
+        toggle->ProcessWindowEvent(flip);
+        return true;
+    }
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(control != nullptr ? control : window);
     if (control != nullptr) {

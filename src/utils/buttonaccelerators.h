@@ -5,8 +5,9 @@
 // The toolkit turns an accelerator key into a menu command with the key's id. This helper
 // installs a window's accelerator table and routes each such command, as a button click
 // (wxEVT_BUTTON with the id), to the child control that carries the id: hidden controls too,
-// disabled ones not. Without such a control the click goes to the window's own handlers. So a
-// key works the same as the mouse on every platform.
+// disabled ones not. A toggle button is flipped and sends wxEVT_TOGGLEBUTTON with its new
+// state, as a click of the mouse does. Without such a control the click goes to the window's own
+// handlers. So a key works the same as the mouse on every platform.
 //
 // Letter keys are plain keys in both letter cases: 'J' answers to "j" and to Shift+"j".
 //

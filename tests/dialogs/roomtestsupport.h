@@ -5,10 +5,21 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/tglbtn.h>
 #include <wx/window.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
+#include "support/scoreevent.h"
+#include "utils/wxtext.h"
 
 namespace roomtest {
 
@@ -30,7 +41,8 @@ class RoomModel : public GenericModel {
 };
 
 // A click on the control with that id inside window, as the quizmaster makes it: a check box
-// changes its state first; the command goes to the control's handlers and up to the window's.
+// or a toggle button changes its state first; the command goes to the control's handlers and up to
+// the window's.
 inline void Click(wxWindow* window, int id) {
     wxWindow* control = window->FindWindow(id);
     if (control == nullptr) return;
@@ -42,9 +54,68 @@ inline void Click(wxWindow* window, int id) {
         box->ProcessWindowEvent(event);
         return;
     }
+    if (auto* toggle = dynamic_cast<wxToggleButton*>(control)) {
+        toggle->SetValue(!toggle->GetValue());
+        wxCommandEvent event(wxEVT_TOGGLEBUTTON, id);
+        event.SetEventObject(toggle);
+        event.SetInt(toggle->GetValue() ? 1 : 0);
+        toggle->ProcessWindowEvent(event);
+        return;
+    }
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(control);
     control->ProcessWindowEvent(event);
 }
+
+// Names a team and its five quizzers ("" leaves a seat empty) through recorded events, as the
+// line-up does.
+inline void NameTeam(GenericModel& model, int team, const std::string& name,
+                     std::initializer_list<const char*> quizzers) {
+    model.AddNamedEvent(name, team, team, kEventTeamName);
+    int seat = 0;
+    for (const char* quizzer : quizzers)
+        model.AddNamedEvent(quizzer, team, seat++, kEventQuizzerName);
+}
+
+// The events from slot `first` on as "<code> <team> <seat>".
+inline std::vector<std::string> EventsFrom(int first) {
+    std::vector<std::string> found;
+    for (int slot = first; slot < gModel->GetEventCount(); ++slot) {
+        const ScoreEvent* event = gModel->GetEvent(slot);
+        if (event == nullptr) continue;
+        found.push_back(event->getEventCode() + " " + std::to_string(event->getTeam()) + " " +
+                        std::to_string(event->getQuizzer()));
+    }
+    return found;
+}
+
+// While it lives, every modal dialog is answered at once instead of shown: a message box is
+// noted as "<caption>: <message>", any other dialog as "dialog <title>", with the dialog
+// handed to `inspect` (when set) before the answer wxID_OK is returned.
+class ModalRecorder : public wxModalDialogHook {
+  public:
+    explicit ModalRecorder(std::function<void(wxDialog*)> inspect = nullptr)
+        : inspect_(std::move(inspect)) {
+        Register();
+    }
+    ~ModalRecorder() override { Unregister(); }
+
+    std::vector<std::string> seen;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            seen.push_back(FromWx(box->GetCaption()) + ": " + FromWx(box->GetMessage()));
+        } else {
+            seen.push_back("dialog " + FromWx(dialog->GetTitle()));
+        }
+        if (inspect_) inspect_(dialog);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+  private:
+    std::function<void(wxDialog*)> inspect_;
+};
 
 }  // namespace roomtest

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "testlib/screenshot.h"
 
@@ -42,6 +45,27 @@ TEST(ButtonAccelerators, KeyCommandsReachTheirButtonsHiddenOrNot) {
     EXPECT_EQ(1, frame->clicks[KeyFrame::kHidden]);
     EXPECT_EQ(0, frame->clicks[KeyFrame::kDisabled]);
     EXPECT_EQ(1, frame->clicks[KeyFrame::kNoControl]);
+    frame->Destroy();
+}
+
+TEST(ButtonAccelerators, AKeyFlipsAToggleAsTheMouseDoes) {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "toggles");
+    auto* shown = new wxToggleButton(frame, 7000, "1 - Eagles");
+    auto* hidden = new wxToggleButton(frame, 7300, "1 - Eagles");
+    hidden->Hide();
+    std::vector<std::pair<int, int>> flips;
+    frame->Bind(wxEVT_TOGGLEBUTTON,
+                [&](wxCommandEvent& event) { flips.emplace_back(event.GetId(), event.GetInt()); });
+    frame->Bind(wxEVT_BUTTON,
+                [&](wxCommandEvent& event) { flips.emplace_back(event.GetId(), -1); });
+    InstallButtonAccelerators(frame, {{'1', 7000}, {'2', 7300}});
+    for (int id : {7000, 7300, 7000}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{7000, 1}, {7300, 1}, {7000, 0}}), flips);
+    EXPECT_FALSE(shown->GetValue());
+    EXPECT_TRUE(hidden->GetValue());
     frame->Destroy();
 }
 

@@ -69,4 +69,24 @@ TEST(PageFrame, EscapedTextShowsAsText) {
     EXPECT_EQ(EscapeHtml(""), "");
 }
 
+TEST(PageFrame, DecodedTextReadsAsWritten) {
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"a&lt;b&gt;&amp;&quot;c&#39;d", "a<b>&\"c'd"},
+        {"&apos;&#233;&#xE9;&#X1F600;", "'\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80"},
+        // Escaped twice: one level comes off.
+        {"&amp;lt;b&amp;gt;", "&lt;b&gt;"},
+        // Kept as they stand: unknown, unterminated, empty, not a character, too long.
+        {"&nbsp; &amp &; &#; &#x; &#0; &#xD800; &#x110000; &#99999999999999;",
+         "&nbsp; &amp &; &#; &#x; &#0; &#xD800; &#x110000; &#99999999999999;"},
+        {"R&D & more; &lt", "R&D & more; &lt"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, DecodeHtml(c.html)) << c.html;
+    const std::string text = "a<b>&\"c'd \xC3\xA9 &amp; &#39;";
+    EXPECT_EQ(text, DecodeHtml(EscapeHtml(text)));
+}
+
 }  // namespace
