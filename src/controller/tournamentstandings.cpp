@@ -13,6 +13,7 @@
 #include "support/individualinfo.h"
 #include "support/propitems.h"
 #include "support/statinfo.h"
+#include "support/statsettings.h"
 #include "support/tdrrinfo.h"
 #include "support/textcompare.h"
 #include "weblib/logger.h"
@@ -20,12 +21,6 @@
 
 namespace {
 
-constexpr int kDefaultOlympic3First = 10;
-constexpr int kDefaultOlympic3Second = 5;
-constexpr int kDefaultOlympic3Third = 1;
-constexpr int kDefaultOlympic2First = 8;
-constexpr int kDefaultOlympic2Second = 3;
-constexpr int kDefaultModOlympicPercentage = 75;
 // Seats of a team that the quizzer pass covers.
 constexpr int kSeats = GenericModel::kMaxSeats;
 // Games read from the database in one bracket, so that the file is not opened for every
@@ -39,28 +34,16 @@ struct Settings {
     std::string inherit;
 };
 
-int ReadNumber(PropItems& properties, const std::string& statistic, const char* key) {
-    return std::atoi(properties.Get("/Stat/" + statistic + "/" + key).c_str());
-}
-
 Settings ReadSettings(PropItems& properties, const std::string& statistic) {
+    const StatSettings stored = StatSettings::Read(properties, statistic);
     Settings s;
-    s.olympic3[1] = ReadNumber(properties, statistic, "olympic3team1st");
-    s.olympic3[2] = ReadNumber(properties, statistic, "olympic3team2nd");
-    s.olympic3[3] = ReadNumber(properties, statistic, "olympic3team3rd");
-    s.olympic2[1] = ReadNumber(properties, statistic, "olympic2team1st");
-    s.olympic2[2] = ReadNumber(properties, statistic, "olympic2team2nd");
-    if (s.olympic3[1] < 1 && s.olympic3[2] < 1 && s.olympic3[3] < 1 && s.olympic2[1] < 1 &&
-        s.olympic2[2] < 1) {
-        s.olympic3[1] = kDefaultOlympic3First;
-        s.olympic3[2] = kDefaultOlympic3Second;
-        s.olympic3[3] = kDefaultOlympic3Third;
-        s.olympic2[1] = kDefaultOlympic2First;
-        s.olympic2[2] = kDefaultOlympic2Second;
-    }
-    s.percentage = ReadNumber(properties, statistic, "modolympicpercentage");
-    if (s.percentage < 1) s.percentage = kDefaultModOlympicPercentage;
-    s.inherit = properties.Get("/Stat/" + statistic + "/indinherit");
+    s.olympic3[1] = stored.olympic3First;
+    s.olympic3[2] = stored.olympic3Second;
+    s.olympic3[3] = stored.olympic3Third;
+    s.olympic2[1] = stored.olympic2First;
+    s.olympic2[2] = stored.olympic2Second;
+    s.percentage = stored.modOlympicPercentage;
+    s.inherit = stored.indInherit;
     return s;
 }
 
