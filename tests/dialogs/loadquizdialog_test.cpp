@@ -11,6 +11,7 @@
 #include "dialogs/lineuptestsupport.h"
 #include "dialogs/roomtestsupport.h"
 #include "testlib/modalanswer.h"
+#include "testlib/screenshot.h"
 #include "utils/wxtext.h"
 
 namespace {
@@ -149,6 +150,17 @@ TEST_F(LoadQuizDialogTest, AnEmptyGamesTableShowsTheCurrentQuiz) {
     EXPECT_TRUE(Choices(dialog.GetTournamentCombo()).empty());
     EXPECT_EQ("Cup|(none)|North|Round 1", Texts(dialog));
     EXPECT_EQ(-1, dialog.FindSelectedGame());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadQuizDialogTest, Screenshot) {
+    LoadQuizDialog dialog(LoadQuizDialog::kCreateMode, parent_, wxID_ANY,
+                          "RallyHall -- Create a New Quiz");
+    EXPECT_FALSE(testenv::SaveScreenshot(&dialog, "loadquizdialog").empty());
+    dialog.Hide();
 }
 
 }  // namespace

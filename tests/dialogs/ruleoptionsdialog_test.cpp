@@ -12,6 +12,7 @@
 #include "dialogs/lineuptestsupport.h"
 #include "dialogs/roomtestsupport.h"
 #include "testlib/modalanswer.h"
+#include "testlib/screenshot.h"
 #include "utils/wxtext.h"
 #include "weblib/config.h"
 
@@ -135,6 +136,17 @@ TEST_F(RuleOptionsDialogTest, CancelAppliesNothing) {
               }));
     EXPECT_EQ(stored, StoredRows(game_));
     EXPECT_EQ(6, model_.GetQuizOut());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RuleOptionsDialogTest, Screenshot) {
+    RuleOptionsDialog dialog(parent_, wxID_ANY, "RallyHall -- Change Quiz Options",
+                             wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "Practice");
+    EXPECT_FALSE(testenv::SaveScreenshot(&dialog, "ruleoptionsdialog").empty());
+    dialog.Hide();
 }
 
 }  // namespace
