@@ -35,6 +35,17 @@ wxBEGIN_EVENT_TABLE(TournamentView, wxFrame)
     EVT_MENU(TournamentView::kNetworkOffId, TournamentView::OnNetworkOff)
     EVT_MENU(TournamentView::kFilterId, TournamentView::OnFilter)
     EVT_TIMER(TournamentView::kTimerId, TournamentView::OnTimer)
+    EVT_MENU(TournamentView::kNewId, TournamentView::OnNew)
+    EVT_MENU(TournamentView::kOpenId, TournamentView::OnOpen)
+    EVT_MENU_RANGE(TournamentView::kDefaultFileId, TournamentView::kLastRecentFileId,
+                   TournamentView::OnOpen)
+    EVT_MENU(TournamentView::kCloseDatabaseId, TournamentView::OnCloseDatabase)
+    EVT_MENU(TournamentView::kImportQuizzesId, TournamentView::OnImportQuizzes)
+    EVT_MENU(TournamentView::kExportTeamStatsId, TournamentView::OnExportTeamStats)
+    EVT_MENU(TournamentView::kExportTeamRoundStatsId, TournamentView::OnExportTeamRoundStats)
+    EVT_MENU(TournamentView::kExportIndividualStatsId, TournamentView::OnExportIndividualStats)
+    EVT_MENU(TournamentView::kExportIndividualRoundStatsId,
+             TournamentView::OnExportIndividualRoundStats)
 wxEND_EVENT_TABLE()
 
 namespace {

@@ -49,6 +49,8 @@ class TournamentView : public wxFrame, public OfficeView {
     static constexpr int kExportIndividualStatsId = 8008;
     static constexpr int kExitId = 8009;
     static constexpr int kFilterId = 8010;
+    static constexpr int kExportIndividualRoundStatsId = 8011;
+    static constexpr int kExportTeamRoundStatsId = 8012;
     static constexpr int kHelpContentsId = 8020;
     static constexpr int kHelpSearchId = 8021;
     static constexpr int kAboutId = 8022;
@@ -60,6 +62,7 @@ class TournamentView : public wxFrame, public OfficeView {
     static constexpr int kGridId = 8100;
     static constexpr int kDefaultFileId = 5051;
     static constexpr int kFirstRecentFileId = 5052;
+    static constexpr int kLastRecentFileId = 5059;
     static constexpr int kRecentFiles = 10;
     static constexpr int kRecentFilesShown = 7;
     static constexpr int kRedrawFlags = 10;
@@ -123,6 +126,27 @@ class TournamentView : public wxFrame, public OfficeView {
     void OnNetworkOff(wxCommandEvent& event);
     void OnFilter(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+
+    // ---- database file commands (tournamentfilecommands.cpp) ----
+    // New asks for a file name with a save dialog (a new name creates the file), Open with an
+    // open dialog; "(default)" opens the data store's default file and a recent-file item its
+    // entry. The chosen file goes to the head of the recent list, is checked (created or
+    // rebuilt after the operator agreed), becomes the program's database and is loaded; the
+    // title names it. Close does nothing.
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnCloseDatabase(wxCommandEvent& event);
+
+    // ---- quiz import and standings exports (tournamentexchangecommands.cpp) ----
+    // The import reads every chosen quiz file and requests a full audit; each export writes
+    // the standings of the statistic whose page is open, in the format of the chosen filter
+    // (0 CSV, 1 HTML, 2 text), after asking before overwriting. A failed export shows an
+    // error, never the closing message.
+    void OnImportQuizzes(wxCommandEvent& event);
+    void OnExportTeamStats(wxCommandEvent& event);
+    void OnExportTeamRoundStats(wxCommandEvent& event);
+    void OnExportIndividualStats(wxCommandEvent& event);
+    void OnExportIndividualRoundStats(wxCommandEvent& event);
 
     // How a confirmed quit ends the process (TournamentController::Exit by default); tests install
     // a recorder. Null restores the default.

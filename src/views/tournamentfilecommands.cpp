@@ -1,0 +1,119 @@
+// The tournament window's database file commands: New, Open, "(default)", the recent files
+// and Close.
+
+#include <wx/msgdlg.h>
+
+#include "controller/tournamentcontroller.h"
+#include "support/database.h"
+#include "support/databasecheck.h"
+#include "utils/defaultdirectory.h"
+#include "utils/prompter.h"
+#include "utils/wxtext.h"
+#include "views/recentfiles.h"
+#include "views/tournamentview.h"
+#include "weblib/logger.h"
+#include "weblib/misc.h"
+
+namespace {
+
+constexpr char kOpenMessage[] = "Open Tournament database file";
+constexpr char kOfferedName[] = "QuizzesDB";
+constexpr char kDatabaseWildcard[] = "Quiz db Files (*.sdb)|*.sdb";
+constexpr char kOpenCaption[] = "Open Quiz Database";
+constexpr char kOpenNewCaption[] = "Open/New Quiz Database";
+constexpr char kTitleFormat[] = "RallyHall Server : %s";
+constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
+constexpr int kErrorQuestion = wxYES_NO | wxICON_ERROR | wxCENTRE;
+
+// "RallyHall Server : <name>", cut at the first ".sdb" in any letter case.
+wxString DatabaseTitle(const wxFileName& file) {
+    wxString title = wxString::Format(kTitleFormat, file.GetName());
+    int cut = title.Lower().Find(".sdb");
+    if (cut != wxNOT_FOUND) title.Truncate(cut);
+    return title;
+}
+
+}  // namespace
+
+void TournamentView::OnNew(wxCommandEvent& event) { OnOpen(event); }
+
+void TournamentView::OnCloseDatabase(wxCommandEvent& event) {}
+
+void TournamentView::OnOpen(wxCommandEvent& event) {
+    Prompter& prompter = CurrentPrompter();
+    const std::string previous = GetDatabasePath();
+    const int id = event.GetId();
+
+    wxFileName file;
+    if (id == kDefaultFileId) {
+        SetDatabasePath("");
+        file.Assign(ToWx(GetDatabasePath()));
+    } else if (id >= kFirstRecentFileId && id <= kLastRecentFileId) {
+        file = recentFiles_[id - kFirstRecentFileId];
+        recentFiles_[id - kFirstRecentFileId].Clear();
+        if (file.GetName().empty()) return;
+    } else {
+        // GTK's open dialog accepts only existing files, so a new tournament is named in a
+        // save dialog.
+        FileRequest request;
+        request.kind = id == kNewId ? FileRequest::kSave : FileRequest::kOpen;
+        request.message = kOpenMessage;
+        request.folder = DefaultDirectory();
+        request.fileName = kOfferedName;
+        request.wildcard = kDatabaseWildcard;
+        FileAnswer answer = prompter.ChooseFile(this, request);
+        if (!answer.chosen) return;
+        file.Assign(ToWx(answer.path));
+    }
+
+    PutAtHeadOfRecentFiles(recentFiles_, kRecentFiles, file);
+
+    const std::string path = FromWx(file.GetFullPath());
+    if (path == previous) {
+        prompter.ShowMessage(nullptr, "Database already open", kOpenCaption, kErrorBox);
+        SetDatabasePath(previous);
+        return;
+    }
+
+    LogInfo("Opening Database file: %s", path.c_str());
+    RememberDefaultDirectory(FromWx(file.GetPath(wxPATH_GET_VOLUME)));
+
+    if (!file.FileExists()) {
+        std::string question =
+            FormatText("%s doesn't exist. Create?", FromWx(file.GetFullName()).c_str());
+        if (prompter.ShowMessage(nullptr, question, kOpenCaption, kErrorQuestion) != wxID_YES) {
+            SetDatabasePath(previous);
+            return;
+        }
+        // A copy of the blank database in place; with nothing there, nothing is moved aside
+        // as a backup. The check below completes it.
+        ResetDatabaseToBlank(path);
+    }
+
+    if (!CheckDatabase(path, false)) {
+        std::string question = FormatText("%s is corrupted.  Rebuild?", path.c_str());
+        if (prompter.ShowMessage(nullptr, question, kOpenNewCaption, kErrorQuestion) != wxID_YES) {
+            SetDatabasePath(previous);
+            return;
+        }
+        // The file is kept as the newest backup generation and a blank database takes its
+        // place; when that did not work the old database stays in use.
+        if (!ResetDatabaseToBlank(path) || !CheckDatabase(path, false)) {
+            prompter.ShowMessage(
+                nullptr,
+                FormatText("%s could not be rebuilt; the tournament database in use stays open.",
+                           path.c_str()),
+                kOpenNewCaption, kErrorBox);
+            SetDatabasePath(previous);
+            return;
+        }
+    }
+
+    SetDatabasePath(path);
+    CreateMenuBar();
+    if (gTournamentController != nullptr) {
+        gTournamentController->ResetTournament();
+        gTournamentController->LoadTournament();
+    }
+    SetTitle(DatabaseTitle(file));
+}

@@ -1,0 +1,200 @@
+// The tournament window's quiz import and standings exports, with a scripted operator.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/tournamenttestsupport.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
+#include "views/officewindow.h"
+#include "weblib/config.h"
+
+namespace {
+
+using tournamenttest::Team;
+using viewtest::OfficeWindowTest;
+using viewtest::ScriptedPrompter;
+
+// One line as the quiz export writes it.
+std::string EventLine(const std::string& room, int eventnum, const std::string& name,
+                      const std::string& code) {
+    return "'key','Spring','Senior','" + room + "','R1','1','" + std::to_string(eventnum) + "','" +
+           name + "',0,0,'" + code + "','','','2009-03-14-10.22.33.000000'\n";
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+class ExchangeCommandsTest : public OfficeWindowTest {
+  protected:
+    ExchangeCommandsTest() {
+        ::mkdir(Folder().c_str(), 0700);
+        tournamenttest::FixtureQuiz quiz;
+        quiz.teams = {Team("Alpha", "0001112222"), Team("Bravo", "0120"),
+                      Team("Charlie", "", "01")};
+        EXPECT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), 2, quiz));
+        tournament_.Controller().LoadTournament();
+        tournament_.Controller().AddStatistic("Prelims");
+        StatInfo::FindByName("Prelims")->AddGame(2);
+    }
+    ~ExchangeCommandsTest() override { StatInfo::RemoveByName("Prelims"); }
+
+    static std::string Folder() { return testenv::Root() + "/exchange"; }
+};
+
+TEST_F(ExchangeCommandsTest, ImportReadsEveryChosenFileAndCountsTheQuizzes) {
+    testenv::WriteFile(Folder() + "/one.csv", EventLine("A", 0, "Eagles", "TN") +
+                                                  EventLine("A", 1, "Ann", "QN") +
+                                                  EventLine("B", 0, "Hawks", "TN"));
+    testenv::WriteFile(Folder() + "/three.csv", EventLine("C", 0, "Owls", "TN"));
+    tournament_.Controller().auditState = 0;
+    operator_.files.push_back(
+        ScriptedPrompter::ChosenMany(Folder(), {"one.csv", "typed.csv", "three.csv"}));
+    Command(TournamentView::kImportQuizzesId);
+
+    ASSERT_EQ(3u, operator_.transcript.size());
+    EXPECT_EQ("open many Import Quizzes from a CSV|" + wxGetHomeDir().utf8_string() +
+                  "|Quizzes.csv|Quiz db Files (*.csv)|*.csv",
+              operator_.transcript[0]);
+    EXPECT_EQ("message Import Quizzes from CSV|" + Folder() + "/typed.csv doesn't exist!",
+              operator_.transcript[1]);
+    EXPECT_TRUE(
+        StartsWith(operator_.transcript[2],
+                   "message Import Quizzes from CSV|3 quizzes were imported or updated in "))
+        << operator_.transcript[2];
+    for (const char* room : {"A", "B", "C"}) {
+        EXPECT_NE(nullptr, TDRRInfo::FindByTDRR("spring", "senior", room, "r1")) << room;
+    }
+    EXPECT_EQ(1, tournament_.Controller().auditState.load()) << "a full audit pass is requested";
+    EXPECT_EQ(Folder(), gConfig->Get("/DefaultDir"));
+
+    // A file that adds nothing reports 0 quizzes.
+    testenv::WriteFile(Folder() + "/empty.csv", "");
+    operator_.Clear();
+    operator_.files.push_back(ScriptedPrompter::ChosenMany(Folder(), {"empty.csv"}));
+    Command(TournamentView::kImportQuizzesId);
+    EXPECT_TRUE(StartsWith(operator_.transcript.back(),
+                           "message Import Quizzes from CSV|0 quizzes were imported or updated"));
+}
+
+TEST_F(ExchangeCommandsTest, ExportsWriteTheFormatOfTheChosenFilter) {
+    view_->SetPage(kPageTeamStandings, "Prelims");
+    struct Case {
+        int command;
+        int filter;
+        const char* name;  // typed; the extension does not choose the format
+        const char* dialog;
+        const char* expected;  // in the file
+        const char* done;
+    } cases[] = {
+        {TournamentView::kExportTeamStatsId, 1, "teams.csv",
+         "save Export Team stats to a CSV/Txt/Html|", "<table><th>Place</th><th>Team</th>",
+         "message Export Team Stats|Team statistics were exported in "},
+        {TournamentView::kExportTeamStatsId, 0, "teams.txt", "save Export Team stats",
+         "  1,\"Alpha\",   1,   2,   0,", "message Export Team Stats|Team statistics"},
+        {TournamentView::kExportTeamStatsId, 2, "teams.html", "save Export Team stats",
+         "  1,Alpha,   1,   2,   0,", "message Export Team Stats|Team statistics"},
+        {TournamentView::kExportIndividualStatsId, 1, "people.csv",
+         "save Export Individual stats to a CSV/Txt/Html|",
+         "<table><th>Place</th><th>Name</th><th>Team</th>",
+         "message Export Individual Stats|Individual statistics were exported in "},
+        {TournamentView::kExportIndividualRoundStatsId, 0, "rounds.csv",
+         "save Export Individual stats to a CSV/Txt/Html|", "Alpha A",
+         "message Export Individual Stats|Individual statistics were exported in "},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Folder() + "/" + c.name;
+        operator_.Clear();
+        operator_.files.push_back(ScriptedPrompter::Chosen(path, c.filter));
+        Command(c.command);
+        ASSERT_EQ(2u, operator_.transcript.size()) << c.name;
+        EXPECT_TRUE(StartsWith(operator_.transcript[0], c.dialog)) << operator_.transcript[0];
+        EXPECT_TRUE(StartsWith(operator_.transcript[1], c.done)) << operator_.transcript[1];
+        std::string text = testenv::ReadFile(path);
+        EXPECT_NE(std::string::npos, text.find(c.expected)) << c.name << "\n" << text;
+    }
+    EXPECT_EQ(Folder(), gConfig->Get("/DefaultDir"));
+}
+
+TEST_F(ExchangeCommandsTest, AFailedOrRefusedExportNeverReportsSuccess) {
+    const std::string existing = Folder() + "/kept.csv";
+    testenv::WriteFile(existing, "kept\n");
+    struct Case {
+        const char* what;
+        int page;
+        const char* title;
+        int command;
+        std::string path;
+        std::vector<int> buttons;
+        std::vector<std::string> after;  // transcript after the file dialog
+    } cases[] = {
+        {"overwrite refused",
+         kPageTeamStandings,
+         "Prelims",
+         TournamentView::kExportTeamStatsId,
+         existing,
+         {wxID_NO},
+         {"message Export Team stats|" + existing + " exists! Overwrite?"}},
+        {"no statistic open",
+         kPageRooms,
+         "",
+         TournamentView::kExportTeamStatsId,
+         Folder() + "/rooms.csv",
+         {},
+         {"message Export Team Stats|Team statistics were not exported.\nChoose a page of the "
+          "statistic to export first."}},
+        {"folder missing",
+         kPageIndividualStandings,
+         "Prelims",
+         TournamentView::kExportIndividualStatsId,
+         Folder() + "/gone/people.csv",
+         {},
+         {"notify Export Statistics|Unable to write file " + Folder() +
+              "/gone/people.csv\nNo such file or directory",
+          "message Export Individual Stats|Individual statistics were not exported."}},
+        {"team results by round",
+         kPageTeamResultsByRound,
+         "Prelims",
+         TournamentView::kExportTeamRoundStatsId,
+         Folder() + "/round.csv",
+         {},
+         {"notify Not Implemented|Not Implemented"}},
+    };
+    for (const Case& c : cases) {
+        view_->SetPage(c.page, c.title);
+        operator_.Clear();
+        operator_.files.push_back(ScriptedPrompter::Chosen(c.path));
+        operator_.buttons.assign(c.buttons.begin(), c.buttons.end());
+        Command(c.command);
+        ASSERT_FALSE(operator_.transcript.empty()) << c.what;
+        std::vector<std::string> after(operator_.transcript.begin() + 1,
+                                       operator_.transcript.end());
+        EXPECT_EQ(c.after, after) << c.what;
+    }
+    EXPECT_EQ("kept\n", testenv::ReadFile(existing));
+    EXPECT_FALSE(testenv::FileExists(Folder() + "/rooms.csv"));
+    EXPECT_FALSE(testenv::FileExists(Folder() + "/round.csv"));
+}
+
+TEST_F(ExchangeCommandsTest, CancelledDialogsLeaveTheFolderSetting) {
+    gConfig->Set("/DefaultDir", "/srv/quiz");
+    view_->SetPage(kPageTeamStandings, "Prelims");
+    for (int command :
+         {TournamentView::kImportQuizzesId, TournamentView::kExportTeamStatsId,
+          TournamentView::kExportTeamRoundStatsId, TournamentView::kExportIndividualStatsId,
+          TournamentView::kExportIndividualRoundStatsId}) {
+        operator_.Clear();
+        Command(command);
+        ASSERT_EQ(1u, operator_.transcript.size()) << command;
+        EXPECT_NE(std::string::npos, operator_.transcript[0].find("|/srv/quiz|")) << command;
+    }
+    EXPECT_EQ("/srv/quiz", gConfig->Get("/DefaultDir"));
+}
+
+}  // namespace
