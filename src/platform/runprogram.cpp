@@ -42,3 +42,20 @@ int RunProgram(const std::vector<std::string>& arguments, int* startError) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int StartProgram(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return EINVAL;
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t child = 0;
+    int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}

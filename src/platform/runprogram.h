@@ -14,3 +14,8 @@
 // (0 to 255), or -1 when it could not be started (errno in *startError when given) or was
 // ended by a signal.
 int RunProgram(const std::vector<std::string>& arguments, int* startError = nullptr);
+
+// Starts the program file at arguments[0] (a path; PATH is not searched) with arguments[1..]
+// and does not wait for it; for a program that takes this one's place while it ends. Standard
+// input is /dev/null. Returns 0, or the error number when it could not be started.
+int StartProgram(const std::vector<std::string>& arguments);

@@ -48,6 +48,7 @@ int HttpFile::Open(const std::string& url) {
     if (!SendHttpGet(&socket_, host_, port_, path_, GetJobTiming().connectWaitMs)) return -1;
 
     contentLength_ = 0;
+    hasContentLength_ = false;
     received_ = 0;
     int length = Receive(buffer_.get(), kBufferSize);
     if (length <= 0) {
@@ -65,6 +66,7 @@ int HttpFile::Open(const std::string& url) {
     }
     std::string header = chunk.substr(0, headerEnd);
     contentLength_ = ParseContentLength(header);
+    hasContentLength_ = header.find(kContentLengthMark) != std::string::npos;
     bodyStart_ = bodyStart;
     bodyLength_ = chunk.size() - bodyStart;
     bodyPending_ = bodyLength_ > 0;

@@ -39,6 +39,8 @@ class HttpFile {
     int Open(const std::string& url);
     // The reply's "Content-Length: " value, 0 when absent.
     int64_t GetContentLength() const { return contentLength_; }
+    // Whether the reply announced its length at all.
+    bool HasContentLength() const { return hasContentLength_; }
     // Copies the next body bytes into destination: first what arrived with the header, then
     // further pieces from the connection (at most size - 1 bytes, followed by a NUL inside
     // destination). Returns the count, 0 when the peer has closed, -1 on a time-out, an
@@ -60,6 +62,7 @@ class HttpFile {
     std::string path_;
     TcpSocket socket_;
     int64_t contentLength_ = 0;
+    bool hasContentLength_ = false;
     int64_t received_ = 0;
     std::unique_ptr<char[]> buffer_;
     bool bodyPending_ = false;

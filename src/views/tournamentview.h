@@ -54,11 +54,36 @@ class TournamentView : public wxFrame, public OfficeView {
     static constexpr int kHelpContentsId = 8020;
     static constexpr int kHelpSearchId = 8021;
     static constexpr int kAboutId = 8022;
+    static constexpr int kScoreSheetsId = 8033;
+    static constexpr int kSelectedScoreSheetsId = 8034;
+    static constexpr int kSelectQuizId = 8035;
+    static constexpr int kUnselectQuizId = 8036;
     static constexpr int kNetworkOffId = 8037;
     static constexpr int kNetworkOnId = 8038;
+    static constexpr int kDeleteQuizId = 8039;
+    static constexpr int kExportScoreSheetsId = 8040;
     static constexpr int kTimerId = 8041;
+    static constexpr int kAddStatId = 8042;
+    static constexpr int kDeleteStatId = 8043;
+    static constexpr int kRenameId = 8044;
+    static constexpr int kGeneralPropertiesId = 8045;
     static constexpr int kTreeId = 8048;
+    static constexpr int kStatPropertiesId = 8052;
+    static constexpr int kAuditQuizId = 8053;
+    static constexpr int kAddScheduleId = 8055;
+    static constexpr int kDeleteScheduleId = 8056;
+    static constexpr int kModifyScheduleId = 8057;
     static constexpr int kImportSchedulesId = 8058;
+    static constexpr int kExportSchedulesId = 8059;
+    static constexpr int kGenerateTestDataId = 8060;
+    static constexpr int kAddBuildingId = 8061;
+    static constexpr int kDeleteBuildingId = 8062;
+    static constexpr int kBuildingPropertiesId = 8063;
+    static constexpr int kAddRoomId = 8064;
+    static constexpr int kDeleteRoomId = 8065;
+    static constexpr int kImportSchedulesSecondFormatId = 8067;
+    static constexpr int kResendQuizId = 8070;
+    static constexpr int kForceRecalcId = 8071;
     static constexpr int kGridId = 8100;
     static constexpr int kDefaultFileId = 5051;
     static constexpr int kFirstRecentFileId = 5052;
@@ -148,6 +173,54 @@ class TournamentView : public wxFrame, public OfficeView {
     void OnExportIndividualStats(wxCommandEvent& event);
     void OnExportIndividualRoundStats(wxCommandEvent& event);
 
+    // ---- quiz commands (tournamentquizcommands.cpp) ----
+    // On the grid's selected rows (a row whose column-0 cell is selected), in ascending order.
+    // Select and Unselect put the rows' quizzes into / take them out of the statistic of the
+    // tree's selected node (memory and table statitems); Resend asks the rooms of the quizzes
+    // (quizzes page: columns 0 to 3, rooms page: 2 to 5) to send them again; Delete asks for
+    // each quiz and stops at the first No; Audit audits each quiz at once.
+    void OnSelectQuiz(wxCommandEvent& event);
+    void OnUnselectQuiz(wxCommandEvent& event);
+    void OnResendQuiz(wxCommandEvent& event);
+    void OnDeleteQuiz(wxCommandEvent& event);
+    void OnAuditQuiz(wxCommandEvent& event);
+    // The mouse handlers of the window itself; they do nothing.
+    void OnRightDown(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+
+    // ---- building, room and statistic commands (tournamentsitecommands.cpp) ----
+    // On the tree's selected node; the adds ask for a name (used as typed), the deletes ask
+    // first. Every confirmed add or delete rebuilds the branch of the tree.
+    void OnAddBuilding(wxCommandEvent& event);
+    void OnDeleteBuilding(wxCommandEvent& event);
+    void OnAddRoom(wxCommandEvent& event);
+    void OnDeleteRoom(wxCommandEvent& event);
+    void OnAddStat(wxCommandEvent& event);
+    void OnDeleteStat(wxCommandEvent& event);
+    // Marks the statistic for computing again when its standings are next needed.
+    void OnForceRecalc(wxCommandEvent& event);
+
+    // ---- schedule files, score-sheet export, test data (tournamentschedulecommands.cpp) ----
+    // The schedule commands start in the tournament's property "/ScheduleCSVDir" and store the
+    // folder chosen there; import and export mark the schedule page. A failure is told.
+    void OnImportSchedules(wxCommandEvent& event);
+    void OnImportSchedulesSecondFormat(wxCommandEvent& event);
+    void OnExportSchedules(wxCommandEvent& event);
+    // The score sheets of the selected statistic's games, or of every game, as one CSV file.
+    void OnExportScoreSheets(wxCommandEvent& event);
+    // After a Yes, writes the test tournament's names-and-schedule file (nothing is loaded).
+    void OnGenerateTestData(wxCommandEvent& event);
+    void OnPrintSetup(wxCommandEvent& event);
+
+    // ---- printing (tournamentprintcommands.cpp) ----
+    // Prints the standings page shown (TournamentViewPrintOut) in landscape on letter paper
+    // after the printer dialog, keeping the dialog's settings after a successful run.
+    void OnPrint(wxCommandEvent& event);
+    // Opens a preview frame of the print-out over the window.
+    void OnPrintPreview(wxCommandEvent& event);
+
     // How a confirmed quit ends the process (TournamentController::Exit by default); tests install
     // a recorder. Null restores the default.
     using ProcessExit = void (*)(int code);
@@ -156,6 +229,15 @@ class TournamentView : public wxFrame, public OfficeView {
     void SetMountWatcher(std::unique_ptr<MountWatcher> watcher);
 
   private:
+    // The statistic of the tree's selected node (any of its pages); false when the node is no
+    // statistic's.
+    bool SelectedStatistic(std::string& name) const;
+    // The building and room (the building's own name for its node) of the selected node.
+    bool SelectedBuilding(std::string& building, std::string& room) const;
+    void AddSelectedQuizzesToStatistic(bool add);
+    // Shows the quizzes page again for the statistic (all quizzes for an empty name).
+    void RedisplayQuizzes(const std::string& statistic);
+
     // The tree's nodes until the tournament tree is built (tournamentpages.cpp).
     void BuildPlaceholderTree();
     void ColourNetworkNode(const char* colour);

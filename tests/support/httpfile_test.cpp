@@ -33,6 +33,7 @@ TEST(HttpFile, OkReplyWithContentLengthGivesWholeBody) {
     HttpFile file;
     ASSERT_EQ(file.Open(peer.Url("namelist")), 0);
     EXPECT_EQ(file.GetContentLength(), 11);
+    EXPECT_TRUE(file.HasContentLength());
     char buffer[256];
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 11);
     EXPECT_EQ(std::string(buffer, 11), "Team,Quizer");
@@ -50,6 +51,7 @@ TEST(HttpFile, OkReplyWithoutContentLengthReadsToClose) {
     HttpFile file;
     ASSERT_EQ(file.Open(peer.Url("big?file=1")), 0);
     EXPECT_EQ(file.GetContentLength(), 0);
+    EXPECT_FALSE(file.HasContentLength());
     std::vector<int> pieces;
     EXPECT_EQ(ReadAll(file, 4096, &pieces), body);
     for (int piece : pieces) EXPECT_LE(piece, 4096);
