@@ -294,6 +294,10 @@ void StatInfo::SetIndividualErrs16Plus(const std::string& team, const std::strin
     SetIndividual(team, quizzer, &IndividualInfo::SetErrs16Plus, value);
 }
 
+int32_t StatInfo::GetIndividualRoundListCountAt(int i) const {
+    const IndividualInfo* entry = IndividualAt(i);
+    return entry ? entry->GetRoundCount() : 0;
+}
 int32_t StatInfo::GetIndividualRoundTdrriAt(int i, int round) const {
     const IndividualInfo* entry = IndividualAt(i);
     return entry ? entry->GetRoundTdrri(round) : 0;

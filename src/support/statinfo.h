@@ -103,7 +103,9 @@ class StatInfo {
                                     int32_t value);
     void SetIndividualErrs16Plus(const std::string& team, const std::string& quizzer,
                                  int32_t value);
-    // A quizzer's rounds (best first), by entry position and round index.
+    // A quizzer's rounds (best first), by entry position and round index; the count is the
+    // number of rounds listed (an inherited average counts in the rounds but has none).
+    int32_t GetIndividualRoundListCountAt(int i) const;
     int32_t GetIndividualRoundTdrriAt(int i, int round) const;
     int32_t GetIndividualRoundScoreAt(int i, int round) const;
     int32_t GetIndividualRoundErrorsAt(int i, int round) const;

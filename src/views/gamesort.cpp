@@ -1,7 +1,8 @@
 #include "views/gamesort.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <utility>
+#include <numeric>
 
 namespace {
 
@@ -18,23 +19,26 @@ int CompareTexts(const std::string& a, const std::string& b) {
 std::vector<int> SortGameRows(std::vector<int> ids, int sortColumn, int columnCount,
                               const GameColumnText& text) {
     if (sortColumn < 0 || sortColumn >= columnCount || ids.size() < 2) return ids;
-    auto greater = [&](int a, int b) {
+    // One reading of every row's columns, then a stable sort over the copies: the order of
+    // repeated neighbour exchanges, without asking the registry again for every comparison.
+    std::vector<std::vector<std::string>> rows(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        rows[i].reserve(columnCount);
         for (int step = 0; step < columnCount; ++step) {
-            int column = (sortColumn + step) % columnCount;
-            int order = CompareTexts(text(a, column), text(b, column));
-            if (order != 0) return order > 0;
-        }
-        return false;
-    };
-    bool exchanged = true;
-    while (exchanged) {
-        exchanged = false;
-        for (size_t i = 0; i + 1 < ids.size(); ++i) {
-            if (greater(ids[i], ids[i + 1])) {
-                std::swap(ids[i], ids[i + 1]);
-                exchanged = true;
-            }
+            rows[i].push_back(text(ids[i], (sortColumn + step) % columnCount));
         }
     }
-    return ids;
+    std::vector<size_t> order(ids.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&rows](size_t a, size_t b) {
+        for (size_t step = 0; step < rows[a].size(); ++step) {
+            int compared = CompareTexts(rows[a][step], rows[b][step]);
+            if (compared != 0) return compared < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted;
+    sorted.reserve(ids.size());
+    for (size_t index : order) sorted.push_back(ids[index]);
+    return sorted;
 }

@@ -1,20 +1,64 @@
-// The tournament window's pages. Until the tournament tree and the grid's pages are built, the tree
-// holds one node per page that the window keeps up to date, and the redraws leave the grid as it
-// is.
+// The tournament window's pages: each fills the grid through the page functions beside it.
 
-#include <wx/treectrl.h>
+#include <wx/utils.h>
 
+#include <ctime>
+
+#include "controller/tournamentcontroller.h"
+#include "views/registrypages.h"
+#include "views/roomspage.h"
+#include "views/standingspages.h"
+#include "views/tournamentgrid.h"
 #include "views/tournamentview.h"
 
-void TournamentView::BuildPlaceholderTree() {
-    wxTreeItemId root = tree_->AddRoot("Tournament");
-    for (const char* node : {"Network", "Rooms", "Schedule", "Quizzes", "Teams"}) {
-        tree_->AppendItem(root, node);
-    }
+namespace {
+
+ComputeStatisticFn ComputeThroughController() {
+    return [](const std::string& statistic) {
+        if (gTournamentController != nullptr) gTournamentController->ComputeStatistic(statistic);
+    };
 }
 
-void TournamentView::ShowRooms() {}
+}  // namespace
 
-void TournamentView::ShowSchedule(const std::string& statistic) {}
+void TournamentView::ShowRooms() {
+    wxBusyCursor busy;
+    if (page_ != kPageRooms) return;
+    DrawRoomsPage(*grid_, static_cast<int64_t>(std::time(nullptr)));
+}
 
-void TournamentView::ShowTeams() {}
+void TournamentView::ShowSchedule(const std::string& statistic) {
+    wxBusyCursor busy;
+    DrawSchedulePage(*grid_, statistic);
+}
+
+void TournamentView::ShowTeams() {
+    wxBusyCursor busy;
+    DrawTeamsPage(*grid_);
+}
+
+void TournamentView::ShowQuizzes(const std::string& statistic) {
+    wxBusyCursor busy;
+    DrawQuizzesPage(*grid_, statistic,
+                    [this](const std::vector<int>& ids) { return SortRows(ids); });
+}
+
+void TournamentView::ShowTeamStats(const std::string& statistic) {
+    DrawTeamStatsPage(*grid_, statistic, ComputeThroughController());
+}
+
+void TournamentView::ShowTeamRoundStats(const std::string& statistic) {
+    DrawTeamRoundStatsPage(*grid_, statistic, ComputeThroughController());
+}
+
+void TournamentView::ShowIndividualStats(const std::string& statistic) {
+    DrawIndividualStatsPage(*grid_, statistic, ComputeThroughController());
+}
+
+void TournamentView::ShowIndividualRoundStats(const std::string& statistic) {
+    DrawIndividualRoundStatsPage(*grid_, statistic, ComputeThroughController());
+}
+
+void TournamentView::ShowStatSummary(const std::string& statistic) {
+    DrawStatSummaryPage(*grid_, statistic, ComputeThroughController());
+}

@@ -112,7 +112,7 @@ void TournamentView::OnAuditQuiz(wxCommandEvent& event) {
     RedisplayQuizzes("");
 }
 
-void TournamentView::RedisplayQuizzes(const std::string& statistic) {}
+void TournamentView::RedisplayQuizzes(const std::string& statistic) { ShowQuizzes(statistic); }
 
 void TournamentView::OnRightDown(wxMouseEvent& event) {}
 void TournamentView::OnRightUp(wxMouseEvent& event) {}

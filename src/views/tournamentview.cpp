@@ -19,6 +19,8 @@
 #include "views/gamesort.h"
 #include "views/genericview.h"
 #include "views/serverwindowposition.h"
+#include "views/tournamentgrid.h"
+#include "views/tournamenttreectrl.h"
 #include "weblib/config.h"
 #include "weblib/httpserver.h"
 #include "weblib/logger.h"
@@ -80,7 +82,6 @@ constexpr int kStatusBarId = 1;
 constexpr int kTickMs = 100;
 constexpr int kTicksPerPoll = 10;
 constexpr int kMinimumPaneSize = 20;
-const char kNetworkNode[] = "Network";
 
 void ExitThroughController(int code) {
     if (gTournamentController != nullptr) gTournamentController->Exit(code);
@@ -93,18 +94,6 @@ TournamentView::ProcessExit gProcessExit = &ExitThroughController;
 int PrintSetting(const char* key) {
     std::string value = gConfig != nullptr ? gConfig->Get(key) : std::string();
     return std::atoi(value.empty() ? "1" : value.c_str());
-}
-
-wxTreeItemId FindNode(wxTreeCtrl* tree, const wxTreeItemId& from, const wxString& label) {
-    if (!from.IsOk()) return wxTreeItemId();
-    if (tree->GetItemText(from) == label) return from;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(from, cookie); child.IsOk();
-         child = tree->GetNextChild(from, cookie)) {
-        wxTreeItemId found = FindNode(tree, child, label);
-        if (found.IsOk()) return found;
-    }
-    return wxTreeItemId();
 }
 
 }  // namespace
@@ -130,11 +119,9 @@ TournamentView::TournamentView(wxWindow* parent, wxWindowID id, const wxString& 
 
     splitter_ =
         new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "Split");
-    tree_ = new wxTreeCtrl(splitter_, kTreeId, wxDefaultPosition, wxDefaultSize,
-                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
-    grid_ = new wxGrid(splitter_, kGridId, wxPoint(0, 0), wxSize(splitterPosition, size.y));
-    grid_->CreateGrid(0, 0);
-    BuildPlaceholderTree();
+    tree_ = new TournamentTreeCtrl(splitter_, kTreeId, wxDefaultPosition, wxDefaultSize,
+                                   wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
+    grid_ = new TournamentGrid(splitter_, kGridId, wxPoint(0, 0), wxSize(splitterPosition, size.y));
 
     static bool handlersAdded = false;
     if (!handlersAdded) {
@@ -219,18 +206,25 @@ void TournamentView::SetQuizCell(int row, int column, const std::string& text) {
     grid_->SetCellValue(row, column, ToWx(text));
 }
 
+void TournamentView::BuildStatNodes() { tree_->BuildStatNodes(); }
+
+void TournamentView::BuildBuildingNodes() { tree_->BuildBuildingNodes(); }
+
+wxTreeItemId TournamentView::GetSelectedTreeItem() const { return tree_->GetSelection(); }
+
 void TournamentView::SetPage(int page, const std::string& title) {
     page_ = page;
     pageTitle_ = title;
 }
 
 void TournamentView::ClearGrid() {
-    grid_->ClearGrid();
-    if (grid_->GetNumberRows() > 0) grid_->DeleteRows(0, grid_->GetNumberRows());
     const int columns = grid_->GetNumberCols();
+    grid_->ClearGrid();
+    // An empty page keeps the texts written into it (the stored mode) and lists no rows.
+    grid_->SetMode(kPageNetwork, {});
     for (int column = 0; column < columns; ++column) {
         grid_->SetColLabelValue(column, " ");
-        grid_->DeleteCols(0, 1);
+        if (grid_->GetNumberCols() > 0) grid_->DeleteCols(0, 1);
     }
     grid_->ClearSelection();
 }
@@ -283,17 +277,12 @@ void TournamentView::OnExit(wxCommandEvent& event) {
 
 void TournamentView::OnNetworkOn(wxCommandEvent& event) {
     gNetworkOff = false;
-    ColourNetworkNode("BLACK");
+    tree_->SetNodeColour(TournamentTreeCtrl::kNetwork, "BLACK");
 }
 
 void TournamentView::OnNetworkOff(wxCommandEvent& event) {
     gNetworkOff = true;
-    ColourNetworkNode("RED");
-}
-
-void TournamentView::ColourNetworkNode(const char* colour) {
-    wxTreeItemId node = FindNode(tree_, tree_->GetRootItem(), kNetworkNode);
-    if (node.IsOk()) tree_->SetItemTextColour(node, wxTheColourDatabase->Find(colour));
+    tree_->SetNodeColour(TournamentTreeCtrl::kNetwork, "RED");
 }
 
 void TournamentView::OnFilter(wxCommandEvent& event) {}

@@ -30,11 +30,11 @@
 
 #include "model/tournamentofficeview.h"
 #include "platform/mountwatch.h"
+#include "views/tournamentgrid.h"
+#include "views/tournamenttreectrl.h"
 
-class wxGrid;
 class wxMenu;
 class wxSplitterWindow;
-class wxTreeCtrl;
 
 class TournamentView : public wxFrame, public OfficeView {
   public:
@@ -106,12 +106,17 @@ class TournamentView : public wxFrame, public OfficeView {
     void MarkPageDirty(int page) override;
     // Sets one cell of the grid when the grid has it.
     void SetQuizCell(int row, int column, const std::string& text) override;
+    // Rebuild the tree's statistic and building branches.
+    void BuildStatNodes() override;
+    void BuildBuildingNodes() override;
 
     void SetPage(int page, const std::string& title);
     int GetPage() const { return page_; }
     std::string GetPageTitle() const { return pageTitle_; }
-    wxGrid* GetGrid() const { return grid_; }
-    wxTreeCtrl* GetTree() const { return tree_; }
+    TournamentGrid* GetGrid() const { return grid_; }
+    TournamentTreeCtrl* GetTree() const { return tree_; }
+    // The node selected in the tree (not ok when none is).
+    wxTreeItemId GetSelectedTreeItem() const;
     wxSplitterWindow* GetSplitter() const { return splitter_; }
     // Empties the grid: no rows, no columns, no selection.
     void ClearGrid();
@@ -136,10 +141,20 @@ class TournamentView : public wxFrame, public OfficeView {
         return page >= 0 && page < kRedrawFlags && redraw_[page].load();
     }
 
-    // The redraws of the pages the timer keeps up to date; they live with the pages.
+    // The pages (tournamentpages.cpp). ShowRooms draws only while the rooms page is the current
+    // page; the others draw whenever they are called. An empty statistic name gives the
+    // schedule and quizzes of the whole tournament.
     void ShowRooms();
     void ShowSchedule(const std::string& statistic);
     void ShowTeams();
+    void ShowQuizzes(const std::string& statistic);
+    // A statistic's standings pages; each has the statistic computed first when it is marked
+    // for it.
+    void ShowTeamStats(const std::string& statistic);
+    void ShowTeamRoundStats(const std::string& statistic);
+    void ShowIndividualStats(const std::string& statistic);
+    void ShowIndividualRoundStats(const std::string& statistic);
+    void ShowStatSummary(const std::string& statistic);
 
     // ---- event handlers ----
     void OnIdle(wxIdleEvent& event);
@@ -238,16 +253,13 @@ class TournamentView : public wxFrame, public OfficeView {
     // Shows the quizzes page again for the statistic (all quizzes for an empty name).
     void RedisplayQuizzes(const std::string& statistic);
 
-    // The tree's nodes until the tournament tree is built (tournamentpages.cpp).
-    void BuildPlaceholderTree();
-    void ColourNetworkNode(const char* colour);
     void PollOnceASecond();
 
     wxStatusBar* statusBar_ = nullptr;
-    wxTreeCtrl* tree_ = nullptr;
+    TournamentTreeCtrl* tree_ = nullptr;
     int page_ = kPageQuizzes;
     std::string pageTitle_;
-    wxGrid* grid_ = nullptr;
+    TournamentGrid* grid_ = nullptr;
     wxMenu* menus_[10] = {};
     wxSplitterWindow* splitter_ = nullptr;
     wxFileName recentFiles_[kRecentFiles];

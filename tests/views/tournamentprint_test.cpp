@@ -124,9 +124,9 @@ class PrintTest : public OfficeWindowTest {
         const char* labels[] = {"Place",  "Team",        "# Quizzes",        "Wins",
                                 "Losses", "Olympic Pts", "Mod. Olympic Pts", "Total Pts",
                                 "Sort"};
-        grid->AppendCols(9);
+        grid->InsertCols(0, 9);
         for (int c = 0; c < 9; ++c) grid->SetColLabelValue(c, labels[c]);
-        grid->AppendRows(35);
+        grid->InsertRows(0, 35);
         for (int r = 0; r < 35; ++r) {
             const wxString values[] = {wxString::Format("%d", r + 1),
                                        r == 33 ? wxString("Alexandria Christian Academy")

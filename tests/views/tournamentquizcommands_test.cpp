@@ -51,8 +51,8 @@ class QuizCommandsTest : public OfficeWindowTest {
                   const std::vector<int>& selected) {
         wxGrid* grid = view_->GetGrid();
         view_->ClearGrid();
-        grid->AppendCols(first + 5);
-        grid->AppendRows(static_cast<int>(rows.size()));
+        grid->InsertCols(0, first + 5);
+        grid->InsertRows(0, static_cast<int>(rows.size()));
         for (size_t r = 0; r < rows.size(); ++r) {
             for (size_t c = 0; c < rows[r].size(); ++c) {
                 grid->SetCellValue(static_cast<int>(r), first + static_cast<int>(c),

@@ -199,10 +199,11 @@ TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
 }
 
 TEST_F(TournamentViewTest, NetworkSwitchColoursTheNetworkNode) {
-    wxTreeCtrl* tree = view_->GetTree();
-    wxTreeItemIdValue cookie;
-    wxTreeItemId network = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    TournamentTreeCtrl* tree = view_->GetTree();
+    wxTreeItemId network = tree->GetFixedNode(TournamentTreeCtrl::kNetwork);
     ASSERT_EQ("Network", tree->GetItemText(network));
+    EXPECT_EQ(wxTheColourDatabase->Find("RED"), tree->GetItemTextColour(network))
+        << "the network starts off";
     wxCommandEvent on(wxEVT_MENU, TournamentView::kNetworkOnId);
     view_->ProcessWindowEvent(on);
     EXPECT_FALSE(gNetworkOff.load());
@@ -224,8 +225,8 @@ TEST_F(TournamentViewTest, SortColumnTogglesAndTheGridClears) {
     EXPECT_EQ((std::vector<int>{2, 0, 1}), view_->SortRows({2, 0, 1})) << "unsorted keeps order";
 
     wxGrid* grid = view_->GetGrid();
-    grid->AppendCols(4);
-    grid->AppendRows(3);
+    grid->InsertCols(0, 4);
+    grid->InsertRows(0, 3);
     view_->SetQuizCell(1, 2, "Room B");
     view_->SetQuizCell(7, 2, "beyond the grid");
     EXPECT_EQ("Room B", grid->GetCellValue(1, 2));

@@ -1,0 +1,88 @@
+#include "views/roomspage.h"
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "model/tournamentofficeview.h"
+#include "support/roominfo.h"
+#include "utils/wxtext.h"
+#include "views/gridpage.h"
+#include "views/tournamentgrid.h"
+
+const std::array<const char*, kRoomsPageColumns>& RoomsPageLabels() {
+    static const std::array<const char*, kRoomsPageColumns> labels = {
+        "Bldg/Room", "Chkd In", "Tournament", "Division", "Room",        "Round",
+        "Question",  "Host/IP", "RHVersion",  "Pending",  "Status/Error"};
+    return labels;
+}
+
+std::string CheckInText(int64_t checkInTime) {
+    const time_t time = static_cast<time_t>(checkInTime);
+    struct tm local;
+    if (localtime_r(&time, &local) == nullptr) return std::string();
+    char text[16];
+    std::snprintf(text, sizeof text, "%2.2d:%2.2d", local.tm_hour, local.tm_min);
+    return text;
+}
+
+bool RoomsPageRowOf(const RoomInfo& room, int64_t now, RoomsPageRow& row) {
+    const int64_t lastContact = room.GetLastContact();
+    if (lastContact + kRoomHiddenSeconds < now) return false;
+    std::string status = room.GetStatus();
+    if (lastContact + kRoomLateSeconds < now && room.GetQuestion() < kRoomLastQuestion &&
+        status.empty()) {
+        status = kRoomLateText;
+    }
+    row.cells = {room.GetBldgRoom(),
+                 CheckInText(room.GetCheckInTime()),
+                 room.GetTournament(),
+                 room.GetDivision(),
+                 room.GetRoom(),
+                 room.GetRound(),
+                 std::to_string(room.GetQuestion()),
+                 room.GetHost(),
+                 room.GetVersion(),
+                 std::to_string(room.GetPendingJobs()),
+                 status};
+    row.red = !status.empty();
+    return true;
+}
+
+std::vector<RoomsPageRow> RoomsPageRows(int64_t now) {
+    std::vector<RoomsPageRow> rows;
+    for (int index = 0;; ++index) {
+        std::optional<RoomInfo> room = RoomInfo::GetCopyAt(index);
+        if (!room) break;
+        RoomsPageRow row;
+        if (RoomsPageRowOf(*room, now, row)) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void DrawRoomsPage(TournamentGrid& grid, int64_t now) {
+    const auto& labels = RoomsPageLabels();
+    PrepareGridPage(grid, kPageRooms, std::vector<std::string>(labels.begin(), labels.end()));
+    const wxColour black = wxTheColourDatabase->Find("BLACK");
+    const wxColour white = wxTheColourDatabase->Find("WHITE");
+    const wxColour red = wxTheColourDatabase->Find("RED");
+    int used = 0;
+    for (const RoomsPageRow& row : RoomsPageRows(now)) {
+        EnsureGridRow(grid, used);
+        for (int column = 0; column < kRoomsPageColumns; ++column) {
+            grid.SetCellTextColour(used, column, black);
+        }
+        for (int column = 0; column < kRoomsPageColumns; ++column) {
+            grid.SetCellValue(used, column, ToWx(row.cells[column]));
+        }
+        for (int column = 0; column < kRoomsPageColumns; ++column) {
+            grid.SetCellBackgroundColour(used, column, row.red ? red : white);
+        }
+        ++used;
+    }
+    DropGridRowsFrom(grid, used);
+    FinishGridPage(grid);
+}

@@ -1,0 +1,349 @@
+#include "views/sparsegridtable.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "model/tournamentmodel.h"
+#include "model/tournamentofficeview.h"
+#include "support/propitems.h"
+#include "support/scheduleinfo.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "utils/wxtext.h"
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[64];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// The team names whose quiz count stands for four quizzes each of their quizzers.
+bool IsAllStarTeam(const std::string& team) {
+    return team == "Top 12" || team == "Top 16" || team == "Top 20";
+}
+
+}  // namespace
+
+SparseGridTable::SparseGridTable(int rows, int columns)
+    : rows_(std::max(rows, 0)), columns_(std::max(columns, 0)) {}
+
+void SparseGridTable::SetMode(int mode, const std::vector<int>& ids) {
+    mode_ = mode;
+    ids_ = ids;
+}
+
+bool SparseGridTable::IsEmptyCell(int row, int column) {
+    auto found = cells_.find({row, column});
+    return found == cells_.end() || found->second.empty();
+}
+
+wxString SparseGridTable::GetValue(int row, int column) {
+    switch (mode_) {
+        case kPageSchedule:
+            return ToWx(ScheduleText(row, column));
+        case kPageQuizzes:
+            return ToWx(GameText(row, column));
+        case kPageTeamStandings:
+            return ToWx(TeamStandingsText(row, column));
+        case kPageTeamResultsByRound:
+            return ToWx(TeamRoundText(row, column));
+        case kPageIndividualStandings:
+            return ToWx(IndividualText(row, column));
+        case kPageIndividualStandingsByRound:
+            return ToWx(IndividualRoundText(row, column));
+        default: {
+            auto found = cells_.find({row, column});
+            return found != cells_.end() ? found->second : wxString();
+        }
+    }
+}
+
+void SparseGridTable::SetValue(int row, int column, const wxString& value) {
+    cells_[{row, column}] = value;
+}
+
+std::string SparseGridTable::ScheduleText(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(ids_.size())) return std::string();
+    const ScheduleInfo* entry = ScheduleInfo::GetAt(ids_[row]);
+    if (entry == nullptr) return std::string();
+    switch (column) {
+        case 0:
+            return entry->GetRoundTimeText();
+        case 1:
+            return entry->GetTournament();
+        case 2:
+            return entry->GetDivision();
+        case 3:
+            return entry->GetRoom();
+        case 4:
+            return entry->GetRound();
+        case 5:
+        case 6:
+        case 7:
+            return entry->GetTeam(column - 5);
+        case 8:
+            return entry->GetQuizmaster();
+        case 9:
+            return entry->GetContentJudge();
+        case 10:
+            return entry->GetScorekeeper();
+        case 11:
+            return entry->GetStatsText();
+        default:
+            return std::string();
+    }
+}
+
+std::string SparseGridTable::GameText(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(ids_.size())) return std::string();
+    const TDRRInfo* game = TDRRInfo::GetAt(ids_[row]);
+    if (game == nullptr) return std::string();
+    switch (column) {
+        case 0:
+            return game->GetTournament();
+        case 1:
+            return game->GetDivision();
+        case 2:
+            return game->GetRoom();
+        case 3:
+            return game->GetRound();
+        case 4:
+            return game->GetQuestionText();
+        case 5:
+            return game->IsDone() ? "Y" : "N";
+        case 6:
+            return game->IsDataOk() ? "Y" : "N";
+        case 7:
+            return game->IsSelected() ? "Y" : "";
+        case 8:
+            return game->GetInformation();
+        default:
+            return std::string();
+    }
+}
+
+std::string SparseGridTable::TeamStandingsText(int row, int column) const {
+    if (statistic_ == nullptr) return std::string();
+    const StatInfo& s = *statistic_;
+    switch (column) {
+        case 0:
+            return Format("%3d", row + 1);
+        case 1:
+            return s.GetTeamName(row);
+        case 2:
+            return Format("%4d", s.GetTeamQuizzesAt(row));
+        case 3:
+            return Format("%4d", s.GetTeamWinsAt(row));
+        case 4:
+            return Format("%4d", s.GetTeamLossesAt(row));
+        case 5:
+            return Format("%4d", s.GetTeamOlympicPtsAt(row));
+        case 6:
+            return Format("%4d", s.GetTeamModOlympicPtsAt(row));
+        case 7:
+            return Format("%4d", s.GetTeamTotalPtsAt(row));
+        case 8:
+            return "Jack-Jill";
+        default:
+            return std::string();
+    }
+}
+
+std::string SparseGridTable::TeamRoundText(int row, int column) const {
+    if (statistic_ == nullptr) return std::string();
+    const StatInfo& s = *statistic_;
+    switch (column) {
+        // The page labels column 2 "Pts": the team's total points.
+        case 2:
+            return Format("%4d", s.GetTeamTotalPtsAt(row));
+        case 3:
+            return Format("%4d", s.GetTeamWinsAt(row));
+        case 4:
+            return Format("%4d", s.GetTeamLossesAt(row));
+        case 7:
+            return Format("%4d", s.GetTeamOlympicPtsAt(row));
+        default:
+            return std::string();
+    }
+}
+
+int SparseGridTable::TeamQuizCount(int row) const {
+    const StatInfo& s = *statistic_;
+    const std::string team = s.GetIndividualTeam(row);
+    int quizzes = 1;
+    for (int i = 0; i < s.GetTeamCount(); ++i) {
+        if (s.GetTeamName(i) == team) {
+            quizzes = s.GetTeamQuizzesAt(i);
+            break;
+        }
+    }
+    if (IsAllStarTeam(team)) quizzes /= 4;
+    PropItems* properties =
+        gTournamentModel != nullptr ? gTournamentModel->GetProperties() : nullptr;
+    if (properties != nullptr && !properties->Get("/Stat/" + s.GetName() + "/indinherit").empty()) {
+        ++quizzes;
+    }
+    return quizzes;
+}
+
+std::string SparseGridTable::IndividualText(int row, int column) const {
+    if (statistic_ == nullptr) return std::string();
+    const StatInfo& s = *statistic_;
+    switch (column) {
+        case 0:
+            return Format("%3d", row + 1);
+        case 1:
+            return s.GetIndividualName(row);
+        case 2:
+            return s.GetIndividualTeam(row);
+        case 3:
+            return Format("%2d (%2d)", TeamQuizCount(row), s.GetIndividualRoundsAt(row));
+        case 4:
+            return Format("%4d", s.GetIndividualScoreAt(row));
+        case 5: {
+            // An average over no quiz is shown as 0.00.
+            const int quizzes = TeamQuizCount(row);
+            const float average = quizzes != 0 ? static_cast<float>(s.GetIndividualScoreAt(row)) /
+                                                     static_cast<float>(quizzes)
+                                               : 0.0f;
+            return Format("%.2f", static_cast<double>(average));
+        }
+        case 6:
+            return Format("%3d", s.GetIndividualCorrectAt(row));
+        case 7:
+            return Format("%3d", s.GetIndividualErrorsAt(row));
+        case 8:
+            return Format("%3d", s.GetIndividualBonusPtsAt(row));
+        case 9:
+            return Format("%3d", s.GetIndividualBonusAttemptsAt(row));
+        case 10:
+            return Format("%3d", s.GetIndividualErrs16PlusAt(row));
+        case 11:
+            return Format("%3d", s.GetIndividualGeneralsAt(row));
+        case 12:
+            return Format("%3d", s.GetIndividualMemoryAt(row));
+        case 13:
+            return Format("%3d", s.GetIndividualAccordingAt(row));
+        case 14:
+            return Format("%3d", s.GetIndividualContextAt(row));
+        case 15:
+            return Format("%3d", s.GetIndividualSpecialAt(row));
+        default:
+            return std::string();
+    }
+}
+
+std::string SparseGridTable::IndividualRoundText(int row, int column) const {
+    if (statistic_ == nullptr || column < 0) return std::string();
+    const StatInfo& s = *statistic_;
+    switch (column) {
+        case 0:
+            return Format("%3d", row + 1);
+        case 1:
+            return s.GetIndividualName(row);
+        case 2:
+            return s.GetIndividualTeam(row);
+        default:
+            break;
+    }
+    const int round = column / 3 - 1;
+    // Slots beyond the quizzer's own listed rounds stay empty.
+    if (round >= s.GetIndividualRoundListCountAt(row)) return std::string();
+    switch (column % 3) {
+        case 0: {
+            const TDRRInfo* game = TDRRInfo::FindByTdrri(s.GetIndividualRoundTdrriAt(row, round));
+            return game != nullptr ? game->GetRound() : std::string();
+        }
+        case 1:
+            return Format("%d", s.GetIndividualRoundScoreAt(row, round));
+        default:
+            return Format("%d", s.GetIndividualRoundErrorsAt(row, round));
+    }
+}
+
+void SparseGridTable::Notify(int message, int position, int count) {
+    if (count <= 0 || GetView() == nullptr) return;
+    wxGridTableMessage note(this, message, position, count);
+    GetView()->ProcessTableMessage(note);
+}
+
+void SparseGridTable::Rekey(bool rows, int dropFrom, int dropCount, int from, int shift) {
+    std::map<CellKey, wxString> moved;
+    for (auto& [key, text] : cells_) {
+        int row = key.first;
+        int column = key.second;
+        int& coordinate = rows ? row : column;
+        if (coordinate >= dropFrom && coordinate < dropFrom + dropCount) continue;
+        if (coordinate >= from) coordinate += shift;
+        moved.emplace(CellKey{row, column}, std::move(text));
+    }
+    cells_.swap(moved);
+}
+
+void SparseGridTable::Clear() {
+    const int rows = rows_;
+    const int columns = columns_;
+    rows_ = 0;
+    columns_ = 0;
+    cells_.clear();
+    // Colours of the page drawn before must not stay on the next one.
+    if (GetAttrProvider() != nullptr) SetAttrProvider(new wxGridCellAttrProvider);
+    Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, rows);
+    Notify(wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, columns);
+}
+
+bool SparseGridTable::InsertRows(size_t position, size_t count) {
+    const int p = static_cast<int>(position);
+    const int n = static_cast<int>(count);
+    Rekey(true, 0, 0, p, n);
+    rows_ += n;
+    Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, p, n);
+    return true;
+}
+
+bool SparseGridTable::DeleteRows(size_t position, size_t count) {
+    const int p = static_cast<int>(position);
+    const int n = std::max(0, std::min(static_cast<int>(count), rows_ - p));
+    Rekey(true, p, static_cast<int>(count), p + static_cast<int>(count), -static_cast<int>(count));
+    rows_ -= n;
+    Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, p, n);
+    return true;
+}
+
+bool SparseGridTable::InsertCols(size_t position, size_t count) {
+    const int p = static_cast<int>(position);
+    const int n = static_cast<int>(count);
+    Rekey(false, 0, 0, p, n);
+    columns_ += n;
+    Notify(wxGRIDTABLE_NOTIFY_COLS_INSERTED, p, n);
+    return true;
+}
+
+bool SparseGridTable::DeleteCols(size_t position, size_t count) {
+    const int p = static_cast<int>(position);
+    const int n = std::max(0, std::min(static_cast<int>(count), columns_ - p));
+    Rekey(false, p, static_cast<int>(count), p + static_cast<int>(count), -static_cast<int>(count));
+    columns_ -= n;
+    Notify(wxGRIDTABLE_NOTIFY_COLS_DELETED, p, n);
+    return true;
+}
+
+wxString SparseGridTable::GetColLabelValue(int column) {
+    if (column >= 0 && column < static_cast<int>(labels_.size())) return labels_[column];
+    return wxString::Format("%d", column);
+}
+
+void SparseGridTable::SetColLabelValue(int column, const wxString& label) {
+    if (column < 0) return;
+    while (column >= static_cast<int>(labels_.size())) {
+        labels_.push_back(wxString::Format("%d", static_cast<int>(labels_.size()) + 1));
+    }
+    labels_[column] = label;
+}

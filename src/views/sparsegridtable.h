@@ -1,0 +1,83 @@
+#pragma once
+
+// The table behind the tournament window's grid. Its mode is the page shown (TournamentPage):
+//  - 4 (schedule) and 5 (games): row r shows the schedule entry / game whose registry index is
+//    the r-th row id; the texts come from the registry at every request;
+//  - 10 (team standings), 24 (team results by round), 21 (quizzer standings) and 22 (quizzer
+//    results by round): row r shows the statistic's r-th team or quizzer, computed at every
+//    request;
+//  - every other mode: the texts written with SetValue, kept per cell; only written cells
+//    are stored.
+// Column labels are stored; an unlabelled column reads as its number. Row labels are not
+// stored. Appending rows or columns is refused (the pages insert).
+//
+// Inserting and deleting rows or columns moves the stored cells with them and tells the
+// attached grid. A delete takes away at most the rows or columns that exist, so the grid's
+// counts never go below the table's. Clear empties the counts, the cells and the cell
+// attributes (colours), and tells the attached grid that its rows and columns are gone.
+//
+// Main thread only. The registries are read through their own locks; a statistic's standings
+// are computed and read on the main thread (TournamentController::ComputeStatistic), and a
+// statistic taken out of the registry is never freed, so the pointer given to SetStat stays
+// valid.
+
+#include <wx/grid.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class StatInfo;
+
+class SparseGridTable : public wxGridTableBase {
+  public:
+    SparseGridTable(int rows, int columns);
+
+    void SetMode(int mode, const std::vector<int>& ids);
+    int GetMode() const { return mode_; }
+    std::vector<int> GetIds() const { return ids_; }
+    void SetStat(StatInfo* statistic) { statistic_ = statistic; }
+    StatInfo* GetStat() const { return statistic_; }
+
+    int GetNumberRows() override { return rows_; }
+    int GetNumberCols() override { return columns_; }
+    // True when no text, or an empty one, is stored for the cell (in every mode).
+    bool IsEmptyCell(int row, int column) override;
+    wxString GetValue(int row, int column) override;
+    void SetValue(int row, int column, const wxString& value) override;
+    void Clear() override;
+    bool InsertRows(size_t position, size_t count) override;
+    bool DeleteRows(size_t position, size_t count) override;
+    bool InsertCols(size_t position, size_t count) override;
+    bool DeleteCols(size_t position, size_t count) override;
+    wxString GetColLabelValue(int column) override;
+    void SetColLabelValue(int column, const wxString& label) override;
+
+    // How many cells are stored (the stored mode's memory).
+    size_t StoredCellCount() const { return cells_.size(); }
+
+  private:
+    using CellKey = std::pair<int, int>;  // row, column
+
+    std::string ScheduleText(int row, int column) const;
+    std::string GameText(int row, int column) const;
+    std::string TeamStandingsText(int row, int column) const;
+    std::string TeamRoundText(int row, int column) const;
+    std::string IndividualText(int row, int column) const;
+    std::string IndividualRoundText(int row, int column) const;
+    // The team quiz count an individual's rounds and average are measured against.
+    int TeamQuizCount(int row) const;
+    void Notify(int message, int position, int count);
+    // Moves the stored cells: those with the coordinate (row or column) at or beyond from move
+    // by shift; those in [dropFrom, dropFrom + dropCount) are dropped first.
+    void Rekey(bool rows, int dropFrom, int dropCount, int from, int shift);
+
+    int mode_ = 0;
+    std::vector<int> ids_;
+    std::vector<wxString> labels_;
+    std::map<CellKey, wxString> cells_;
+    int rows_ = 0;
+    int columns_ = 0;
+    StatInfo* statistic_ = nullptr;
+};

@@ -1,0 +1,115 @@
+// The rooms page of the tournament window fed by room machines over the program's own web
+// server: score events and pings from three simulated rooms, then a picture of the page.
+
+#include <gtest/gtest.h>
+#include <wx/grid.h>
+
+#include <ctime>
+#include <string>
+
+#include "dialogs/roomtestsupport.h"
+#include "model/tournamentofficeview.h"
+#include "servlets/scoreeventclient.h"
+#include "servlets/servlettestserver.h"
+#include "support/roominfo.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/screenshot.h"
+#include "testlib/testfiles.h"
+#include "views/genericview.h"
+#include "views/roomspage.h"
+#include "views/tournamentview.h"
+#include "weblib/programglobals.h"
+
+namespace {
+
+bool IsOk(const std::string& reply) { return reply.find("HTTP/1.1 200 OK\r\n") == 0; }
+
+std::string Ping(const std::string& bldgRoom, const std::string& key, const std::string& question,
+                 const std::string& pending) {
+    return "/pingmsg?bldgroom=" + servlettest::PercentEncode(bldgRoom) + "&key=" + key +
+           "&tk=tk-1&tn=Spring&dn=Senior&rm=" + servlettest::PercentEncode("Room " + key) +
+           "&rd=2&qn=" + question + "&rhv=4.2+L56&ts=1300000100&jp=" + pending;
+}
+
+class RoomsPageWindowTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
+    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
+
+    RoomsPageWindowTest() {
+        model_.SetServerSide(true);
+        gNetworkOff = false;
+        servlettest::ResetRoomAndGameRegistries();
+        view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)", wxPoint(0, 0),
+                                   wxSize(1270, 420), 150);
+    }
+    ~RoomsPageWindowTest() override {
+        delete gMainView;
+        delete view_;
+        gNetworkOff = true;
+        servlettest::ResetRoomAndGameRegistries();
+    }
+
+    testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
+                                    "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
+    testenv::ScopedDatabase database_;
+    roomtest::RoomModel model_;
+    TournamentView* view_ = nullptr;
+};
+
+TEST_F(RoomsPageWindowTest, ThreeRoomsReportingOverTheNetwork) {
+    servlettest::EventFields north;
+    north.bldgroom = "North 7";
+    north.key = "7";
+    north.rm = "Room 7";
+    ASSERT_TRUE(IsOk(servlettest::Get(servlettest::EventPath(north))));
+    ASSERT_TRUE(IsOk(servlettest::Get(Ping("North 7", "7", "14", "0"))));
+
+    ASSERT_TRUE(IsOk(servlettest::Get(Ping("South 2", "2", "6", "3"))));
+    servlettest::EventFields south = north;
+    south.bldgroom = "South 2";
+    south.key = "2";
+    south.rm = "Room 2";
+    std::string refused = servlettest::Get(servlettest::EventPathWithCheck(south, "bad"));
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 400")) << refused;
+
+    ASSERT_TRUE(IsOk(servlettest::Get(Ping("East 1", "1", "12", "1"))));
+    // East 1 then falls silent for more than five minutes in the middle of its quiz.
+    RoomInfo* east = RoomInfo::FindByKey("1");
+    ASSERT_NE(nullptr, east);
+    east->SetLastContact(static_cast<int64_t>(std::time(nullptr)) - 400);
+
+    view_->SetPage(kPageRooms, "");
+    view_->MarkPageDirty(kPageRooms);
+    wxTimerEvent tick;
+    view_->OnTimer(tick);  // the window's redraw of a marked page
+    wxGrid* grid = view_->GetGrid();
+    ASSERT_EQ(3, grid->GetNumberRows());
+    ASSERT_EQ(11, grid->GetNumberCols());
+    struct Row {
+        const char* bldgRoom;
+        const char* question;
+        const char* pending;
+        std::string status;
+        const char* background;
+    } rows[] = {
+        {"East 1", "12", "1", kRoomLateText, "RED"},
+        {"North 7", "14", "0", "", "WHITE"},
+        {"South 2", "6", "3", "Data corrupted during transmission shas don't match", "RED"},
+    };
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(rows[r].bldgRoom, grid->GetCellValue(r, 0));
+        EXPECT_EQ(rows[r].question, grid->GetCellValue(r, 6));
+        EXPECT_EQ(rows[r].pending, grid->GetCellValue(r, 9));
+        EXPECT_EQ("4.2 L56", grid->GetCellValue(r, 8));
+        EXPECT_EQ(rows[r].status, grid->GetCellValue(r, 10).ToStdString());
+        EXPECT_EQ(wxTheColourDatabase->Find(rows[r].background),
+                  grid->GetCellBackgroundColour(r, 3))
+            << r;
+    }
+    std::string picture = testenv::SaveScreenshot(view_, "rooms_page");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+}  // namespace
