@@ -2,7 +2,6 @@
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -10,8 +9,15 @@
 
 #include "model/tournamentmodel.h"
 #include "support/emailaddress.h"
+#include "utils/prompter.h"
 #include "utils/wxtext.h"
 #include "weblib/logger.h"
+
+namespace {
+
+const char kAddressRefused[] = "Please enter an e-mail address of the form name@domain.";
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(BldgProperties, wxPropertySheetDialog)
     EVT_CHECKBOX(BldgProperties::kNotifyId, BldgProperties::OnNotifyCheck)
@@ -52,9 +58,8 @@ void BldgProperties::OnOK(wxCommandEvent& /*event*/) {
     // The address goes into the help-request mail's recipients: only a plain one is kept.
     if (!address.empty() && !IsValidEmailAddress(address)) {
         LogWarning("Building %s: e-mail address refused", building_.c_str());
-        wxMessageDialog(this, "Please enter an e-mail address of the form name@domain.",
-                        "Bldg Properties", wxOK | wxCENTRE | wxICON_ERROR)
-            .ShowModal();
+        CurrentPrompter().ShowMessage(this, kAddressRefused, "Bldg Properties",
+                                      wxOK | wxCENTRE | wxICON_ERROR);
         return;
     }
     gTournamentModel->SetBldgNotifyEmail(building_, address);

@@ -4,7 +4,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
-#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -16,6 +15,7 @@
 #include "dialogs/selkinservercheck.h"
 #include "model/tournamentmodel.h"
 #include "support/statinfo.h"
+#include "utils/prompter.h"
 #include "utils/wxtext.h"
 #include "weblib/programglobals.h"
 
@@ -281,9 +281,8 @@ void GeneralProperties::OnCreateBlankWebDir(wxCommandEvent& /*event*/) {
 
 void GeneralProperties::OnTestSelkinServer(wxCommandEvent& /*event*/) {
     const bool reached = CheckSelkinServer(FromWx(selkinAddress_->GetValue()));
-    wxMessageDialog(
+    CurrentPrompter().ShowMessage(
         this,
         reached ? "Selkin Check In Successful" : "Something failed? Check Selkin's name/address",
-        "Check in with Selkin", wxOK | wxCENTRE)
-        .ShowModal();
+        "Check in with Selkin", wxOK | wxCENTRE);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -12,12 +11,11 @@
 #include "dialogs/officetestsupport.h"
 #include "dialogs/roomtestsupport.h"
 #include "support/propitems.h"
-#include "testlib/modalanswer.h"
+#include "views/scriptedprompter.h"
 
 namespace {
 
 using roomtest::Click;
-using testenv::AnswerModal;
 
 class BldgPropertiesTest : public officetest::OfficeTest {
   protected:
@@ -62,17 +60,12 @@ TEST_F(BldgPropertiesTest, ShowsTheStoredSettingsAndStoresThemOnOk) {
 }
 
 TEST_F(BldgPropertiesTest, AMalformedAddressIsRefusedAndTheDialogStaysOpen) {
+    viewtest::ScriptedPrompter operator_;
     BldgProperties dialog("Main", parent_, wxID_ANY, "Bldg Properties");
-    std::vector<std::string> shown;
-    auto record = [&](wxMessageDialog* box) {
-        shown.push_back(std::string(box->GetCaption().utf8_str()) + ": " +
-                        std::string(box->GetMessage().utf8_str()));
-        return wxID_OK;
-    };
     wxTheApp->CallAfter([&] {
         Click(&dialog, BldgProperties::kNotifyId);
         dialog.GetEmailText()->ChangeValue("coord@example.org\r\nBcc: all@example.org");
-        wxTEST_DIALOG(Click(&dialog, wxID_OK), AnswerModal<wxMessageDialog>(record));
+        Click(&dialog, wxID_OK);
         EXPECT_TRUE(dialog.IsShown());
         EXPECT_EQ("", Props().Get("/Bldg/Main/notify"));
         EXPECT_EQ("", Props().Get("/Bldg/Main/notifyemail"));
@@ -80,10 +73,10 @@ TEST_F(BldgPropertiesTest, AMalformedAddressIsRefusedAndTheDialogStaysOpen) {
         Click(&dialog, wxID_OK);
     });
     ASSERT_EQ(wxID_OK, dialog.ShowModal());
-    EXPECT_EQ(
-        std::vector<std::string>{"Bldg Properties: Please enter an e-mail address of the form "
-                                 "name@domain."},
-        shown);
+    EXPECT_EQ(std::vector<std::string>{"message Bldg Properties|Please enter an e-mail address "
+                                       "of the form name@domain."},
+              operator_.transcript);
+    EXPECT_EQ(&dialog, operator_.parents[0]);
     EXPECT_EQ("true", Props().Get("/Bldg/Main/notify"));
     EXPECT_EQ("coord@example.org", Props().Get("/Bldg/Main/notifyemail"));
 }

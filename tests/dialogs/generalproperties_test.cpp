@@ -6,7 +6,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
-#include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
@@ -19,13 +18,11 @@
 #include "support/database.h"
 #include "support/exportimportutils.h"
 #include "support/propitems.h"
-#include "testlib/modalanswer.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
+#include "views/scriptedprompter.h"
 
 namespace {
-
-using testenv::AnswerModal;
 
 // A click on a check box as the operator makes it: its state changes, then its command goes
 // to the dialog (several boxes share an id here, so the box is named, not its id).
@@ -210,21 +207,18 @@ TEST_F(GeneralPropertiesTest, TheSelkinTestFetchesIntoATemporaryFolderOnly) {
     };
     for (const Case& c : cases) {
         GeneralProperties dialog(parent_, wxID_ANY, "General Properties");
-        std::vector<std::string> shown;
+        viewtest::ScriptedPrompter operator_;
         wxTheApp->CallAfter([&] {
             Tick(dialog.GetSelkinImportBox());
             dialog.GetSelkinAddressText()->ChangeValue(c.address);
-            wxTEST_DIALOG(Press(dialog.GetTestSelkinButton()),
-                          AnswerModal<wxMessageDialog>([&](wxMessageDialog* box) {
-                              shown.push_back(std::string(box->GetCaption().utf8_str()) + ": " +
-                                              std::string(box->GetMessage().utf8_str()));
-                              return wxID_OK;
-                          }));
+            Press(dialog.GetTestSelkinButton());
             Press(dialog.FindWindow(wxID_CANCEL));
         });
         ASSERT_EQ(wxID_CANCEL, dialog.ShowModal());
-        EXPECT_EQ(std::vector<std::string>{std::string("Check in with Selkin: ") + c.message},
-                  shown);
+        EXPECT_EQ(
+            std::vector<std::string>{std::string("message Check in with Selkin|") + c.message},
+            operator_.transcript);
+        EXPECT_EQ(&dialog, operator_.parents[0]);
         EXPECT_EQ("tournament.example.org", gModel->GetIpName()) << c.address;
         EXPECT_EQ("Hawks,Hal\n", testenv::ReadFile(list)) << c.address;
         EXPECT_EQ("", Props().Get("/Tournament/SelkinDNS"));
