@@ -85,17 +85,27 @@ bool LineupForm::Write(const LineupQuiz& quiz) const {
     }
     const time_t started = std::time(nullptr);
 
+    // A column without a team name writes nothing: whatever it held would only be renamed
+    // away again by the next named column or by the emptying below, as events of the quiz
+    // on every OK.
     int k = 0;
     for (int t = 0; t < kColumns; ++t) {
         const std::string name = CleanName(team[t]);
+        if (name.empty()) continue;
+        const bool moved = gModel->GetTeamSeatSet(k) != t;
         gController->SetTeamSeatSet(k, t);
+        if (moved && EqualsNoCase(name, gModel->GetTeamName(k))) {
+            // The team's column is recorded only with its name: unrecorded, a later rescoring
+            // would put the team back in its old column.
+            gController->RenameTeam(k, t, std::string());
+        }
         gController->RenameTeam(k, t, name);
         for (int q = 0; q < kSeats; ++q) {
             gController->RenameQuizzer(k, q, CleanName(quizzer[t][q]));
             if (captain[t][q]) gController->SetCaptain(k, q);
             if (coCaptain[t][q]) gController->SetCoCaptain(k, q);
         }
-        if (!name.empty()) ++k;
+        ++k;
     }
     gController->SetTeamCount(k);
     for (int i = k; i < kColumns; ++i) {

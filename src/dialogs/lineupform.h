@@ -35,10 +35,11 @@ class LineupForm {
     // The name without any ' or " and without white space at both ends.
     static std::string CleanName(const std::string& name);
 
-    // Checks the form, in this order: no two columns hold the same team text (exactly, as
-    // typed); each named column has no separator as a quizzer, no two of its quizzers whose
-    // names differ only in letter case, at least one quizzer, a captain among them and, with
-    // two or more quizzers, a co-captain; at least one column is named. True when all pass.
+    // Checks the form, in this order: no two columns hold the same team name; each named
+    // column has no separator as a quizzer, no two quizzers of the same name, at least one
+    // quizzer, a captain among them and, with two or more quizzers, a co-captain; at least one
+    // column is named. Names are compared cleaned and without regard to letter case, as the
+    // model finds its records. True when all pass.
     bool IsValid() const;
 
     // Checks the form and writes it: creates the quiz (tdrri -1), or loads the other quiz
@@ -46,8 +47,11 @@ class LineupForm {
     // behind is kept or numbered twice), or refuses the model's own quiz after question 20.
     // Then the named columns become teams 0, 1, 2 in column order with their column as seat
     // set, the team count follows, the unused teams are emptied, and the window and the pads
-    // are renewed. False, with nothing written, when a check fails, the database cannot be
-    // opened ("Open db failed") or the quiz is past question 20.
+    // are renewed. Only changes are recorded: an unchanged form adds no event, a column
+    // without a team name writes nothing, and a team that only moved to another column is
+    // recorded as renamed, so that a rescoring keeps its column. False, with nothing written,
+    // when a check fails, the database cannot be opened ("Open db failed") or the quiz is past
+    // question 20.
     bool Write(const LineupQuiz& quiz) const;
 
     std::string team[kColumns];

@@ -116,9 +116,8 @@ TEST_F(LineupFormWriteTest, TwoTeamsInTheLaterColumnsAreOneTransaction) {
     EXPECT_EQ(0, gDatabaseOpenCount.load());
 
     const std::vector<std::string> expected = {
-        "RM 0 0 Tournament", "QT 0 0 NZ", "QN 0 0 ",       "QN 0 1 ",    "QN 0 2 ",
-        "QN 0 3 ",           "QN 0 4 ",   "TN 0 1 Eagles", "QN 0 0 Ann", "SC 0 0 Ann",
-        "QN 0 1 Bo",         "SS 0 1 Bo", "TN 1 2 Hawks",  "QN 1 0 Hal", "SC 1 0 Hal",
+        "RM 0 0 Tournament", "QT 0 0 NZ",  "TN 0 1 Eagles", "QN 0 0 Ann", "SC 0 0 Ann",
+        "QN 0 1 Bo",         "SS 0 1 Bo",  "TN 1 2 Hawks",  "QN 1 0 Hal", "SC 1 0 Hal",
     };
     EXPECT_EQ(expected, StoredRows(game));
     EXPECT_EQ(2, model_.GetTeamCount());
@@ -150,6 +149,29 @@ TEST_F(LineupFormWriteTest, RefusalsWriteNothing) {
     EXPECT_TRUE(EaglesForm().Write(same));
     const std::vector<std::string> atTwenty = StoredRows(game, 20);
     EXPECT_NE(atTwenty.end(), std::find(atTwenty.begin(), atTwenty.end(), "TN 0 1 Eagles"));
+}
+
+TEST_F(LineupFormWriteTest, ATeamMovedToAnotherColumnStaysThereWhenRescored) {
+    controller_.NewQuiz("Tournament", "Cup", "", "North", "Round 1");
+    const LineupQuiz same{model_.GetTdrri(), "Tournament", "Cup", "", "North", "Round 1"};
+    ASSERT_TRUE(EaglesForm().Write(same));
+    // Unchanged, the form adds nothing.
+    const size_t count = StoredRows(same.tdrri).size();
+    ASSERT_TRUE(EaglesForm().Write(same));
+    EXPECT_EQ(count, StoredRows(same.tdrri).size());
+
+    LineupForm moved;
+    moved.team[0] = "Eagles";
+    moved.quizzer[0][0] = "Ann";
+    moved.quizzer[0][1] = "Bo";
+    moved.captain[0][0] = true;
+    moved.coCaptain[0][1] = true;
+    ASSERT_TRUE(moved.Write(same));
+    controller_.RescoreAndShow(0);
+    EXPECT_EQ(0, model_.GetTeamSeatSet(0));
+    EXPECT_EQ("Eagles", model_.GetTeamName(0));
+    EXPECT_EQ("Bo", model_.GetQuizzerName(0, 1));
+    EXPECT_EQ(1, model_.GetTeamCount());
 }
 
 TEST_F(LineupFormWriteTest, LoadingAnotherQuizKeepsNoEventOfTheOneLeft) {
