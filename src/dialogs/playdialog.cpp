@@ -4,6 +4,8 @@
 #include <wx/filename.h>
 #include <wx/mediactrl.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@
 namespace {
 
 constexpr int kFirstToggleId = 7410;
-constexpr double kVolume = 0.5;
+constexpr int kVolumePercent = 50;
 
 }  // namespace
 
@@ -44,7 +46,32 @@ PlayDialog::PlayDialog(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     mediaCtrl_ = new wxMediaCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(285, 70), 0,
                                  wxString(), wxDefaultValidator, "mediaCtrl");
-    mediaCtrl_->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT);
+    // Where the toolkit draws no controls of its own (GStreamer), a row of ours gives the
+    // same: play again, stop, and the volume.
+    wxBoxSizer* controls = nullptr;
+    if (!mediaCtrl_->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT)) {
+        controls = new wxBoxSizer(wxHORIZONTAL);
+        auto* play =
+            new wxButton(this, wxID_ANY, "Play", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        auto* stop =
+            new wxButton(this, wxID_ANY, "Stop", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        volumeSlider_ = new wxSlider(this, wxID_ANY, kVolumePercent, 0, 100);
+        play->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            if (!loadedFile_.empty()) {
+                mediaCtrl_->Seek(0);
+                playing_ = mediaCtrl_->Play();
+            }
+        });
+        stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { mediaCtrl_->Stop(); });
+        volumeSlider_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) {
+            mediaCtrl_->SetVolume(volumeSlider_->GetValue() / 100.0);
+        });
+        controls->Add(play, 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+        controls->Add(stop, 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+        controls->Add(new wxStaticText(this, wxID_ANY, "Volume"), 0,
+                      wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+        controls->Add(volumeSlider_, 1, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+    }
 
     auto* okRow = new wxBoxSizer(wxHORIZONTAL);
     auto* okButton = new wxButton(this, wxID_OK, "OK");
@@ -53,6 +80,7 @@ PlayDialog::PlayDialog(wxWindow* parent, wxWindowID id, const wxString& title, c
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(toggles, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 5);
     column->Add(mediaCtrl_, 1, wxEXPAND | wxALL, 5);
+    if (controls != nullptr) column->Add(controls, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     column->Add(okRow, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 5);
 
     SetAutoLayout(true);
@@ -94,7 +122,8 @@ void PlayDialog::PlayQuestion(int question, const char* fallback) {
             recording.c_str(), fallback);
         return;
     }
-    mediaCtrl_->SetVolume(kVolume);
+    mediaCtrl_->SetVolume((volumeSlider_ != nullptr ? volumeSlider_->GetValue() : kVolumePercent) /
+                          100.0);
     playing_ = mediaCtrl_->Play();
     if (!playing_) LogWarning("Unable to play %s: the player refused it", loadedFile_.c_str());
 }

@@ -10,8 +10,9 @@
 // "sounds/what a jump.wav"; each sets the other to the opposite state. OK ends the dialog with
 // wxID_OK (5100).
 //
-// Sound goes through the toolkit's media player control (GStreamer on this platform), with
-// its own step and volume controls, at half volume. When nothing can be played (no file, no
+// Sound goes through the toolkit's media player control (GStreamer on this platform) at half
+// volume, with the toolkit's player controls, or, where it draws none, a row of our own
+// (Play from the start, Stop, Volume). When nothing can be played (no file, no
 // sound device, no player), the dialog still opens and the reason is logged (WARNING "Unable
 // to play %s").
 //
@@ -25,7 +26,7 @@
 #include <string>
 
 class wxMediaCtrl;
-class wxMediaEvent;
+class wxSlider;
 class wxToggleButton;
 
 class PlayDialog : public wxDialog {
@@ -48,6 +49,7 @@ class PlayDialog : public wxDialog {
     wxToggleButton* GetPreviousToggle() const { return previousToggle_; }
     wxToggleButton* GetCurrentToggle() const { return currentToggle_; }
     wxMediaCtrl* GetMediaCtrl() const { return mediaCtrl_; }
+    wxSlider* GetVolumeSlider() const { return volumeSlider_; }
 
   private:
     void OnOK(wxCommandEvent& event);
@@ -59,6 +61,8 @@ class PlayDialog : public wxDialog {
     wxToggleButton* previousToggle_ = nullptr;
     wxToggleButton* currentToggle_ = nullptr;
     wxMediaCtrl* mediaCtrl_ = nullptr;
+    // Our volume control where the toolkit shows none; null otherwise.
+    wxSlider* volumeSlider_ = nullptr;
     std::string loadedFile_;
     bool playing_ = false;
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/mediactrl.h>
+#include <wx/slider.h>
 #include <wx/tglbtn.h>
 
 #include <cstdint>
@@ -181,6 +183,24 @@ TEST_F(PlayDialogTest, AQuestionNeverRecordedPlaysTheOpeningSound) {
     const size_t mark = testenv::LogMark();
     PlayDialog dialog(parent_, wxID_ANY, kTitle);
     ExpectPlayedOrExplained(dialog, PlayDialog::kOpenFallback, mark);
+}
+
+TEST_F(PlayDialogTest, TheVolumeStartsAtHalfAndFollowsItsControl) {
+    PlayDialog dialog(parent_, wxID_ANY, kTitle);
+    if (dialog.GetLoadedFile().empty()) GTEST_SKIP() << "no player on this machine";
+    EXPECT_NEAR(0.5, dialog.GetMediaCtrl()->GetVolume(), 0.01);
+    wxSlider* volume = dialog.GetVolumeSlider();
+    // The toolkit draws no controls here, so the dialog has its own.
+    ASSERT_NE(nullptr, volume);
+    volume->SetValue(80);
+    wxCommandEvent moved(wxEVT_SLIDER, volume->GetId());
+    moved.SetEventObject(volume);
+    moved.SetInt(80);
+    volume->ProcessWindowEvent(moved);
+    EXPECT_NEAR(0.8, dialog.GetMediaCtrl()->GetVolume(), 0.01);
+    // The next question played keeps the quizmaster's volume.
+    Click(&dialog, PlayDialog::kPreviousId);
+    EXPECT_NEAR(0.8, dialog.GetMediaCtrl()->GetVolume(), 0.01);
 }
 
 }  // namespace
