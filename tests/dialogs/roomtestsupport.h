@@ -78,7 +78,7 @@ inline void NameTeam(GenericModel& model, int team, const std::string& name,
 }
 
 // The events from slot `first` on as "<code> <team> <seat>".
-inline std::vector<std::string> EventsFrom(int first) {
+inline std::vector<std::string> SeatEventsFrom(int first) {
     std::vector<std::string> found;
     for (int slot = first; slot < gModel->GetEventCount(); ++slot) {
         const ScoreEvent* event = gModel->GetEvent(slot);

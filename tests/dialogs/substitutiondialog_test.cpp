@@ -19,8 +19,8 @@
 namespace {
 
 using roomtest::Click;
-using roomtest::EventsFrom;
 using roomtest::ModalRecorder;
+using roomtest::SeatEventsFrom;
 using Strings = std::vector<std::string>;
 
 constexpr char kTitle[] = "RallyHall Substitution";
@@ -95,7 +95,7 @@ TEST_F(SubstitutionDialogTest, ApplySwapsTheChosenQuizzerWithTheSubstitute) {
         Click(&dialog, wxID_APPLY);
         EXPECT_TRUE(boxes.seen.empty());
     }
-    EXPECT_EQ((Strings{"SB 0 1", "QN 0 1", "QN 0 4"}), EventsFrom(before));
+    EXPECT_EQ((Strings{"SB 0 1", "QN 0 1", "QN 0 4"}), SeatEventsFrom(before));
     EXPECT_EQ("Ed", model_.GetQuizzerName(0, 1));
     EXPECT_EQ("Bo", model_.GetQuizzerName(0, 4));
     EXPECT_EQ((Strings{"a - Ann", "b - Ed", "c - Cy", "d - Di"}), Labels(dialog));
@@ -104,7 +104,7 @@ TEST_F(SubstitutionDialogTest, ApplySwapsTheChosenQuizzerWithTheSubstitute) {
     // OK with no quizzer down records nothing more.
     wxTheApp->CallAfter([&] { Click(&dialog, wxID_OK); });
     EXPECT_EQ(wxID_OK, dialog.ShowModal());
-    EXPECT_EQ(3u, EventsFrom(before).size());
+    EXPECT_EQ(3u, SeatEventsFrom(before).size());
 }
 
 TEST_F(SubstitutionDialogTest, ApplyRecordsOnlyAChoiceThatCanBeMade) {
@@ -130,7 +130,7 @@ TEST_F(SubstitutionDialogTest, ApplyRecordsOnlyAChoiceThatCanBeMade) {
         ModalRecorder boxes;
         dialog.ApplySubstitution();
         EXPECT_EQ(c.boxes, boxes.seen) << c.name;
-        EXPECT_EQ(c.events, EventsFrom(before)) << c.name;
+        EXPECT_EQ(c.events, SeatEventsFrom(before)) << c.name;
     }
 }
 
