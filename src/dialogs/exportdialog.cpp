@@ -45,6 +45,17 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+FileRequest Request(FileRequest::Kind kind, const char* message, const std::string& folder,
+                    const char* fileName, const char* wildcard) {
+    FileRequest request;
+    request.kind = kind;
+    request.message = message;
+    request.folder = folder;
+    request.fileName = fileName;
+    request.wildcard = wildcard;
+    return request;
+}
+
 // The folder the file dialog of a command without a remembered folder opens in.
 std::string PlainStartFolder() { return FromWx(wxGetHomeDir()); }
 
@@ -145,13 +156,9 @@ void ExportDialog::OnExportQuizzes(wxCommandEvent& /*event*/) {
     if (busy_) return;
     busy_ = true;
     Prompter& prompter = CurrentPrompter();
-    FileRequest request;
-    request.kind = FileRequest::kSave;
-    request.message = "Exporting Quizzes to file";
-    request.folder = DefaultDirectory();
-    request.fileName = "Quizzes";
-    request.wildcard = kQuizWildcard;
-    const FileAnswer answer = prompter.ChooseFile(this, request);
+    const FileAnswer answer =
+        prompter.ChooseFile(this, Request(FileRequest::kSave, "Exporting Quizzes to file",
+                                          DefaultDirectory(), "Quizzes", kQuizWildcard));
     if (!answer.chosen) {
         busy_ = false;
         return;
@@ -187,13 +194,9 @@ void ExportDialog::OnImportNames(wxCommandEvent& /*event*/) {
     if (busy_) return;
     busy_ = true;
     Prompter& prompter = CurrentPrompter();
-    FileRequest request;
-    request.kind = FileRequest::kOpen;
-    request.message = "Select the file of names to import";
-    request.folder = DefaultDirectory();
-    request.fileName = "names";
-    request.wildcard = "Name Files (*.csv)|*.csv|All Files (*.*)|*.*";
-    const FileAnswer answer = prompter.ChooseFile(this, request);
+    const FileAnswer answer = prompter.ChooseFile(
+        this, Request(FileRequest::kOpen, "Select the file of names to import", DefaultDirectory(),
+                      "names", "Name Files (*.csv)|*.csv|All Files (*.*)|*.*"));
     if (!answer.chosen) {
         busy_ = false;
         return;
@@ -224,13 +227,9 @@ void ExportDialog::ChooseAndLog(bool save, const char* message, const char* file
                                 const char* wildcard, const char* logFormat) {
     if (busy_) return;
     busy_ = true;
-    FileRequest request;
-    request.kind = save ? FileRequest::kSave : FileRequest::kOpen;
-    request.message = message;
-    request.folder = PlainStartFolder();
-    request.fileName = fileName;
-    request.wildcard = wildcard;
-    const FileAnswer answer = CurrentPrompter().ChooseFile(this, request);
+    const FileAnswer answer = CurrentPrompter().ChooseFile(
+        this, Request(save ? FileRequest::kSave : FileRequest::kOpen, message, PlainStartFolder(),
+                      fileName, wildcard));
     if (answer.chosen) {
         LogInfo(logFormat, answer.path.c_str());
         SetFocus();
