@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "interfaces/hardwarereport.h"
+#include "interfaces/interfacetype.h"
 #include "support/textcompare.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
@@ -378,3 +379,5 @@ uint32_t KivoInterface::IgnoredMask() const {
     }
     return mask;
 }
+
+std::string KivoInterface::GetInterfaceType() const { return kInterfaceTypeKivo; }

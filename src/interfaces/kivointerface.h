@@ -68,6 +68,7 @@ class KivoInterface : public HardwareSeatInterface {
     // each answered by an echo line, with a progress display the user may abort, then a
     // message with the round-trip figures. False when no box is connected.
     bool Diagnose() override;
+    std::string GetInterfaceType() const override;
 
     // Sends a command line. False when the port is not open or the write failed (the
     // connection then ends).

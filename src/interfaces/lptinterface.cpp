@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "interfaces/interfacetype.h"
 #include "platform/millitime.h"
 #include "platform/portio.h"
 #include "platform/soundplayer.h"
@@ -32,7 +33,7 @@ LptOptionsDialogHook gOptionsDialogHook = nullptr;
 // last address that leaves room for the status and control registers.
 int AddressFromText(const std::string& text) {
     long value = std::strtol(text.c_str(), nullptr, 10);
-    return value > 0 && value + 2 <= 0xFFFF ? static_cast<int>(value) : 0;
+    return value > 0 && value <= LptInterface::kLastDataPort ? static_cast<int>(value) : 0;
 }
 
 }  // namespace
@@ -86,6 +87,8 @@ void LptInterface::SetParameter(const std::string& name, const std::string& valu
     if (!EqualsNoCase(name, kParameterLptIOAddress)) return;
     if (int address = AddressFromText(value)) dataPort = address;
 }
+
+std::string LptInterface::GetInterfaceType() const { return kInterfaceTypeLpt; }
 
 void LptInterface::AnnounceSeat(int line) {
     int colour = (line - 1) / kSeatsPerSet;

@@ -29,6 +29,8 @@ class SoundPlayer;
 class LptInterface : public HardwareSeatInterface {
   public:
     static constexpr int kDefaultDataPort = 888;
+    // The highest data register whose status and control registers are ports too.
+    static constexpr int kLastDataPort = 0xFFFD;
     // Transfers per calibration: this many full fifteen-line scans.
     static constexpr int kCalibrationScans = 12500;
 
@@ -48,6 +50,7 @@ class LptInterface : public HardwareSeatInterface {
     // "LptIOAddress" (any case) with a decimal address 1..65533 moves the three registers
     // there; anything else changes nothing.
     void SetParameter(const std::string& name, const std::string& value) override;
+    std::string GetInterfaceType() const override;
 
     // Plays the seat test announcement of a line on the calling thread: the colour of its
     // set, then its position ("sounds/red.wav", "sounds/one.wav", ...). A sound that cannot be

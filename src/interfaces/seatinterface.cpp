@@ -97,6 +97,8 @@ void SeatInterface::SetParameter(const std::string& name, const std::string& val
 
 bool SeatInterface::Diagnose() { return false; }
 
+std::string SeatInterface::GetInterfaceType() const { return std::string(); }
+
 void SeatInterface::StopAndWait() {}
 
 void SeatInterface::SetAnnounceSeats(bool announce) { announceSeats = announce; }

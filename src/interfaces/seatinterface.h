@@ -75,6 +75,9 @@ class SeatInterface {
     virtual void SetParameter(const std::string& name, const std::string& value);
     // The interface's link test; false when the interface cannot be tested.
     virtual bool Diagnose();
+    // The "/InterfaceType" name of the interface's kind (interfaces/interfacetype.h); "" for
+    // the plain interface.
+    virtual std::string GetInterfaceType() const;
 
     // Stops the interface's thread and waits until it has ended and let go of its device.
     // Nothing to do for the plain interface. Main thread only.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "interfaces/interfacetype.h"
 #include "platform/millitime.h"
 #include "weblib/logger.h"
 
@@ -37,5 +38,7 @@ int USBInterface::Calibrate() {
 }
 
 bool USBInterface::IsSeatActive(int set, int seat) { return IsSeatActiveFromLines(set, seat); }
+
+std::string USBInterface::GetInterfaceType() const { return kInterfaceTypeCorvane; }
 
 void USBInterface::Run() {}

@@ -21,6 +21,7 @@ class USBInterface : public HardwareSeatInterface {
     // (close to 12,500) in bogoLoops ("BogoLoops %d").
     int Calibrate() override;
     bool IsSeatActive(int set, int seat) override;
+    std::string GetInterfaceType() const override;
 
   private:
     void Run() override;

@@ -17,6 +17,8 @@
 #include "controller/genericcontroller.h"
 #include "controller/tournamentbackgroundwork.h"
 #include "controller/tournamentcontroller.h"
+#include "dialogs/lptoptiondialog.h"
+#include "interfaces/lptinterface.h"
 #include "interfaces/seatinterface.h"
 #include "model/tournamentmodel.h"
 #include "platform/datafolder.h"
@@ -124,6 +126,7 @@ bool RHServerApp::OnInit() {
     SetUserNotifier(&notifier);
     SetProgressSink(&progress);
     GenericController::SetProcessExit(&EndProgram);
+    SetLptOptionsDialogHook(&ShowLptOptionDialog);
     TournamentView::SetProcessExit(&EndProgram);
     // 10. to 12.
     InitDatabaseLock();

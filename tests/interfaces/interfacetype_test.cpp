@@ -31,7 +31,67 @@ TEST(InstallSeatInterface, OtherTypesChangeNothing) {
     ASSERT_NE(nullptr, corvane);
     EXPECT_EQ(corvane, gSeatInterface);
     EXPECT_NE(nullptr, dynamic_cast<USBInterface*>(gSeatInterface));
+    EXPECT_EQ(kInterfaceTypeCorvane, gSeatInterface->GetInterfaceType());
     StopSeatInterface();
+}
+
+// A stand-in interface of a named type that writes its life into a shared journal.
+std::vector<std::string> gJournal;
+
+class JournalInterface : public SeatInterface {
+  public:
+    explicit JournalInterface(std::string type) : type_(std::move(type)) {
+        gJournal.push_back("make " + type_);
+    }
+    ~JournalInterface() override { gJournal.push_back("gone " + type_); }
+    void StopAndWait() override { gJournal.push_back("stop " + type_); }
+    std::string GetInterfaceType() const override { return type_; }
+
+  private:
+    std::string type_;
+};
+
+SeatInterface* MakeJournalInterface(const std::string& type) { return new JournalInterface(type); }
+
+TEST(SwitchSeatInterface, KeepsARunningInterfaceOfTheChosenTypeAndStopsAnyOtherFirst) {
+    seattest::ScopedConfig config("/SeatType=1\n");
+    SetSeatInterfaceMaker(&MakeJournalInterface);
+    ReplaceSeatInterface(new SeatInterface);
+    gJournal.clear();
+
+    struct Case {
+        const char* chosen;
+        bool replaced;
+        std::vector<std::string> journal;
+    };
+    const Case cases[] = {
+        // The plain start-up interface always gives way.
+        {"lpt interface", true, {"make Lpt Interface"}},
+        {"LPT INTERFACE", false, {}},
+        {"Benchwick USB Kivo",
+         true,
+         {"stop Lpt Interface", "gone Lpt Interface", "make Benchwick USB Kivo"}},
+        {"Benchwick USB Kivo", false, {}},
+        {"Game Port", false, {}},
+        {"USB Corvane",
+         true,
+         {"stop Benchwick USB Kivo", "gone Benchwick USB Kivo", "make USB Corvane"}},
+    };
+    for (const Case& c : cases) {
+        gJournal.clear();
+        SeatInterface* before = gSeatInterface;
+        SeatInterface* result = SwitchSeatInterface(c.chosen);
+        EXPECT_EQ(c.journal, gJournal) << c.chosen;
+        EXPECT_EQ(c.replaced, gSeatInterface != before) << c.chosen;
+        if (CanonicalInterfaceType(c.chosen).empty()) {
+            EXPECT_EQ(nullptr, result) << c.chosen;
+        } else {
+            EXPECT_EQ(gSeatInterface, result) << c.chosen;
+            EXPECT_EQ(CanonicalInterfaceType(c.chosen), gSeatInterface->GetInterfaceType());
+        }
+    }
+    StopSeatInterface();
+    SetSeatInterfaceMaker(nullptr);
 }
 
 TEST(InstallSeatInterface, TheOldBoxReaderLetsGoBeforeTheNewOneStarts) {
