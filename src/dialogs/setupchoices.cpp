@@ -31,23 +31,6 @@ std::string OrganizationForMainView(const std::string& mainView) {
     return kOrganizations[kNazareneOrganization];
 }
 
-RulesMethodChoices RulesMethodChoicesFor(const std::function<std::string(int)>& nameOf,
-                                         const std::string& ruleMethodSetting) {
-    RulesMethodChoices choices;
-    int match = -1;
-    for (int index = 0; index < kMaxRulesMethods; ++index) {
-        std::string name = nameOf(index);
-        // The empty name that ends the list is compared too: an empty setting matches it and
-        // so shows no method.
-        if (EqualsNoCase(name, ruleMethodSetting)) match = index;
-        if (name.empty()) break;
-        choices.names.push_back(name);
-    }
-    if (match < 0) match = 0;
-    choices.shown = match < static_cast<int>(choices.names.size()) ? match : -1;
-    return choices;
-}
-
 std::string InterfaceTypeForSetting(const std::string& setting) {
     std::string type = CanonicalInterfaceType(setting);
     return type.empty() ? kInterfaceTypeKivo : type;

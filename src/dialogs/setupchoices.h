@@ -1,12 +1,10 @@
 #pragma once
 
-// What the set-up dialog shows when it opens, worked out from the settings and the rule set,
-// and the texts of its fixed lists. Pure functions; any thread.
+// What the set-up dialog shows when it opens, worked out from the settings, and the texts of
+// its fixed lists. Pure functions; any thread.
 
 #include <ctime>
-#include <functional>
 #include <string>
-#include <vector>
 
 // The organizations of the Organization list, in order; only the Nazarene one is built.
 inline constexpr int kOrganizationCount = 10;
@@ -17,23 +15,9 @@ inline constexpr int kNazareneOrganization = 6;
 inline constexpr char kSeatTypeLabel1[] = "Type 1 Seats";
 inline constexpr char kSeatTypeLabel2[] = "Type 2 Seats";
 
-// At most this many rules methods are offered.
-inline constexpr int kMaxRulesMethods = 24;
-
 // The organization whose name equals the "MainView" setting without regard to case;
 // "Nazarene" for any other value.
 std::string OrganizationForMainView(const std::string& mainView);
-
-// The rules methods offered and the one shown. nameOf gives the rule set's method names by
-// index; the offer holds the names before the first empty one (at most kMaxRulesMethods).
-// The one shown is the last offered name equal to the "/RuleMethod" setting without regard
-// to case, the first when none is equal, and none (-1) when the setting is empty.
-struct RulesMethodChoices {
-    std::vector<std::string> names;
-    int shown = -1;
-};
-RulesMethodChoices RulesMethodChoicesFor(const std::function<std::string(int)>& nameOf,
-                                         const std::string& ruleMethodSetting);
 
 // The interface type shown for the "/InterfaceType" setting: one of the three type names
 // when the setting equals it without regard to case, else "Benchwick USB Kivo".

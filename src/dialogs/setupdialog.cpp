@@ -17,6 +17,8 @@
 #include "controller/genericcontroller.h"
 #include "dialogs/dropseatdialog.h"
 #include "dialogs/resolutionstep.h"
+#include "dialogs/ruleoptionsdialog.h"
+#include "dialogs/rulesmethodchoices.h"
 #include "dialogs/setupchoices.h"
 #include "interfaces/interfacetype.h"
 #include "interfaces/seatinterface.h"
@@ -180,16 +182,15 @@ void SetupDialog::CreateRulesPage(wxPanel* page) {
     scoring->Add(organizationCombo_, 1, flags, kBorder);
 
     scoring->Add(new wxStaticText(parent, wxID_ANY, "Rules/Method"), 1, flags, kBorder);
-    RulesMethodChoices methods = RulesMethodChoicesFor(
-        [](int index) {
-            return gController != nullptr ? gController->GetRulesMethodName(index) : std::string();
-        },
-        Setting(kConfigRuleMethod));
-    wxArrayString names;
-    for (const std::string& name : methods.names) names.Add(ToWx(name));
-    methodCombo_ = MakeReadOnlyCombo(parent, kRulesMethodId, names);
-    methodCombo_->SetSelection(methods.shown);
-    if (methods.shown >= 0) appliedMethod_ = methods.names[methods.shown];
+    // An empty setting shows no method.
+    const std::string setting = Setting(kConfigRuleMethod);
+    RulesMethodChoices methods;
+    if (gController != nullptr) methods = GetRulesMethodChoices(setting);
+    methodCombo_ = MakeReadOnlyCombo(parent, kRulesMethodId, methods.names);
+    if (!setting.empty()) {
+        appliedMethod_ = FromWx(methods.selected);
+        SelectEntry(methodCombo_, appliedMethod_);
+    }
     scoring->Add(methodCombo_, 1, flags, kBorder);
 
     auto* options = new wxStaticBoxSizer(wxVERTICAL, page, "Change Rules/Scoring Options");
@@ -507,7 +508,15 @@ void SetupDialog::OnServerCheckIn(wxCommandEvent& /*event*/) {
                 "Check in with the Server");
 }
 
-void SetupDialog::OnRuleOptions(wxCommandEvent& /*event*/) { EnableApply(); }
+void SetupDialog::OnRuleOptions(wxCommandEvent& /*event*/) {
+    if (gController != nullptr && gModel != nullptr) {
+        RuleOptionsDialog dialog(this, wxID_ANY, "RallyHall -- Change Quiz Options",
+                                 wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                                 gController->GetRulesMethod());
+        dialog.ShowModal();
+    }
+    EnableApply();
+}
 
 void SetupDialog::OnCheckForUpdates(wxCommandEvent& /*event*/) {}
 

@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "dialogs/resolutionstep.h"
 #include "testlib/scopedtimezone.h"
 
 namespace {
-
-// The rule sets' method names: "Tournament", "Practice", then none.
-std::string RuleSetMethod(int index) {
-    const char* names[] = {"Tournament", "Practice"};
-    return index >= 0 && index < 2 ? names[index] : "";
-}
 
 TEST(SetupChoices, OrganizationFollowsMainViewWithNazareneForAnythingElse) {
     struct Case {
@@ -30,27 +23,6 @@ TEST(SetupChoices, OrganizationFollowsMainViewWithNazareneForAnythingElse) {
     for (const Case& c : cases)
         EXPECT_EQ(c.shown, OrganizationForMainView(c.mainView)) << c.mainView;
     EXPECT_STREQ("Nazarene", kOrganizations[kNazareneOrganization]);
-}
-
-TEST(SetupChoices, RulesMethodShownFromTheSetting) {
-    struct Case {
-        const char* setting;
-        int shown;
-    };
-    const Case cases[] = {{"", -1}, {"practice", 1}, {"Tournament", 0}, {"Knockout", 0}};
-    for (const Case& c : cases) {
-        RulesMethodChoices choices = RulesMethodChoicesFor(&RuleSetMethod, c.setting);
-        EXPECT_EQ((std::vector<std::string>{"Tournament", "Practice"}), choices.names);
-        EXPECT_EQ(c.shown, choices.shown) << c.setting;
-    }
-    // A rule set naming more methods than are offered: the list stops at 24.
-    RulesMethodChoices many =
-        RulesMethodChoicesFor([](int index) { return "M" + std::to_string(index); }, "m30");
-    EXPECT_EQ(24u, many.names.size());
-    EXPECT_EQ(0, many.shown);
-    EXPECT_EQ(
-        23,
-        RulesMethodChoicesFor([](int index) { return "M" + std::to_string(index); }, "m23").shown);
 }
 
 TEST(SetupChoices, InterfaceAndSeatTypes) {

@@ -25,6 +25,7 @@
 #include "controller/nazarenecontroller.h"
 #include "dialogs/dropseatdialog.h"
 #include "dialogs/roomtestsupport.h"
+#include "dialogs/ruleoptionsdialog.h"
 #include "interfaces/interfacetype.h"
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
@@ -468,6 +469,15 @@ TEST_F(SetupDialogTest, PageButtonsActOnTheRunningInterfaceAndWindow) {
                   }));
     EXPECT_EQ("Drop/Add a Quiz Seat", title);
     EXPECT_EQ(0, gMade);
+
+    wxTEST_DIALOG(Click(dialog.get(), SetupDialog::kRuleOptionsId),
+                  AnswerModal<RuleOptionsDialog>([&](RuleOptionsDialog* options) {
+                      title = FromWx(options->GetTitle());
+                      EXPECT_EQ(dialog.get(), options->GetParent());
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ("RallyHall -- Change Quiz Options", title);
+    EXPECT_TRUE(dialog->GetApplyButton()->IsEnabled());
 
     view_->SetClientSize(700, 500);
     ASSERT_EQ(700, view_->GetClientSize().x);
