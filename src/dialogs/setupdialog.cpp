@@ -16,6 +16,7 @@
 
 #include "controller/genericcontroller.h"
 #include "dialogs/dropseatdialog.h"
+#include "dialogs/exportdialog.h"
 #include "dialogs/resolutionstep.h"
 #include "dialogs/ruleoptionsdialog.h"
 #include "dialogs/rulesmethodchoices.h"
@@ -26,6 +27,7 @@
 #include "support/database.h"
 #include "support/httpget.h"
 #include "support/textcompare.h"
+#include "utils/softwareupdate.h"
 #include "utils/wxtext.h"
 #include "views/genericview.h"
 #include "weblib/config.h"
@@ -518,6 +520,9 @@ void SetupDialog::OnRuleOptions(wxCommandEvent& /*event*/) {
     EnableApply();
 }
 
-void SetupDialog::OnCheckForUpdates(wxCommandEvent& /*event*/) {}
+void SetupDialog::OnCheckForUpdates(wxCommandEvent& /*event*/) { CheckForUpdates(true); }
 
-void SetupDialog::OnExportWizard(wxCommandEvent& /*event*/) {}
+void SetupDialog::OnExportWizard(wxCommandEvent& /*event*/) {
+    ExportDialog dialog(this, wxID_ANY, "RallyHall Export");
+    dialog.ShowModal();
+}

@@ -24,6 +24,7 @@
 
 #include "controller/nazarenecontroller.h"
 #include "dialogs/dropseatdialog.h"
+#include "dialogs/exportdialog.h"
 #include "dialogs/roomtestsupport.h"
 #include "dialogs/ruleoptionsdialog.h"
 #include "interfaces/interfacetype.h"
@@ -37,6 +38,7 @@
 #include "utils/fontsizeforscreen.h"
 #include "utils/wxtext.h"
 #include "views/genericview.h"
+#include "views/scriptedprompter.h"
 #include "weblib/config.h"
 
 namespace {
@@ -478,6 +480,22 @@ TEST_F(SetupDialogTest, PageButtonsActOnTheRunningInterfaceAndWindow) {
                   }));
     EXPECT_EQ("RallyHall -- Change Quiz Options", title);
     EXPECT_TRUE(dialog->GetApplyButton()->IsEnabled());
+
+    wxTEST_DIALOG(Click(dialog.get(), SetupDialog::kExportWizardId),
+                  AnswerModal<ExportDialog>([&](ExportDialog* wizard) {
+                      title = FromWx(wizard->GetTitle());
+                      EXPECT_EQ(dialog.get(), wizard->GetParent());
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ("RallyHall Export", title);
+
+    // The update is offered at once, whenever the last check was; the operator declines.
+    viewtest::ScriptedPrompter operatorAnswers;
+    operatorAnswers.buttons.push_back(wxID_NO);
+    Click(dialog.get(), SetupDialog::kCheckForUpdatesId);
+    ASSERT_EQ(1u, operatorAnswers.transcript.size());
+    EXPECT_NE(std::string::npos,
+              operatorAnswers.transcript[0].find("Would you like to check for an update?"));
 
     view_->SetClientSize(700, 500);
     ASSERT_EQ(700, view_->GetClientSize().x);
