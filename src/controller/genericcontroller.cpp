@@ -4,9 +4,11 @@
 #include <wx/defs.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <thread>
 
 #include "controller/namelistdownload.h"
 #include "controller/namelistimport.h"
@@ -714,6 +716,44 @@ void GenericController::SendPing() {
     std::string url = MakePingUrl(identity, gModel->GetCurrentQuestion(), gVersionString, JobNow(),
                                   GetPendingJobCount(), GetMyIpAddress(identity.host));
     QueueServerRequest(url, false);
+}
+
+namespace {
+
+std::mutex gBackgroundPingMutex;
+std::condition_variable gBackgroundPingDone;
+bool gBackgroundPingBusy = false;
+
+}  // namespace
+
+void GenericController::SendPingInBackground() {
+    if (gModel == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(gBackgroundPingMutex);
+        if (gBackgroundPingBusy) {
+            LogInfo("Ping skipped: the last one is still on its way");
+            return;
+        }
+        gBackgroundPingBusy = true;
+    }
+    ScoreEventIdentity identity = ScoreEventIdentityOf(*gModel);
+    const int question = gModel->GetCurrentQuestion();
+    const int64_t now = JobNow();
+    const int pending = GetPendingJobCount();
+    const std::string version = gVersionString;
+    std::thread([identity, question, now, pending, version] {
+        QueueServerRequest(
+            MakePingUrl(identity, question, version, now, pending, GetMyIpAddress(identity.host)),
+            false);
+        std::lock_guard<std::mutex> lock(gBackgroundPingMutex);
+        gBackgroundPingBusy = false;
+        gBackgroundPingDone.notify_all();
+    }).detach();
+}
+
+void GenericController::WaitForBackgroundPing() {
+    std::unique_lock<std::mutex> lock(gBackgroundPingMutex);
+    gBackgroundPingDone.wait(lock, [] { return !gBackgroundPingBusy; });
 }
 
 void GenericController::SendHelpMessage(const std::string& message) {

@@ -227,6 +227,13 @@ class GenericController {
     // never tried and, when known, this machine's own address toward the server. The job is
     // not stored: an undelivered ping is lost when the program ends.
     void SendPing();
+    // The same ping for the room window's tick: the room's identity is read here, the lookup
+    // of this machine's address (which may wait on name resolution) and the queueing run on a
+    // thread of their own, so the window never waits. While one is still on its way the next
+    // is skipped (logged).
+    void SendPingInBackground();
+    // Blocks until no background ping is on its way. For tests.
+    static void WaitForBackgroundPing();
     // Queues the quizmaster's message to the tournament server as a stored job, so that it is
     // delivered after a restart too.
     void SendHelpMessage(const std::string& message);

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/gdicmn.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,10 +15,29 @@
 #include "utils/buttonaccelerators.h"
 #include "utils/fitfontsize.h"
 #include "utils/wxtext.h"
+#include "views/roomplatform.h"
 #include "weblib/logger.h"
 
 wxBEGIN_EVENT_TABLE(NazareneView, GenericView)
+    EVT_BUTTON(NazareneView::kSetupExitId, NazareneView::OnSetupExit)
+    EVT_BUTTON(NazareneView::kScoreSheetId, NazareneView::OnScoreSheet)
+    EVT_BUTTON(NazareneView::kNextJumpId, NazareneView::OnNextJump)
+    EVT_BUTTON(NazareneView::kLineUpsId, NazareneView::OnLineUps)
+    EVT_BUTTON(NazareneView::kSubstitutionId, NazareneView::OnSubstitution)
+    EVT_BUTTON(NazareneView::kKnockItOffId, NazareneView::OnKnockItOff)
+    EVT_BUTTON(NazareneView::kChallengeId, NazareneView::OnChallengeAppealFoul)
+    EVT_COMMAND_RANGE(NazareneView::kSeatButtonId, NazareneView::kLastHandledSeatButtonId,
+                      wxEVT_BUTTON, NazareneView::OnSeatButton)
+    EVT_BUTTON(NazareneView::kNoJumpId, NazareneView::OnNoJumpButton)
+    EVT_BUTTON(NazareneView::kHoldId, NazareneView::OnNoJumpButton)
+    EVT_BUTTON(NazareneView::kTimeOutId, NazareneView::OnTimeOut)
+    EVT_BUTTON(NazareneView::kResetTimerId, NazareneView::OnResetTimerButton)
+    EVT_BUTTON(NazareneView::kMsgId, NazareneView::OnSendMessage)
+    EVT_BUTTON(NazareneView::kInfoId, NazareneView::OnInfo)
     EVT_SIZE(NazareneView::OnSize)
+    EVT_CLOSE(NazareneView::OnClose)
+    EVT_TIMER(NazareneView::kTimerId, NazareneView::OnTimer)
+    EVT_CHAR_HOOK(NazareneView::OnChar)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -64,6 +84,7 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
     : GenericView(kSeatEventId, title, pos, size) {
     teamCount_ = TeamCount();
     seatsPerTeam_ = SeatCount();
+    GetRoomPlatform().PlaySound(kBeepSound, false);
     FillColoursAndFonts();
 
     for (int t = 0; t < kTeams; ++t) {
@@ -157,7 +178,15 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
                                      {'K', kKnockItOffId},
                                      {'X', kSetupExitId},
                                      {WXK_RETURN, kNextJumpId}});
+    timer = new wxTimer(this, kTimerId);
+    timer->Start(kTickMs);
     nextJumpButton_->SetFocus();
+}
+
+NazareneView::~NazareneView() {
+    if (timer != nullptr) timer->Stop();
+    delete timer;
+    timer = nullptr;
 }
 
 int NazareneView::TeamCount() const {

@@ -6,11 +6,21 @@
 // bottom. Every control is placed by NazareneLayout on each size event; no sizers.
 //
 // The window shows what the match model gModel and the seat interface gSeatInterface hold; it
-// keeps only its controls, fonts and colours. The controller drives it through the RoomView
-// operations implemented here. What the buttons, keys and the clock do is added by the room's
-// match actions, which extend the event table below. The window's keys (letters in both
-// cases, "5" and Enter) are clicks of the buttons with their ids, hidden ones and the
-// keyboard-only ids included (utils/buttonaccelerators.h).
+// keeps only its controls, fonts and colours, and the question clock. The controller drives it
+// through the RoomView operations implemented here. The window's keys (letters in both cases,
+// "5" and Enter) are clicks of the buttons with their ids, hidden ones and the keyboard-only
+// ids included (utils/buttonaccelerators.h).
+//
+// The match actions (nazareneviewactions.cpp): Next Jump arms the seats, a won jump or a seat
+// button opens the jump ruling dialog and hands each ruling to the controller, the bonus
+// dialog after a toss-up error, the challenge, appeal and foul chain with its foul-out
+// follow-up, the other match dialogs, setup and quit. The 100 ms tick runs the question clock
+// (views/questionclock.h) and its side duties (views/roomtickduties.h): stopping the question's
+// recording, the ping, the chat's polling and the demo display. Sounds, the speaker beep, the
+// browser and the clock come from views/roomplatform.h, so that nothing waits on them.
+//
+// While a ruling dialog is open the seats stay disarmed and a second ruling is refused, and a
+// no-jump hold that runs out then does not close the question under the dialog.
 //
 // Made once by GenericView::CreateView; lives until the process ends. Main thread only.
 
@@ -19,9 +29,13 @@
 
 #include "views/genericview.h"
 #include "views/nazarenelayout.h"
+#include "views/questionclock.h"
+#include "views/roomtickduties.h"
 
 class wxButton;
 class wxStaticText;
+class wxTimer;
+class wxTimerEvent;
 
 class NazareneView : public GenericView {
   public:
@@ -40,10 +54,22 @@ class NazareneView : public GenericView {
     static constexpr int kMsgId = 6712;
     static constexpr int kInfoId = 7416;
     static constexpr int kSeatButtonId = 6720;
+    // The seat buttons with a handler: the first three teams.
+    static constexpr int kLastHandledSeatButtonId = 6734;
+    static constexpr int kTimerId = 6760;
+    static constexpr int kTickMs = 100;
+    // The room's sounds, relative to the working folder.
+    static constexpr char kBeepSound[] = "sounds/Beep.wav";
+    static constexpr char kBeepOneSound[] = "sounds/Beepone.wav";
+    static constexpr char kTurkeySound[] = "sounds/turkey.wav";
+    static constexpr char kKnockSound[] = "sounds/Knock.wav";
+    // The Next Jump button while the seats are armed.
+    static constexpr unsigned char kWaitingRed = 255, kWaitingGreen = 153, kWaitingBlue = 0;
     // The largest point size any text of the screen gets.
     static constexpr int kMaxPointSize = 200;
 
     NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~NazareneView() override;
 
     // The full layout of the screen from the client size (colours, fonts, button row, team
     // area, top band).
@@ -60,6 +86,26 @@ class NazareneView : public GenericView {
     void RefreshSeat(int team, int seat) override;
     void ShowSeatState(int team, int seat, bool pressed) override;
     void FocusNextJump() override;
+
+    // ---- match actions and the clock ----
+
+    void SetTimer(int countdown, int delay) override;
+    int GetTimerCountdown() override;
+    int GetTimerDelay() override;
+    void ResetTimer(wxCommandEvent& event) override;
+    void CycleTimerLength(int unused) override;
+    void HoldForNoJump(wxCommandEvent& event) override;
+    void AdjudicateJump(int team, int seat) override;
+    void AdjudicateTieJump() override;
+    void AdjudicateBonus() override;
+    void ShowHardwareEvent(const HardwareReport& report) override;
+
+    // One tick of the 100 ms timer: the clock's catch-up and steps, then the side duties.
+    void Tick();
+    const QuestionClock& GetClock() const { return clock_; }
+    // Whether a jump, tie-jump or bonus ruling dialog is open.
+    bool IsRulingOpen() const { return rulingOpen_; }
+    wxTimer* GetTickTimer() const { return timer; }
 
     virtual void EnableDemo(bool on);
     // Header 0: tournament; 1: "Division %s"; 2: "Room: %s Round: %s"; 3: rules method.
@@ -135,9 +181,41 @@ class NazareneView : public GenericView {
     wxColour spareText_;
 
   private:
+    void OnSetupExit(wxCommandEvent& event);
+    void OnScoreSheet(wxCommandEvent& event);
+    void OnNextJump(wxCommandEvent& event);
+    void OnLineUps(wxCommandEvent& event);
+    void OnSubstitution(wxCommandEvent& event);
+    void OnKnockItOff(wxCommandEvent& event);
+    void OnChallengeAppealFoul(wxCommandEvent& event);
+    void OnSeatButton(wxCommandEvent& event);
+    void OnNoJumpButton(wxCommandEvent& event);
+    void OnTimeOut(wxCommandEvent& event);
+    void OnResetTimerButton(wxCommandEvent& event);
+    void OnSendMessage(wxCommandEvent& event);
+    void OnInfo(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnChar(wxKeyEvent& event);
+
+    // One clock step's effects on the screen and the match.
+    void ApplyClockStep(const QuestionClock::Step& step);
+    // The beep: the speaker's when that switch is on, else the sound file.
+    void Beep(const char* soundFile, bool alone);
+    // The Next Jump button back to its normal colour and label, with the focus.
+    void RestoreNextJump();
+    // "Do you really want to exit?"; Yes ends the program.
+    void AskQuit();
+
     void LayOutButtonRow(const NazareneLayout& layout);
     void LayOutTeamArea(int width, int height);
     void LayOutTopBand(const NazareneLayout& layout);
+
+    QuestionClock clock_;
+    RoomTickDuties duties_;
+    // While set, the next jump or tie-jump ruling request only resets the Next Jump button.
+    bool firstAdjudication_ = true;
+    bool rulingOpen_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

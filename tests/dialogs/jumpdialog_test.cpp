@@ -1,0 +1,135 @@
+#include "dialogs/jumpdialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/radiobox.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/nazarenecontroller.h"
+#include "dialogs/roomtestsupport.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/screenshot.h"
+#include "testlib/testfiles.h"
+#include "utils/buttonaccelerators.h"
+
+namespace {
+
+struct Ruling {
+    int team, seat;
+    bool correct;
+    bool operator==(const Ruling& other) const = default;
+};
+
+std::vector<Ruling> ResultsOf(JumpDialog& dialog) {
+    std::vector<Ruling> results;
+    int iterator = 0;
+    Ruling r{};
+    while (dialog.GetNextResult(iterator, r.team, r.seat, r.correct)) results.push_back(r);
+    return results;
+}
+
+// A key as the accelerator table delivers it.
+void Key(wxWindow* window, int id) {
+    wxCommandEvent key(wxEVT_MENU, id);
+    window->ProcessWindowEvent(key);
+}
+
+class JumpDialogTest : public testing::Test {
+  protected:
+    JumpDialogTest() {
+        const char* names[3][5] = {{"Ann", "Bartholomew", "Cy", "Di", ""},
+                                   {"Eve", "Fay", "Gus", "Hal", "Ike"},
+                                   {"Jo", "Kit", "Lu", "Mo", "Ned"}};
+        for (int t = 0; t < 3; ++t) {
+            for (int s = 0; s < 5; ++s) model_.SetQuizzerName(t, s, names[t][s]);
+        }
+        gController = &controller_;
+        parent_ = new wxFrame(nullptr, wxID_ANY, "room");
+        JumpDialog::SetRowCursor(0);
+    }
+    ~JumpDialogTest() override {
+        parent_->Destroy();
+        gController = nullptr;
+    }
+
+    testenv::ScopedConfig settings_{"[RallyHall]\n"};
+    testenv::ScopedDatabase database_;
+    roomtest::RoomModel model_;
+    NazareneController controller_;
+    wxFrame* parent_ = nullptr;
+};
+
+TEST_F(JumpDialogTest, OneJumperOneRowThatOKWaitsForAndCancelLeavesUnruled) {
+    model_.ClearJumped();
+    model_.SetJumped(2, 1, 1);
+    JumpDialog dialog(false, parent_, wxID_ANY, "RallyHall What a Jump!", wxDefaultPosition,
+                      wxSize(800, 600), wxBORDER_DOUBLE);
+    ASSERT_NE(nullptr, dialog.GetNameLabel(2));
+    EXPECT_EQ("Kit", dialog.GetNameLabel(2)->GetLabel());
+    EXPECT_GE(dialog.GetNameLabel(2)->GetSize().GetWidth(), 700) << "7/8 of 800, one team";
+    EXPECT_EQ(6822, dialog.GetCorrectToggle(2)->GetId());
+    EXPECT_EQ(6823, dialog.GetErrorToggle(2)->GetId());
+    wxTheApp->CallAfter([&] {
+        ClickButtonById(&dialog, wxID_OK);  // nothing ruled: stays open
+        EXPECT_TRUE(dialog.IsShown());
+        // Error, then Correct: only Correct stays down.
+        for (int id : {6823, 6822}) {
+            auto* toggle = static_cast<wxToggleButton*>(dialog.FindWindow(id));
+            toggle->SetValue(true);
+            wxCommandEvent event(wxEVT_TOGGLEBUTTON, id);
+            event.SetEventObject(toggle);
+            toggle->ProcessWindowEvent(event);
+        }
+        EXPECT_TRUE(dialog.GetCorrectToggle(2)->GetValue());
+        EXPECT_FALSE(dialog.GetErrorToggle(2)->GetValue());
+        std::string picture = testenv::SaveScreenshot(&dialog, "jumpdialog");
+        EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+        Key(&dialog, wxID_CANCEL);  // n
+    });
+    EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+}
+
+TEST_F(JumpDialogTest, TwoJumpersOfATeamGiveAChoiceAndOnlyTheChosenIsRuled) {
+    model_.ClearJumped();
+    model_.SetJumped(0, 1, 1);
+    model_.SetJumped(0, 3, 1);
+    model_.SetJumped(1, 0, 1);
+    JumpDialog dialog(false, parent_, wxID_ANY, "RallyHall What a Jump!", wxDefaultPosition,
+                      wxSize(800, 600), wxBORDER_DOUBLE);
+    ASSERT_NE(nullptr, dialog.GetNameChoice(0));
+    EXPECT_EQ(2u, dialog.GetNameChoice(0)->GetCount());
+    EXPECT_EQ("Di", dialog.GetNameChoice(0)->GetString(1));
+    EXPECT_EQ(nullptr, dialog.GetNameLabel(0));
+    dialog.GetNameChoice(0)->SetSelection(1);
+    Key(&dialog, JumpDialog::kGoodId);  // c: the first row
+    wxCommandEvent error(wxEVT_TOGGLEBUTTON, 6825);
+    dialog.FindWindow(6825)->ProcessWindowEvent(error);
+    EXPECT_EQ((std::vector<Ruling>{{0, 3, true}, {1, 0, false}}), ResultsOf(dialog));
+}
+
+TEST_F(JumpDialogTest, ABonusCannotBeCancelledAndItsKeysWalkTheRows) {
+    model_.ClearJumped();
+    model_.SetJumped(0, 2, 1);
+    JumpDialog dialog(true, parent_, wxID_ANY, "Bonus!", wxDefaultPosition, wxSize(800, 600),
+                      wxCAPTION | wxBORDER_DOUBLE);
+    EXPECT_FALSE(dialog.FindWindow(wxID_CANCEL)->IsShown());
+    wxTheApp->CallAfter([&] {
+        Key(&dialog, wxID_CANCEL);  // n does nothing here
+        Key(&dialog, JumpDialog::kGoodId);
+        Key(&dialog, JumpDialog::kBadId);
+        Key(&dialog, wxID_OK);  // Enter
+    });
+    EXPECT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_EQ((std::vector<Ruling>{{1, 2, true}, {2, 2, false}}), ResultsOf(dialog));
+    EXPECT_EQ(0, JumpDialog::GetRowCursor());
+    Key(&dialog, JumpDialog::kGoodId);
+    EXPECT_EQ(1, JumpDialog::GetRowCursor()) << "the cursor is kept between bonus dialogs";
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller/nazarenecontroller.h"
+#include "dialogs/jumpdialog.h"
+#include "dialogs/roomtestsupport.h"
+#include "interfaces/jumpreport.h"
+#include "support/scoreevent.h"
+#include "testlib/modalanswer.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/screenshot.h"
+#include "testlib/testfiles.h"
+#include "utils/buttonaccelerators.h"
+#include "views/nazareneview.h"
+#include "views/roomwindowtestsupport.h"
+
+namespace {
+
+using roomtest::EventsFrom;
+using testenv::AnswerModal;
+
+struct ViewDeleter {
+    void operator()(GenericView* view) const { delete view; }
+};
+
+// A Nazarene room at the default set-up (teams Red, Yellow, Green of five, question 1) with a
+// plain seat interface, its controller and window, and a platform whose clock the test moves.
+class RoomActionsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        gController = controller_.get();
+        LineUp();
+        view_.reset(new NazareneView("RallyHall", wxPoint(10, 10), wxSize(600, 400)));
+        gMainView = view_.get();
+        view_->GetTickTimer()->Stop();
+        view_->SetClientSize(1000, 700);
+        view_->Show();
+        wxSizeEvent size(view_->GetSize());
+        view_->OnSize(size);
+        first_ = gModel->GetEventCount();
+    }
+    void TearDown() override {
+        view_.reset();
+        gMainView = nullptr;
+        gController = nullptr;
+    }
+
+    // Three teams of five, recorded as a line-up is: "TN", "QN", captain seat 0, co-captain 1.
+    static void LineUp() {
+        const char* teams[] = {"Eagles", "Lions", "Bears"};
+        const char* names[3][5] = {{"Ann", "Bo", "Cy", "Di", "Ed"},
+                                   {"Fay", "Gus", "Hal", "Ivy", "Jo"},
+                                   {"Kit", "Lu", "Mo", "Ned", "Oz"}};
+        gModel->SetCurrentQuestion(1);
+        for (int t = 0; t < 3; ++t) {
+            gModel->AddNamedEvent(teams[t], t, t, kEventTeamName);
+            for (int s = 0; s < 5; ++s) gModel->AddNamedEvent(names[t][s], t, s, kEventQuizzerName);
+            gModel->AddNamedEvent(names[t][0], t, 0, kEventSetCaptain);
+            gModel->AddNamedEvent(names[t][1], t, 1, kEventSetCoCaptain);
+        }
+        gController->RescoreAndShow(0);
+        gController->UpdateSeatEnables();
+    }
+    // Moves the clock on and lets the window tick once.
+    void Advance(int ms) {
+        platform_.now += ms;
+        view_->Tick();
+    }
+    // Ticks every 100 ms for that long.
+    void Run(int ms) {
+        for (int i = 0; i < ms / 100; ++i) Advance(100);
+    }
+    // A pad pressed at the seat set's seat, as a seat thread reports it.
+    void Press(int seatSet, int seat) {
+        JumpReport report(seatSet, seat, 1, MilliTime(), false);
+        report.SetPressed(true);
+        gController->OnJumpReport(report);
+    }
+    void Click(int id) { ClickButtonById(view_.get(), id); }
+    wxString Label(int id) { return view_->FindWindow(id)->GetLabel(); }
+    // Spends the first ruling request after start-up, which only resets Next Jump.
+    void SpendFirstAdjudication() {
+        view_->AdjudicateJump(0, 0);
+        ASSERT_TRUE(EventsFrom(first_).empty());
+    }
+
+    testenv::ScopedConfig settings_{"[RallyHall]\n"};
+    testenv::ScopedDatabase database_;
+    roomtest::RecordingPlatform platform_;
+    roomtest::RoomModel model_;
+    std::unique_ptr<NazareneController> controller_ = std::make_unique<NazareneController>();
+    std::unique_ptr<NazareneView, ViewDeleter> view_;
+    int first_ = 0;
+};
+
+TEST_F(RoomActionsTest, NextJumpArmsThenHoldsAndTheHoldClosesTheQuestionAsNoJump) {
+    ASSERT_EQ(1, gModel->GetCurrentQuestion());
+    Click(NazareneView::kNextJumpId);
+    EXPECT_TRUE(gModel->IsJumpArmed());
+    EXPECT_EQ("Waiting for Jump", Label(NazareneView::kNextJumpId));
+    EXPECT_EQ(wxColour(255, 153, 0),
+              view_->FindWindow(NazareneView::kNextJumpId)->GetBackgroundColour());
+
+    Click(NazareneView::kNextJumpId);
+    EXPECT_EQ("&Hold", Label(NazareneView::kNoJumpId));
+    EXPECT_TRUE(view_->GetClock().IsHold());
+    platform_.sounds.clear();
+    // Ticks of exactly 100 ms lag one step behind: 51 steps after 52 ticks.
+    Advance(0);
+    Run(5100);
+    EXPECT_EQ("1", view_->GetClockLabel()->GetLabel());
+    EXPECT_TRUE(platform_.sounds.empty());
+    Run(100);
+    EXPECT_EQ("0", view_->GetClockLabel()->GetLabel());
+    EXPECT_TRUE(EventsFrom(first_).empty()) << "the beep at 0 comes first";
+    EXPECT_EQ(std::vector<std::string>{"sounds/Beepone.wav"}, platform_.sounds);
+    Run(100);
+    EXPECT_EQ(std::vector<std::string>{"1 NJ 0 0"}, EventsFrom(first_));
+    EXPECT_EQ(2, gModel->GetCurrentQuestion());
+    EXPECT_EQ("2", view_->GetQuestionLabel()->GetLabel());
+    EXPECT_EQ("Next& Jump", Label(NazareneView::kNextJumpId));
+    EXPECT_EQ("No\n&Jump\n(&5 sec)", Label(NazareneView::kNoJumpId));
+    EXPECT_FALSE(gModel->IsJumpArmed());
+    Run(10000);
+    EXPECT_EQ(1u, EventsFrom(first_).size()) << "one No Jump only";
+}
+
+TEST_F(RoomActionsTest, AWonJumpIsRuledInTheDialogAndGoesToTheController) {
+    // The first won jump after start-up only resets Next Jump.
+    Click(NazareneView::kNextJumpId);
+    Press(1, 2);
+    EXPECT_TRUE(EventsFrom(first_).empty());
+    EXPECT_EQ("Next& Jump", Label(NazareneView::kNextJumpId));
+
+    Click(NazareneView::kNextJumpId);
+    int dialogs = 0;
+    std::string title;
+    std::vector<std::string> names;
+    wxTEST_DIALOG(Press(1, 2), AnswerModal<JumpDialog>([&](JumpDialog* dialog) {
+                      ++dialogs;
+                      title = std::string(dialog->GetTitle().utf8_str());
+                      names.push_back(std::string(dialog->GetNameLabel(1)->GetLabel().utf8_str()));
+                      EXPECT_EQ(30, view_->GetTimerDelay());
+                      EXPECT_EQ(300, view_->GetTimerCountdown());
+                      // OK waits for a ruling; the key c rules the jumper correct.
+                      ClickButtonById(dialog, wxID_OK);
+                      ClickButtonById(dialog, JumpDialog::kGoodId);
+                      EXPECT_TRUE(dialog->GetCorrectToggle(1)->GetValue());
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(1, dialogs);
+    EXPECT_EQ("RallyHall What a Jump!", title);
+    EXPECT_EQ(std::vector<std::string>{"Hal"}, names);
+    EXPECT_EQ(std::vector<std::string>{"1 TC 1 2"}, EventsFrom(first_));
+    EXPECT_EQ(20, gModel->GetTeamScore(1));
+    EXPECT_EQ("20", view_->GetTeamScoreLabel(1)->GetLabel());
+    EXPECT_EQ(2, gModel->GetCurrentQuestion());
+    EXPECT_EQ(QuestionClock::kEnding, view_->GetTimerCountdown());
+    EXPECT_FALSE(gModel->IsJumpArmed());
+    EXPECT_EQ("sounds/Beep.wav alone", platform_.sounds.back());
+}
+
+TEST_F(RoomActionsTest, NothingElseIsRecordedWhileTheJumpDialogIsOpen) {
+    SpendFirstAdjudication();
+    JumpDialog::SetRowCursor(0);
+    Click(NazareneView::kNextJumpId);
+    int dialogs = 0;
+    wxTEST_DIALOG(Press(0, 1), AnswerModal<JumpDialog>([&](JumpDialog* dialog) {
+                      ++dialogs;
+                      EXPECT_TRUE(view_->IsRulingOpen());
+                      // Another pad, a seat button, Next Jump: no second ruling, no arming.
+                      Press(2, 3);
+                      view_->AdjudicateJump(2, 3);
+                      Click(NazareneView::kSeatButtonId + 5 * 2 + 3);
+                      Click(NazareneView::kNextJumpId);
+                      EXPECT_FALSE(gModel->IsJumpArmed());
+                      // Timer Reset clears the jumped flags; the ruling stays the one shown.
+                      ClickButtonById(dialog, JumpDialog::kResetTimerId);
+                      // A hold started and run out under the dialog leaves the question open.
+                      ClickButtonById(dialog, JumpDialog::kHoldId);
+                      EXPECT_TRUE(view_->GetClock().IsHold());
+                      Advance(0);
+                      Run(7000);
+                      ClickButtonById(dialog, JumpDialog::kBadId);
+                      return wxID_OK;
+                  }),
+                  // The error gives the other teams' seat 1 the bonus: c, then e.
+                  AnswerModal<JumpDialog>([&](JumpDialog* dialog) {
+                      EXPECT_EQ("Bonus!", dialog->GetTitle());
+                      EXPECT_TRUE(view_->IsRulingOpen());
+                      EXPECT_FALSE(dialog->FindWindow(wxID_CANCEL)->IsShown());
+                      EXPECT_EQ(100, view_->GetTimerDelay());
+                      ClickButtonById(dialog, JumpDialog::kGoodId);
+                      ClickButtonById(dialog, JumpDialog::kBadId);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(1, dialogs);
+    const std::vector<std::string> ruled = {"1 TE 0 1", "1 BC 1 1", "1 BE 2 1"};
+    EXPECT_EQ(ruled, EventsFrom(first_));
+    EXPECT_EQ(2, gModel->GetCurrentQuestion());
+    Run(10000);
+    EXPECT_EQ(ruled, EventsFrom(first_));
+}
+
+}  // namespace
