@@ -11,6 +11,7 @@
 
 #include "controller/genericcontroller.h"
 #include "dialogs/jumpdialog.h"
+#include "dialogs/lineupdialog.h"
 #include "interfaces/hardwarereport.h"
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
@@ -304,9 +305,14 @@ void NazareneView::OnChallengeAppealFoul(wxCommandEvent&) { nextJumpButton_->Set
 // ---- the other dialogs ----
 
 void NazareneView::OnLineUps(wxCommandEvent&) {
-    if (gController != nullptr) {
-        gController->StopQuestionRecording();
-        gController->CheckInWithServer();
+    if (gController == nullptr || gModel == nullptr) return;
+    gController->StopQuestionRecording();
+    gController->CheckInWithServer();
+    LineupDialog dialog(this, wxID_ANY, "RallyHall Line Ups", wxDefaultPosition,
+                        wxSize(400, 400), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    if (dialog.ShowModal() == wxID_OK) {
+        wxSizeEvent size(GetSize());
+        OnSize(size);
     }
     RefreshAll();
     nextJumpButton_->SetFocus();
