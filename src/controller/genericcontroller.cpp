@@ -507,6 +507,19 @@ int GenericController::GetFoulOutTeam() { return foulOutTeam; }
 int GenericController::GetFoulOutSeat() { return foulOutSeat; }
 void GenericController::ClearPendingFoulOut() { foulOutPending = false; }
 
+void GenericController::FollowUpFoul() {
+    if (HasPendingFoulOut()) {
+        const int team = GetFoulOutTeam();
+        const int seat = GetFoulOutSeat();
+        ShowBox("Foul Out!", "Foul out", TeamColour(team));
+        SubstituteOrSwitchOff(team, seat);
+    }
+    ClearPendingFoulOut();
+    RescoreAndShow(0);
+    UpdateSeatEnables();
+    if (RoomView* view = View()) view->Repaint();
+}
+
 void GenericController::Substitute(int team, int seat) {
     const int seats = gModel->GetSeatsPerTeam();
     const int substituteSeat = seats - 1;
@@ -692,8 +705,16 @@ bool GenericController::CheckInWithServer() {
         LogError("CheckInWithServer without a match model");
         return false;
     }
+    return FinishCheckIn(IsUseServer() ? DownloadNameList(true) : true);
+}
+
+bool GenericController::FinishCheckIn(bool downloaded) {
+    if (gModel == nullptr) {
+        LogError("CheckInWithServer without a match model");
+        return false;
+    }
     if (IsUseServer()) {
-        if (!DownloadNameList(true)) {
+        if (!downloaded) {
             NotifyUser("Unable to contact server", "Server Contact", wxOK | wxCENTRE, wxOK);
         }
     } else if (!useImportedNames) {

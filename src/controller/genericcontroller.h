@@ -147,6 +147,12 @@ class GenericController {
     virtual int GetFoulOutTeam();
     virtual int GetFoulOutSeat();
     virtual void ClearPendingFoulOut();
+    // After a foul was recorded (the challenge, appeal and foul dialog, from the room window or
+    // the jump dialog): when the foul made a quizzer foul out, tells the quizmaster ("Foul
+    // Out!", "Foul out" in the team's colour) and brings the substitute in or switches the
+    // quizzer's pad off, as for a quiz-out. Then, in any case, forgets the foul-out, replays
+    // the quiz, renews the seat enables and repaints the window.
+    void FollowUpFoul();
     // The captain's seat unless the captain is out, else the co-captain's unless out, else -1.
     virtual int GetSpeakerSeat(int team);
     // Base: false.
@@ -219,6 +225,10 @@ class GenericController {
     // (controller/namelistimport.h). With neither the server nor imported names used: true
     // and nothing else. False when the file cannot be opened.
     bool CheckInWithServer();
+    // The rest of the check-in after the caller's own download of the name list (the room
+    // window downloads off its thread): "Unable to contact server" when the server is used and
+    // downloaded is false, then the import as above.
+    bool FinishCheckIn(bool downloaded);
     // Fetches "http://<model's server name>/namelist" into "namelist.0" of the data folder;
     // true when a complete copy replaced it (controller/namelistdownload.h).
     bool DownloadNameList(bool showProgress);

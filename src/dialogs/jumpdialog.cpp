@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "dialogs/challengeappealfouldialog.h"
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "utils/buttonaccelerators.h"
@@ -204,6 +205,8 @@ void JumpDialog::OnHold(wxCommandEvent& event) {
     if (RoomView* room = gRoomView.load()) room->HoldForNoJump(event);
 }
 
-void JumpDialog::OnFoul(wxCommandEvent&) {}
+void JumpDialog::OnFoul(wxCommandEvent&) {
+    ChallengeAppealFoulDialog::RunChain(ChallengeChain::kFoul, "RallyHall Foul");
+}
 
 void JumpDialog::OnPlay(wxCommandEvent&) {}

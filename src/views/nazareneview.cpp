@@ -164,6 +164,9 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
     for (int k = 0; k < kHeadersShown; ++k) headerLabels_[k]->Hide();
 
     SetBackgroundColour(Named("BLACK"));
+    // What a button reports as its colour while it has the theme's (the toolkit answers the
+    // window's black); a button given it back is reset to the theme (PaintButton), not painted
+    // black.
     normalButtonColour_ = setupExitButton_->GetBackgroundColour();
     InstallButtonAccelerators(this, {{'L', kLineUpsId},
                                      {'S', kSubstitutionId},
@@ -178,6 +181,7 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
                                      {'K', kKnockItOffId},
                                      {'X', kSetupExitId},
                                      {WXK_RETURN, kNextJumpId}});
+    InstallMatchActions();
     timer = new wxTimer(this, kTimerId);
     timer->Start(kTickMs);
     nextJumpButton_->SetFocus();
@@ -469,7 +473,7 @@ void NazareneView::ShowSeatState(int team, int seat, bool pressed) {
         button->Refresh();
     } else {
         LogInfo("Not Jumped Seat %d %d", team, seat);
-        button->SetBackgroundColour(normalButtonColour_);
+        PaintButton(button, normalButtonColour_);
         button->Show(enabled);
     }
 }
@@ -491,8 +495,12 @@ wxColour NazareneView::GetTeamColour(int seatSet) {
 }
 
 void NazareneView::ShowNextJump() {
-    nextJumpButton_->SetBackgroundColour(normalButtonColour_);
+    PaintButton(nextJumpButton_, normalButtonColour_);
     nextJumpButton_->SetLabel("Next& Jump");
+}
+
+void NazareneView::PaintButton(wxButton* button, const wxColour& colour) {
+    button->SetBackgroundColour(colour == normalButtonColour_ ? wxNullColour : colour);
 }
 
 void NazareneView::FocusNextJump() { nextJumpButton_->SetFocus(); }

@@ -130,6 +130,8 @@ class NazareneView : public GenericView {
 
     // Step 1 of every layout: colours from the colour database, fonts at their base sizes.
     void FillColoursAndFonts();
+    // Gives the button the colour; the normal button colour resets it to the theme's.
+    void PaintButton(wxButton* button, const wxColour& colour);
     // Whether the seat set's pad (set, seat) is switched on in the seat interface.
     static bool SeatEnabled(int seatSet, int seat);
     int TeamCount() const;
@@ -198,6 +200,10 @@ class NazareneView : public GenericView {
     void OnTimer(wxTimerEvent& event);
     void OnChar(wxKeyEvent& event);
 
+    // Hands the dialogs that open the room's own dialogs their openers.
+    void InstallMatchActions();
+    // Demo mode: one random change of the labels (views/roomdemo.h), never of the match.
+    void ShowDemoChange();
     // One clock step's effects on the screen and the match.
     void ApplyClockStep(const QuestionClock::Step& step);
     // The beep: the speaker's when that switch is on, else the sound file.

@@ -1,23 +1,31 @@
 // The match actions of the Nazarene quiz-room window: its buttons, keys, seat buttons, the
 // ruling dialogs, the question clock on the 100 ms tick and its side duties.
 
+#include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "controller/genericcontroller.h"
+#include "controller/namelistdownload.h"
+#include "dialogs/challengeappealfouldialog.h"
 #include "dialogs/jumpdialog.h"
 #include "dialogs/lineupdialog.h"
+#include "dialogs/newcaptaindialog.h"
 #include "interfaces/hardwarereport.h"
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
+#include "support/database.h"
 #include "support/textcompare.h"
 #include "support/usernotifier.h"
+#include "views/backgroundtask.h"
 #include "views/nazareneview.h"
+#include "views/roomdemo.h"
 #include "views/roomplatform.h"
 #include "weblib/logger.h"
 
@@ -106,6 +114,33 @@ void NazareneView::Tick() {
     if (gController != nullptr) {
         if (due.stopRecording) gController->StopQuestionRecording();
         if (due.ping) gController->SendPingInBackground();
+    }
+    if (GetDemoMode()) ShowDemoChange();
+}
+
+void NazareneView::ShowDemoChange() {
+    const int teams = TeamCount();
+    const int seats = SeatCount();
+    switch (std::rand() % 4) {
+        case 0:
+            questionLabel_->SetLabel(
+                roomdemo::NextQuestion(std::string(questionLabel_->GetLabel().utf8_str())));
+            break;
+        case 1: {
+            wxStaticText* score = teamScoreLabels_[std::rand() % teams];
+            score->SetLabel(roomdemo::NextScore(std::string(score->GetLabel().utf8_str())));
+            break;
+        }
+        case 2: {
+            const int team = std::rand() % teams;
+            const int seat = std::rand() % seats;
+            wxStaticText* counter = counterLabels_[team][seat];
+            counter->SetLabel(roomdemo::NextCounter(std::string(counter->GetLabel().utf8_str()),
+                                                    std::rand() % 3));
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -300,16 +335,42 @@ void NazareneView::OnResetTimerButton(wxCommandEvent& event) { ResetTimer(event)
 
 // ---- challenge, appeal and foul ----
 
-void NazareneView::OnChallengeAppealFoul(wxCommandEvent&) { nextJumpButton_->SetFocus(); }
+void NazareneView::OnChallengeAppealFoul(wxCommandEvent&) {
+    ChallengeAppealFoulDialog::RunChain(ChallengeChain::kChoose, "RallyHall Challenge/Appeal/Foul");
+    nextJumpButton_->SetFocus();
+}
+
+namespace {
+
+// The new-captain dialog's "Challenge/Appeal/Foul" button.
+void OpenChallengeChain(wxWindow* /*parent*/) {
+    ChallengeAppealFoulDialog::RunChain(ChallengeChain::kChoose, "RallyHall Challenge/Appeal/Foul");
+}
+
+}  // namespace
+
+void NazareneView::InstallMatchActions() {
+    NewCaptainDialog::SetChallengeOpener(&OpenChallengeChain);
+}
 
 // ---- the other dialogs ----
 
 void NazareneView::OnLineUps(wxCommandEvent&) {
     if (gController == nullptr || gModel == nullptr) return;
     gController->StopQuestionRecording();
-    gController->CheckInWithServer();
-    LineupDialog dialog(this, wxID_ANY, "RallyHall Line Ups", wxDefaultPosition,
-                        wxSize(400, 400), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    // The name list comes off the window's thread, so an unreachable server never holds up
+    // the room; the import is the controller's, here.
+    bool downloaded = true;
+    if (gController->IsUseServer()) {
+        const std::string server = gModel->GetIpName();
+        const std::string dataFolder = GetDataFolder();
+        wxBusyInfo busy("Check in with Server", this);
+        downloaded = RunWhileWindowsWait(
+            [server, dataFolder] { return DownloadNameListFile(server, dataFolder, false); });
+    }
+    gController->FinishCheckIn(downloaded);
+    LineupDialog dialog(this, wxID_ANY, "RallyHall Line Ups", wxDefaultPosition, wxSize(400, 400),
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     if (dialog.ShowModal() == wxID_OK) {
         wxSizeEvent size(GetSize());
         OnSize(size);

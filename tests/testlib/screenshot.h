@@ -32,6 +32,9 @@ inline void LetWindowsPaint() {
 inline std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     window->Show();
     window->Raise();
+    // A window shown for a while is painted again, so that the picture is not what an earlier
+    // window left on the screen.
+    window->Refresh();
     window->Update();
     LetWindowsPaint();
     wxRect area = window->GetScreenRect();

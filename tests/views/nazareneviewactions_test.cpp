@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -10,13 +14,18 @@
 #include <vector>
 
 #include "controller/nazarenecontroller.h"
+#include "dialogs/challengeappealfouldialog.h"
+#include "dialogs/genericmsgdialog.h"
 #include "dialogs/jumpdialog.h"
+#include "dialogs/lineupdialog.h"
 #include "dialogs/roomtestsupport.h"
+#include "interfaces/hardwarereport.h"
 #include "interfaces/jumpreport.h"
 #include "support/scoreevent.h"
 #include "testlib/modalanswer.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "testlib/scopedshortwaits.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "utils/buttonaccelerators.h"
@@ -209,6 +218,182 @@ TEST_F(RoomActionsTest, NothingElseIsRecordedWhileTheJumpDialogIsOpen) {
     EXPECT_EQ(2, gModel->GetCurrentQuestion());
     Run(10000);
     EXPECT_EQ(ruled, EventsFrom(first_));
+}
+
+}  // namespace
+
+namespace {
+
+using Dialog = ChallengeAppealFoulDialog;
+
+// Answers a challenge, appeal or foul dialog by pressing controls in turn.
+AnswerModal<Dialog> Presses(std::vector<int> ids) {
+    return AnswerModal<Dialog>([=](Dialog* dialog) {
+        for (int id : ids) ClickButtonById(dialog, id);
+        return dialog->GetReturnCode();
+    });
+}
+
+// Answers a jump or bonus dialog with keys (c, e) and OK.
+AnswerModal<JumpDialog> Rules(std::vector<int> keys) {
+    return AnswerModal<JumpDialog>([=](JumpDialog* dialog) {
+        for (int id : keys) ClickButtonById(dialog, id);
+        return wxID_OK;
+    });
+}
+
+TEST_F(RoomActionsTest, AScriptedMatch) {
+    gModel->SetRulesMethod("Tournament");
+    first_ = gModel->GetEventCount();
+    SpendFirstAdjudication();
+    JumpDialog::SetRowCursor(0);
+
+    // Question 1: Ann of the Eagles, correct.
+    Click(NazareneView::kNextJumpId);
+    wxTEST_DIALOG(Press(0, 0), Rules({JumpDialog::kGoodId}));
+    // Question 2: Gus of the Lions errs; the bonus goes to seat 1 of the others: Bo right, Lu
+    // wrong.
+    Click(NazareneView::kNextJumpId);
+    wxTEST_DIALOG(Press(1, 1), Rules({JumpDialog::kBadId}),
+                  Rules({JumpDialog::kGoodId, JumpDialog::kBadId}));
+    ASSERT_EQ(3, gModel->GetCurrentQuestion());
+    // The Lions challenge Gus's error, and it is accepted.
+    wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kChallengeId}),
+                  Presses({Dialog::kTeamToggleId + 1}), Presses({Dialog::kAcceptedId}));
+    // Question 3: nobody jumps.
+    Click(NazareneView::kNextJumpId);
+    Click(NazareneView::kNextJumpId);
+    Advance(0);
+    Run(5400);
+    // The Bears challenge that, and are overruled.
+    wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kChallengeId}),
+                  Presses({Dialog::kTeamToggleId + 2}), Presses({Dialog::kOverruledId}));
+    // Kit of the Bears fouls three times; the third fouls her out and Oz comes in.
+    for (int foul = 0; foul < 2; ++foul) {
+        wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kFoulId}),
+                      Presses({Dialog::kTeamToggleId + 2, Dialog::kQuizzerToggleId, wxID_OK}));
+    }
+    std::string box;
+    wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kFoulId}),
+                  Presses({Dialog::kTeamToggleId + 2, Dialog::kQuizzerToggleId, wxID_OK}),
+                  AnswerModal<GenericMsgDialog>([&](GenericMsgDialog* dialog) {
+                      box = std::string(dialog->GetMessageLabel()->GetLabel().utf8_str());
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ("Foul out", box);
+    EXPECT_EQ("Oz", gModel->GetQuizzerName(2, 0));
+
+    // The accepted challenge withdrew Gus's error with the bonus after it and judged him
+    // right; Kit's foul-out brought Oz in.
+    const std::vector<std::string> expected = {"1 TC 0 0", "2 TC 1 1", "3 NJ 0 0", "3 C- 2 0",
+                                               "4 F- 2 0", "4 F- 2 0", "4 F- 2 0", "4 SB 2 0",
+                                               "4 QN 2 0", "4 QN 2 4", "4 SC 2 4"};
+    EXPECT_EQ(expected, EventsFrom(first_));
+    EXPECT_EQ(20, gModel->GetTeamScore(0));
+    EXPECT_EQ(20, gModel->GetTeamScore(1));
+    EXPECT_EQ(-20, gModel->GetTeamScore(2)) << "the second and third fouls cost 10 each";
+    EXPECT_EQ(4, gModel->GetCurrentQuestion());
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(wxString::Format("%d", gModel->GetTeamScore(t)),
+                  view_->GetTeamScoreLabel(t)->GetLabel());
+    }
+    EXPECT_EQ("Oz", view_->GetQuizzerLabel(2, 0)->GetLabel());
+    EXPECT_EQ("4", view_->GetQuestionLabel()->GetLabel());
+    std::string picture = testenv::SaveScreenshot(view_.get(), "scriptedmatch");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+}  // namespace
+
+namespace {
+
+// A server that takes the connection and never answers.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    int Port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(RoomActionsTest, AnUnansweredCheckInDoesNotHoldUpTheRoom) {
+    SilentServer server;
+    ScopedShortWaits shortWaits(1500);
+    controller_->SetIpName("127.0.0.1:" + std::to_string(server.Port()));
+    controller_->SetUseServer(true);
+    bool loopRan = false;
+    wxTheApp->CallAfter([&] { loopRan = true; });
+    const size_t mark = testenv::LogMark();
+    bool lineUpsShown = false;
+    wxTEST_DIALOG(Click(NazareneView::kLineUpsId),
+                  AnswerModal<LineupDialog>([&](LineupDialog* dialog) {
+                      lineUpsShown = true;
+                      EXPECT_TRUE(loopRan) << "the window's events went on during the check-in";
+                      EXPECT_EQ("RallyHall Line Ups", dialog->GetTitle());
+                      return wxID_CANCEL;
+                  }));
+    controller_->SetUseServer(false);
+    EXPECT_TRUE(lineUpsShown);
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Unable to contact server"));
+}
+
+TEST_F(RoomActionsTest, KeysAndButtonsOfTheWindow) {
+    // Info opens the server's page; Knock it off plays its sound and pauses.
+    controller_->SetIpName("10.1.2.3");
+    Click(NazareneView::kInfoId);
+    EXPECT_EQ(std::vector<std::string>{"http://10.1.2.3"}, platform_.urls);
+    platform_.sounds.clear();
+    Click(NazareneView::kKnockItOffId);
+    platform_.files = {"sounds/turkey.wav"};
+    Click(NazareneView::kKnockItOffId);
+    EXPECT_EQ((std::vector<std::string>{"sounds/Knock.wav", "sounds/turkey.wav"}),
+              platform_.sounds);
+    EXPECT_EQ((std::vector<int>{2000, 2000}), platform_.pauses);
+
+    // Reset Timer stops a running clock; the speaker switch beeps through the speaker.
+    view_->SetTimer(120, 0);
+    Click(NazareneView::kResetTimerId);
+    EXPECT_EQ(QuestionClock::kEnding, view_->GetTimerCountdown());
+    view_->SetUseSystemSpeakerBeep(true);
+    Click(NazareneView::kNextJumpId);
+    Click(NazareneView::kNextJumpId);
+    Advance(0);
+    Run(5300);
+    EXPECT_EQ(1, platform_.speakerBeeps);
+    view_->SetUseSystemSpeakerBeep(false);
+
+    // A seat box lost and found.
+    std::vector<std::string> shown;
+    auto record = [&](GenericMsgDialog* box) {
+        shown.push_back(std::string(box->GetMessageLabel()->GetLabel().utf8_str()));
+        return wxID_OK;
+    };
+    HardwareReport lost(1);
+    HardwareReport found(2);
+    wxTEST_DIALOG(view_->ShowHardwareEvent(lost), AnswerModal<GenericMsgDialog>(record));
+    wxTEST_DIALOG(view_->ShowHardwareEvent(found), AnswerModal<GenericMsgDialog>(record));
+    EXPECT_EQ((std::vector<std::string>{"USB Kivo Disconnected", "USB Kivo Connected"}), shown);
+
+    // Round 0 is refused after question 5.
+    shown.clear();
+    gModel->SetRound(" 0 ");
+    gModel->SetCurrentQuestion(6);
+    wxTEST_DIALOG(Click(NazareneView::kNextJumpId), AnswerModal<GenericMsgDialog>(record));
+    EXPECT_EQ(std::vector<std::string>{"Round 0 can not be used!"}, shown);
+    EXPECT_FALSE(gModel->IsJumpArmed());
 }
 
 }  // namespace
