@@ -17,6 +17,7 @@
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "utils/buttonaccelerators.h"
+#include "views/roomwindowtestsupport.h"
 
 namespace {
 
@@ -24,17 +25,7 @@ using Dialog = ChallengeAppealFoulDialog;
 using Events = std::vector<std::string>;
 using testenv::AnswerModal;
 
-Events EventsFrom(int from) {
-    Events found;
-    for (int slot = from; slot < gModel->GetEventCount(); ++slot) {
-        const ScoreEvent* event = gModel->GetEvent(slot);
-        if (event == nullptr || event->getEventCode() == "DE") continue;
-        found.push_back(std::to_string(event->getQuestion()) + " " + event->getEventCode() + " " +
-                        std::to_string(event->getTeam()) + " " +
-                        std::to_string(event->getQuizzer()));
-    }
-    return found;
-}
+Events EventsFrom(int from) { return roomtest::QuestionEvents(from, false); }
 
 // A key of the choose mode, as the accelerator table delivers it.
 void Key(wxWindow* window, int id) {

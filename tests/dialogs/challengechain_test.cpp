@@ -10,6 +10,7 @@
 #include "support/scoreevent.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "views/roomwindowtestsupport.h"
 
 namespace {
 
@@ -17,17 +18,7 @@ using Events = std::vector<std::string>;
 
 // The quiz's events from slot `from` on as "<question> <code> <team> <quizzer> <name>",
 // deleted ones left out.
-Events EventsFrom(int from) {
-    Events found;
-    for (int slot = from; slot < gModel->GetEventCount(); ++slot) {
-        const ScoreEvent* event = gModel->GetEvent(slot);
-        if (event == nullptr || event->getEventCode() == "DE") continue;
-        found.push_back(std::to_string(event->getQuestion()) + " " + event->getEventCode() + " " +
-                        std::to_string(event->getTeam()) + " " +
-                        std::to_string(event->getQuizzer()) + " " + event->getName());
-    }
-    return found;
-}
+Events EventsFrom(int from) { return roomtest::QuestionEvents(from, true); }
 
 // Eagles, Lions, Bears of five (captain seat 0, co-captain seat 1); Ann of the Eagles answered
 // question 1, Gus of the Lions erred on question 2; the quiz is at question 3.

@@ -34,7 +34,7 @@
 
 namespace {
 
-using roomtest::EventsFrom;
+using roomtest::QuestionEvents;
 using testenv::AnswerModal;
 
 struct ViewDeleter {
@@ -99,7 +99,7 @@ class RoomActionsTest : public testing::Test {
     // Spends the first ruling request after start-up, which only resets Next Jump.
     void SpendFirstAdjudication() {
         view_->AdjudicateJump(0, 0);
-        ASSERT_TRUE(EventsFrom(first_).empty());
+        ASSERT_TRUE(QuestionEvents(first_).empty());
     }
 
     testenv::ScopedConfig settings_{"[RallyHall]\n"};
@@ -130,24 +130,24 @@ TEST_F(RoomActionsTest, NextJumpArmsThenHoldsAndTheHoldClosesTheQuestionAsNoJump
     EXPECT_TRUE(platform_.sounds.empty());
     Run(100);
     EXPECT_EQ("0", view_->GetClockLabel()->GetLabel());
-    EXPECT_TRUE(EventsFrom(first_).empty()) << "the beep at 0 comes first";
+    EXPECT_TRUE(QuestionEvents(first_).empty()) << "the beep at 0 comes first";
     EXPECT_EQ(std::vector<std::string>{"sounds/Beepone.wav"}, platform_.sounds);
     Run(100);
-    EXPECT_EQ(std::vector<std::string>{"1 NJ 0 0"}, EventsFrom(first_));
+    EXPECT_EQ(std::vector<std::string>{"1 NJ 0 0"}, QuestionEvents(first_));
     EXPECT_EQ(2, gModel->GetCurrentQuestion());
     EXPECT_EQ("2", view_->GetQuestionLabel()->GetLabel());
     EXPECT_EQ("Next& Jump", Label(NazareneView::kNextJumpId));
     EXPECT_EQ("No\n&Jump\n(&5 sec)", Label(NazareneView::kNoJumpId));
     EXPECT_FALSE(gModel->IsJumpArmed());
     Run(10000);
-    EXPECT_EQ(1u, EventsFrom(first_).size()) << "one No Jump only";
+    EXPECT_EQ(1u, QuestionEvents(first_).size()) << "one No Jump only";
 }
 
 TEST_F(RoomActionsTest, AWonJumpIsRuledInTheDialogAndGoesToTheController) {
     // The first won jump after start-up only resets Next Jump.
     Click(NazareneView::kNextJumpId);
     Press(1, 2);
-    EXPECT_TRUE(EventsFrom(first_).empty());
+    EXPECT_TRUE(QuestionEvents(first_).empty());
     EXPECT_EQ("Next& Jump", Label(NazareneView::kNextJumpId));
 
     Click(NazareneView::kNextJumpId);
@@ -169,7 +169,7 @@ TEST_F(RoomActionsTest, AWonJumpIsRuledInTheDialogAndGoesToTheController) {
     EXPECT_EQ(1, dialogs);
     EXPECT_EQ("RallyHall What a Jump!", title);
     EXPECT_EQ(std::vector<std::string>{"Hal"}, names);
-    EXPECT_EQ(std::vector<std::string>{"1 TC 1 2"}, EventsFrom(first_));
+    EXPECT_EQ(std::vector<std::string>{"1 TC 1 2"}, QuestionEvents(first_));
     EXPECT_EQ(20, gModel->GetTeamScore(1));
     EXPECT_EQ("20", view_->GetTeamScoreLabel(1)->GetLabel());
     EXPECT_EQ(2, gModel->GetCurrentQuestion());
@@ -214,10 +214,10 @@ TEST_F(RoomActionsTest, NothingElseIsRecordedWhileTheJumpDialogIsOpen) {
                   }));
     EXPECT_EQ(1, dialogs);
     const std::vector<std::string> ruled = {"1 TE 0 1", "1 BC 1 1", "1 BE 2 1"};
-    EXPECT_EQ(ruled, EventsFrom(first_));
+    EXPECT_EQ(ruled, QuestionEvents(first_));
     EXPECT_EQ(2, gModel->GetCurrentQuestion());
     Run(10000);
-    EXPECT_EQ(ruled, EventsFrom(first_));
+    EXPECT_EQ(ruled, QuestionEvents(first_));
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ TEST_F(RoomActionsTest, AScriptedMatch) {
     const std::vector<std::string> expected = {"1 TC 0 0", "2 TC 1 1", "3 NJ 0 0", "3 C- 2 0",
                                                "4 F- 2 0", "4 F- 2 0", "4 F- 2 0", "4 SB 2 0",
                                                "4 QN 2 0", "4 QN 2 4", "4 SC 2 4"};
-    EXPECT_EQ(expected, EventsFrom(first_));
+    EXPECT_EQ(expected, QuestionEvents(first_));
     EXPECT_EQ(20, gModel->GetTeamScore(0));
     EXPECT_EQ(20, gModel->GetTeamScore(1));
     EXPECT_EQ(-20, gModel->GetTeamScore(2)) << "the second and third fouls cost 10 each";

@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared pieces of the quiz-room window's action tests: a RoomPlatform that records sounds,
-// beeps, browser addresses and pauses and whose clock the test moves, and a look at the
-// quiz's events.
+// Shared pieces of the quiz-room window's action tests and its dialogs' tests: a RoomPlatform
+// that records sounds, beeps, browser addresses and pauses and whose clock the test moves, and
+// a look at the quiz's events by question.
 
 #include <cstdint>
 #include <string>
@@ -41,16 +41,17 @@ class RecordingPlatform : public RoomPlatform {
     std::vector<std::string> files;
 };
 
-// The events of the quiz as "<question> <code> <team> <seat>", from slot `from` on, deleted
-// ones ("DE") left out.
-inline std::vector<std::string> EventsFrom(int from) {
+// The events of the quiz as "<question> <code> <team> <seat>", with names " <name>" added,
+// from slot `from` on, deleted ones ("DE") left out.
+inline std::vector<std::string> QuestionEvents(int from, bool withNames = false) {
     std::vector<std::string> found;
     for (int slot = from; slot < gModel->GetEventCount(); ++slot) {
         const ScoreEvent* event = gModel->GetEvent(slot);
         if (event == nullptr || event->getEventCode() == "DE") continue;
         found.push_back(std::to_string(event->getQuestion()) + " " + event->getEventCode() + " " +
                         std::to_string(event->getTeam()) + " " +
-                        std::to_string(event->getQuizzer()));
+                        std::to_string(event->getQuizzer()) +
+                        (withNames ? " " + event->getName() : std::string()));
     }
     return found;
 }
