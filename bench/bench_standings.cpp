@@ -1,10 +1,15 @@
 // Standings of a large tournament: 100 teams and 4950 played quizzes of 60 to 80 events each
-// in a database file. Measures (a) reading every event row, as a game's load reads them, and
-// (b) computing the standings of one statistic over every quiz, once under each rule set, and
-// prints each figure beside the read time of the same run.
+// in a database file. Measures (a) reading every event row, as a game's load reads them, (b)
+// computing the standings of one statistic over every quiz, once under each rule set, and (c)
+// one redraw of the tournament window's largest page, the quizzers' results by round, in a
+// grid on the screen, and prints each figure beside the read time of the same run. Without a
+// display the program starts itself again under a virtual one (xvfb-run).
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +32,8 @@
 #include "support/sqlstatement.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "views/standingspages.h"
+#include "views/tournamentgrid.h"
 #include "weblib/config.h"
 
 namespace {
@@ -176,9 +183,53 @@ long ReadEveryEvent() {
     return count + (check < 0 ? 1 : 0);
 }
 
+// Starts the program again under a virtual display when there is none; returns only when that
+// cannot be done.
+void RunUnderVirtualDisplay(char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if ((display != nullptr && *display != '\0') || std::getenv("RH_BENCH_XVFB") != nullptr) return;
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return;
+    self[length] = '\0';
+    setenv("RH_BENCH_XVFB", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24"),
+                               self};
+    for (char** arg = argv + 1; *arg != nullptr; ++arg) args.push_back(*arg);
+    args.push_back(nullptr);
+    ::execvp("xvfb-run", args.data());
+}
+
+// Draws the quizzers' results by round of the statistic into a grid on the screen and paints
+// it once; the seconds it took, or a negative value when there is no display.
+double TimeLargestPageRedraw(const std::string& statistic, int& rows, int& columns) {
+    int argc = 1;
+    char name[] = "bench_standings";
+    char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return -1;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1200, 900));
+    auto* grid = new TournamentGrid(frame, 8100, wxPoint(0, 0), wxSize(1200, 900));
+    frame->Show();
+    wxTheApp->Yield(true);
+    Clock::time_point start = Clock::now();
+    DrawIndividualRoundStatsPage(*grid, statistic, nullptr);
+    grid->Refresh();
+    grid->Update();
+    const double seconds = SecondsSince(start);
+    rows = grid->GetNumberRows();
+    columns = grid->GetNumberCols();
+    frame->Destroy();
+    wxTheApp->Yield(true);
+    wxEntryCleanup();
+    return seconds;
+}
+
 }  // namespace
 
 int main(int, char** argv) {
+    RunUnderVirtualDisplay(argv);
     // The log and the data folder are opened before main runs; the program starts itself
     // again with both in a scratch folder, so nothing lands in the user's data folder.
     const char* scratch = std::getenv("RH_BENCH_FOLDER");
@@ -244,6 +295,17 @@ int main(int, char** argv) {
             ruleSet, statistic.GetTeamCount(), statistic.GetIndividualCount(), computeSeconds,
             computeSeconds / readSeconds);
         gConfig = nullptr;
+    }
+    int rows = 0;
+    int columns = 0;
+    const double redrawSeconds = TimeLargestPageRedraw("Bench", rows, columns);
+    if (redrawSeconds < 0) {
+        std::printf("(c) redraw of the largest page: no display, not measured\n");
+    } else {
+        std::printf(
+            "(c) one redraw of the largest page (quizzers by round, %d rows x %d columns): "
+            "%.3f s, %.2f x the read\n",
+            rows, columns, redrawSeconds, redrawSeconds / readSeconds);
     }
     StatInfo::RemoveByName("Bench");
     std::error_code ignored;

@@ -37,6 +37,15 @@ SparseGridTable::SparseGridTable(int rows, int columns)
 void SparseGridTable::SetMode(int mode, const std::vector<int>& ids) {
     mode_ = mode;
     ids_ = ids;
+    // The rounds page names a game in every third cell of a wide page: the names are read in
+    // one walk of the game registry (a game's round never changes) instead of a search each.
+    roundNames_.clear();
+    if (mode != kPageIndividualStandingsByRound) return;
+    for (int index = 0;; ++index) {
+        const TDRRInfo* game = TDRRInfo::GetAt(index);
+        if (game == nullptr) break;
+        roundNames_.emplace(game->GetTdrri(), game->GetRound());
+    }
 }
 
 bool SparseGridTable::IsEmptyCell(int row, int column) {
@@ -258,8 +267,8 @@ std::string SparseGridTable::IndividualRoundText(int row, int column) const {
     if (round >= s.GetIndividualRoundListCountAt(row)) return std::string();
     switch (column % 3) {
         case 0: {
-            const TDRRInfo* game = TDRRInfo::FindByTdrri(s.GetIndividualRoundTdrriAt(row, round));
-            return game != nullptr ? game->GetRound() : std::string();
+            auto found = roundNames_.find(s.GetIndividualRoundTdrriAt(row, round));
+            return found != roundNames_.end() ? found->second : std::string();
         }
         case 1:
             return Format("%d", s.GetIndividualRoundScoreAt(row, round));
@@ -299,40 +308,41 @@ void SparseGridTable::Clear() {
     Notify(wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, columns);
 }
 
-bool SparseGridTable::InsertRows(size_t position, size_t count) {
+bool SparseGridTable::InsertLines(bool rows, size_t position, size_t count) {
     const int p = static_cast<int>(position);
     const int n = static_cast<int>(count);
-    Rekey(true, 0, 0, p, n);
-    rows_ += n;
-    Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, p, n);
+    Rekey(rows, 0, 0, p, n);
+    (rows ? rows_ : columns_) += n;
+    Notify(rows ? wxGRIDTABLE_NOTIFY_ROWS_INSERTED : wxGRIDTABLE_NOTIFY_COLS_INSERTED, p, n);
     return true;
+}
+
+bool SparseGridTable::DeleteLines(bool rows, size_t position, size_t count) {
+    const int p = static_cast<int>(position);
+    const int wanted = static_cast<int>(count);
+    int& lines = rows ? rows_ : columns_;
+    // Only lines that exist are taken away, so the grid's count follows the table's.
+    const int n = std::max(0, std::min(wanted, lines - p));
+    Rekey(rows, p, wanted, p + wanted, -wanted);
+    lines -= n;
+    Notify(rows ? wxGRIDTABLE_NOTIFY_ROWS_DELETED : wxGRIDTABLE_NOTIFY_COLS_DELETED, p, n);
+    return true;
+}
+
+bool SparseGridTable::InsertRows(size_t position, size_t count) {
+    return InsertLines(true, position, count);
 }
 
 bool SparseGridTable::DeleteRows(size_t position, size_t count) {
-    const int p = static_cast<int>(position);
-    const int n = std::max(0, std::min(static_cast<int>(count), rows_ - p));
-    Rekey(true, p, static_cast<int>(count), p + static_cast<int>(count), -static_cast<int>(count));
-    rows_ -= n;
-    Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, p, n);
-    return true;
+    return DeleteLines(true, position, count);
 }
 
 bool SparseGridTable::InsertCols(size_t position, size_t count) {
-    const int p = static_cast<int>(position);
-    const int n = static_cast<int>(count);
-    Rekey(false, 0, 0, p, n);
-    columns_ += n;
-    Notify(wxGRIDTABLE_NOTIFY_COLS_INSERTED, p, n);
-    return true;
+    return InsertLines(false, position, count);
 }
 
 bool SparseGridTable::DeleteCols(size_t position, size_t count) {
-    const int p = static_cast<int>(position);
-    const int n = std::max(0, std::min(static_cast<int>(count), columns_ - p));
-    Rekey(false, p, static_cast<int>(count), p + static_cast<int>(count), -static_cast<int>(count));
-    columns_ -= n;
-    Notify(wxGRIDTABLE_NOTIFY_COLS_DELETED, p, n);
-    return true;
+    return DeleteLines(false, position, count);
 }
 
 wxString SparseGridTable::GetColLabelValue(int column) {

@@ -5,7 +5,7 @@
 //    the r-th row id; the texts come from the registry at every request;
 //  - 10 (team standings), 24 (team results by round), 21 (quizzer standings) and 22 (quizzer
 //    results by round): row r shows the statistic's r-th team or quizzer, computed at every
-//    request;
+//    request (the rounds page reads the games' round names once, when its mode is set);
 //  - every other mode: the texts written with SetValue, kept per cell; only written cells
 //    are stored.
 // Column labels are stored; an unlabelled column reads as its number. Row labels are not
@@ -23,6 +23,7 @@
 
 #include <wx/grid.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -69,6 +70,9 @@ class SparseGridTable : public wxGridTableBase {
     // The team quiz count an individual's rounds and average are measured against.
     int TeamQuizCount(int row) const;
     void Notify(int message, int position, int count);
+    // Inserting and deleting rows (rows true) or columns.
+    bool InsertLines(bool rows, size_t position, size_t count);
+    bool DeleteLines(bool rows, size_t position, size_t count);
     // Moves the stored cells: those with the coordinate (row or column) at or beyond from move
     // by shift; those in [dropFrom, dropFrom + dropCount) are dropped first.
     void Rekey(bool rows, int dropFrom, int dropCount, int from, int shift);
@@ -80,4 +84,6 @@ class SparseGridTable : public wxGridTableBase {
     int rows_ = 0;
     int columns_ = 0;
     StatInfo* statistic_ = nullptr;
+    // Mode 22: the round of every game, by game number, read when the mode is set.
+    std::map<int32_t, std::string> roundNames_;
 };
