@@ -36,9 +36,11 @@ build-tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DRH_TSAN=ON
 	cmake --build build/tsan -j $(JOBS)
 
+# The seat box's 30-second silence test is left out here: under the sanitizer's slowdown the
+# box's answer does not come back within the test's wait (make test runs it).
 tsan: build-tsan
 	cd build/tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-		ctest --output-on-failure -j $(JOBS) --timeout 300
+		ctest --output-on-failure -j $(JOBS) --timeout 300 -E 'KivoBox.SilenceLosesTheBoxAndAnAnswerFindsItAgain'
 
 bench: build-release
 	@set -e; for b in build/release/bench/bench_*; do \

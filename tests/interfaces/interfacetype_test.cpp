@@ -82,7 +82,11 @@ TEST(SwitchSeatInterface, KeepsARunningInterfaceOfTheChosenTypeAndStopsAnyOtherF
         SeatInterface* before = gSeatInterface;
         SeatInterface* result = SwitchSeatInterface(c.chosen);
         EXPECT_EQ(c.journal, gJournal) << c.chosen;
-        EXPECT_EQ(c.replaced, gSeatInterface != before) << c.chosen;
+        // A new interface may take the freed one's address, so its making is read from the
+        // journal, not from the pointer.
+        const bool made = !gJournal.empty() && gJournal.back().rfind("make ", 0) == 0;
+        EXPECT_EQ(c.replaced, made) << c.chosen;
+        if (!c.replaced) EXPECT_EQ(before, gSeatInterface) << c.chosen;
         if (CanonicalInterfaceType(c.chosen).empty()) {
             EXPECT_EQ(nullptr, result) << c.chosen;
         } else {
