@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controller/genericcontroller.h"
+#include "dialogs/playdialog.h"
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "utils/buttonaccelerators.h"
@@ -285,7 +286,11 @@ void ChallengeAppealFoulDialog::OnOverruled(wxCommandEvent&) {
     Finish(wxID_OK);
 }
 
-void ChallengeAppealFoulDialog::OnPlay(wxCommandEvent&) {}
+void ChallengeAppealFoulDialog::OnPlay(wxCommandEvent&) {
+    PlayDialog dialog(this, wxID_ANY, "RallyHall Play Question Answer", wxDefaultPosition,
+                      wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog.ShowModal();
+}
 
 void ChallengeAppealFoulDialog::OnTimer(wxCommandEvent&) {
     RoomView* room = gRoomView.load();

@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "dialogs/challengeappealfouldialog.h"
+#include "dialogs/playdialog.h"
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "utils/buttonaccelerators.h"
@@ -209,4 +210,8 @@ void JumpDialog::OnFoul(wxCommandEvent&) {
     ChallengeAppealFoulDialog::RunChain(ChallengeChain::kFoul, "RallyHall Foul");
 }
 
-void JumpDialog::OnPlay(wxCommandEvent&) {}
+void JumpDialog::OnPlay(wxCommandEvent&) {
+    PlayDialog dialog(this, wxID_ANY, "RallyHall Play Question Answer", wxDefaultPosition,
+                      wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog.ShowModal();
+}

@@ -15,6 +15,7 @@
 #include "support/scoreevent.h"
 #include "utils/buttonaccelerators.h"
 #include "utils/wxtext.h"
+#include "views/questionclock.h"
 
 namespace {
 
@@ -163,7 +164,9 @@ void TimeOutDialog::OnScoreSheet(wxCommandEvent& /*event*/) {
 }
 
 void TimeOutDialog::OnTimer(wxCommandEvent& /*event*/) {
-    // Steps the room window's countdown through 15, 30, 45 and 60 seconds and off, with the
-    // question clock's step table, once the room window's clock is there.
+    // Steps the room window's countdown through 15, 30, 45 and 60 seconds and off.
+    if (RoomView* view = gRoomView.load()) {
+        view->SetTimer(QuestionClock::TimeOutDialogTimer(view->GetTimerCountdown()), 0);
+    }
     okButton_->SetFocus();
 }

@@ -32,6 +32,7 @@
 #include "views/questionclock.h"
 #include "views/roomtickduties.h"
 
+class HelpMsgDialog;
 class wxButton;
 class wxStaticText;
 class wxTimer;
@@ -222,6 +223,9 @@ class NazareneView : public GenericView {
     // While set, the next jump or tie-jump ruling request only resets the Next Jump button.
     bool firstAdjudication_ = true;
     bool rulingOpen_ = false;
+    // The chat with the tournament server: made on the first press of Msg, a child of the
+    // window, kept for its life.
+    HelpMsgDialog* chatDialog_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

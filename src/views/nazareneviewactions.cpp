@@ -14,9 +14,13 @@
 #include "controller/genericcontroller.h"
 #include "controller/namelistdownload.h"
 #include "dialogs/challengeappealfouldialog.h"
+#include "dialogs/helpmsgdialog.h"
 #include "dialogs/jumpdialog.h"
 #include "dialogs/lineupdialog.h"
 #include "dialogs/newcaptaindialog.h"
+#include "dialogs/setupdialog.h"
+#include "dialogs/substitutiondialog.h"
+#include "dialogs/timeoutdialog.h"
 #include "interfaces/hardwarereport.h"
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
@@ -115,6 +119,7 @@ void NazareneView::Tick() {
         if (due.stopRecording) gController->StopQuestionRecording();
         if (due.ping) gController->SendPingInBackground();
     }
+    if (chatDialog_ != nullptr) chatDialog_->PollChat();
     if (GetDemoMode()) ShowDemoChange();
 }
 
@@ -379,13 +384,40 @@ void NazareneView::OnLineUps(wxCommandEvent&) {
     nextJumpButton_->SetFocus();
 }
 
-void NazareneView::OnSubstitution(wxCommandEvent&) { nextJumpButton_->SetFocus(); }
+void NazareneView::OnSubstitution(wxCommandEvent&) {
+    if (gModel == nullptr || gController == nullptr) return;
+    {
+        SubstitutionDialog dialog(this, wxID_ANY, "RallyHall Substitution", wxDefaultPosition,
+                                  wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        dialog.ShowModal();
+    }
+    nextJumpButton_->SetFocus();
+}
 
-void NazareneView::OnTimeOut(wxCommandEvent&) { nextJumpButton_->SetFocus(); }
+void NazareneView::OnTimeOut(wxCommandEvent&) {
+    if (gModel == nullptr || gController == nullptr) return;
+    {
+        TimeOutDialog dialog(this, wxID_ANY, "RallyHall Timeout", wxDefaultPosition, wxDefaultSize,
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        dialog.ShowModal();
+    }
+    nextJumpButton_->SetFocus();
+}
 
 void NazareneView::OnScoreSheet(wxCommandEvent&) { nextJumpButton_->SetFocus(); }
 
-void NazareneView::OnSendMessage(wxCommandEvent&) { nextJumpButton_->SetFocus(); }
+void NazareneView::OnSendMessage(wxCommandEvent&) {
+    if (gModel == nullptr || gController == nullptr) return;
+    // Made on the first press and kept for the window's life.
+    if (chatDialog_ == nullptr) {
+        chatDialog_ = new HelpMsgDialog(this, wxID_ANY, "RallyHall Send Message", wxDefaultPosition,
+                                        wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    }
+    chatDialog_->SetPolling(true);
+    chatDialog_->ShowModal();
+    chatDialog_->SetPolling(false);
+    nextJumpButton_->SetFocus();
+}
 
 // ---- setup, quit and the rest ----
 
@@ -393,6 +425,10 @@ void NazareneView::OnSetupExit(wxCommandEvent&) {
     const int setup = NotifyUser("Do you really want to change the setup?\nSelect \"No\" to exit.",
                                  "Quit?", wxYES_NO | wxYES_DEFAULT | wxCENTRE, wxYES);
     if (setup == wxYES) {
+        {
+            SetupDialog dialog("", this, wxID_ANY, "RallyHall Properties");
+            dialog.ShowModal();
+        }
         if (gController != nullptr) gController->UpdateSeatEnables();
         if (gSeatInterface != nullptr) gSeatInterface->Calibrate();
     } else {

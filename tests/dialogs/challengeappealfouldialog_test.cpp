@@ -9,6 +9,7 @@
 
 #include "controller/nazarenecontroller.h"
 #include "dialogs/genericmsgdialog.h"
+#include "dialogs/playdialog.h"
 #include "dialogs/roomtestsupport.h"
 #include "support/scoreevent.h"
 #include "testlib/modalanswer.h"
@@ -199,6 +200,22 @@ TEST_F(ChallengeAppealFoulDialogTest, AThirdFoulFoulsOutAndTheSubstituteComesIn)
     EXPECT_FALSE(controller_.HasPendingFoulOut());
     EXPECT_EQ("Jo", model_.GetQuizzerName(1, 2)) << "the fifth Lion took Hal's seat";
     EXPECT_EQ("Hal", model_.GetQuizzerName(1, 4));
+}
+
+TEST_F(ChallengeAppealFoulDialogTest, PlayOpensTheQuestionPlaybackAndRecordsNothing) {
+    const int before = gModel->GetEventCount();
+    Dialog dialog(ChallengeChain::kChallenge, 0, nullptr, wxID_ANY, "RallyHall Challenge");
+    bool isPlayback = false;
+    wxWindow* playParent = nullptr;
+    roomtest::ModalRecorder opened([&](wxDialog* shown) {
+        isPlayback = dynamic_cast<PlayDialog*>(shown) != nullptr;
+        playParent = shown->GetParent();
+    });
+    ClickButtonById(&dialog, Dialog::kPlayId);
+    EXPECT_EQ(std::vector<std::string>{"dialog RallyHall Play Question Answer"}, opened.seen);
+    EXPECT_TRUE(isPlayback);
+    EXPECT_EQ(&dialog, playParent);
+    EXPECT_EQ(before, gModel->GetEventCount());
 }
 
 }  // namespace

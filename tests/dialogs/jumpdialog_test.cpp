@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controller/nazarenecontroller.h"
+#include "dialogs/playdialog.h"
 #include "dialogs/roomtestsupport.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
@@ -130,6 +131,25 @@ TEST_F(JumpDialogTest, ABonusCannotBeCancelledAndItsKeysWalkTheRows) {
     EXPECT_EQ(0, JumpDialog::GetRowCursor());
     Key(&dialog, JumpDialog::kGoodId);
     EXPECT_EQ(1, JumpDialog::GetRowCursor()) << "the cursor is kept between bonus dialogs";
+}
+
+TEST_F(JumpDialogTest, PlayOpensTheQuestionPlaybackOverTheRuling) {
+    model_.ClearJumped();
+    model_.SetJumped(1, 0, 1);
+    JumpDialog dialog(false, parent_, wxID_ANY, "RallyHall What a Jump!", wxDefaultPosition,
+                      wxSize(800, 600), wxBORDER_DOUBLE);
+    bool isPlayback = false;
+    wxWindow* playParent = nullptr;
+    roomtest::ModalRecorder opened([&](wxDialog* shown) {
+        isPlayback = dynamic_cast<PlayDialog*>(shown) != nullptr;
+        playParent = shown->GetParent();
+    });
+    ClickButtonById(&dialog, JumpDialog::kPlayId);
+    EXPECT_EQ(std::vector<std::string>{"dialog RallyHall Play Question Answer"}, opened.seen);
+    EXPECT_TRUE(isPlayback);
+    EXPECT_EQ(&dialog, playParent);
+    EXPECT_FALSE(dialog.GetCorrectToggle(1)->GetValue()) << "playing back rules nothing";
+    EXPECT_FALSE(dialog.GetErrorToggle(1)->GetValue());
 }
 
 }  // namespace

@@ -183,4 +183,20 @@ TEST_F(TimeOutDialogTest, SubstitutionOpensFromTheOptions) {
     EXPECT_EQ(Strings{"b - Bo"}, seats);
 }
 
+TEST_F(TimeOutDialogTest, TimerStepsTheRoomClockThroughItsLengths) {
+    struct Case {
+        int countdown, next;
+    };
+    const Case cases[] = {{-2, 150},  {0, 150},   {129, 150}, {130, 300}, {279, 300}, {280, 450},
+                          {429, 450}, {430, 600}, {579, 600}, {580, -1},  {600, -1}};
+    TimeOutDialog dialog(parent_, wxID_ANY, kTitle);
+    for (const Case& c : cases) {
+        view_.calls.clear();
+        view_.countdown_ = c.countdown;
+        ClickButtonById(&dialog, TimeOutDialog::kTimerId);  // key t
+        EXPECT_EQ(Strings{"SetTimer " + std::to_string(c.next) + " 0"}, view_.calls)
+            << "from " << c.countdown;
+    }
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 
@@ -13,15 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "controller/chatclient.h"
 #include "controller/nazarenecontroller.h"
 #include "dialogs/challengeappealfouldialog.h"
 #include "dialogs/genericmsgdialog.h"
+#include "dialogs/helpmsgdialog.h"
 #include "dialogs/jumpdialog.h"
 #include "dialogs/lineupdialog.h"
 #include "dialogs/roomtestsupport.h"
+#include "dialogs/setupdialog.h"
+#include "dialogs/substitutiondialog.h"
+#include "dialogs/timeoutdialog.h"
 #include "interfaces/hardwarereport.h"
 #include "interfaces/jumpreport.h"
 #include "support/scoreevent.h"
+#include "support/scriptedpeer.h"
 #include "testlib/modalanswer.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
@@ -394,6 +402,59 @@ TEST_F(RoomActionsTest, KeysAndButtonsOfTheWindow) {
     wxTEST_DIALOG(Click(NazareneView::kNextJumpId), AnswerModal<GenericMsgDialog>(record));
     EXPECT_EQ(std::vector<std::string>{"Round 0 can not be used!"}, shown);
     EXPECT_FALSE(gModel->IsJumpArmed());
+}
+
+TEST_F(RoomActionsTest, MatchButtonsOpenTheirDialogs) {
+    std::vector<std::string> titles;
+    // Time Out: the dialog's Timer steps the window's clock from off to 15 seconds.
+    wxTEST_DIALOG(Click(NazareneView::kTimeOutId),
+                  AnswerModal<TimeOutDialog>([&](TimeOutDialog* dialog) {
+                      titles.push_back(std::string(dialog->GetTitle().utf8_str()));
+                      ClickButtonById(dialog, TimeOutDialog::kTimerId);
+                      EXPECT_EQ(150, view_->GetTimerCountdown());
+                      return wxID_CANCEL;
+                  }));
+    wxTEST_DIALOG(Click(NazareneView::kSubstitutionId),
+                  AnswerModal<SubstitutionDialog>([&](SubstitutionDialog* dialog) {
+                      titles.push_back(std::string(dialog->GetTitle().utf8_str()));
+                      return wxID_CANCEL;
+                  }));
+    // Msg: one chat dialog, made on the first press and kept; the window's tick polls the
+    // server's chat only while the dialog is open.
+    ScriptedPeer server(
+        [](const std::string&) { return HttpReply("200 OK", "Content-Length: 4\r\n", "chat"); });
+    gModel->SetIpName("127.0.0.1:" + std::to_string(server.Port()));
+    HelpMsgDialog* chat = nullptr;
+    for (int press = 0; press < 2; ++press) {
+        wxTEST_DIALOG(Click(NazareneView::kMsgId),
+                      AnswerModal<HelpMsgDialog>([&](HelpMsgDialog* dialog) {
+                          titles.push_back(std::string(dialog->GetTitle().utf8_str()));
+                          if (chat != nullptr) {
+                              EXPECT_EQ(chat, dialog);
+                          }
+                          chat = dialog;
+                          Run(100 * (HelpMsgDialog::kPollEvery - 1));
+                          EXPECT_TRUE(dialog->GetChatClient().WaitUntilIdle(30000));
+                          Run(100);
+                          return wxID_CANCEL;
+                      }));
+    }
+    ASSERT_NE(nullptr, chat);
+    EXPECT_EQ(2u, server.Requests().size());
+    EXPECT_EQ("chat", std::string(chat->GetResponseText()->GetValue().utf8_str()));
+    Run(100 * 3 * HelpMsgDialog::kPollEvery);
+    EXPECT_TRUE(chat->GetChatClient().WaitUntilIdle(30000));
+    EXPECT_EQ(2u, server.Requests().size()) << "no polling once the dialog is closed";
+    // Setup/Exit answered Yes opens the setup dialog.
+    wxTEST_DIALOG(Click(NazareneView::kSetupExitId),
+                  AnswerModal<SetupDialog>([&](SetupDialog* dialog) {
+                      titles.push_back(std::string(dialog->GetTitle().utf8_str()));
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ((std::vector<std::string>{"RallyHall Timeout", "RallyHall Substitution",
+                                        "RallyHall Send Message", "RallyHall Send Message",
+                                        "RallyHall Properties"}),
+              titles);
 }
 
 }  // namespace
