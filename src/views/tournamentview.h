@@ -229,6 +229,24 @@ class TournamentView : public wxFrame, public OfficeView {
     void OnGenerateTestData(wxCommandEvent& event);
     void OnPrintSetup(wxCommandEvent& event);
 
+    // ---- dialogs of the office (tournamentpropertycommands.cpp) ----
+    // The building properties of the selected node's building, the statistic properties of
+    // the selected node's statistic (which is marked for computing again, whatever the
+    // answer), and the schedule entries' dialog, which changes nothing.
+    void OnBuildingProperties(wxCommandEvent& event);
+    void OnStatProperties(wxCommandEvent& event);
+    // The tournament's general properties; About opens them too.
+    void OnGeneralProperties(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnAddSchedule(wxCommandEvent& event);
+    void OnModifySchedule(wxCommandEvent& event);
+    void OnDeleteSchedule(wxCommandEvent& event);
+    // Renames the team (team standings; on the team results by round, which show no names,
+    // the statistic's team of the row's place) or the quizzer (individual standings) of the
+    // first selected row in the score events of the open statistic's games, after the rename
+    // dialog's OK, and shows the page again; other pages do nothing.
+    void OnRename(wxCommandEvent& event);
+
     // ---- printing (tournamentprintcommands.cpp) ----
     // Prints the standings page shown (TournamentViewPrintOut) in landscape on letter paper
     // after the printer dialog, keeping the dialog's settings after a successful run.
@@ -252,6 +270,9 @@ class TournamentView : public wxFrame, public OfficeView {
     void AddSelectedQuizzesToStatistic(bool add);
     // Shows the quizzes page again for the statistic (all quizzes for an empty name).
     void RedisplayQuizzes(const std::string& statistic);
+    // Shows a standings page (10, 21, 22, 24) of the statistic again.
+    void RedisplayStandings(int page, const std::string& statistic);
+    void ShowScheduleDialog();
 
     void PollOnceASecond();
 
