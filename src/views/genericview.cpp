@@ -9,6 +9,7 @@
 #include "support/textcompare.h"
 #include "utils/wxtext.h"
 #include "views/nazareneview.h"
+#include "views/wesleyanview.h"
 #include "weblib/config.h"
 #include "weblib/logger.h"
 
@@ -30,12 +31,7 @@ GenericView* GenericView::CreateView() {
     const wxSize size(600, 400);
     std::optional<std::string> line = GetConfigLine(kConfigLineMainView);
     std::string ruleSet = line ? *line : std::string("Nazarene");
-    if (EqualsNoCase(ruleSet, "Wesleyan")) {
-        // The Wesleyan screen is not built yet; its rules still score through the Wesleyan
-        // controller, shown on the Nazarene screen.
-        LogWarning("No Wesleyan room window; showing the Nazarene window");
-        return new NazareneView(title, position, size);
-    }
+    if (EqualsNoCase(ruleSet, "Wesleyan")) return new WesleyanView(title, position, size);
     if (!EqualsNoCase(ruleSet, "Nazarene") && gConfig != nullptr) {
         gConfig->Set(kConfigMainView, "Nazarene");
         gConfig->Save();

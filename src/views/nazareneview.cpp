@@ -73,15 +73,19 @@ wxString TeamNameText(int team) {
     return name.empty() ? wxString(kNoTeamName) : ToWx(name);
 }
 
-wxString QuestionText() {
-    if (gController != nullptr && gController->AuditQuiz()) return kQuestionDone;
+wxString QuestionText(bool doneMarker) {
+    if (doneMarker && gController != nullptr && gController->AuditQuiz()) return kQuestionDone;
     return wxString::Format("%d", gModel != nullptr ? gModel->GetCurrentQuestion() : 1);
 }
 
 }  // namespace
 
 NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size)
-    : GenericView(kSeatEventId, title, pos, size) {
+    : NazareneView(title, pos, size, RoomWindowFeatures::Nazarene()) {}
+
+NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size,
+                           const RoomWindowFeatures& features)
+    : GenericView(kSeatEventId, title, pos, size), features_(features) {
     teamCount_ = TeamCount();
     seatsPerTeam_ = SeatCount();
     GetRoomPlatform().PlaySound(kBeepSound, false);
@@ -111,7 +115,11 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
     }
     setupExitButton_ = new wxButton(this, kSetupExitId, "Setup\nE&xit");
     lineUpsButton_ = new wxButton(this, kLineUpsId, "&Line\nUps");
-    infoButton_ = new wxButton(this, kInfoId, "&Info");
+    if (features_.infoAndMsg) {
+        infoButton_ = new wxButton(this, kInfoId, "&Info");
+    } else {
+        subButton_ = new wxButton(this, kSubstitutionId, "&Sub");
+    }
     timeOutButton_ = new wxButton(this, kTimeOutId, "&Time\nOut");
     noJumpButton_ = new wxButton(this, kNoJumpId, "No\n&Jump\n(&5 sec)");
     nextJumpButton_ = new wxButton(this, kNextJumpId, "Next& Jump");
@@ -119,18 +127,20 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
     resetTimerButton_ = new wxButton(this, kResetTimerId, "&Reset\nTimer");
     scoreSheetButton_ = new wxButton(this, kScoreSheetId, "Score\nSheet");
     knockItOffButton_ = new wxButton(this, kKnockItOffId, "Knock it off");
-    msgButton_ = new wxButton(this, kMsgId, "Msg");
+    if (features_.infoAndMsg) msgButton_ = new wxButton(this, kMsgId, "Msg");
 
     timerCaption_ =
         new wxStaticText(this, wxID_ANY, "Timer", wxDefaultPosition, wxDefaultSize, kLabelStyle);
-    spareClockLabel_ =
-        new wxStaticText(this, wxID_ANY, "00:16", wxDefaultPosition, wxDefaultSize, kLabelStyle);
+    if (features_.infoAndMsg) {
+        spareClockLabel_ = new wxStaticText(this, wxID_ANY, "00:16", wxDefaultPosition,
+                                            wxDefaultSize, kLabelStyle);
+    }
     questionCaption_ =
         new wxStaticText(this, wxID_ANY, "Question", wxDefaultPosition, wxDefaultSize, kLabelStyle);
     clockLabel_ =
         new wxStaticText(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, kLabelStyle);
-    questionLabel_ = new wxStaticText(this, wxID_ANY, QuestionText(), wxDefaultPosition,
-                                      wxDefaultSize, kLabelStyle);
+    questionLabel_ = new wxStaticText(this, wxID_ANY, QuestionText(features_.doneMarker),
+                                      wxDefaultPosition, wxDefaultSize, kLabelStyle);
     const wxString headers[kHeadersShown] = {
         ToWx(gModel ? gModel->GetTournament() : std::string()),
         wxString::Format("Division %s", ToWx(gModel ? gModel->GetDivision() : std::string())),
@@ -155,9 +165,9 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
         }
     }
     knockItOffButton_->Hide();
-    msgButton_->Hide();
+    if (msgButton_ != nullptr) msgButton_->Hide();
     timerCaption_->Hide();
-    spareClockLabel_->Hide();
+    if (spareClockLabel_ != nullptr) spareClockLabel_->Hide();
     questionCaption_->Hide();
     clockLabel_->Hide();
     questionLabel_->Hide();
@@ -237,8 +247,15 @@ void NazareneView::OnSize(wxSizeEvent& event) {
 
 void NazareneView::LayOutButtonRow(const NazareneLayout& layout) {
     wxButton* const row[NazareneLayout::kButtonCount] = {
-        setupExitButton_, lineUpsButton_, timeOutButton_,   resetTimerButton_, nextJumpButton_,
-        noJumpButton_,    infoButton_,    challengeButton_, scoreSheetButton_};
+        setupExitButton_,
+        lineUpsButton_,
+        timeOutButton_,
+        resetTimerButton_,
+        nextJumpButton_,
+        noJumpButton_,
+        features_.infoAndMsg ? infoButton_ : subButton_,
+        challengeButton_,
+        scoreSheetButton_};
     for (int i = 0; i < NazareneLayout::kButtonCount; ++i) Place(row[i], layout.buttons[i]);
     SetDefaultItem(nextJumpButton_);
     // The first size event comes while the toolkit realizes the frame, when it cannot take
@@ -353,7 +370,7 @@ void NazareneView::LayOutTopBand(const NazareneLayout& layout) {
 
     Place(clockLabel_, layout.clock);
     Place(questionLabel_, layout.question);
-    Place(spareClockLabel_, layout.spareClock);
+    if (spareClockLabel_ != nullptr) Place(spareClockLabel_, layout.spareClock);
     int bigSize =
         std::min(FitFontSize(bigNumberFont_, clockLabel_->GetLabel(), clockLabel_, true, 1),
                  FitFontSize(bigNumberFont_, questionLabel_->GetLabel(), questionLabel_, true, 1));
@@ -364,10 +381,12 @@ void NazareneView::LayOutTopBand(const NazareneLayout& layout) {
         number->SetFont(bigNumberFont_);
         number->Show();
     }
-    spareClockLabel_->SetBackgroundColour(spareBackground_);
-    spareClockLabel_->SetForegroundColour(spareText_);
-    if (spareFont_.IsOk()) spareClockLabel_->SetFont(spareFont_);
-    spareClockLabel_->Hide();
+    if (spareClockLabel_ != nullptr) {
+        spareClockLabel_->SetBackgroundColour(spareBackground_);
+        spareClockLabel_->SetForegroundColour(spareText_);
+        if (spareFont_.IsOk()) spareClockLabel_->SetFont(spareFont_);
+        spareClockLabel_->Hide();
+    }
 
     for (int k = 0; k < kHeadersShown; ++k) {
         wxStaticText* header = headerLabels_[k];
@@ -380,8 +399,10 @@ void NazareneView::LayOutTopBand(const NazareneLayout& layout) {
         header->Show();
     }
 
-    Place(msgButton_, layout.msgButton);
-    msgButton_->Show(gController != nullptr && gController->IsUseServer());
+    if (msgButton_ != nullptr) {
+        Place(msgButton_, layout.msgButton);
+        msgButton_->Show(gController != nullptr && gController->IsUseServer());
+    }
 }
 
 void NazareneView::RefreshNames() {
@@ -422,7 +443,9 @@ void NazareneView::ShowRoomTitle(const std::string& text) {
                                                 ToWx(gModel ? gModel->GetRoom() : std::string())));
 }
 
-void NazareneView::ShowQuestionNumber() { questionLabel_->SetLabel(QuestionText()); }
+void NazareneView::ShowQuestionNumber() {
+    questionLabel_->SetLabel(QuestionText(features_.doneMarker));
+}
 
 void NazareneView::ShowTeamScore(int team) {
     if (team < 0 || team >= kTeams) return;

@@ -22,6 +22,9 @@
 // While a ruling dialog is open the seats stay disarmed and a second ruling is refused, and a
 // no-jump hold that runs out then does not close the question under the dialog.
 //
+// The Wesleyan window (views/wesleyanview.h) is this window with some of its features taken
+// away (views/roomwindowfeatures.h).
+//
 // Made once by GenericView::CreateView; lives until the process ends. Main thread only.
 
 #include <wx/colour.h>
@@ -31,6 +34,7 @@
 #include "views/nazarenelayout.h"
 #include "views/questionclock.h"
 #include "views/roomtickduties.h"
+#include "views/roomwindowfeatures.h"
 
 class HelpMsgDialog;
 class wxButton;
@@ -43,7 +47,7 @@ class NazareneView : public GenericView {
     // Ids of the window's controls; seat button (team t, seat s) is kSeatButtonId + 5t + s.
     static constexpr int kSetupExitId = 6701;
     static constexpr int kLineUpsId = 6702;
-    static constexpr int kSubstitutionId = 6703;  // keyboard only
+    static constexpr int kSubstitutionId = 6703;  // keyboard only here; the Sub button
     static constexpr int kTimeOutId = 6704;
     static constexpr int kNoJumpId = 6705;
     static constexpr int kNextJumpId = 6706;
@@ -71,6 +75,8 @@ class NazareneView : public GenericView {
 
     NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~NazareneView() override;
+
+    const RoomWindowFeatures& GetFeatures() const { return features_; }
 
     // The full layout of the screen from the client size (colours, fonts, button row, team
     // area, top band).
@@ -125,6 +131,10 @@ class NazareneView : public GenericView {
     const wxFont& GetQuizzerFont() const { return quizzerFont_; }
 
   protected:
+    // A window with only some of the Nazarene window's features (the Wesleyan window).
+    NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size,
+                 const RoomWindowFeatures& features);
+
     static constexpr int kTeams = NazareneLayout::kMaxTeams;
     static constexpr int kSeats = NazareneLayout::kMaxSeats;
     static constexpr int kHeaderSlots = 10;
@@ -149,6 +159,8 @@ class NazareneView : public GenericView {
     wxButton* scoreSheetButton_ = nullptr;
     wxButton* msgButton_ = nullptr;
     wxButton* knockItOffButton_ = nullptr;
+    // In the Info button's place where the window has no Info and Msg buttons.
+    wxButton* subButton_ = nullptr;
 
     int teamCount_ = 0;
     int seatsPerTeam_ = 0;
@@ -184,6 +196,8 @@ class NazareneView : public GenericView {
     wxColour spareText_;
 
   private:
+    const RoomWindowFeatures features_;
+
     void OnSetupExit(wxCommandEvent& event);
     void OnScoreSheet(wxCommandEvent& event);
     void OnNextJump(wxCommandEvent& event);

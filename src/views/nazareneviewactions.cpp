@@ -109,6 +109,12 @@ void NazareneView::CycleTimerLength(int) {
 void NazareneView::OnTimer(wxTimerEvent&) { Tick(); }
 
 void NazareneView::Tick() {
+    if (!features_.catchUpAndDuties) {
+        // One step a tick, however late it comes.
+        ApplyClockStep(clock_.TakeStep());
+        if (GetDemoMode()) ShowDemoChange();
+        return;
+    }
     const int steps = clock_.CatchUp(GetRoomPlatform().NowMillis());
     for (int i = 0; i < steps; ++i) ApplyClockStep(clock_.TakeStep());
 
@@ -167,7 +173,7 @@ void NazareneView::ApplyClockStep(const QuestionClock::Step& step) {
 }
 
 void NazareneView::Beep(const char* soundFile, bool alone) {
-    if (CheckSpeakerBeepDefault()) {
+    if (features_.systemSpeaker && CheckSpeakerBeepDefault()) {
         GetRoomPlatform().SpeakerBeep();
     } else {
         GetRoomPlatform().PlaySound(soundFile, alone);
@@ -183,7 +189,7 @@ void NazareneView::RestoreNextJump() {
 
 void NazareneView::OnNextJump(wxCommandEvent&) {
     if (gModel == nullptr || gController == nullptr || rulingOpen_) return;
-    if (Trimmed(gModel->GetRound()) == "0") {
+    if (features_.roundZeroCheck && Trimmed(gModel->GetRound()) == "0") {
         ShowLargeMessage("RallyHall!", "Round 0 can not be used!",
                          wxTheColourDatabase->Find("BLUE"));
         if (gModel->GetCurrentQuestion() > kLastQuestionOfRoundZero) return;
@@ -197,12 +203,14 @@ void NazareneView::OnNextJump(wxCommandEvent&) {
     }
     if (gController->ArmSeats(true)) {
         clock_.Stop();
-        duties_.StartRecordingCountdown();
-        gController->StopQuestionRecording();
-        gController->StartQuestionRecording(kLongestRecordingMs);
+        if (features_.questionRecording) {
+            duties_.StartRecordingCountdown();
+            gController->StopQuestionRecording();
+            gController->StartQuestionRecording(kLongestRecordingMs);
+        }
         nextJumpButton_->SetBackgroundColour(wxColour(kWaitingRed, kWaitingGreen, kWaitingBlue));
         nextJumpButton_->SetLabel(kWaitingLabel);
-        gController->SetSeatSlowScan(false);
+        if (features_.questionRecording) gController->SetSeatSlowScan(false);
     } else {
         Beep(kBeepSound, false);
         gController->ArmSeats(false);
@@ -234,6 +242,7 @@ void NazareneView::AdjudicateJump(int team, int seat) {
     }
     if (gModel == nullptr || gController == nullptr) return;
     clock_.StartAnswer(gModel->GetClockDelay());
+    if (!features_.beepWithJumpDialog) Beep(kBeepSound, false);
 
     int width = 0;
     int height = 0;
@@ -246,7 +255,7 @@ void NazareneView::AdjudicateJump(int team, int seat) {
                           wxSize(width, height), wxBORDER_DOUBLE);
         dialog.SetSize(wxRect(ClientToScreen(wxPoint(width / 16, height / 12 * 7)),
                               wxSize(width / 8 * 7, dialog.GetSize().GetHeight())));
-        Beep(kBeepSound, true);
+        if (features_.beepWithJumpDialog) Beep(kBeepSound, true);
         answer = dialog.ShowModal();
         int iterator = 0;
         JumpRulingRows::Result result;
@@ -302,7 +311,7 @@ void NazareneView::AdjudicateTieJump() {
 
 void NazareneView::AdjudicateBonus() {
     if (gModel == nullptr || gController == nullptr) return;
-    if (gModel->GetCurrentQuestion() > kLastRegularQuestion) return;
+    if (features_.noOvertimeBonus && gModel->GetCurrentQuestion() > kLastRegularQuestion) return;
     if (rulingOpen_) {
         LogWarning("Bonus while a ruling is open: not ruled");
         return;
@@ -362,7 +371,7 @@ void NazareneView::InstallMatchActions() {
 
 void NazareneView::OnLineUps(wxCommandEvent&) {
     if (gController == nullptr || gModel == nullptr) return;
-    gController->StopQuestionRecording();
+    if (features_.questionRecording) gController->StopQuestionRecording();
     // The name list comes off the window's thread, so an unreachable server never holds up
     // the room; the import is the controller's, here.
     bool downloaded = true;
@@ -429,7 +438,9 @@ void NazareneView::OnSetupExit(wxCommandEvent&) {
             SetupDialog dialog("", this, wxID_ANY, "RallyHall Properties");
             dialog.ShowModal();
         }
-        if (gController != nullptr) gController->UpdateSeatEnables();
+        if (features_.seatEnablesAfterSetup && gController != nullptr) {
+            gController->UpdateSeatEnables();
+        }
         if (gSeatInterface != nullptr) gSeatInterface->Calibrate();
     } else {
         AskQuit();
@@ -467,7 +478,8 @@ void NazareneView::OnChar(wxKeyEvent& event) {
 
 void NazareneView::OnKnockItOff(wxCommandEvent&) {
     RoomPlatform& platform = GetRoomPlatform();
-    platform.PlaySound(platform.FileExists(kTurkeySound) ? kTurkeySound : kKnockSound, false);
+    const bool turkey = features_.turkeySound && platform.FileExists(kTurkeySound);
+    platform.PlaySound(turkey ? kTurkeySound : kKnockSound, false);
     platform.Pause(kKnockPauseMs);
     nextJumpButton_->SetFocus();
 }

@@ -17,6 +17,7 @@
 #include "testlib/scopedsettings.h"
 #include "testlib/testfiles.h"
 #include "views/nazareneview.h"
+#include "views/wesleyanview.h"
 
 namespace {
 
@@ -189,16 +190,19 @@ TEST(CreateViewTest, SettingsChooseTheRoomWindow) {
     struct Case {
         const char* settings;
         bool rewritten;  // "MainView=Nazarene" written back
+        bool wesleyan;   // the Wesleyan window, else the Nazarene one
     } cases[] = {
-        {"[RallyHall]\n", false},       {"MainView=Nazarene\n", false},
-        {"mainview=NAZARENE\n", false}, {"MainView=wesleyan\n", false},
-        {"MainView= Wesleyan\n", true}, {"MainView=Baptist\n", true},
+        {"[RallyHall]\n", false, false},       {"MainView=Nazarene\n", false, false},
+        {"mainview=NAZARENE\n", false, false}, {"MainView=wesleyan\n", false, true},
+        {"MAINVIEW=WESLEYAN\n", false, true},  {"MainView= Wesleyan\n", true, false},
+        {"MainView=Baptist\n", true, false},
     };
     for (const Case& c : cases) {
         testenv::ScopedConfig settings(c.settings);
         ViewPtr view(GenericView::CreateView());
         ASSERT_NE(nullptr, view.get()) << c.settings;
         EXPECT_NE(nullptr, dynamic_cast<NazareneView*>(view.get())) << c.settings;
+        EXPECT_EQ(c.wesleyan, dynamic_cast<WesleyanView*>(view.get()) != nullptr) << c.settings;
         EXPECT_EQ("RallyHall", view->GetTitle());
         EXPECT_EQ(wxPoint(10, 10), view->GetPosition());
         EXPECT_EQ(wxSize(600, 400), view->GetSize());

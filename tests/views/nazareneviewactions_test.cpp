@@ -38,6 +38,7 @@
 #include "testlib/testfiles.h"
 #include "utils/buttonaccelerators.h"
 #include "views/nazareneview.h"
+#include "views/roomwindowfixture.h"
 #include "views/roomwindowtestsupport.h"
 
 namespace {
@@ -45,79 +46,8 @@ namespace {
 using roomtest::QuestionEvents;
 using testenv::AnswerModal;
 
-struct ViewDeleter {
-    void operator()(GenericView* view) const { delete view; }
-};
-
-// A Nazarene room at the default set-up (teams Red, Yellow, Green of five, question 1) with a
-// plain seat interface, its controller and window, and a platform whose clock the test moves.
-class RoomActionsTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        gController = controller_.get();
-        LineUp();
-        view_.reset(new NazareneView("RallyHall", wxPoint(10, 10), wxSize(600, 400)));
-        gMainView = view_.get();
-        view_->GetTickTimer()->Stop();
-        view_->SetClientSize(1000, 700);
-        view_->Show();
-        wxSizeEvent size(view_->GetSize());
-        view_->OnSize(size);
-        first_ = gModel->GetEventCount();
-    }
-    void TearDown() override {
-        view_.reset();
-        gMainView = nullptr;
-        gController = nullptr;
-    }
-
-    // Three teams of five, recorded as a line-up is: "TN", "QN", captain seat 0, co-captain 1.
-    static void LineUp() {
-        const char* teams[] = {"Eagles", "Lions", "Bears"};
-        const char* names[3][5] = {{"Ann", "Bo", "Cy", "Di", "Ed"},
-                                   {"Fay", "Gus", "Hal", "Ivy", "Jo"},
-                                   {"Kit", "Lu", "Mo", "Ned", "Oz"}};
-        gModel->SetCurrentQuestion(1);
-        for (int t = 0; t < 3; ++t) {
-            gModel->AddNamedEvent(teams[t], t, t, kEventTeamName);
-            for (int s = 0; s < 5; ++s) gModel->AddNamedEvent(names[t][s], t, s, kEventQuizzerName);
-            gModel->AddNamedEvent(names[t][0], t, 0, kEventSetCaptain);
-            gModel->AddNamedEvent(names[t][1], t, 1, kEventSetCoCaptain);
-        }
-        gController->RescoreAndShow(0);
-        gController->UpdateSeatEnables();
-    }
-    // Moves the clock on and lets the window tick once.
-    void Advance(int ms) {
-        platform_.now += ms;
-        view_->Tick();
-    }
-    // Ticks every 100 ms for that long.
-    void Run(int ms) {
-        for (int i = 0; i < ms / 100; ++i) Advance(100);
-    }
-    // A pad pressed at the seat set's seat, as a seat thread reports it.
-    void Press(int seatSet, int seat) {
-        JumpReport report(seatSet, seat, 1, MilliTime(), false);
-        report.SetPressed(true);
-        gController->OnJumpReport(report);
-    }
-    void Click(int id) { ClickButtonById(view_.get(), id); }
-    wxString Label(int id) { return view_->FindWindow(id)->GetLabel(); }
-    // Spends the first ruling request after start-up, which only resets Next Jump.
-    void SpendFirstAdjudication() {
-        view_->AdjudicateJump(0, 0);
-        ASSERT_TRUE(QuestionEvents(first_).empty());
-    }
-
-    testenv::ScopedConfig settings_{"[RallyHall]\n"};
-    testenv::ScopedDatabase database_;
-    roomtest::RecordingPlatform platform_;
-    roomtest::RoomModel model_;
-    std::unique_ptr<NazareneController> controller_ = std::make_unique<NazareneController>();
-    std::unique_ptr<NazareneView, ViewDeleter> view_;
-    int first_ = 0;
-};
+// A Nazarene room (views/roomwindowfixture.h).
+using RoomActionsTest = roomtest::RoomWindowTest<NazareneController, NazareneView>;
 
 TEST_F(RoomActionsTest, NextJumpArmsThenHoldsAndTheHoldClosesTheQuestionAsNoJump) {
     ASSERT_EQ(1, gModel->GetCurrentQuestion());
@@ -233,22 +163,8 @@ TEST_F(RoomActionsTest, NothingElseIsRecordedWhileTheJumpDialogIsOpen) {
 namespace {
 
 using Dialog = ChallengeAppealFoulDialog;
-
-// Answers a challenge, appeal or foul dialog by pressing controls in turn.
-AnswerModal<Dialog> Presses(std::vector<int> ids) {
-    return AnswerModal<Dialog>([=](Dialog* dialog) {
-        for (int id : ids) ClickButtonById(dialog, id);
-        return dialog->GetReturnCode();
-    });
-}
-
-// Answers a jump or bonus dialog with keys (c, e) and OK.
-AnswerModal<JumpDialog> Rules(std::vector<int> keys) {
-    return AnswerModal<JumpDialog>([=](JumpDialog* dialog) {
-        for (int id : keys) ClickButtonById(dialog, id);
-        return wxID_OK;
-    });
-}
+using roomtest::Presses;
+using roomtest::Rules;
 
 TEST_F(RoomActionsTest, AScriptedMatch) {
     gModel->SetRulesMethod("Tournament");
