@@ -38,6 +38,11 @@ class PressedPads : public SeatInterface {
     void Press(int seatSet, int seat) {
         PostLineChange(seatSet * kSeatsPerSet + seat + 1, true, MilliTime());
     }
+    int Calibrate() override {
+        ++calibrations;
+        return SeatInterface::Calibrate();
+    }
+    int calibrations = 0;
     // The pad stays pressed, so arming is refused.
     void HoldDown(int seatSet, int seat) { lineMask = 1u << (seatSet * kSeatsPerSet + seat); }
 };

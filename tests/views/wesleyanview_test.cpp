@@ -14,6 +14,8 @@
 #include "dialogs/genericmsgdialog.h"
 #include "dialogs/jumpdialog.h"
 #include "dialogs/roomtestsupport.h"
+#include "dialogs/setupdialog.h"
+#include "dialogs/substitutiondialog.h"
 #include "interfaces/hardwarereport.h"
 #include "testlib/modalanswer.h"
 #include "testlib/screenshot.h"
@@ -62,6 +64,35 @@ TEST_F(WesleyanRoomTest, ASubButtonTakesTheInfoButtonsPlaceAndThereIsNoMsgButton
     }
     EXPECT_EQ(9, buttons);
     EXPECT_FALSE(view_->FindWindow(NazareneView::kKnockItOffId)->IsShown());
+}
+
+TEST_F(WesleyanRoomTest, TheSubButtonAndTheSKeyOpenTheSubstitutionDialog) {
+    std::vector<std::string> titles;
+    auto answer = AnswerModal<SubstitutionDialog>([&](SubstitutionDialog* dialog) {
+        titles.push_back(std::string(dialog->GetTitle().utf8_str()));
+        return wxID_CANCEL;
+    });
+    // The button's own click, then the key's command as the accelerator table sends it.
+    wxTEST_DIALOG(roomtest::Click(view_.get(), NazareneView::kSubstitutionId), answer);
+    wxCommandEvent key(wxEVT_MENU, NazareneView::kSubstitutionId);
+    wxTEST_DIALOG(view_->ProcessWindowEvent(key), answer);
+    EXPECT_EQ((std::vector<std::string>{"RallyHall Substitution", "RallyHall Substitution"}),
+              titles);
+}
+
+TEST_F(WesleyanRoomTest, AfterTheSetupDialogTheSeatsAreOnlyCalibrated) {
+    gSeatInterface->SetSeatEnabled(0, 3, false);
+    bool shown = false;
+    wxTEST_DIALOG(Click(NazareneView::kSetupExitId),
+                  AnswerModal<SetupDialog>([&](SetupDialog* dialog) {
+                      shown = true;
+                      EXPECT_EQ("RallyHall Properties", dialog->GetTitle());
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(1, pads_.pads->calibrations);
+    EXPECT_FALSE(gSeatInterface->IsSeatEnabled(0, 3)) << "the seat enables are not renewed";
+    EXPECT_TRUE(gSeatInterface->IsSeatEnabled(0, 2));
 }
 
 TEST_F(WesleyanRoomTest, EveryTickIsOneClockStepAndBeepsThroughTheSoundFile) {
