@@ -185,26 +185,14 @@ TEST_F(RoomActionsTest, AScriptedMatch) {
     wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kChallengeId}),
                   Presses({Dialog::kTeamToggleId + 1}), Presses({Dialog::kAcceptedId}));
     // Question 3: nobody jumps.
-    Click(NazareneView::kNextJumpId);
-    Click(NazareneView::kNextJumpId);
-    Advance(0);
-    Run(5400);
+    NobodyJumps();
     // The Bears challenge that, and are overruled.
     wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kChallengeId}),
                   Presses({Dialog::kTeamToggleId + 2}), Presses({Dialog::kOverruledId}));
     // Kit of the Bears fouls three times; the third fouls her out and Oz comes in.
-    for (int foul = 0; foul < 2; ++foul) {
-        wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kFoulId}),
-                      Presses({Dialog::kTeamToggleId + 2, Dialog::kQuizzerToggleId, wxID_OK}));
-    }
-    std::string box;
-    wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kFoulId}),
-                  Presses({Dialog::kTeamToggleId + 2, Dialog::kQuizzerToggleId, wxID_OK}),
-                  AnswerModal<GenericMsgDialog>([&](GenericMsgDialog* dialog) {
-                      box = std::string(dialog->GetMessageLabel()->GetLabel().utf8_str());
-                      return wxID_OK;
-                  }));
-    EXPECT_EQ("Foul out", box);
+    Foul(2);
+    Foul(2);
+    EXPECT_EQ("Foul out", FoulOut(2));
     EXPECT_EQ("Oz", gModel->GetQuizzerName(2, 0));
 
     // The accepted challenge withdrew Gus's error with the bonus after it and judged him

@@ -17,6 +17,7 @@
 
 #include "controller/genericcontroller.h"
 #include "dialogs/challengeappealfouldialog.h"
+#include "dialogs/genericmsgdialog.h"
 #include "dialogs/jumpdialog.h"
 #include "dialogs/roomtestsupport.h"
 #include "interfaces/seatinterface.h"
@@ -128,6 +129,31 @@ class RoomWindowTest : public testing::Test {
         wxTheApp->ProcessPendingEvents();
     }
     void Click(int id) { ClickButtonById(view_.get(), id); }
+    // Next Jump twice, and the five-second hold runs out: the question closes as "No Jump".
+    void NobodyJumps() {
+        Click(View::kNextJumpId);
+        Click(View::kNextJumpId);
+        Advance(0);
+        Run(5400);
+    }
+    // A foul recorded in the challenge dialog for the team's first quizzer.
+    void Foul(int team) {
+        wxTEST_DIALOG(Click(View::kChallengeId), Presses({ChallengeAppealFoulDialog::kFoulId}),
+                      Presses({ChallengeAppealFoulDialog::kTeamToggleId + team,
+                               ChallengeAppealFoulDialog::kQuizzerToggleId, wxID_OK}));
+    }
+    // The same foul when it fouls the quizzer out: the text of the large message that follows.
+    std::string FoulOut(int team) {
+        std::string box;
+        wxTEST_DIALOG(Click(View::kChallengeId), Presses({ChallengeAppealFoulDialog::kFoulId}),
+                      Presses({ChallengeAppealFoulDialog::kTeamToggleId + team,
+                               ChallengeAppealFoulDialog::kQuizzerToggleId, wxID_OK}),
+                      testenv::AnswerModal<GenericMsgDialog>([&](GenericMsgDialog* dialog) {
+                          box = std::string(dialog->GetMessageLabel()->GetLabel().utf8_str());
+                          return wxID_OK;
+                      }));
+        return box;
+    }
     wxString Label(int id) { return view_->FindWindow(id)->GetLabel(); }
     // Spends the first ruling request after start-up, which only resets Next Jump.
     void SpendFirstAdjudication() {

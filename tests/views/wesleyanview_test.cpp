@@ -26,8 +26,6 @@
 
 namespace {
 
-using Dialog = ChallengeAppealFoulDialog;
-using roomtest::Presses;
 using roomtest::QuestionEvents;
 using roomtest::Rules;
 using testenv::AnswerModal;
@@ -239,31 +237,18 @@ TEST_F(WesleyanRoomTest, AScriptedMatch) {
                   Rules({JumpDialog::kGoodId, JumpDialog::kBadId}));
     ASSERT_EQ(3, gModel->GetCurrentQuestion());
     // Question 3: nobody jumps.
-    Click(NazareneView::kNextJumpId);
-    Click(NazareneView::kNextJumpId);
-    Run(5400);
+    NobodyJumps();
     // Kit of the Bears fouls three times; the third fouls her out and Oz comes in.
-    for (int foul = 0; foul < 2; ++foul) {
-        wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kFoulId}),
-                      Presses({Dialog::kTeamToggleId + 2, Dialog::kQuizzerToggleId, wxID_OK}));
-    }
-    std::string box;
-    wxTEST_DIALOG(Click(NazareneView::kChallengeId), Presses({Dialog::kFoulId}),
-                  Presses({Dialog::kTeamToggleId + 2, Dialog::kQuizzerToggleId, wxID_OK}),
-                  AnswerModal<GenericMsgDialog>([&](GenericMsgDialog* dialog) {
-                      box = std::string(dialog->GetMessageLabel()->GetLabel().utf8_str());
-                      return wxID_OK;
-                  }));
-    EXPECT_EQ("Foul out", box);
+    Foul(2);
+    Foul(2);
+    EXPECT_EQ("Foul out", FoulOut(2));
     // Question 4: the quizmaster enters Hal's jump by hand; correct.
     Click(NazareneView::kNextJumpId);
     wxTEST_DIALOG(Click(NazareneView::kSeatButtonId + 5 * 1 + 2), Rules({JumpDialog::kGoodId}));
     // Questions 5 to 20: nobody jumps.
     for (int question = 5; question <= 20; ++question) {
         ASSERT_EQ(question, gModel->GetCurrentQuestion());
-        Click(NazareneView::kNextJumpId);
-        Click(NazareneView::kNextJumpId);
-        Run(5400);
+        NobodyJumps();
     }
     // Question 21: Mo of the Bears errs, and the bonus is still ruled: Cy right, Hal wrong.
     ASSERT_EQ(21, gModel->GetCurrentQuestion());
