@@ -208,6 +208,10 @@ class FakeBrowser {
 };
 
 class HtmlWindowTest : public testing::Test {
+  public:
+    // How the server answers for its start page.
+    enum StartReply { kStartPage, kNotFound, kMoved };
+
   protected:
     void SetUp() override {
         gController = &controller_;
@@ -238,7 +242,7 @@ class HtmlWindowTest : public testing::Test {
     GenericController controller_;
     FakeBrowser browser_;
     const std::string png_ = PngBytes();
-    std::atomic<bool> serverDown_{false};
+    std::atomic<int> startReply_{kStartPage};
     ScriptedPeer peer_{[this](const std::string& request) {
         std::string path = RequestPath(request);
         if (path.rfind("/logo.png", 0) == 0 || path == "/pic.png")
@@ -246,7 +250,9 @@ class HtmlWindowTest : public testing::Test {
                              "Content-Type: image/png\r\nContent-Length: " +
                                  std::to_string(png_.size()) + "\r\n",
                              png_);
-        if (path == "/" && !serverDown_)
+        if (path == "/" && startReply_ == kMoved)
+            return HttpReply("302 Found", "Location: " + peer_.Url("elsewhere") + "\r\n", "");
+        if (path == "/" && startReply_ == kStartPage)
             return HttpReply("200 OK", "Content-Type: text/html\r\n",
                              "<html><head><title>Tournament</title></head><body>"
                              "<h2>Tournament start page</h2><img src=\"pic.png\">"
@@ -335,8 +341,13 @@ TEST_F(HtmlWindowTest, ReportingRoomStartsOnTheServerPageInsideTheFrame) {
     EXPECT_EQ("Tournament", FromWx(page->GetOpenedPageTitle()));
 }
 
-TEST_F(HtmlWindowTest, UnreachableServerPageSaysSoInsideTheFrame) {
-    serverDown_ = true;
+class RefusedStartPageTest : public HtmlWindowTest,
+                             public testing::WithParamInterface<HtmlWindowTest::StartReply> {};
+
+// A start page the server refuses or sends elsewhere shows as a page saying so; the redirect
+// is neither followed nor handed to the browser.
+TEST_P(RefusedStartPageTest, ShowsTheFailureInsideTheFrame) {
+    startReply_ = GetParam();
     controller_.SetIpName("127.0.0.1:" + std::to_string(peer_.Port()));
     controller_.SetUseServer(true);
 
@@ -346,5 +357,8 @@ TEST_F(HtmlWindowTest, UnreachableServerPageSaysSoInsideTheFrame) {
     EXPECT_EQ(std::vector<std::string>{"/"}, RequestedPaths());
     EXPECT_EQ("", ReadFile(browser_.Record()));
 }
+
+INSTANTIATE_TEST_SUITE_P(NotFoundOrMoved, RefusedStartPageTest,
+                         testing::Values(HtmlWindowTest::kNotFound, HtmlWindowTest::kMoved));
 
 }  // namespace
