@@ -459,6 +459,29 @@ void TournamentController::RefreshQuizRows() {
     }
 }
 
+int TournamentController::ShowScoreSheets(int32_t gameNumber) {
+    const std::string database = GetDatabasePath();
+    if (gameNumber < kFirstGame || gameNumber > GetMaxGameTdrri(database)) return kScoreSheetOk;
+    std::string names[4], ignore, key4server;
+    if (!GetGame(database, gameNumber, names[0], names[1], names[2], names[3], ignore,
+                 key4server) ||
+        EqualsNoCase(ignore, "Y") || gModel == nullptr || gController == nullptr) {
+        return kScoreSheetOk;
+    }
+    const int previous = gModel->GetTdrri();
+    gModel->ClearEvents();
+    gModel->ResetRuleOptions();
+    gController->LoadQuiz(gameNumber, false);
+    OfficeView* view = gOfficeView.load();
+    const int result = view != nullptr ? view->ShowScoreSheet() : kScoreSheetOk;
+    if (previous != gameNumber) {
+        gModel->ClearEvents();
+        gModel->ResetRuleOptions();
+        gController->LoadQuiz(previous, true);
+    }
+    return result;
+}
+
 TournamentReports& TournamentController::Reports() {
     if (!reports_) {
         reports_ = std::make_unique<TournamentReports>(&gStatisticsMutex);

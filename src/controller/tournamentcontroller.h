@@ -173,6 +173,14 @@ class TournamentController {
     // Writes tournament, division, room and round of every stored game from 2 on that is not
     // ignored into the next row of the window's quizzes grid.
     void RefreshQuizRows();
+    // The score sheet of a stored game in the window's score-sheet window
+    // (OfficeView::ShowScoreSheet): the game is loaded into the match model, whose fix and
+    // sign-off then write to it. A game below 2, above the highest, without a row or ignored
+    // shows nothing. Afterwards the quiz the model held before is loaded again, so a match under
+    // way in the room window goes on where it was. The window's result, kScoreSheetOk when
+    // nothing was shown (model/tournamentofficeview.h); the window's score-sheet commands stop
+    // at the first kScoreSheetCancel.
+    int ShowScoreSheets(int32_t gameNumber);
 
     // ==== web build ====
     // One phase of the web-site build (tournamentwebbuild.h) into the web root; true when a

@@ -46,6 +46,10 @@ enum OfficeStatusField {
     kStatusLoading = 3,
 };
 
+// What the score-sheet window ends with: OK, or Cancel when the operator closed it otherwise.
+inline constexpr int kScoreSheetOk = 5100;
+inline constexpr int kScoreSheetCancel = 5101;
+
 class OfficeView {
   public:
     virtual ~OfficeView() = default;
@@ -60,6 +64,9 @@ class OfficeView {
     // registries.
     virtual void BuildStatNodes() {}
     virtual void BuildBuildingNodes() {}
+    // Shows the score sheet of the quiz the match model holds in the score-sheet window, modally,
+    // and gives its result (kScoreSheetOk or kScoreSheetCancel).
+    virtual int ShowScoreSheet() { return kScoreSheetOk; }
 };
 
 // The tournament window while it exists; null otherwise.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "controller/tournamentcontroller.h"
+#include "dialogs/scoresheetdialog.h"
 #include "support/roominfo.h"
 #include "support/tdrrinfo.h"
 #include "utils/wxtext.h"
@@ -206,6 +207,12 @@ void TournamentView::SetStatus(int field, const std::string& text) {
 
 void TournamentView::MarkPageDirty(int page) {
     if (page > 0 && page < kRedrawFlags) redraw_[page].store(true);
+}
+
+int TournamentView::ShowScoreSheet() {
+    ScoreSheetDialog dialog(this, wxID_ANY, "RallyHall Score Sheets", wxDefaultPosition, GetSize(),
+                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    return dialog.ShowModal();
 }
 
 void TournamentView::SetQuizCell(int row, int column, const std::string& text) {

@@ -109,6 +109,9 @@ class TournamentView : public wxFrame, public OfficeView {
     // Rebuild the tree's statistic and building branches.
     void BuildStatNodes() override;
     void BuildBuildingNodes() override;
+    // The score-sheet window over this window, titled "RallyHall Score Sheets", of this window's
+    // size; modal. Its result.
+    int ShowScoreSheet() override;
 
     void SetPage(int page, const std::string& title);
     int GetPage() const { return page_; }

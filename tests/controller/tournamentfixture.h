@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controller/tournamentcontroller.h"
+#include "model/genericmodel.h"
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
 #include "support/bldginfo.h"
@@ -39,6 +40,10 @@ class RecordingOfficeView : public OfficeView {
     }
     void BuildStatNodes() override { Record("stat nodes"); }
     void BuildBuildingNodes() override { Record("building nodes"); }
+    // Records "score sheet <game> <first team> <its score>" of the match model and answers
+    // scoreSheetResult.
+    int ShowScoreSheet() override;
+    int scoreSheetResult = kScoreSheetOk;
 
     std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> guard(lock_);
@@ -53,6 +58,12 @@ class RecordingOfficeView : public OfficeView {
     std::mutex lock_;
     std::vector<std::string> calls_;
 };
+
+inline int RecordingOfficeView::ShowScoreSheet() {
+    Record("score sheet " + std::to_string(gModel->GetTdrri()) + " " + gModel->GetTeamName(0) +
+           " " + std::to_string(gModel->GetTeamScore(0)));
+    return scoreSheetResult;
+}
 
 // The Nazarene rule set on a scratch database; MakeModel and MakeController make the
 // office's two objects as start-up does (each again when called again).

@@ -28,6 +28,7 @@
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "views/genericview.h"
+#include "views/tournamentview.h"
 
 namespace {
 
@@ -372,6 +373,26 @@ TEST_F(ScoreSheetDialogTest, CancelledAndFailedPrintsSaySo) {
                   "Printing: There was a problem printing.\nPerhaps your current printer is not "
                   "set correctly?"}),
               messages);
+}
+
+// The tournament office's score sheets open over the tournament window, with its size.
+TEST_F(ScoreSheetDialogTest, TheOfficeOpensTheWindowOverItself) {
+    auto* office = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
+                                      wxPoint(20, 30), wxSize(700, 500), 200);
+    std::string title;
+    wxWindow* parent = nullptr;
+    wxTheApp->CallAfter([&] {
+        auto* sheet = OpenModal<ScoreSheetDialog>();
+        ASSERT_NE(nullptr, sheet);
+        title = Text(sheet->GetTitle());
+        parent = sheet->GetParent();
+        sheet->Close();
+    });
+    EXPECT_EQ(kScoreSheetCancel, office->ShowScoreSheet());
+    EXPECT_EQ("RallyHall Score Sheets", title);
+    EXPECT_EQ(office, parent);
+    delete gMainView;
+    delete office;
 }
 
 TEST_F(ScoreSheetDialogTest, PreviewOpensAFrameOfItsOwn) {
