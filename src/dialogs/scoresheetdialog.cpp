@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "dialogs/exportdialog.h"
 #include "dialogs/scorebackupfixdialog.h"
 #include "dialogs/scoresheetcanvas.h"
 #include "dialogs/signdialog.h"
@@ -92,7 +93,10 @@ void ScoreSheetDialog::OnSign(wxCommandEvent& event) {
     canvas->Refresh();
 }
 
-void ScoreSheetDialog::OnExportImport(wxCommandEvent& event) {}
+void ScoreSheetDialog::OnExportImport(wxCommandEvent& event) {
+    ExportDialog dialog(this, wxID_ANY, "RallyHall Export");
+    dialog.ShowModal();
+}
 
 void ScoreSheetDialog::OnPrint(wxCommandEvent& event) {
     wxPrintData& printData = CurrentPrintData();

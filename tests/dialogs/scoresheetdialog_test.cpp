@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controller/nazarenecontroller.h"
+#include "dialogs/exportdialog.h"
 #include "dialogs/roomtestsupport.h"
 #include "dialogs/scorebackupfixdialog.h"
 #include "dialogs/scoresheetcanvas.h"
@@ -373,6 +374,20 @@ TEST_F(ScoreSheetDialogTest, CancelledAndFailedPrintsSaySo) {
                   "Printing: There was a problem printing.\nPerhaps your current printer is not "
                   "set correctly?"}),
               messages);
+}
+
+TEST_F(ScoreSheetDialogTest, ExportImportOpensTheExportWizardOverTheWindow) {
+    ScoreSheetDialog sheet(nullptr, wxID_ANY, "RallyHall Score Sheets");
+    std::string title;
+    wxWindow* parent = nullptr;
+    wxTEST_DIALOG(Click(&sheet, ScoreSheetDialog::kExportImportId),
+                  AnswerModal<ExportDialog>([&](ExportDialog* dialog) {
+                      title = Text(dialog->GetTitle());
+                      parent = dialog->GetParent();
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ("RallyHall Export", title);
+    EXPECT_EQ(&sheet, parent);
 }
 
 // The tournament office's score sheets open over the tournament window, with its size.
