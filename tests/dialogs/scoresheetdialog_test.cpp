@@ -4,7 +4,9 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/cmndata.h>
+#include <wx/dcmemory.h>
 #include <wx/generic/prntdlgg.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/prntbase.h>
 #include <wx/spinctrl.h>
@@ -410,6 +412,14 @@ TEST_F(ScoreSheetDialogTest, TheOfficeOpensTheWindowOverItself) {
     delete office;
 }
 
+// The print preview that a preview frame shows.
+struct PreviewOfFrame : wxPreviewFrame {
+    static wxPrintPreviewBase* Get(wxPreviewFrame* frame) {
+        wxPrintPreviewBase* wxPreviewFrame::*member = &PreviewOfFrame::m_printPreview;
+        return frame->*member;
+    }
+};
+
 TEST_F(ScoreSheetDialogTest, PreviewOpensAFrameOfItsOwn) {
     UsePostScriptPrinting();
     ScoreSheetDialog sheet(nullptr, wxID_ANY, "RallyHall Score Sheets");
@@ -423,6 +433,23 @@ TEST_F(ScoreSheetDialogTest, PreviewOpensAFrameOfItsOwn) {
     ASSERT_NE(nullptr, preview);
     EXPECT_EQ("ScoreSheet Preview", Text(preview->GetTitle()));
     EXPECT_FALSE(testenv::SaveScreenshot(preview, "scoresheet-preview").empty());
+
+    // Its one page as its canvas paints it, kept apart from whatever else is on the screen.
+    wxPrintPreviewBase* pages = PreviewOfFrame::Get(preview);
+    ASSERT_NE(nullptr, pages);
+    EXPECT_EQ(1, pages->GetMaxPage());
+    wxPreviewCanvas* canvas = pages->GetCanvas();
+    wxBitmap bitmap(canvas->GetClientSize(), 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+        dc.Clear();
+        EXPECT_TRUE(pages->DrawBlankPage(canvas, dc));
+        EXPECT_TRUE(pages->PaintPage(canvas, dc));
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+        RH_BINARY_DIR "/screenshots/scoresheet-preview-page.png", wxBITMAP_TYPE_PNG));
     // Closed as its close box does, which also lets the other windows take input again.
     preview->Close(true);
     testenv::LetWindowsPaint();
