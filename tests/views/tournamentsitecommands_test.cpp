@@ -141,4 +141,20 @@ TEST_F(SiteCommandsTest, StatisticsAreAddedDeletedAndMarkedForComputing) {
     statistic->SetTreeItem(3, nullptr);
 }
 
+TEST_F(SiteCommandsTest, AnEmptyNameIsAddedAsTyped) {
+    operator_.texts = {std::string(), std::string("Annex"), std::string(), std::string()};
+    Command(TournamentView::kAddBuildingId);
+    EXPECT_NE(nullptr, BldgInfo::FindByName(""));
+    Command(TournamentView::kAddBuildingId);
+    SelectBuildingNode("Annex", 0);
+    Command(TournamentView::kAddRoomId);
+    EXPECT_EQ((std::vector<std::string>{"/", "Annex/", "Annex/Annex"}), BldgRooms());
+    Command(TournamentView::kAddStatId);
+    EXPECT_NE(nullptr, StatInfo::FindByName(""));
+    EXPECT_EQ((std::vector<std::string>{"-1"}),
+              Rows("select tdrri from statitems where statname = ''"));
+    EXPECT_TRUE(operator_.Lines("notify").empty());
+    BldgInfo::FindByName("Annex")->SetTreeItem(0, nullptr);
+}
+
 }  // namespace
