@@ -81,6 +81,8 @@ wxBEGIN_EVENT_TABLE(TournamentView, wxFrame)
     EVT_MENU(TournamentView::kRenameId, TournamentView::OnRename)
     EVT_MENU(TournamentView::kGeneralPropertiesId, TournamentView::OnGeneralProperties)
     EVT_MENU(TournamentView::kAboutId, TournamentView::OnAbout)
+    EVT_MENU(TournamentView::kScoreSheetsId, TournamentView::OnScoreSheets)
+    EVT_MENU(TournamentView::kSelectedScoreSheetsId, TournamentView::OnSelectedScoreSheets)
     EVT_MENU(wxID_PREVIEW, TournamentView::OnPrintPreview)
 wxEND_EVENT_TABLE()
 

@@ -250,6 +250,13 @@ class TournamentView : public wxFrame, public OfficeView {
     // dialog's OK, and shows the page again; other pages do nothing.
     void OnRename(wxCommandEvent& event);
 
+    // ---- score sheets (tournamentscoresheetcommands.cpp) ----
+    // The score sheets of the quizzes behind the selected rows (ScoreSheetSearch): Score
+    // Sheets ends at the first sheet closed with Cancel and also serves the individual
+    // standings by round; the selected-only command goes on after a Cancel.
+    void OnScoreSheets(wxCommandEvent& event);
+    void OnSelectedScoreSheets(wxCommandEvent& event);
+
     // ---- printing (tournamentprintcommands.cpp) ----
     // Prints the standings page shown (TournamentViewPrintOut) in landscape on letter paper
     // after the printer dialog, keeping the dialog's settings after a successful run.
@@ -276,6 +283,7 @@ class TournamentView : public wxFrame, public OfficeView {
     // Shows a standings page (10, 21, 22, 24) of the statistic again.
     void RedisplayStandings(int page, const std::string& statistic);
     void ShowScheduleDialog();
+    void SearchScoreSheets(bool selectedOnly);
 
     void PollOnceASecond();
 

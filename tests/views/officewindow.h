@@ -5,6 +5,7 @@
 // window, and a scripted operator. Everything is taken down in the reverse order.
 
 #include <gtest/gtest.h>
+#include <wx/grid.h>
 
 #include <string>
 
@@ -37,6 +38,42 @@ class OfficeWindowTest : public testing::Test {
         wxCommandEvent command(wxEVT_MENU, id);
         command.SetEventObject(view_);
         view_->ProcessWindowEvent(command);
+    }
+
+    // Draws a page as the tree's nodes do: the statistic's quizzes or standings, the rooms
+    // page for any other page; then makes it the window's page with the statistic as title.
+    void DrawPage(int page, const std::string& statistic) {
+        switch (page) {
+            case kPageQuizzes:
+                view_->ShowQuizzes(statistic);
+                break;
+            case kPageTeamStandings:
+                view_->ShowTeamStats(statistic);
+                break;
+            case kPageTeamResultsByRound:
+                view_->ShowTeamRoundStats(statistic);
+                break;
+            case kPageIndividualStandings:
+                view_->ShowIndividualStats(statistic);
+                break;
+            case kPageIndividualStandingsByRound:
+                view_->ShowIndividualRoundStats(statistic);
+                break;
+            default:
+                view_->ShowRooms();
+                break;
+        }
+        view_->SetPage(page, statistic);
+    }
+
+    // The first grid row whose cell in the column reads the text, or -1.
+    int RowReading(int column, const std::string& text) const {
+        wxGrid* grid = view_->GetGrid();
+        if (column >= grid->GetNumberCols()) return -1;
+        for (int row = 0; row < grid->GetNumberRows(); ++row) {
+            if (grid->GetCellValue(row, column).utf8_string() == text) return row;
+        }
+        return -1;
     }
 
     tournamenttest::Tournament tournament_;

@@ -54,44 +54,16 @@ class PropertyCommandsTest : public OfficeWindowTest {
         StatInfo::RemoveByName("Prelims");
     }
 
-    // Draws a standings page of "Prelims" as its tree node does and selects the rows whose
-    // column 1 reads one of the names (none for an empty list).
+    // Draws a page of "Prelims" and selects the rows whose column 1 reads one of the names.
     void ShowPage(int page, const std::vector<std::string>& names) {
-        switch (page) {
-            case kPageTeamStandings:
-                view_->ShowTeamStats("Prelims");
-                break;
-            case kPageTeamResultsByRound:
-                view_->ShowTeamRoundStats("Prelims");
-                break;
-            case kPageIndividualStandings:
-                view_->ShowIndividualStats("Prelims");
-                break;
-            case kPageIndividualStandingsByRound:
-                view_->ShowIndividualRoundStats("Prelims");
-                break;
-            default:
-                view_->ClearGrid();
-                break;
-        }
-        view_->SetPage(page, "Prelims");
+        DrawPage(page, "Prelims");
         wxGrid* grid = view_->GetGrid();
         grid->ClearSelection();
         for (const std::string& name : names) {
-            int row = RowNamed(name);
+            const int row = RowReading(1, name);
             ASSERT_GE(row, 0) << name;
             grid->SelectRow(row, true);
         }
-    }
-
-    // The row whose column 1 reads the name, or -1.
-    int RowNamed(const std::string& name) {
-        wxGrid* grid = view_->GetGrid();
-        if (grid->GetNumberCols() < 2) return -1;
-        for (int row = 0; row < grid->GetNumberRows(); ++row) {
-            if (grid->GetCellValue(row, 1).utf8_string() == name) return row;
-        }
-        return -1;
     }
 
     int Count(const std::string& name) {
@@ -168,7 +140,7 @@ TEST_F(PropertyCommandsTest, RenameChangesEveryEventOfTheStatisticsGames) {
         // The page is shown again, computed from the renamed events.
         EXPECT_EQ(c.page, view_->GetPage());
         EXPECT_EQ("Prelims", view_->GetPageTitle());
-        const int row = RowNamed(c.newName);
+        const int row = RowReading(1, c.newName);
         ASSERT_GE(row, 0);
         if (!c.shownTeam.empty()) {
             EXPECT_EQ(c.shownTeam, view_->GetGrid()->GetCellValue(row, 2).utf8_string());
