@@ -76,8 +76,6 @@ class NazareneView : public GenericView {
     NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~NazareneView() override;
 
-    const RoomWindowFeatures& GetFeatures() const { return features_; }
-
     // The full layout of the screen from the client size (colours, fonts, button row, team
     // area, top band).
     void OnSize(wxSizeEvent& event) override;

@@ -416,7 +416,7 @@ void NazareneView::OnTimeOut(wxCommandEvent&) {
 void NazareneView::OnScoreSheet(wxCommandEvent&) { nextJumpButton_->SetFocus(); }
 
 void NazareneView::OnSendMessage(wxCommandEvent&) {
-    if (gModel == nullptr || gController == nullptr) return;
+    if (!features_.infoAndMsg || gModel == nullptr || gController == nullptr) return;
     // Made on the first press and kept for the window's life.
     if (chatDialog_ == nullptr) {
         chatDialog_ = new HelpMsgDialog(this, wxID_ANY, "RallyHall Send Message", wxDefaultPosition,
@@ -485,7 +485,7 @@ void NazareneView::OnKnockItOff(wxCommandEvent&) {
 }
 
 void NazareneView::OnInfo(wxCommandEvent&) {
-    if (gModel == nullptr) return;
+    if (!features_.infoAndMsg || gModel == nullptr) return;
     GetRoomPlatform().OpenBrowser("http://" + gModel->GetIpName());
     nextJumpButton_->SetFocus();
 }

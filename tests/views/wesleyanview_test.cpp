@@ -62,6 +62,14 @@ TEST_F(WesleyanRoomTest, ASubButtonTakesTheInfoButtonsPlaceAndThereIsNoMsgButton
     }
     EXPECT_EQ(9, buttons);
     EXPECT_FALSE(view_->FindWindow(NazareneView::kKnockItOffId)->IsShown());
+
+    // Commands with the Info and Msg ids open neither the server's page nor the chat.
+    roomtest::ModalRecorder dialogs;
+    controller_->SetIpName("10.1.2.3");
+    Click(NazareneView::kInfoId);
+    Click(NazareneView::kMsgId);
+    EXPECT_TRUE(platform_.urls.empty());
+    EXPECT_TRUE(dialogs.seen.empty());
 }
 
 TEST_F(WesleyanRoomTest, TheSubButtonAndTheSKeyOpenTheSubstitutionDialog) {
@@ -117,6 +125,19 @@ TEST_F(WesleyanRoomTest, EveryTickIsOneClockStepAndBeepsThroughTheSoundFile) {
     EXPECT_EQ("0", view_->GetClockLabel()->GetLabel());
     EXPECT_EQ(std::vector<std::string>{"sounds/Beepone.wav"}, platform_.sounds);
     EXPECT_EQ(0, platform_.speakerBeeps);
+
+    // In demo mode the ticks change the labels, never the match.
+    const int events = gModel->GetEventCount();
+    view_->SetDemoMode(true);
+    Run(20000);
+    view_->SetDemoMode(false);
+    bool changed = view_->GetQuestionLabel()->GetLabel() != "1";
+    for (int t = 0; t < 3; ++t) {
+        changed = changed || view_->GetTeamScoreLabel(t)->GetLabel() != "0";
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(events, gModel->GetEventCount());
+    EXPECT_EQ(1, gModel->GetCurrentQuestion());
 }
 
 TEST_F(WesleyanRoomTest, NextJumpHasNoRoundCheckNoRecordingAndTheRoomNeverPings) {
@@ -153,13 +174,23 @@ TEST_F(WesleyanRoomTest, NextJumpHasNoRoundCheckNoRecordingAndTheRoomNeverPings)
     EXPECT_TRUE(recorder.steps.empty());
 }
 
-TEST_F(WesleyanRoomTest, ArmingRefusedBeepsTheSoundFileAndDisarms) {
+TEST_F(WesleyanRoomTest, WithTheSpeakerSwitchOnTheBeepsStillPlayTheirSoundFiles) {
     view_->SetUseSystemSpeakerBeep(true);
+    // Arming refused: the beep, and the seats disarmed.
     pads_.pads->HoldDown(1, 3);
     platform_.sounds.clear();
     Click(NazareneView::kNextJumpId);
     EXPECT_FALSE(gSeatInterface->IsArmed());
     EXPECT_EQ("Next& Jump", Label(NazareneView::kNextJumpId));
+    EXPECT_EQ(std::vector<std::string>{"sounds/Beep.wav"}, platform_.sounds);
+
+    // The tie jump.
+    SpendFirstAdjudication();
+    platform_.sounds.clear();
+    wxTEST_DIALOG(view_->AdjudicateTieJump(), AnswerModal<JumpDialog>([&](JumpDialog* dialog) {
+                      EXPECT_EQ("RallyHall: Tie Jump!", dialog->GetTitle());
+                      return wxID_CANCEL;
+                  }));
     EXPECT_EQ(std::vector<std::string>{"sounds/Beep.wav"}, platform_.sounds);
     EXPECT_EQ(0, platform_.speakerBeeps);
 }
