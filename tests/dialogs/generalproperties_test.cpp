@@ -226,7 +226,7 @@ TEST_F(GeneralPropertiesTest, TheSelkinTestFetchesIntoATemporaryFolderOnly) {
     EXPECT_EQ("GET /namelist HTTP/1.0\n\n", server.Request());
 }
 
-// One picture per test: under the test display the toolkit paints one window per process.
+// One picture per page.
 class GeneralPropertiesPicture : public GeneralPropertiesTest,
                                  public testing::WithParamInterface<int> {};
 

@@ -222,7 +222,7 @@ TEST_F(SetupDialogTest, OpensWithTheMachinesSettingsAndFillingItChangesNothing) 
     EXPECT_EQ("Benchwick USB Kivo", Selected(plain->GetInterfaceCombo()));
 }
 
-// One picture per test: the toolkit under the test display paints one window per process.
+// One picture per page.
 TEST_F(SetupDialogTest, PictureOfTheHardwarePage) {
     Start("[RallyHall]\n/RuleMethod=Tournament\n/SeatType=2\n/InterfaceType=Lpt Interface\n");
     auto dialog = Open("Hardware");

@@ -1,0 +1,71 @@
+#include "testlib/screenshot.h"
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace testenv {
+
+void LetWindowsPaint() {
+    for (int round = 0; round < 20; ++round) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name) {
+    if (window == nullptr) return std::string();
+    window->Show();
+    window->Raise();
+    LetWindowsPaint();
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (widget == nullptr || !gtk_widget_get_realized(widget)) return std::string();
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (width <= 0 || height <= 0) return std::string();
+
+    // The widget draws itself and its children into the picture, as it would on the screen:
+    // the toolkit's own controls directly, the windows painted by this program through their
+    // paint handlers.
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::string();
+    {
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
+                                                              cairo_destroy);
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_paint(cr.get());
+        gtk_widget_draw(widget, cr.get());
+    }
+    cairo_surface_flush(surface.get());
+
+    wxImage image(width, height, false);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel;  // 0x00RRGGBB in the machine's byte order
+            std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
+            *out++ = static_cast<unsigned char>(pixel >> 16);
+            *out++ = static_cast<unsigned char>(pixel >> 8);
+            *out++ = static_cast<unsigned char>(pixel);
+        }
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
+    std::string path = std::string(RH_BINARY_DIR) + "/screenshots/" + name + ".png";
+    return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
+}
+
+}  // namespace testenv
