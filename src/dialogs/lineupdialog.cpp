@@ -17,6 +17,7 @@
 #include "dialogs/loadquizdialog.h"
 #include "dialogs/nextroundname.h"
 #include "dialogs/ruleoptionsdialog.h"
+#include "dialogs/scoresheetdialog.h"
 #include "model/genericmodel.h"
 #include "support/database.h"
 #include "support/scheduleinfo.h"
@@ -279,7 +280,11 @@ void LineupDialog::OnOptions(wxCommandEvent& /*event*/) {
     options.ShowModal();
 }
 
-void LineupDialog::OnScoreSheet(wxCommandEvent& /*event*/) {}
+void LineupDialog::OnScoreSheet(wxCommandEvent& /*event*/) {
+    ScoreSheetDialog dialog(this, wxID_ANY, "RallyHall Score Sheets", wxDefaultPosition, GetSize(),
+                            wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX | wxRESIZE_BORDER);
+    if (dialog.ShowModal() == wxID_OK) Layout();
+}
 
 void LineupDialog::OnCaptainCheck(wxCommandEvent& event) {
     const bool captain = event.GetId() < kCoCaptainId;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "controller/genericcontroller.h"
+#include "dialogs/scoresheetdialog.h"
 #include "dialogs/substitutiondialog.h"
 #include "model/genericmodel.h"
 #include "model/roomview.h"
@@ -158,8 +159,12 @@ void TimeOutDialog::OnSubstitution(wxCommandEvent& /*event*/) {
 }
 
 void TimeOutDialog::OnScoreSheet(wxCommandEvent& /*event*/) {
-    // The score sheet ("RallyHall Score Sheets", this dialog's client size, resizable) opens
-    // here once that dialog exists.
+    {
+        ScoreSheetDialog dialog(this, wxID_ANY, "RallyHall Score Sheets", wxDefaultPosition,
+                                GetClientSize(),
+                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+        dialog.ShowModal();
+    }
     okButton_->SetFocus();
 }
 

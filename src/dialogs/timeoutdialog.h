@@ -6,8 +6,8 @@
 // question 18)." and leaves no team picked; picking it again switches the countdown off. OK
 // records one "TO" for the team picked (through the model and one rescoring) and ends with
 // wxID_OK (5100); Cancel records nothing and ends with wxID_CANCEL (5101); both switch the
-// countdown off. Meanwhile the quizmaster can open the substitution dialog, and Timer steps
-// the room window's countdown to 15, 30, 45 or 60 seconds or off
+// countdown off. Meanwhile the quizmaster can open the substitution dialog and the score sheet,
+// and Timer steps the room window's countdown to 15, 30, 45 or 60 seconds or off
 // (QuestionClock::TimeOutDialogTimer).
 //
 // Keys: s Substitution, c Score Sheet, t Timer, n Cancel; 1, 2, 3 pick team 1, 2 or 3 as a

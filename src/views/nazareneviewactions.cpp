@@ -18,6 +18,7 @@
 #include "dialogs/jumpdialog.h"
 #include "dialogs/lineupdialog.h"
 #include "dialogs/newcaptaindialog.h"
+#include "dialogs/scoresheetdialog.h"
 #include "dialogs/setupdialog.h"
 #include "dialogs/substitutiondialog.h"
 #include "dialogs/timeoutdialog.h"
@@ -413,7 +414,19 @@ void NazareneView::OnTimeOut(wxCommandEvent&) {
     nextJumpButton_->SetFocus();
 }
 
-void NazareneView::OnScoreSheet(wxCommandEvent&) { nextJumpButton_->SetFocus(); }
+void NazareneView::OnScoreSheet(wxCommandEvent&) {
+    if (gModel == nullptr || gController == nullptr) return;
+    {
+        ScoreSheetDialog dialog(this, wxID_ANY, "RallyHall Score Sheets", wxDefaultPosition,
+                                GetClientSize(),
+                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+        if (dialog.ShowModal() == wxID_OK) {
+            wxSizeEvent size(GetSize());
+            OnSize(size);
+        }
+    }
+    nextJumpButton_->SetFocus();
+}
 
 void NazareneView::OnSendMessage(wxCommandEvent&) {
     if (!features_.infoAndMsg || gModel == nullptr || gController == nullptr) return;

@@ -16,6 +16,7 @@
 #include "dialogs/loadquizdialog.h"
 #include "dialogs/roomtestsupport.h"
 #include "dialogs/ruleoptionsdialog.h"
+#include "dialogs/scoresheetdialog.h"
 #include "support/scheduleinfo.h"
 #include "testlib/modalanswer.h"
 #include "testlib/screenshot.h"
@@ -400,6 +401,22 @@ TEST_F(LineupDialogTest, KeyCommandsActAsTheQuizButtons) {
                                         "RallyHall -- Change Quiz Options"}),
               opened);
     EXPECT_EQ(3, dialog.GetTdrri());
+}
+
+TEST_F(LineupDialogTest, ScoresheetOpensTheScoreSheetWindowOverTheDialog) {
+    LineupDialog dialog(parent_, wxID_ANY, "RallyHall Line Ups");
+    std::vector<std::string> opened;
+    wxTEST_DIALOG(Click(&dialog, LineupDialog::kScoreSheetId),
+                  AnswerModal<ScoreSheetDialog>([&](ScoreSheetDialog* sheet) {
+                      opened.push_back(FromWx(sheet->GetTitle()));
+                      EXPECT_EQ(&dialog, sheet->GetParent());
+                      const long style = sheet->GetWindowStyleFlag();
+                      EXPECT_TRUE(style & wxRESIZE_BORDER);
+                      EXPECT_TRUE(style & wxMINIMIZE_BOX);
+                      EXPECT_TRUE(style & wxCAPTION);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(std::vector<std::string>{"RallyHall Score Sheets"}, opened);
 }
 
 TEST_F(LineupDialogTest, Screenshot) {

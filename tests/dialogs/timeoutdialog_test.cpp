@@ -10,6 +10,7 @@
 
 #include "controller/nazarenecontroller.h"
 #include "dialogs/roomtestsupport.h"
+#include "dialogs/scoresheetdialog.h"
 #include "dialogs/substitutiondialog.h"
 #include "model/roomview.h"
 #include "testlib/scopeddatabase.h"
@@ -197,6 +198,22 @@ TEST_F(TimeOutDialogTest, TimerStepsTheRoomClockThroughItsLengths) {
         EXPECT_EQ(Strings{"SetTimer " + std::to_string(c.next) + " 0"}, view_.calls)
             << "from " << c.countdown;
     }
+}
+
+TEST_F(TimeOutDialogTest, ScoreSheetOpensFromTheOptions) {
+    TimeOutDialog dialog(parent_, wxID_ANY, kTitle);
+    wxWindow* sheetParent = nullptr;
+    long style = 0;
+    ModalRecorder dialogs([&](wxDialog* opened) {
+        if (dynamic_cast<ScoreSheetDialog*>(opened) != nullptr) {
+            sheetParent = opened->GetParent();
+            style = opened->GetWindowStyleFlag();
+        }
+    });
+    ClickButtonById(&dialog, TimeOutDialog::kScoreSheetId);  // key c
+    EXPECT_EQ(Strings{"dialog RallyHall Score Sheets"}, dialogs.seen);
+    EXPECT_EQ(&dialog, sheetParent);
+    EXPECT_TRUE(style & wxRESIZE_BORDER);
 }
 
 }  // namespace

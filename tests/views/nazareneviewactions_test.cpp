@@ -23,6 +23,7 @@
 #include "dialogs/jumpdialog.h"
 #include "dialogs/lineupdialog.h"
 #include "dialogs/roomtestsupport.h"
+#include "dialogs/scoresheetdialog.h"
 #include "dialogs/setupdialog.h"
 #include "dialogs/substitutiondialog.h"
 #include "dialogs/timeoutdialog.h"
@@ -349,6 +350,14 @@ TEST_F(RoomActionsTest, MatchButtonsOpenTheirDialogs) {
     Run(100 * 3 * HelpMsgDialog::kPollEvery);
     EXPECT_TRUE(chat->GetChatClient().WaitUntilIdle(30000));
     EXPECT_EQ(2u, server.Requests().size()) << "no polling once the dialog is closed";
+    // Score Sheet: the score-sheet window over the room window, resizable.
+    wxTEST_DIALOG(Click(NazareneView::kScoreSheetId),
+                  AnswerModal<ScoreSheetDialog>([&](ScoreSheetDialog* dialog) {
+                      titles.push_back(std::string(dialog->GetTitle().utf8_str()));
+                      EXPECT_EQ(view_.get(), dialog->GetParent());
+                      EXPECT_TRUE(dialog->GetWindowStyleFlag() & wxRESIZE_BORDER);
+                      return wxID_OK;
+                  }));
     // Setup/Exit answered Yes opens the setup dialog.
     wxTEST_DIALOG(Click(NazareneView::kSetupExitId),
                   AnswerModal<SetupDialog>([&](SetupDialog* dialog) {
@@ -357,7 +366,7 @@ TEST_F(RoomActionsTest, MatchButtonsOpenTheirDialogs) {
                   }));
     EXPECT_EQ((std::vector<std::string>{"RallyHall Timeout", "RallyHall Substitution",
                                         "RallyHall Send Message", "RallyHall Send Message",
-                                        "RallyHall Properties"}),
+                                        "RallyHall Score Sheets", "RallyHall Properties"}),
               titles);
 }
 
