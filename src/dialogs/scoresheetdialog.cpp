@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/cmndata.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
@@ -14,6 +13,7 @@
 #include "dialogs/scorebackupfixdialog.h"
 #include "dialogs/scoresheetcanvas.h"
 #include "dialogs/signdialog.h"
+#include "utils/printrun.h"
 #include "views/genericview.h"
 #include "views/scoresheetprintout.h"
 #include "weblib/logger.h"
@@ -99,36 +99,18 @@ void ScoreSheetDialog::OnExportImport(wxCommandEvent& event) {
 }
 
 void ScoreSheetDialog::OnPrint(wxCommandEvent& event) {
-    wxPrintData& printData = CurrentPrintData();
-    printData.SetOrientation(wxLANDSCAPE);
-    printData.SetPaperId(wxPAPER_LETTER);
     {
-        wxPrintDialogData dialogData(printData);
-        // The dialog offers the whole (one-page) sheet; without it a dialog that shows a page
-        // range would start from the empty range 0 to 0 and print nothing.
-        dialogData.SetAllPages(true);
-        dialogData.SetNoCopies(printData.GetNoCopies());
-        wxPrinter printer(&dialogData);
         ScoreSheetPrintOut printOut("ScoreSheet");
-        bool printed = false;
-        {
-            // A failure is told by the window's own message below; the toolkit's log box would
-            // tell it a second time.
-            wxLogNull quiet;
-            printed = printer.Print(this, &printOut, true);
-        }
-        if (printed) {
-            wxPrintDialogData& chosen = printer.GetPrintDialogData();
-            printData = chosen.GetPrintData();
-            printData.SetNoCopies(chosen.GetNoCopies());
-        } else if (wxPrinter::GetLastError() == wxPRINTER_ERROR) {
-            LogError("Score sheet printing failed");
-            wxMessageBox(
-                "There was a problem printing.\nPerhaps your current printer is not set "
-                "correctly?",
-                "Printing", wxOK);
-        } else {
-            wxMessageBox("You canceled printing", "Printing", wxOK);
+        switch (PrintOnLetterLandscape(this, printOut, CurrentPrintData())) {
+            case PrintOutcome::Printed:
+                break;
+            case PrintOutcome::Failed:
+                LogError("Score sheet printing failed");
+                wxMessageBox(kPrintProblemMessage, "Printing", wxOK);
+                break;
+            case PrintOutcome::Cancelled:
+                wxMessageBox(kPrintCancelledMessage, "Printing", wxOK);
+                break;
         }
     }
     canvas->Refresh();

@@ -2,29 +2,23 @@
 
 #include <wx/msgdlg.h>
 #include <wx/print.h>
-#include <wx/printdlg.h>
 
+#include "utils/printrun.h"
 #include "utils/prompter.h"
 #include "views/tournamentview.h"
 #include "views/tournamentviewprintout.h"
 
 void TournamentView::OnPrint(wxCommandEvent& event) {
-    printData_.SetOrientation(wxLANDSCAPE);
-    printData_.SetPaperId(wxPAPER_LETTER);
-    wxPrintDialogData dialogData(printData_);
-    wxPrinter printer(&dialogData);
     TournamentViewPrintOut printout("Printout");
-    if (printer.Print(this, &printout, true)) {
-        printData_ = printer.GetPrintDialogData().GetPrintData();
-        return;
-    }
-    if (wxPrinter::GetLastError() == wxPRINTER_ERROR) {
-        CurrentPrompter().ShowMessage(
-            nullptr,
-            "There was a problem printing.\nPerhaps your current printer is not set correctly?",
-            "Printing", wxOK);
-    } else {
-        CurrentPrompter().ShowMessage(nullptr, "You canceled printing", "Printing", wxOK);
+    switch (PrintOnLetterLandscape(this, printout, printData_)) {
+        case PrintOutcome::Printed:
+            return;
+        case PrintOutcome::Failed:
+            CurrentPrompter().ShowMessage(nullptr, kPrintProblemMessage, "Printing", wxOK);
+            return;
+        case PrintOutcome::Cancelled:
+            CurrentPrompter().ShowMessage(nullptr, kPrintCancelledMessage, "Printing", wxOK);
+            return;
     }
 }
 
