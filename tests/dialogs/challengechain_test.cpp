@@ -26,17 +26,7 @@ class ChallengeChainTest : public testing::Test {
   protected:
     void SetUp() override {
         gController = &controller_;
-        const char* teams[] = {"Eagles", "Lions", "Bears"};
-        const char* names[3][5] = {{"Ann", "Bo", "Cy", "Di", "Ed"},
-                                   {"Fay", "Gus", "Hal", "Ivy", "Jo"},
-                                   {"Kit", "Lu", "Mo", "Ned", "Oz"}};
-        model_.SetCurrentQuestion(1);
-        for (int t = 0; t < 3; ++t) {
-            model_.AddNamedEvent(teams[t], t, t, kEventTeamName);
-            for (int s = 0; s < 5; ++s) model_.AddNamedEvent(names[t][s], t, s, kEventQuizzerName);
-            model_.AddNamedEvent(names[t][0], t, 0, kEventSetCaptain);
-            model_.AddNamedEvent(names[t][1], t, 1, kEventSetCoCaptain);
-        }
+        roomtest::LineUpThreeTeams(model_);
         controller_.RescoreAndShow(0);
         first_ = model_.GetEventCount();
         controller_.JudgeTossUp(0, 0, false, true);

@@ -77,6 +77,22 @@ inline void NameTeam(GenericModel& model, int team, const std::string& name,
         model.AddNamedEvent(quizzer, team, seat++, kEventQuizzerName);
 }
 
+// Eagles, Lions and Bears of five at question 1, recorded as a line-up is: "TN", "QN", captain
+// seat 0, co-captain seat 1. The Bears' fifth seat holds lastBear ("" leaves it empty).
+inline void LineUpThreeTeams(GenericModel& model, const char* lastBear = "Oz") {
+    const char* teams[] = {"Eagles", "Lions", "Bears"};
+    const char* names[3][5] = {{"Ann", "Bo", "Cy", "Di", "Ed"},
+                               {"Fay", "Gus", "Hal", "Ivy", "Jo"},
+                               {"Kit", "Lu", "Mo", "Ned", lastBear}};
+    model.SetCurrentQuestion(1);
+    for (int t = 0; t < 3; ++t) {
+        model.AddNamedEvent(teams[t], t, t, kEventTeamName);
+        for (int s = 0; s < 5; ++s) model.AddNamedEvent(names[t][s], t, s, kEventQuizzerName);
+        model.AddNamedEvent(names[t][0], t, 0, kEventSetCaptain);
+        model.AddNamedEvent(names[t][1], t, 1, kEventSetCoCaptain);
+    }
+}
+
 // The events from slot `first` on as "<code> <team> <seat>".
 inline std::vector<std::string> SeatEventsFrom(int first) {
     std::vector<std::string> found;

@@ -100,17 +100,7 @@ class RoomWindowTest : public testing::Test {
 
     // Three teams of five, recorded as a line-up is: "TN", "QN", captain seat 0, co-captain 1.
     static void LineUp() {
-        const char* teams[] = {"Eagles", "Lions", "Bears"};
-        const char* names[3][5] = {{"Ann", "Bo", "Cy", "Di", "Ed"},
-                                   {"Fay", "Gus", "Hal", "Ivy", "Jo"},
-                                   {"Kit", "Lu", "Mo", "Ned", "Oz"}};
-        gModel->SetCurrentQuestion(1);
-        for (int t = 0; t < 3; ++t) {
-            gModel->AddNamedEvent(teams[t], t, t, kEventTeamName);
-            for (int s = 0; s < 5; ++s) gModel->AddNamedEvent(names[t][s], t, s, kEventQuizzerName);
-            gModel->AddNamedEvent(names[t][0], t, 0, kEventSetCaptain);
-            gModel->AddNamedEvent(names[t][1], t, 1, kEventSetCoCaptain);
-        }
+        roomtest::LineUpThreeTeams(*gModel);
         gController->RescoreAndShow(0);
         gController->UpdateSeatEnables();
     }
@@ -135,6 +125,15 @@ class RoomWindowTest : public testing::Test {
         Click(View::kNextJumpId);
         Advance(0);
         Run(5400);
+    }
+    // The opening of the scripted matches. Question 1: Ann of the Eagles, correct. Question 2:
+    // Gus of the Lions errs; the bonus goes to seat 1 of the others: Bo right, Lu wrong.
+    void FirstTwoQuestions() {
+        Click(View::kNextJumpId);
+        wxTEST_DIALOG(Press(0, 0), Rules({JumpDialog::kGoodId}));
+        Click(View::kNextJumpId);
+        wxTEST_DIALOG(Press(1, 1), Rules({JumpDialog::kBadId}),
+                      Rules({JumpDialog::kGoodId, JumpDialog::kBadId}));
     }
     // A foul recorded in the challenge dialog for the team's first quizzer.
     void Foul(int team) {

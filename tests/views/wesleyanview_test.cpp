@@ -258,14 +258,8 @@ TEST_F(WesleyanRoomTest, AScriptedMatch) {
     SpendFirstAdjudication();
     JumpDialog::SetRowCursor(0);
 
-    // Question 1: Ann of the Eagles, correct.
-    Click(NazareneView::kNextJumpId);
-    wxTEST_DIALOG(Press(0, 0), Rules({JumpDialog::kGoodId}));
-    // Question 2: Gus of the Lions errs; the bonus goes to seat 1 of the others: Bo right, Lu
-    // wrong.
-    Click(NazareneView::kNextJumpId);
-    wxTEST_DIALOG(Press(1, 1), Rules({JumpDialog::kBadId}),
-                  Rules({JumpDialog::kGoodId, JumpDialog::kBadId}));
+    // Questions 1 and 2.
+    FirstTwoQuestions();
     ASSERT_EQ(3, gModel->GetCurrentQuestion());
     // Question 3: nobody jumps.
     NobodyJumps();
