@@ -165,17 +165,35 @@ std::string Logger::PreviousPath() const {
     return previousPath_;
 }
 
+namespace {
+
+// The zone's standard offset in hours west of UTC, read once: re-reading the zone for every
+// entry costs a look at the zone file each time.
+std::atomic<int> gZoneHoursWest{0};
+std::once_flag gZoneRead;
+
+int ZoneHoursWest() {
+    std::call_once(gZoneRead, [] { Logger::ReadTimeZone(); });
+    return gZoneHoursWest.load();
+}
+
+}  // namespace
+
+void Logger::ReadTimeZone() {
+    tzset();
+    gZoneHoursWest = static_cast<int>(timezone / 3600);
+}
+
 std::string Logger::TimeStamp() {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    tzset();
+    const int zoneHours = ZoneHoursWest();
     struct tm local;
     localtime_r(&now.tv_sec, &local);
     char text[64];
     std::snprintf(text, sizeof text, "[%4.4d-%2.2d-%2.2d:%2.2d:%2.2d:%2.2d.%3.3d -%2.2d00] ",
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000),
-                  static_cast<int>(timezone / 3600));
+                  local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000), zoneHours);
     return text;
 }
 
@@ -188,8 +206,7 @@ const char* LogBaseName(const char* path) {
     return base;
 }
 
-void LogMessage(const char* level, const char* file, int line, const char* format,
-                va_list args) {
+void LogMessage(const char* level, const char* file, int line, const char* format, va_list args) {
     va_list forFile;
     va_copy(forFile, args);
     const char* base = LogBaseName(file);
@@ -216,12 +233,12 @@ void(LogMessageAt)(const char* level, const char* file, int line, const char* fo
     va_end(args);
 }
 
-#define RH_DEFINE_LOG_CALL(function, word)                                 \
+#define RH_DEFINE_LOG_CALL(function, word)                                \
     void(function)(const char* file, int line, const char* format, ...) { \
-        va_list args;                                                      \
-        va_start(args, format);                                            \
-        LogMessage(word, file, line, format, args);                        \
-        va_end(args);                                                      \
+        va_list args;                                                     \
+        va_start(args, format);                                           \
+        LogMessage(word, file, line, format, args);                       \
+        va_end(args);                                                     \
     }
 
 RH_DEFINE_LOG_CALL(LogInfo, "INFO")

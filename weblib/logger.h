@@ -18,7 +18,7 @@
 #include <string>
 
 class Logger {
-public:
+  public:
     // Opens "<folder>/<name>.1" for appending (created 0600 when missing) and rotates it.
     // An open failure is reported on standard output; with exitOnFailure the process ends
     // with exit code -1, otherwise entries go to standard output.
@@ -39,14 +39,17 @@ public:
     void Reopen(const char* folder, const char* name);
     void SetMaxSize(int bytes);
     // "[yyyy-mm-dd:hh:mm:ss.mmm -zz00] " in local time; zz is the standard-time offset in
-    // hours west of UTC.
+    // hours west of UTC, as read at the first stamp (or the last ReadTimeZone).
     static std::string TimeStamp();
+    // Reads the time zone (TZ, else the system's) again for the stamps; the zone is otherwise
+    // read once per process. Any thread.
+    static void ReadTimeZone();
 
     // Paths of the two generations ("" when opening failed).
     std::string CurrentPath() const;
     std::string PreviousPath() const;
 
-private:
+  private:
     void OpenPaths(const std::string& folder, const char* name);
     bool OpenCurrent();
     void DropPaths();
@@ -65,8 +68,8 @@ constexpr int kLogEntryLimit = 4096;
 
 // The common core: writes the entry through gLogger (or standard output when the logger does
 // not exist) and echoes the message to standard output. file is reduced to its base name.
-void LogMessage(const char* level, const char* file, int line, const char* format,
-                va_list args) __attribute__((format(printf, 4, 0)));
+void LogMessage(const char* level, const char* file, int line, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
 
 void LogInfo(const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

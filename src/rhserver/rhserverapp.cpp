@@ -54,8 +54,7 @@ wxIMPLEMENT_WX_THEME_SUPPORT wxIMPLEMENT_APP_NO_MAIN(RHServerApp);
 // standard input, then ends; it needs no display and starts nothing else.
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], kAddCoordinatorSwitch) == 0) {
-        return AddCoordinatorFromStream(argv[2], std::cin, std::cout,
-                                        CoordinatorCredentialsPath());
+        return AddCoordinatorFromStream(argv[2], std::cin, std::cout, CoordinatorCredentialsPath());
     }
     return wxEntry(argc, argv);
 }
@@ -141,6 +140,8 @@ bool RHServerApp::OnInit() {
     // 13.
     SetDatabasePath(GetDataFolder() + kDatabaseFile);
     CheckDatabaseAtStartup();
+    // The checked file is kept open from here on, in write-ahead-log mode.
+    KeepDatabaseConnection(true);
     new TournamentModel();
     // 14.
     new TournamentController();

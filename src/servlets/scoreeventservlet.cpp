@@ -9,6 +9,7 @@
 #include "model/scoreeventrequest.h"
 #include "model/tournamentofficeview.h"
 #include "servlets/roomcheckin.h"
+#include "support/appendfile.h"
 #include "support/database.h"
 #include "support/gametables.h"
 #include "support/quiztimestamp.h"
@@ -74,6 +75,13 @@ std::string ComputeCheckValue(const EventRequest& in) {
          in.parm1, in.parm2});
 }
 
+// Opened at the first event and kept open: the data folder does not move while the program
+// runs.
+AppendFile& EventLog() {
+    static AppendFile* log = new AppendFile(GetDataFolder() + kEventLogName);
+    return *log;
+}
+
 void AppendEventLog(const EventRequest& in) {
     QuizLineFields line;
     line.key4server = in.room.key;
@@ -90,7 +98,7 @@ void AppendEventLog(const EventRequest& in) {
     line.parm1 = in.parm1;
     line.parm2 = in.parm2;
     line.timeText = QuizTimestampText(ServerNow());
-    AppendToFile(GetDataFolder() + kEventLogName, QuizExportLine(line));
+    EventLog().Append(QuizExportLine(line));
 }
 
 // Throws away what the open bracket's transaction wrote and starts a fresh one, which the

@@ -1,6 +1,7 @@
 #include "support/database.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/defs.h>
 #include <wx/toplevel.h>  // wxSTAY_ON_TOP
 
@@ -36,6 +37,10 @@ std::atomic<int> gLockTimeoutMs{kDatabaseLockTimeoutMs};
 std::atomic<int> gBusyTimeoutMs{kDatabaseBusyTimeoutMs};
 // The path is set on the main thread while other threads' brackets read it.
 std::mutex gPathMutex;
+// Whether the outermost CloseDB leaves gDatabase open for the next bracket.
+std::atomic<bool> gKeepConnection{false};
+// The file gDatabase is open on; used only by the lock holder.
+std::string gOpenPath;
 
 void MakeFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -43,7 +48,89 @@ void MakeFolder(const std::string& path) {
     }
 }
 
+// A kept connection logs its journal and sync settings once, when it opens. A file system
+// without shared memory refuses the write-ahead log; the connection then keeps the rollback
+// journal, which is slower but as safe.
+void SetUpKeptConnection(sqlite3* db) {
+    SqlStatement wal(db, "pragma journal_mode=WAL", "Unable to switch db to WAL");
+    std::string mode = wal.Next() ? wal.GetText("journal_mode") : std::string();
+    if (mode != "wal") LogWarning("Database journal stays %s", mode.c_str());
+    SqlStatement(db, "pragma synchronous=FULL", "Unable to set db sync").Run();
+}
+
+// Folds the write-ahead log into the file and closes the connection; the lock holder, with
+// no bracket open. False when the checkpoint or the close failed (logged).
+bool CloseOpenConnection() {
+    if (gDatabase == nullptr) return true;
+    bool result = true;
+    {
+        SqlStatement checkpoint(gDatabase, "pragma wal_checkpoint(TRUNCATE)",
+                                "Unable to checkpoint db");
+        if (checkpoint.Next() && checkpoint.GetInt("busy") != 0) {
+            LogWarning("Database checkpoint of %s left pages behind", gOpenPath.c_str());
+            result = false;
+        }
+        if (checkpoint.Failed()) result = false;
+    }
+    if (!SqlConnection::CloseHandle(gDatabase)) result = false;
+    gDatabase = nullptr;
+    gOpenPath.clear();
+    LogInfo("DB closed");
+    return result;
+}
+
+// Takes the lock for work between brackets; false (logged like OpenDB) when it cannot be had
+// or the calling thread is inside a bracket of its own (the lock is then not held).
+bool LockBetweenBrackets(const char* file, int line) {
+    InitDatabaseLock();
+    if (gDatabaseMutex == nullptr ||
+        !gDatabaseMutex->try_lock_for(std::chrono::milliseconds(gLockTimeoutMs.load()))) {
+        LogCritical("Locking Mutex failed rtc=%d %s %d", gDatabaseMutex ? kWaitTimeout : -1, file,
+                    line);
+        return false;
+    }
+    if (gDatabaseOpenCount > 0) {
+        LogError("Database file work inside a bracket %s %d", file, line);
+        gDatabaseMutex->unlock();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void KeepDatabaseConnection(bool keep) {
+    gKeepConnection = keep;
+    if (keep || !LockBetweenBrackets(__FILE__, __LINE__)) return;
+    CloseOpenConnection();
+    gDatabaseMutex->unlock();
+}
+
+bool IsDatabaseConnectionKept() { return gKeepConnection.load(); }
+
+bool CheckpointDatabaseFile(const std::string& path) {
+    if (!LockBetweenBrackets(__FILE__, __LINE__)) return false;
+    bool result = true;
+    if (gDatabase != nullptr && gOpenPath == path) {
+        result = CloseOpenConnection();
+    } else if (::access((path + "-wal").c_str(), F_OK) == 0) {
+        // A log left by a connection that ended without closing (a killed process).
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, GetDatabaseBusyTimeoutMs());
+            SqlStatement checkpoint(db, "pragma wal_checkpoint(TRUNCATE)",
+                                    "Unable to checkpoint db");
+            result = checkpoint.Next() && checkpoint.GetInt("busy") == 0;
+        } else {
+            LogError("Unable to open db %d", rc);
+            result = false;
+        }
+        if (db != nullptr && !SqlConnection::CloseHandle(db)) result = false;
+    }
+    gDatabaseMutex->unlock();
+    return result;
+}
 
 void InitDatabaseLock() {
     std::call_once(gLockOnce, [] {
@@ -58,8 +145,18 @@ void SetDatabaseBusyTimeoutMs(int timeoutMs) { gBusyTimeoutMs = timeoutMs; }
 int GetDatabaseBusyTimeoutMs() { return gBusyTimeoutMs; }
 
 void SetDatabasePath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(gPathMutex);
-    gDatabasePath = path;
+    {
+        std::lock_guard<std::mutex> lock(gPathMutex);
+        gDatabasePath = path;
+    }
+    // A kept connection on the previous file lets go of it at once when nobody uses it, so
+    // that the office may copy or move that file; a busy one is switched by the next bracket.
+    InitDatabaseLock();
+    if (gDatabaseMutex == nullptr || !gDatabaseMutex->try_lock()) return;
+    if (gDatabaseOpenCount == 0 && gDatabase != nullptr && gOpenPath != GetDatabasePath()) {
+        CloseOpenConnection();
+    }
+    gDatabaseMutex->unlock();
 }
 
 std::string GetDataFolder() {
@@ -87,18 +184,24 @@ bool OpenDB(const char* file, int line) {
     gLockOwner = std::this_thread::get_id();
     if (++gDatabaseOpenCount > 1) return true;
 
-    int rc = SQLITE_OK;
-    std::string message;
-    gDatabase = SqlConnection::OpenHandle(GetDatabasePath(), &rc, &message);
+    const std::string path = GetDatabasePath();
+    if (gDatabase != nullptr && gOpenPath != path) CloseOpenConnection();
     if (gDatabase == nullptr) {
-        LogError("Sqlite3 error: %d %s", rc, message.c_str());
-        gDatabaseOpenCount = 0;
-        gLockOwner = std::thread::id();
-        gDatabaseMutex->unlock();
-        return false;
+        int rc = SQLITE_OK;
+        std::string message;
+        gDatabase = SqlConnection::OpenHandle(path, &rc, &message);
+        if (gDatabase == nullptr) {
+            LogError("Sqlite3 error: %d %s", rc, message.c_str());
+            gDatabaseOpenCount = 0;
+            gLockOwner = std::thread::id();
+            gDatabaseMutex->unlock();
+            return false;
+        }
+        gOpenPath = path;
+        if (gKeepConnection.load()) SetUpKeptConnection(gDatabase);
+        LogInfo("Opened DB");
     }
     SqlStatement("begin", "Unable to read db").Run();
-    LogInfo("Opened DB");
     return true;
 }
 
@@ -131,9 +234,17 @@ bool CloseDB(const char* file, int line) {
             break;
         }
         if (!committed) result = false;
-        if (!SqlConnection::CloseHandle(gDatabase)) result = false;
-        gDatabase = nullptr;
-        LogInfo("DB closed");
+        if (gKeepConnection.load()) {
+            // The next bracket's "begin" needs the connection out of this transaction.
+            if (!committed && !sqlite3_get_autocommit(gDatabase)) {
+                SqlStatement("rollback", "Unable to roll back").Run();
+            }
+        } else {
+            if (!SqlConnection::CloseHandle(gDatabase)) result = false;
+            gDatabase = nullptr;
+            gOpenPath.clear();
+            LogInfo("DB closed");
+        }
         gLockOwner = std::thread::id();
     }
     gDatabaseMutex->unlock();

@@ -6,8 +6,16 @@
 // (re-entrant per thread, waited for at most 90000 ms) and, when it is the thread's outermost
 // bracket, opens gDatabase on GetDatabasePath() and begins one transaction; the matching
 // CloseDB of the outermost bracket commits it, closes the connection and frees the lock.
-// Nothing is ever rolled back. Code normally writes a DbBracket instead of calling the pair
-// itself, so that the bracket is closed on every path:
+// Nothing is ever rolled back, except a transaction whose commit failed on a kept connection
+// (it is rolled back so that the next bracket starts clean; its writes were reported lost).
+//
+// Once KeepDatabaseConnection(true) has been called (start-up does so after the start-up
+// check), the outermost CloseDB commits but leaves gDatabase open for the next bracket: the
+// process then keeps one connection in write-ahead-log mode with synchronous=FULL, and the
+// schema is read once instead of at every bracket. The kept connection follows the path: a
+// bracket on another file closes it (after a checkpoint) and opens the new one. Code that
+// copies or moves a database file whole calls CheckpointDatabaseFile first. Code normally writes a
+// DbBracket instead of calling the pair itself, so that the bracket is closed on every path:
 //
 //     DbBracket db(__FILE__, __LINE__);
 //     if (!db.IsOpen()) return neutral;          // the lock or the file could not be had
@@ -28,7 +36,8 @@
 
 // The file of the next outermost bracket; empty until SetDatabasePath.
 extern std::string gDatabasePath;
-// The shared connection; open exactly while gDatabaseOpenCount is 1 or more.
+// The shared connection; open while gDatabaseOpenCount is 1 or more, and between brackets too
+// while the connection is kept.
 extern sqlite3* gDatabase;
 // Number of brackets the lock holder has open; 0 whenever no thread holds the lock.
 extern std::atomic<int32_t> gDatabaseOpenCount;
@@ -44,9 +53,22 @@ constexpr int kCommitAttempts = 3;
 // calls it too, so the lock exists whichever runs first.
 void InitDatabaseLock();
 
-// The file the next outermost OpenDB opens. Does not touch an open connection.
-// Main thread, while no bracket is open.
+// The file the next outermost OpenDB opens. Does not touch a bracket's connection; a kept
+// connection on another file is checkpointed and closed now when no bracket is open (else
+// by the next outermost OpenDB). Main thread.
 void SetDatabasePath(const std::string& path);
+
+// Switches the kept connection on or off (off by default). Switching it off closes a kept
+// connection that no bracket uses. Main thread, at start-up after the start-up check.
+void KeepDatabaseConnection(bool keep);
+bool IsDatabaseConnectionKept();
+
+// Makes the file at path whole for a copy or a move: when the kept connection is open on it,
+// that connection is checkpointed and closed (the next bracket opens it again); otherwise a
+// connection of its own folds a write-ahead log left beside the file into it. Takes the
+// database lock like OpenDB (false, logged, when it cannot be had or the checkpoint fails).
+// Must not be called inside a bracket of the calling thread. Any thread.
+bool CheckpointDatabaseFile(const std::string& path);
 
 // gDatabasePath when set, else "<data folder>/RallyHall2.sdb" (computed on every call,
 // creating the data folder and its "rcds" folder).

@@ -262,6 +262,10 @@ bool CreateQuizIndex(const std::string& path) {
 }
 
 bool ResetDatabaseToBlank(const std::string& path) {
+    // The file moves aside whole only with its write-ahead log folded in; a log that could
+    // not be folded in moves along with it, so that the backup still opens with it and the
+    // blank copy never meets a stranger's log.
+    CheckpointDatabaseFile(path);
     // From the top down, so that every generation moves up by one; a run of generations
     // that ends at the oldest one stays where it is.
     for (int n = kOldestBackup; n >= 1; --n) {
@@ -277,6 +281,10 @@ bool ResetDatabaseToBlank(const std::string& path) {
         LogError("Database not replaced: unable to move %s to %s (errno %d)", path.c_str(),
                  Generation(path, 0).c_str(), error);
         return false;
+    }
+    if (error == 0 && access((path + "-wal").c_str(), F_OK) == 0) {
+        std::rename((path + "-wal").c_str(), (Generation(path, 0) + "-wal").c_str());
+        unlink((path + "-shm").c_str());
     }
     return CopyFileContents(kBlankDatabasePath, path, 0) == 0;
 }

@@ -52,9 +52,10 @@ void CreateTeamIndTable(const std::string& path);
 // event cannot be stored twice. False when it could not (duplicate rows are logged).
 bool CreateQuizIndex(const std::string& path);
 
-// Moves the backups of path up by one generation, path itself to "<path>.0", and copies the
-// blank database to path. When no generation is free, or path exists but cannot be moved
-// aside, nothing is changed: logged as ERROR, false. True when the blank copy is in place.
+// Moves the backups of path up by one generation, path itself to "<path>.0" (checkpointed
+// first, see CheckpointDatabaseFile), and copies the blank database to path. When no generation is
+// free, or path exists but cannot be moved aside, nothing is changed: logged as ERROR, false. True
+// when the blank copy is in place.
 bool ResetDatabaseToBlank(const std::string& path);
 
 // ResetDatabaseToBlank, then the old SQLite 2 file ("<path>.0") is dumped by the "sqlite"

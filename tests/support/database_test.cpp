@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/databasecheck.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "testlib/testenvironment.h"
@@ -38,6 +39,7 @@ class DatabaseTest : public ::testing::Test {
         ASSERT_TRUE(SqlStatement(db, "create table t (name text, n integer)").Run());
     }
     void TearDown() override {
+        KeepDatabaseConnection(false);
         SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
         SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
         SetDatabasePath("");
@@ -269,6 +271,152 @@ TEST_F(DatabaseTest, DataFolderEndsInSlashAndHasItsRecordingsFolder) {
     EXPECT_EQ(path_, GetDatabasePath());
     SetDatabasePath("");
     EXPECT_EQ(folder + "RallyHall2.sdb", GetDatabasePath());
+}
+
+// The journal mode another connection finds in the file.
+std::string JournalMode(const std::string& path) {
+    SqlConnection db(path);
+    SqlStatement st(db, "pragma journal_mode");
+    return st.Next() ? st.GetText("journal_mode") : "";
+}
+
+TEST_F(DatabaseTest, KeptConnectionOpensOnceInWriteAheadLogMode) {
+    KeepDatabaseConnection(true);
+    size_t mark = testenv::LogMark();
+    for (const char* name : {"first", "second", "third"}) {
+        DbBracket db(__FILE__, __LINE__);
+        ASSERT_TRUE(db.IsOpen());
+        Insert(name);
+        EXPECT_TRUE(db.Close());
+        // Each bracket's rows are committed when it closes.
+        EXPECT_EQ(name == std::string("first")    ? 1
+                  : name == std::string("second") ? 2
+                                                  : 3,
+                  RowsSeenElsewhere());
+    }
+    EXPECT_NE(nullptr, gDatabase);
+    EXPECT_EQ(0, gDatabaseOpenCount.load());
+    EXPECT_EQ(1u, Count(testenv::LogSince(mark), "\nOpened DB"));
+    EXPECT_EQ("wal", JournalMode(path_));
+    {
+        DbBracket db(__FILE__, __LINE__);
+        SqlStatement sync("pragma synchronous");
+        ASSERT_TRUE(sync.Next());
+        EXPECT_EQ(2, sync.GetInt("synchronous"));  // FULL
+    }
+    // Other threads still wait for the lock, not for the connection.
+    EXPECT_TRUE(OtherThreadOpens(100));
+    KeepDatabaseConnection(false);
+    EXPECT_EQ(nullptr, gDatabase);
+}
+
+TEST_F(DatabaseTest, KeptConnectionFollowsTheDatabasePath) {
+    KeepDatabaseConnection(true);
+    {
+        DbBracket db(__FILE__, __LINE__);
+        Insert("in the first file");
+    }
+    const std::string other = testenv::Root() + "/KeptConnectionFollows-other.sdb";
+    {
+        SqlConnection db(other);
+        ASSERT_TRUE(SqlStatement(db, "create table t (name text, n integer)").Run());
+    }
+    SetDatabasePath(other);
+    // The first file is let go of at once, its log folded in.
+    EXPECT_EQ(nullptr, gDatabase);
+    EXPECT_FALSE(testenv::FileExists(path_ + "-wal"));
+    {
+        DbBracket db(__FILE__, __LINE__);
+        Insert("in the other file");
+    }
+    SqlConnection check(other);
+    SqlStatement rows(check, "select name from t");
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ("in the other file", rows.GetText("name"));
+    SetDatabasePath(path_);
+    EXPECT_EQ(1, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, RefusedWriteOnAKeptConnectionLeavesTheNextBracketClean) {
+    KeepDatabaseConnection(true);
+    {
+        DbBracket db(__FILE__, __LINE__);  // the file in write-ahead-log mode
+    }
+    SetDatabaseBusyTimeoutMs(20);
+    // Another connection holds the write lock past the busy wait.
+    SqlConnection writer(path_);
+    ASSERT_TRUE(SqlStatement(writer, "begin immediate").Run());
+    {
+        DbBracket db(__FILE__, __LINE__);
+        ASSERT_TRUE(db.IsOpen());
+        SqlStatement refused("insert into t (name, n) values ('lost', 1)", nullptr);
+        EXPECT_FALSE(refused.Run());
+        EXPECT_EQ(SQLITE_BUSY, refused.ErrorCode() & 0xff);
+    }
+    ASSERT_TRUE(SqlStatement(writer, "commit").Run());
+    SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
+    EXPECT_EQ(0, RowsSeenElsewhere());
+    {
+        DbBracket db(__FILE__, __LINE__);
+        Insert("kept");
+        EXPECT_TRUE(db.Close());
+    }
+    EXPECT_EQ(1, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, CopyAfterACheckpointHoldsEveryCommittedRow) {
+    KeepDatabaseConnection(true);
+    {
+        DbBracket db(__FILE__, __LINE__);
+        for (int i = 0; i < 50; ++i) Insert("row " + std::to_string(i));
+    }
+    ASSERT_TRUE(testenv::FileExists(path_ + "-wal"));
+    ASSERT_TRUE(CheckpointDatabaseFile(path_));
+    const std::string copy = path_ + ".copy";
+    ASSERT_TRUE(testenv::WriteFile(copy, testenv::ReadFile(path_)));
+    SqlConnection db(copy);
+    SqlStatement st(db, "select count(*) as n from t");
+    ASSERT_TRUE(st.Next());
+    EXPECT_EQ(50, st.GetInt("n"));
+    // The next bracket opens the file again.
+    {
+        DbBracket again(__FILE__, __LINE__);
+        Insert("after the copy");
+    }
+    EXPECT_EQ(51, RowsSeenElsewhere());
+}
+
+TEST_F(DatabaseTest, CheckpointInsideABracketIsRefused) {
+    DbBracket db(__FILE__, __LINE__);
+    size_t mark = testenv::LogMark();
+    EXPECT_FALSE(CheckpointDatabaseFile(path_));
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(mark).find("\nDatabase file work inside a bracket"));
+    EXPECT_EQ(1, gDatabaseOpenCount.load());
+}
+
+TEST_F(DatabaseTest, ReplacedKeptDatabaseKeepsItsRowsInTheBackup) {
+    KeepDatabaseConnection(true);
+    {
+        DbBracket db(__FILE__, __LINE__);
+        for (int i = 0; i < 20; ++i) Insert("backed up " + std::to_string(i));
+    }
+    ::mkdir("data", 0700);
+    ASSERT_TRUE(testenv::WriteFile(
+        kBlankDatabasePath,
+        testenv::ReadFile(std::string(RH_BINARY_DIR) + "/data/RallyHallBlank3.sdb")));
+    ASSERT_TRUE(ResetDatabaseToBlank(path_));
+    SqlConnection backup(path_ + ".0");
+    SqlStatement st(backup, "select count(*) as n from t");
+    ASSERT_TRUE(st.Next());
+    EXPECT_EQ(20, st.GetInt("n"));
+    // In its place the blank database, with no log of the old file beside it.
+    EXPECT_FALSE(testenv::FileExists(path_ + "-wal"));
+    SqlConnection blank(path_);
+    SqlStatement games(blank, "select count(*) as n from games where tdrri = 1");
+    ASSERT_TRUE(games.Next());
+    EXPECT_EQ(1, games.GetInt("n"));
+    EXPECT_FALSE(SqlStatement(blank, "select * from t", nullptr).Next());
 }
 
 TEST_F(DatabaseTest, FileTimeOfAMissingFileIsMinusOne) {

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
 
     InitDatabaseLock();
     SetDatabasePath(argv[1]);
+    KeepDatabaseConnection(true);
     auto* model = new GenericModel();
     model->SetServerSide(true);
     gModel = model;

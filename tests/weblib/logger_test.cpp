@@ -63,8 +63,8 @@ TEST(Logger, EntriesHaveHeaderAndGoToLogDir) {
     const char* levels[] = {"INFO", "WARNING", "ERROR", "CRITICAL"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(std::regex_match(lines[1 + 2 * i], header)) << lines[1 + 2 * i];
-        EXPECT_NE(std::string::npos, lines[1 + 2 * i].find(std::string("  ") + levels[i] +
-                                                          " logger_test.cpp "));
+        EXPECT_NE(std::string::npos,
+                  lines[1 + 2 * i].find(std::string("  ") + levels[i] + " logger_test.cpp "));
     }
     EXPECT_EQ("hello world 42", lines[2]);
     EXPECT_NE(std::string::npos, lines[9].find("  AUDIT logger_test.cpp "));
@@ -97,16 +97,21 @@ TEST(Logger, TimeStampShowsStandardOffset) {
     std::string saved = old ? old : "";
     for (const ZoneCase& c : cases) {
         setenv("TZ", c.tz, 1);
+        Logger::ReadTimeZone();
         std::string stamp = Logger::TimeStamp();
         ASSERT_GE(stamp.size(), strlen(c.suffix));
         EXPECT_EQ(c.suffix, stamp.substr(stamp.size() - strlen(c.suffix))) << c.tz;
     }
+    // A zone changed behind the logger's back is not looked at again for every entry.
+    setenv("TZ", "America/New_York", 1);
+    const std::string stamp = Logger::TimeStamp();
+    EXPECT_EQ(" --0100] ", stamp.substr(stamp.size() - strlen(" --0100] ")));
     if (old) {
         setenv("TZ", saved.c_str(), 1);
     } else {
         unsetenv("TZ");
     }
-    tzset();
+    Logger::ReadTimeZone();
 }
 
 TEST(Logger, LongMessageIsCutAtTheEntryLimit) {
@@ -130,9 +135,7 @@ TEST(Logger, RotatesOnlyAboveTheMaximum) {
         std::string previous = testenv::LogFolder() + "/rot.0";
         MakeFileOfSize(current, c.size);
         testenv::WriteFile(previous, "old generation");
-        {
-            Logger logger("rot", 0x2000000, false);
-        }
+        { Logger logger("rot", 0x2000000, false); }
         if (c.rotated) {
             EXPECT_EQ(static_cast<off_t>(c.size), SizeOf(previous));
             EXPECT_EQ(0, SizeOf(current));
@@ -196,8 +199,8 @@ TEST(Logger, ConcurrentWritersThroughARotationLoseNothing) {
     logger.SetMaxSize(0x7fffffff);
     for (std::thread& w : writers) w.join();
 
-    std::string text = testenv::ReadFile(logger.PreviousPath()) +
-                       testenv::ReadFile(logger.CurrentPath());
+    std::string text =
+        testenv::ReadFile(logger.PreviousPath()) + testenv::ReadFile(logger.CurrentPath());
     std::regex header(kHeaderPattern);
     std::regex body("entry ([0-9]+) ([0-9]+) end");
     std::set<std::pair<int, int>> seen;
