@@ -70,6 +70,7 @@ bool HttpSession::Start() {
     }
     lastAccessed_ = created_;
     inUse_ = false;
+    holdsLogin_ = false;
     maxInactive_ = kDefaultMaxInactive;
     attributes_.clear();
     return made;
@@ -82,6 +83,7 @@ bool HttpSession::RenewId() {
     if (!made) {
         LogError("Unable to read random bytes for a session id");
         attributes_.clear();
+        holdsLogin_ = false;
         created_ = 0;
         lastAccessed_ = 0;
         return false;
@@ -132,9 +134,17 @@ HttpSession* FindSession(const std::string& id) {
 
 HttpSession* AllocateSession() {
     HttpSession* table = Table();
+    HttpSession* leastRecent = nullptr;
     for (int i = 0; i < kSessionCount; ++i) {
-        if (table[i].isExpired()) return table[i].Start() ? &table[i] : nullptr;
+        HttpSession& entry = table[i];
+        if (entry.isExpired()) return entry.Start() ? &entry : nullptr;
+        if (!entry.holdsLogin() &&
+            (leastRecent == nullptr ||
+             entry.getLastAccessedTime() < leastRecent->getLastAccessedTime())) {
+            leastRecent = &entry;
+        }
     }
+    if (leastRecent != nullptr) return leastRecent->Start() ? leastRecent : nullptr;
     std::string lines;
     for (int i = 0; i < kSessionCount; ++i) lines += table[i].describe();
     LogError("Unable to find a free HttpSession\nSessions:\n%s", lines.c_str());

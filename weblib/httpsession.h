@@ -8,6 +8,10 @@
 // longer find it and its entry may be given to a new session, but it keeps its id, host and
 // attributes until then (the status page still lists it).
 //
+// A full table never keeps a newcomer out: the live session that holds no login and was used
+// least recently gives up its entry. Sessions that hold a login (setHoldsLogin) are never
+// given up before they expire, so anonymous traffic cannot log anybody out.
+//
 // The id is the whole credential of a session: it is made from cryptographically strong
 // random bytes and is never logged or shown whole (ShortSessionId is the shown form).
 //
@@ -59,12 +63,18 @@ class HttpSession {
     // session still lives).
     bool isExpired() const;
 
+    // Marks the session as holding a login, which keeps its entry from being given to a
+    // newcomer while it lives. Start clears the mark; RenewId keeps it.
+    void setHoldsLogin(bool holds) { holdsLogin_ = holds; }
+    bool holdsLogin() const { return holdsLogin_; }
+
     // "<host> <max inactive> <last accessed> <created> <short id> <new> <in use>\n".
     std::string describe() const;
 
   private:
     bool inUse_ = false;
     bool new_ = false;
+    bool holdsLogin_ = false;
     std::string id_;
     int64_t created_ = 0;
     int64_t lastAccessed_ = 0;
@@ -81,8 +91,11 @@ constexpr size_t kShownSessionIdDigits = 8;
 // expired; null otherwise.
 HttpSession* FindSession(const std::string& id);
 
-// Starts a session in the first expired entry and returns it. With none expired, logs ERROR
-// "Unable to find a free HttpSession\nSessions:\n<the 256 report lines>" and returns null.
+// Starts a session in the first expired entry and returns it. With none expired, the live
+// entry that holds no login and has the oldest last-accessed time (the first in table order
+// among equals) is started anew, its former id no longer found. When every entry holds a live
+// login, logs ERROR "Unable to find a free HttpSession\nSessions:\n<the 256 report lines>"
+// and returns null.
 HttpSession* AllocateSession();
 
 // The entry at index 0..255, null for any other index.

@@ -14,7 +14,6 @@
 #include "support/textcompare.h"
 #include "support/urlencode.h"
 #include "weblib/httpservletrequest.h"
-#include "weblib/httpsession.h"
 #include "weblib/mltemplate.h"
 #include "weblib/pageframe.h"
 
@@ -106,15 +105,12 @@ void BldgCoordinatorServlet::doGet(HttpServletRequest& request, HttpServletRespo
 }
 
 void BldgCoordinatorServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
-    HttpSession* session = GetCoordinatorSession(request, response);
-    if (session == nullptr) return;
     const std::string path = request.getPath();
     const bool coordPage = EqualsNoCase(path, kCoordPath);
     const bool handler = EqualsNoCase(path, kHandlerPath);
-    if (!IsCoordinatorLoggedIn(session)) {
+    if (LoggedInCoordinatorSession(request) == nullptr) {
         if (coordPage) {
-            session->setAttribute(kSessionLoginNextUrl, kCoordPath);
-            response.sendRedirect("/login");
+            SendCoordinatorToLogin(request, response, kCoordPath);
         } else if (handler) {
             response.getWriter().println("<center>Please login</center>");
         }

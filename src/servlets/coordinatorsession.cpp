@@ -32,3 +32,16 @@ bool IsCoordinatorLoggedIn(HttpSession* session) {
            EqualsNoCase(session->getAttribute(kSessionLoginIsGood), "true") &&
            !session->getAttribute(kSessionLoginUser).empty();
 }
+
+HttpSession* LoggedInCoordinatorSession(HttpServletRequest& request) {
+    HttpSession* session = request.getSession(false);
+    return IsCoordinatorLoggedIn(session) ? session : nullptr;
+}
+
+void SendCoordinatorToLogin(HttpServletRequest& request, HttpServletResponse& response,
+                            const std::string& nextUrl) {
+    HttpSession* session = GetCoordinatorSession(request, response);
+    if (session == nullptr) return;
+    session->setAttribute(kSessionLoginNextUrl, nextUrl);
+    response.sendRedirect("/login");
+}

@@ -3,6 +3,12 @@
 // The login state of the coordinator pages, kept in the HTTP session: the attribute names, the
 // logged-in test, and the page a request gets when no session can be had.
 //
+// A session is made only where something must be remembered for the browser (a login page's
+// challenge, the page to return to after the login); every other anonymous request is answered
+// without one, so that such traffic does not fill the session table. A session that logs in is
+// marked as holding a login (weblib/httpsession.h), which keeps it from being given up to a
+// newcomer while it lives.
+//
 // Threads: the HTTP server thread (sessions belong to it).
 
 #include <string>
@@ -28,3 +34,12 @@ std::string CoordinatorWebRoot();
 
 // A live session whose "/Login/isGood" is "true" (any case) and whose "/Login/User" is set.
 bool IsCoordinatorLoggedIn(HttpSession* session);
+
+// The request's session when it is logged in (IsCoordinatorLoggedIn); null otherwise. Makes no
+// session.
+HttpSession* LoggedInCoordinatorSession(HttpServletRequest& request);
+
+// Sends the browser to "/login", remembering nextUrl in its session (made when it has none) as
+// "/Login/nexturl". When no session can be had, answers as GetCoordinatorSession does.
+void SendCoordinatorToLogin(HttpServletRequest& request, HttpServletResponse& response,
+                            const std::string& nextUrl);

@@ -11,6 +11,7 @@
 #include "weblib/httpsession.h"
 #include "weblib/logger.h"
 #include "weblib/mltemplate.h"
+#include "weblib/pageframe.h"
 
 std::string gMd5ScriptPage;
 
@@ -28,6 +29,7 @@ constexpr size_t kChallengeLength = 32;
 constexpr unsigned kUnbiasedLimit = 256 - 256 % kAlphabetLength;
 
 constexpr char kTemplate[] = "/templates/login.html";
+constexpr int kTooManyRequests = 429;
 constexpr char kLoginPath[] = "/login";
 
 // The MD5 of RFC 1321 over the UTF-8 bytes of a text, for the login page.
@@ -99,8 +101,11 @@ std::string BuildMd5ScriptPage() {
 
 LoginServlet::LoginServlet() : LoginServlet(CoordinatorWebRoot, CoordinatorCredentialsPath()) {}
 
-LoginServlet::LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath)
-    : webRoot_(std::move(webRoot)), credentialsPath_(std::move(credentialsPath)) {
+LoginServlet::LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath,
+                           LoginThrottle::Clock throttleClock)
+    : webRoot_(std::move(webRoot)),
+      credentialsPath_(std::move(credentialsPath)),
+      throttle_(std::move(throttleClock)) {
     gMd5ScriptPage = BuildMd5ScriptPage();
 }
 
@@ -121,7 +126,8 @@ void LoginServlet::doGet(HttpServletRequest& request, HttpServletResponse& respo
     doPost(request, response);
 }
 
-void LoginServlet::ServeLoginPage(HttpSession& session, HttpServletResponse& response) {
+void LoginServlet::ServeLoginPage(HttpSession& session, HttpServletResponse& response,
+                                  const std::string& message) {
     std::string challenge = MakeChallenge();
     if (challenge.empty()) {
         LogError("Unable to read random bytes for a login challenge");
@@ -134,13 +140,11 @@ void LoginServlet::ServeLoginPage(HttpSession& session, HttpServletResponse& res
     MLTemplate page(webRoot_() + kTemplate);
     page.Replace("<!MD5SCRIPT>", Md5Script());
     page.Replace("<!CHALLENGE>", challenge);
+    page.Replace("<!MESSAGE>", EscapeHtml(message));
     response.getWriter().print(page.GetText());
 }
 
 void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
-    HttpSession* session = GetCoordinatorSession(request, response);
-    if (session == nullptr) return;
-
     const std::string saltFor = request.getParameter("saltfor");
     const std::string user = request.getParameter("username");
     if (user.empty() && !saltFor.empty()) {
@@ -149,19 +153,43 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
         return;
     }
     if (user.empty()) {
-        ServeLoginPage(*session, response);
+        HttpSession* session = GetCoordinatorSession(request, response);
+        if (session != nullptr) ServeLoginPage(*session, response);
+        return;
+    }
+
+    const std::string address = request.getRemoteAddr();
+    if (int64_t waitMs = throttle_.WaitBeforeTry(user, address); waitMs > 0) {
+        // Not weighed at all: the guesser learns nothing until the wait is over, and the
+        // server's thread goes on serving the rooms.
+        const int64_t seconds = (waitMs + 999) / 1000;
+        HttpSession* session = GetCoordinatorSession(request, response);
+        if (session == nullptr) return;
+        response.setStatus(kTooManyRequests);
+        response.setHeader("Retry-After", std::to_string(seconds));
+        ServeLoginPage(*session, response,
+                       "Too many failed logins. Try again in " + std::to_string(seconds) +
+                           (seconds == 1 ? " second." : " seconds."));
         return;
     }
 
     const std::string posted = request.getParameter("challenge");
     const std::string answer = request.getParameter("password");
-    // One attempt per challenge, whatever its outcome.
-    const std::string expectedChallenge = session->getAttribute(kSessionChallenge);
-    session->setAttribute(kSessionChallenge, "");
+    // A form is answered only in the session whose login page it came from; without a
+    // session there is no challenge it can answer. One attempt per challenge, whatever its
+    // outcome.
+    HttpSession* session = request.getSession(false);
+    std::string expectedChallenge;
+    if (session != nullptr) {
+        expectedChallenge = session->getAttribute(kSessionChallenge);
+        session->setAttribute(kSessionChallenge, "");
+    }
 
-    bool good = !expectedChallenge.empty() && ConstantTimeEquals(posted, expectedChallenge);
+    const bool challengeGood =
+        !expectedChallenge.empty() && ConstantTimeEquals(posted, expectedChallenge);
+    bool good = challengeGood;
     std::optional<CoordinatorCredential> credential;
-    if (good) {
+    if (challengeGood) {
         credential = FindCoordinator(user, credentialsPath_);
         // An unknown user costs the same digest as a known one.
         std::string digest = credential ? credential->digest : std::string(32, '0');
@@ -169,10 +197,17 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
                credential.has_value();
     }
     if (!good) {
-        LogWarning("Login failed for user %s", LoggableName(user).c_str());
+        const std::string shownUser = LoggableName(user);
+        LogWarning("Login failed for user %s from %s", shownUser.c_str(), address.c_str());
+        // Only a weighed password counts as a guess; a stale page does not.
+        if (challengeGood && throttle_.RecordFailure(user, address)) {
+            LogWarning("Failed logins for user %s from %s: further tries are slowed",
+                       shownUser.c_str(), address.c_str());
+        }
         response.sendRedirect(kLoginPath);
         return;
     }
+    throttle_.RecordSuccess(user, address);
 
     std::string next = session->getAttribute(kSessionLoginNextUrl);
     if (!IsLocalPath(next)) next = "/";
@@ -182,6 +217,7 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
     }
     session->setAttribute(kSessionLoginIsGood, "true");
     session->setAttribute(kSessionLoginUser, user);
+    session->setHoldsLogin(true);
     LogInfo("Coordinator %s logged in", user.c_str());
     response.sendRedirect(next);
 }

@@ -77,6 +77,7 @@ TEST_F(BldgCoordinatorTest, PagesWantALogin) {
     Reply table = Call(coord_, "/bldg_handler?bldg=All", "");
     EXPECT_EQ(200, table.status);
     EXPECT_EQ("<center>Please login</center>\n", table.body);
+    EXPECT_EQ("", table.sessionId);  // nothing to remember: no session is made
 
     Reply registration = Call(registration_, "/registration?bldgroom=x", "");
     EXPECT_EQ("/login", registration.location);

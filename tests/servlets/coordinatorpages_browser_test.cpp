@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browserscript.h"
 #include "controller/tournamentfixture.h"
 #include "coordinatortestsupport.h"
 #include "model/tournamentmodel.h"
@@ -33,36 +34,6 @@ namespace fs = std::filesystem;
 
 const char kUser[] = "Ann";
 const char kPassword[] = "quiz night 7";
-
-// What the browser script found, by key (values as JSON text).
-std::map<std::string, std::string> RunBrowser(const std::string& base, const std::string& shots) {
-    const std::string profile = testenv::Root() + "/chromium-profile";
-    fs::remove_all(profile);
-    fs::create_directories(profile);
-    fs::create_directories(shots);
-    std::string command = std::string("/usr/bin/python3 ") + RH_SOURCE_DIR +
-                          "/tests/servlets/coordinatorbrowser.py '" + base + "' '" + kUser + "' '" +
-                          kPassword + "' '" + shots + "' '" + profile + "' 2>&1";
-    std::map<std::string, std::string> found;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return found;
-    std::string output;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    found["exit"] = std::to_string(pclose(pipe));
-    found["output"] = output;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        size_t equals = line.find('=');
-        if (equals != std::string::npos) found[line.substr(0, equals)] = line.substr(equals + 1);
-        start = end + 1;
-    }
-    return found;
-}
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -93,12 +64,7 @@ class CoordinatorPagesInBrowser : public testing::Test {
         model.SetBldgNotifyEmail("North", "north coordinator@hall.test");
         tournament_.MakeController();
 
-        HttpServerTestSettings settings;
-        settings.startDelayMs = 0;
-        settings.listenAddress = "127.0.0.1";
-        SetHttpServerTestSettings(settings);
-        StartHttpServer(0);
-        ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
+        ASSERT_TRUE(coordtest::StartLoopbackServer());
 
         north_.AddRoom("N1");
         north_.AddRoom("N2");
@@ -133,7 +99,8 @@ TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
     const size_t mark = testenv::LogMark();
     const std::string base = "http://127.0.0.1:" + std::to_string(GetHttpServerPort());
     const std::string shots = std::string(RH_BINARY_DIR) + "/screenshots";
-    std::map<std::string, std::string> found = RunBrowser(base, shots);
+    std::map<std::string, std::string> found =
+        browsertest::RunBrowserScript("coordinatorbrowser.py", {base, kUser, kPassword}, shots);
     const std::string& output = found["output"];
     ASSERT_EQ("0", found["exit"]) << output;
 
@@ -211,6 +178,12 @@ TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
     EXPECT_EQ(std::string::npos, testenv::ReadFile(CoordinatorCredentialsPath()).find(kPassword));
     EXPECT_TRUE(testenv::FileExists(shots + "/login-page.png"));
     EXPECT_TRUE(testenv::FileExists(shots + "/building-page.png"));
+
+    // Guessing from the page: a few wrong passwords, then the page asks to wait.
+    EXPECT_NE(std::string::npos,
+              found["slowed_message"].find("Too many failed logins. Try again in"))
+        << output;
+    EXPECT_TRUE(testenv::FileExists(shots + "/login-slowed.png"));
 }
 
 }  // namespace

@@ -4,13 +4,19 @@
 // browser's session cookie.
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "servlets/coordinatorcredentials.h"
+#include "support/jobtestsupport.h"
+#include "support/urlencode.h"
 #include "weblib/http.h"
+#include "weblib/httpserver.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
+#include "weblib/misc.h"
 
 namespace coordtest {
 
@@ -20,6 +26,7 @@ inline std::string WebRoot() { return std::string(RH_SOURCE_DIR) + "/web"; }
 struct Reply {
     int status = 0;
     std::string location;
+    std::string retryAfter;
     std::string body;
     std::string sessionId;  // the cookie the server would set ("" without a session)
 };
@@ -45,9 +52,21 @@ inline Reply Call(HttpServlet& servlet, const std::string& target, const std::st
     Reply reply;
     reply.status = response.getStatus();
     reply.location = response.getHeader("Location");
+    reply.retryAfter = response.getHeader("Retry-After");
     reply.body = body;
     if (HttpSession* session = request.getSession(false)) reply.sessionId = session->getId();
     return reply;
+}
+
+// Starts the program's web server at once on a free port of 127.0.0.1, with the servlets
+// registered so far; false when it is not listening within seconds.
+inline bool StartLoopbackServer() {
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    StartHttpServer(0);
+    return jobtest::WaitUntil([] { return GetHttpServerPort() > 0; });
 }
 
 // A new session already logged in as user.
@@ -56,7 +75,24 @@ inline std::string LoggedInSession(const std::string& user) {
     if (session == nullptr) return "";
     session->setAttribute("/Login/isGood", "true");
     session->setAttribute("/Login/User", user);
+    session->setHoldsLogin(true);
     return session->getId();
+}
+
+// The challenge a login page carries, read from its script line ("" when none).
+inline std::string PageChallenge(const std::string& page) {
+    std::smatch found;
+    if (!std::regex_search(page, found, std::regex("var challenge=\"([^\"]*)\";"))) return "";
+    return found[1];
+}
+
+// The form the login page's script posts for user and password against challenge, with the
+// salt of the coordinators file at credentialsPath.
+inline std::string LoginForm(const std::string& user, const std::string& password,
+                             const std::string& challenge, const std::string& credentialsPath) {
+    const std::string digest = MD5Hex(LoginSaltFor(user, credentialsPath) + password);
+    return "username=" + UrlEncode(user) + "&password=" + LoginResponse(challenge, digest) +
+           "&challenge=" + UrlEncode(challenge);
 }
 
 // The files in a mail folder ("<maildir>/new"), none when it does not exist.

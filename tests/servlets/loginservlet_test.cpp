@@ -31,19 +31,14 @@ class LoginServletTest : public testing::Test {
         ASSERT_TRUE(SetCoordinatorPassword("Ann Lee", "pa ss&word", path_));
     }
 
-    // The challenge the page carries, read from its script line.
     static std::string PageChallenge(const std::string& page) {
-        std::smatch found;
-        if (!std::regex_search(page, found, std::regex("var challenge=\"([^\"]*)\";"))) return "";
-        return found[1];
+        return coordtest::PageChallenge(page);
     }
 
     // What the page's script posts for user and password.
     std::string Form(const std::string& user, const std::string& password,
                      const std::string& challenge) {
-        std::string digest = MD5Hex(LoginSaltFor(user, path_) + password);
-        return "username=" + UrlEncode(user) + "&password=" + LoginResponse(challenge, digest) +
-               "&challenge=" + UrlEncode(challenge);
+        return coordtest::LoginForm(user, password, challenge, path_);
     }
 
     // A fresh login page in the session (made when sessionId is empty); returns its challenge.
@@ -54,7 +49,8 @@ class LoginServletTest : public testing::Test {
     }
 
     std::string path_ = testenv::Root() + "/login-coordinators";
-    LoginServlet servlet_{coordtest::WebRoot, path_};
+    int64_t now_ = 5000000;  // the guessing throttle's clock, in milliseconds
+    LoginServlet servlet_{coordtest::WebRoot, path_, [this] { return now_; }};
 };
 
 TEST_F(LoginServletTest, PageCarriesAFreshChallengeEachTime) {
@@ -176,13 +172,83 @@ TEST_F(LoginServletTest, ChallengeServesOneAttemptOnly) {
 
 TEST_F(LoginServletTest, SaltIsServedAsPlainText) {
     std::string session;
+    const std::string challenge = OpenPage(session);
     Reply known = Call(servlet_, "/login?saltfor=Ann+Lee", session);
     EXPECT_EQ(200, known.status);
     EXPECT_EQ(FindCoordinator("Ann Lee", path_)->salt, known.body);
-    Reply unknown = Call(servlet_, "/login?saltfor=Nobody", known.sessionId);
+    Reply unknown = Call(servlet_, "/login?saltfor=Nobody", "");
     EXPECT_TRUE(std::regex_match(unknown.body, std::regex("[0-9a-f]{32}"))) << unknown.body;
-    // Asking for a salt leaves the page's challenge alone.
-    EXPECT_EQ("", FindSession(known.sessionId)->findAttribute("challenge"));
+    // Asking for a salt leaves the page's challenge alone, and makes no session.
+    EXPECT_EQ(challenge, FindSession(session)->findAttribute("challenge"));
+    EXPECT_EQ("", unknown.sessionId);
+}
+
+TEST_F(LoginServletTest, FormWithoutASessionMakesNone) {
+    std::string session;
+    const std::string challenge = OpenPage(session);
+    Reply orphan = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", challenge));
+    EXPECT_EQ("/login", orphan.location);
+    EXPECT_EQ("", orphan.sessionId);
+    EXPECT_EQ(challenge, FindSession(session)->findAttribute("challenge"));
+}
+
+TEST_F(LoginServletTest, GuessingIsSlowedAndTheRightPasswordAfterTheWaitLogsIn) {
+    const size_t mark = testenv::LogMark();
+    std::string session;
+    for (int i = 0; i < 4; ++i) {
+        Reply wrong =
+            Call(servlet_, "/login", session,
+                 Form("Ann Lee", "guess " + std::to_string(i), OpenPage(session)), "10.0.0.7");
+        EXPECT_EQ("/login", wrong.location) << i;
+    }
+    // During the wait even the right password is not weighed: a fresh page says when to
+    // come back.
+    Reply refused = Call(servlet_, "/login", session,
+                         Form("Ann Lee", "pa ss&word", OpenPage(session)), "10.0.0.7");
+    EXPECT_EQ(429, refused.status);
+    EXPECT_EQ("1", refused.retryAfter);
+    EXPECT_NE(std::string::npos,
+              refused.body.find("Too many failed logins. Try again in 1 second."));
+    const std::string fresh = PageChallenge(refused.body);
+    ASSERT_EQ(32u, fresh.size());
+    EXPECT_EQ(fresh, FindSession(session)->findAttribute("challenge"));
+    EXPECT_EQ("", FindSession(session)->findAttribute("/Login/isGood"));
+
+    // The user waits from every address; the address waits for every user.
+    std::string other;
+    Reply elsewhere =
+        Call(servlet_, "/login", other, Form("Ann Lee", "pa ss&word", OpenPage(other)), "10.0.0.8");
+    EXPECT_EQ(429, elsewhere.status);
+    Reply sameAddress =
+        Call(servlet_, "/login", other, Form("Bo", "whatever", OpenPage(other)), "10.0.0.7");
+    EXPECT_EQ(429, sameAddress.status);
+
+    now_ += 1000;
+    Reply good =
+        Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", fresh), "10.0.0.7");
+    EXPECT_EQ(302, good.status);
+    EXPECT_EQ("/", good.location);
+    EXPECT_EQ("true", FindSession(good.sessionId)->findAttribute("/Login/isGood"));
+
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(4, testenv::CountOf(log, "Login failed for user Ann Lee from 10.0.0.7"));
+    EXPECT_EQ(1, testenv::CountOf(
+                     log, "Failed logins for user Ann Lee from 10.0.0.7: further tries are slowed"))
+        << log;
+}
+
+TEST_F(LoginServletTest, StalePagesDoNotCountAsGuesses) {
+    for (int i = 0; i < 10; ++i) {
+        std::string session;
+        OpenPage(session);
+        Reply stale = Call(servlet_, "/login", session,
+                           Form("Ann Lee", "pa ss&word", std::string(32, 'A')), "10.0.0.9");
+        EXPECT_EQ("/login", stale.location) << i;
+    }
+    std::string session;
+    Reply good = Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", OpenPage(session)),
+                      "10.0.0.9");
+    EXPECT_EQ("/", good.location);
 }
 
 TEST_F(LoginServletTest, LogHoldsNoPasswordResponseOrChallenge) {

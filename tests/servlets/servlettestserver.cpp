@@ -112,6 +112,10 @@ void ResetRoomAndGameRegistries() {
 }
 
 std::string Get(const std::string& path, const std::string& from) {
+    return Send("GET " + path + " HTTP/1.0\r\n\r\n", from);
+}
+
+std::string Send(const std::string& request, const std::string& from) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return "";
     sockaddr_in local{};
@@ -124,7 +128,6 @@ std::string Get(const std::string& path, const std::string& from) {
     std::string reply;
     if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
         connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) {
-        const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
         if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -54,4 +54,8 @@ void ResetRoomAndGameRegistries();
 // process.
 std::string Get(const std::string& path, const std::string& from = "127.0.0.1");
 
+// The whole reply to the request text sent as it is (a request of its own should ask the
+// server to close the connection after the reply); "" as for Get.
+std::string Send(const std::string& requestText, const std::string& from = "127.0.0.1");
+
 }  // namespace servlettest

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "testlib/testfiles.h"
 #include "weblib/httpservletrequest.h"
@@ -69,7 +70,7 @@ TEST_F(SessionTest, LivesExactlyEighteenHundredSeconds) {
     EXPECT_EQ(session->getId(), id);
 }
 
-TEST_F(SessionTest, TableFullGivesNoneAndReportsEverySession) {
+TEST_F(SessionTest, TableFullOfLoginsGivesNoneAndReportsEverySession) {
     std::set<std::string> ids;
     for (int i = 0; i < kSessionCount; ++i) {
         HttpSession* session = AllocateSession();
@@ -78,6 +79,7 @@ TEST_F(SessionTest, TableFullGivesNoneAndReportsEverySession) {
         EXPECT_TRUE(IsLowerHexId(session->getId())) << session->getId();
         ids.insert(session->getId());
         session->setHost("10.1.1." + std::to_string(i));
+        session->setHoldsLogin(true);
     }
     EXPECT_EQ(ids.size(), static_cast<size_t>(kSessionCount));
     size_t mark = testenv::LogMark();
@@ -88,6 +90,48 @@ TEST_F(SessionTest, TableFullGivesNoneAndReportsEverySession) {
     EXPECT_NE(log.find("Unable to find a free HttpSession\nSessions:\n" + first), std::string::npos)
         << log;
     EXPECT_FALSE(std::regex_search(log, std::regex("[0-9a-f]{32}"))) << log;
+}
+
+TEST_F(SessionTest, FullTableGivesUpTheLeastRecentlyUsedSessionWithoutALogin) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < kSessionCount; ++i) {
+        HttpSession* session = AllocateSession();
+        ASSERT_NE(session, nullptr) << i;
+        ids.push_back(session->getId());
+        gNow += 1;
+    }
+    // The two oldest hold logins; of the rest, entry 7 was used last long ago.
+    GetSessionAt(0)->setHoldsLogin(true);
+    GetSessionAt(1)->setHoldsLogin(true);
+    for (int i = 2; i < kSessionCount; ++i) {
+        if (i != 7) GetSessionAt(i)->touch();
+    }
+    GetSessionAt(7)->setAttribute("challenge", "abc");
+    gNow += 1;
+    for (int i = 2; i < kSessionCount; ++i) {
+        if (i != 7) GetSessionAt(i)->touch();
+    }
+
+    size_t mark = testenv::LogMark();
+    HttpSession* newcomer = AllocateSession();
+    ASSERT_EQ(newcomer, GetSessionAt(7));
+    EXPECT_NE(newcomer->getId(), ids[7]);
+    EXPECT_EQ(newcomer->findAttribute("challenge"), "");
+    EXPECT_FALSE(newcomer->holdsLogin());
+    EXPECT_EQ(FindSession(ids[7]), nullptr);
+    EXPECT_EQ(testenv::LogSince(mark).find("Unable to find a free HttpSession"), std::string::npos);
+
+    // A flood of newcomers goes through every entry without a login, never through a login.
+    for (int i = 0; i < 3 * kSessionCount; ++i) {
+        gNow += 1;
+        HttpSession* session = AllocateSession();
+        ASSERT_NE(session, nullptr) << i;
+        EXPECT_NE(session, GetSessionAt(0));
+        EXPECT_NE(session, GetSessionAt(1));
+        session->touch();
+    }
+    EXPECT_EQ(FindSession(ids[0]), GetSessionAt(0));
+    EXPECT_EQ(FindSession(ids[1]), GetSessionAt(1));
 }
 
 TEST_F(SessionTest, ReportLineShowsShortIdOnly) {

@@ -1,0 +1,103 @@
+#include "servlets/loginthrottle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+std::mutex gTimingMutex;
+LoginThrottleTiming gTiming;
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The wait that the failures of a streak impose after its last failure.
+int64_t DelayAfter(int failures, const LoginThrottleTiming& timing) {
+    int slowed = failures - timing.freeFailures;
+    if (slowed <= 0) return 0;
+    int64_t delay = timing.firstDelayMs;
+    for (int i = 1; i < slowed && delay < timing.maxDelayMs; ++i) delay *= 2;
+    return std::min(delay, timing.maxDelayMs);
+}
+
+}  // namespace
+
+LoginThrottleTiming GetLoginThrottleTiming() {
+    std::lock_guard<std::mutex> hold(gTimingMutex);
+    return gTiming;
+}
+
+void SetLoginThrottleTiming(const LoginThrottleTiming& timing) {
+    std::lock_guard<std::mutex> hold(gTimingMutex);
+    gTiming = timing;
+}
+
+LoginThrottle::LoginThrottle(Clock clock) : clock_(clock ? std::move(clock) : SteadyMs) {}
+
+LoginThrottle::Streak* LoginThrottle::Find(Streaks& streaks, const std::string& key, int64_t now,
+                                           const LoginThrottleTiming& timing) {
+    auto found = streaks.find(key);
+    if (found == streaks.end()) return nullptr;
+    if (now - found->second.lastFailureMs > timing.forgetAfterMs) {
+        streaks.erase(found);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+bool LoginThrottle::Count(Streaks& streaks, const std::string& key, int64_t now,
+                          const LoginThrottleTiming& timing) {
+    Streak* streak = Find(streaks, key, now, timing);
+    if (streak == nullptr) {
+        if (streaks.size() >= kMaxStreaks) {
+            std::erase_if(streaks, [&](const auto& entry) {
+                return now - entry.second.lastFailureMs > timing.forgetAfterMs;
+            });
+        }
+        if (streaks.size() >= kMaxStreaks) {
+            streaks.erase(
+                std::min_element(streaks.begin(), streaks.end(), [](const auto& a, const auto& b) {
+                    return a.second.lastFailureMs < b.second.lastFailureMs;
+                }));
+        }
+        streak = &streaks[key];
+    }
+    ++streak->failures;
+    streak->lastFailureMs = now;
+    const int64_t delay = DelayAfter(streak->failures, timing);
+    streak->waitUntilMs = now + delay;
+    if (delay == 0 || streak->warned) return false;
+    streak->warned = true;
+    return true;
+}
+
+int64_t LoginThrottle::WaitBeforeTry(const std::string& user, const std::string& address) {
+    const LoginThrottleTiming timing = GetLoginThrottleTiming();
+    std::lock_guard<std::mutex> hold(mutex_);
+    const int64_t now = clock_();
+    int64_t until = 0;
+    if (Streak* streak = Find(users_, user, now, timing)) until = streak->waitUntilMs;
+    if (Streak* streak = Find(addresses_, address, now, timing)) {
+        until = std::max(until, streak->waitUntilMs);
+    }
+    return std::max<int64_t>(0, until - now);
+}
+
+bool LoginThrottle::RecordFailure(const std::string& user, const std::string& address) {
+    const LoginThrottleTiming timing = GetLoginThrottleTiming();
+    std::lock_guard<std::mutex> hold(mutex_);
+    const int64_t now = clock_();
+    const bool userSlowed = Count(users_, user, now, timing);
+    const bool addressSlowed = Count(addresses_, address, now, timing);
+    return userSlowed || addressSlowed;
+}
+
+void LoginThrottle::RecordSuccess(const std::string& user, const std::string& address) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    users_.erase(user);
+    addresses_.erase(address);
+}
