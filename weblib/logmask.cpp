@@ -12,7 +12,7 @@ namespace {
 
 const char kSessionCookie[] = "marlosessionid=";
 const char kMask[] = "***";
-const char* const kSecretNames[] = {"tk", "key", "s1s"};
+const char* const kSecretNames[] = {"tk", "key", "s1s", "token"};
 
 // Characters that end a parameter name going backwards, or a value going forwards.
 bool IsBoundary(char c) { return strchr("?&; \t\r\n\"'<>,", c) != nullptr || c == '\0'; }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/osrandom.h"
+#include "servlets/coordinatorcredentials.h"
 #include "servlets/localpeer.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
@@ -25,6 +27,9 @@ constexpr int kRefreshSeconds = 90;
 constexpr size_t kListedUrlLength = 4096;
 constexpr int kDefaultWait = 300;
 const char kDeadlockText[] = "Job Deadlock<BR>FAULT<BR>";
+const char kTokenField[] = "token";
+constexpr int kForbidden = 403;
+constexpr size_t kTokenBytes = 16;
 
 // Takes the queue's lock through guard and finds the job of key. On a time-out logs
 // "Job deadlock" and writes deadlockText when one is given; when no job has the key writes
@@ -45,6 +50,33 @@ JobInfo* LockAndFindJob(MutexGuard& guard, int key, ResponseWriter& out, const c
 
 char YesNo(bool value) { return value ? 'Y' : 'N'; }
 
+// Why the request comes from a page of another site (its "Origin" is not "http://" + its
+// "Host"); null when it carries no "Origin" (older browsers, scripts) or its own.
+const char* ForeignOrigin(const HttpServletRequest& request) {
+    int index = 0;
+    const std::string origin = Trim(request.getHeader("Origin", index));
+    if (origin.empty()) return nullptr;
+    index = 0;
+    const std::string host = Trim(request.getHeader("Host", index));
+    if (host.empty() || strcasecmp(origin.c_str(), ("http://" + host).c_str()) != 0) {
+        return "sent by a page of another site";
+    }
+    return nullptr;
+}
+
+void RefuseChange(int key, const std::string& peer, const char* why,
+                  HttpServletResponse& response) {
+    LogWarning("Job %d change from %s refused: %s", key, peer.c_str(), why);
+    response.setStatus(kForbidden);
+    ResponseWriter out = response.getWriter();
+    out.println(PageHeader(kRefreshSeconds, "", kSubtitle, true, kJobsPath));
+    out.println(
+        FormatText("<H3>Job %d not changed: change it with the form of its own page, "
+                   "<A href=/Jobs?key=%d>opened again</A>.</H3>",
+                   key, key));
+    out.println(PageFooter());
+}
+
 // What the pages say before the URL of a job that can never be sent; "" for any other job.
 std::string ParkedNote(const JobInfo& job) {
     if (!job.IsParked()) return std::string();
@@ -64,7 +96,7 @@ void JobServlet::doPost(HttpServletRequest& request, HttpServletResponse& respon
             ShowStatus(request, response);
         } else if (key.empty()) {
             ShowList(request, response);
-        } else if (request.getParameter("SUBMIT").empty()) {
+        } else if (request.getParameter("SUBMIT").empty() || !request.isPost()) {
             ShowJob(key, request, response);
         } else {
             UpdateJob(key, request, response);
@@ -114,6 +146,8 @@ void JobServlet::ShowJob(const std::string& keyText, HttpServletRequest& request
     out.println("<FORM ACTION=\"/Jobs\" METHOD=\"POST\">");
     out.println("<TABLE ALIGN=\"CENTER\" BORDER=0 COLS=2>");
     out.print(FormatText("<INPUT TYPE=HIDDEN NAME=\"key\" VALUE=\"%d\">", key));
+    out.print("<INPUT TYPE=HIDDEN NAME=\"" + std::string(kTokenField) + "\" VALUE=\"" +
+              IssueToken(key) + "\">");
     out.print("<TR><TD ALIGN=\"RIGHT\">Age</TD><TD>");
     out.println(FormatText("%d</TD></TR>", static_cast<int>(now - job->GetCreated())));
     out.print("<TR><TD ALIGN=\"RIGHT\">LastExec</TD><TD>");
@@ -153,6 +187,14 @@ void JobServlet::UpdateJob(const std::string& keyText, HttpServletRequest& reque
         out.println("Jobs can only be changed from this machine");
         return;
     }
+    if (const char* why = ForeignOrigin(request)) {
+        RefuseChange(key, peer, why, response);
+        return;
+    }
+    if (!TakeToken(request.getParameter(kTokenField), key)) {
+        RefuseChange(key, peer, "not posted from its own job page", response);
+        return;
+    }
     out.println(PageHeader(kRefreshSeconds, "", kSubtitle, true, "/"));
     MutexGuard guard(&gJobMutex, 0);
     JobInfo* job = LockAndFindJob(guard, key, out, nullptr);
@@ -190,6 +232,33 @@ void JobServlet::UpdateJob(const std::string& keyText, HttpServletRequest& reque
     // The operator has had a look at it: a parked job gets its next try.
     job->Unpark();
     response.sendRedirect(FormatText("/Jobs?key=%d", key));
+}
+
+std::string JobServlet::IssueToken(int key) {
+    unsigned char random[kTokenBytes];
+    if (!OsRandomBytes(random, sizeof random)) {
+        LogError("Unable to read random bytes for a job page");
+        return "";
+    }
+    std::string token;
+    for (unsigned char byte : random) token += FormatText("%02x", byte);
+    std::lock_guard<std::mutex> hold(tokensMutex_);
+    if (tokens_.size() >= kKeptTokens) tokens_.pop_front();
+    tokens_.push_back({token, key, JobNow()});
+    return token;
+}
+
+bool JobServlet::TakeToken(const std::string& token, int key) {
+    if (token.empty()) return false;
+    std::lock_guard<std::mutex> hold(tokensMutex_);
+    const int64_t now = JobNow();
+    for (auto it = tokens_.begin(); it != tokens_.end(); ++it) {
+        if (it->key != key || !ConstantTimeEquals(it->token, token)) continue;
+        const bool live = now - it->issuedAt <= kTokenLifeSeconds;
+        tokens_.erase(it);
+        return live;
+    }
+    return false;
 }
 
 void JobServlet::ShowStatus(HttpServletRequest& request, HttpServletResponse& response) {

@@ -13,6 +13,7 @@ TEST(MaskSecretsForLog, MasksSecretsAndKeepsTheRest) {
         {"GET /pingmsg?bldgroom=3&key=K1&tk=T2&qn=4 HTTP/1.0",
          "GET /pingmsg?bldgroom=3&key=***&tk=***&qn=4 HTTP/1.0"},
         {"&nonce=123&s1s=ab%2Bc%3D", "&nonce=123&s1s=***"},
+        {"wait=5&token=0a1b2c&SUBMIT=Update", "wait=5&token=***&SUBMIT=Update"},
         {"Cookie: a=b; marlosessionid=" + id + "\r\n",
          "Cookie: a=b; marlosessionid=01234567...\r\n"},
         {"Set-Cookie: MARLOSESSIONID=" + id, "Set-Cookie: MARLOSESSIONID=01234567..."},
