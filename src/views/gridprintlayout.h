@@ -1,14 +1,16 @@
 #pragma once
 
 // A standings grid laid out on printed pages, as a display list: the title, the column labels
-// and 30 grid rows a page, in logical units of a page 850 wide and 1100 high (x to the right,
-// y downwards from the top-left corner). TournamentViewPrintOut replays the list on the
-// printer's or the preview's device context; the list itself needs no display.
+// and 30 grid rows a page, in logical units of a page at least 850 wide and 1100 high (x to the
+// right, y downwards from the top-left corner). TournamentViewPrintOut replays the list on the
+// printer's or the preview's device context with one scale for both axes; the list itself needs
+// no display.
 //
 // Every column is as wide as its widest label or cell over all rows of the grid, so that all
-// pages of a run have the same columns. The heading shows every column's label; a row shows
-// its first eight cells only. A page is drawn for every 30 rows plus one (an empty grid and a
-// grid of exactly 30 rows included), as the printed standings always were.
+// pages of a run have the same columns; a row shows all its cells. A page wider than 850 is
+// needed when the columns reach beyond the right margin (PageWidth), and the printout then
+// shrinks the whole page to the sheet. A page is drawn for every 30 rows plus one (an empty grid
+// and a grid of exactly 30 rows included), as the printed standings always were.
 //
 // Plain data; any thread.
 
@@ -39,14 +41,23 @@ struct GridPrintContent {
     std::string title;
     std::vector<std::string> labels;
     std::vector<std::vector<std::string>> cells;
+    bool operator==(const GridPrintContent&) const = default;
+};
+
+// What the text measured: each column's width and the text font's height and descent.
+struct GridPrintMetrics {
+    std::vector<int> widths;
+    int textHeight = 0;
+    int textDescent = 0;
+    bool operator==(const GridPrintMetrics&) const = default;
 };
 
 class GridPrintLayout {
   public:
     static constexpr int kPageWidth = 850;
     static constexpr int kPageHeight = 1100;
+    static constexpr int kMargin = 50;
     static constexpr int kRowsPerPage = 30;
-    static constexpr int kCellsPerRow = 8;
     static constexpr int kMaxColumns = 100;
     static constexpr int kTitleX = 100;
     static constexpr int kTitleY = 5;
@@ -59,16 +70,23 @@ class GridPrintLayout {
 
     // rows / 30 + 1.
     static int PageCount(int rows) { return rows / kRowsPerPage + 1; }
+    // Measures every column (at most 100) over the labels and all rows, and the text font.
+    static GridPrintMetrics Measure(const GridPrintContent& content, GridPrintMeasure& measure);
 
+    // A layout of the content with metrics measured on it.
+    GridPrintLayout(const GridPrintContent& content, GridPrintMetrics metrics);
     GridPrintLayout(const GridPrintContent& content, GridPrintMeasure& measure);
 
     // The items of page (from 1); none for a page beyond PageCount.
     std::vector<GridPrintItem> Page(int page) const;
-    const std::vector<int>& ColumnWidths() const { return widths_; }
+    const std::vector<int>& ColumnWidths() const { return metrics_.widths; }
+    const GridPrintMetrics& Metrics() const { return metrics_; }
+    // Where the last column ends.
+    int RightEdge() const;
+    // The logical width the page needs: 850, or the last column's end plus the margin.
+    int PageWidth() const;
 
   private:
     const GridPrintContent& content_;
-    std::vector<int> widths_;
-    int textHeight_ = 0;
-    int textDescent_ = 0;
+    GridPrintMetrics metrics_;
 };

@@ -1,13 +1,13 @@
 #include "views/scoresheetprintout.h"
 
 #include <wx/dc.h>
-#include <wx/dcps.h>
 #include <wx/font.h>
 
 #include <map>
 
 #include "controller/genericcontroller.h"
 #include "model/genericmodel.h"
+#include "utils/printrun.h"
 #include "utils/wxtext.h"
 #include "views/scoresheetdisplaylist.h"
 
@@ -85,12 +85,7 @@ void ScoreSheetPrintOut::DrawSheet(wxDC& dc, GenericModel& model,
     const float scaleX = static_cast<float>(width) / ScoreSheetDisplayList::kPageWidth;
     const float scaleY = static_cast<float>(height) / pageHeight;
     dc.SetUserScale(scaleX, scaleY);
-    // The toolkit's PostScript context turns a landscape page but leaves its origin at the
-    // portrait page's top, which puts the page's marks off the paper; the origin moves by the
-    // page's height so the turned page lands on the paper.
-    if (dynamic_cast<wxPostScriptDC*>(&dc) != nullptr && width > height) {
-        dc.SetDeviceOrigin(0, height);
-    }
+    PlaceLandscapePostScriptPage(dc);
 
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();

@@ -3,7 +3,11 @@
 #include <wx/dc.h>
 #include <wx/grid.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "model/tournamentofficeview.h"
+#include "utils/printrun.h"
 #include "utils/wxtext.h"
 #include "views/tournamentview.h"
 
@@ -11,6 +15,11 @@ namespace {
 
 constexpr int kTitlePoints = 24;
 constexpr int kTextPoints = 16;
+
+TournamentViewPrintOut::PageObserver& Observer() {
+    static TournamentViewPrintOut::PageObserver observer;
+    return observer;
+}
 
 wxFont PrintFont(int points) {
     return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
@@ -41,6 +50,10 @@ class DcMeasure : public GridPrintMeasure {
 };
 
 }  // namespace
+
+void TournamentViewPrintOut::SetPageObserver(PageObserver observer) {
+    Observer() = std::move(observer);
+}
 
 TournamentViewPrintOut::TournamentViewPrintOut(const wxString& title) : wxPrintout(title) {}
 
@@ -75,7 +88,9 @@ GridPrintContent TournamentViewPrintOut::ReadGrid(const wxGrid& grid, const std:
     content.title = title;
     const int columns = grid.GetNumberCols();
     for (int column = 0; column < columns; ++column) {
-        content.labels.push_back(FromWx(grid.GetColLabelValue(column)));
+        wxString label = grid.GetColLabelValue(column);
+        label.Replace("\n", " ");
+        content.labels.push_back(FromWx(label));
     }
     for (int row = 0; row < grid.GetNumberRows(); ++row) {
         std::vector<std::string> cells;
@@ -92,19 +107,34 @@ void TournamentViewPrintOut::DrawGridPage(wxDC& dc, int page) {
     wxCoord width = 0;
     wxCoord height = 0;
     dc.GetSize(&width, &height);
-    dc.SetUserScale(static_cast<double>(width) / GridPrintLayout::kPageWidth,
-                    static_cast<double>(height) / GridPrintLayout::kPageHeight);
+    if (width <= 0 || height <= 0) return;
+    PlaceLandscapePostScriptPage(dc);
+
+    GridPrintContent content =
+        ReadGrid(*gTournamentView->GetGrid(), gTournamentView->GetPageTitle());
+    if (!measured_ || content != measuredContent_) {
+        // Measured under a scale equal on both axes: the context's text extents in logical
+        // units then do not depend on which scale it is.
+        const double provisional = static_cast<double>(height) / GridPrintLayout::kPageHeight;
+        dc.SetUserScale(provisional, provisional);
+        DcMeasure measure(dc);
+        metrics_ = GridPrintLayout::Measure(content, measure);
+        measuredContent_ = std::move(content);
+        measured_ = true;
+    }
+    const GridPrintLayout layout(measuredContent_, metrics_);
+    const double scale = std::min(static_cast<double>(width) / layout.PageWidth(),
+                                  static_cast<double>(height) / GridPrintLayout::kPageHeight);
+    dc.SetUserScale(scale, scale);
+
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     dc.SetFont(PrintFont(kTitlePoints));
     dc.SetBackgroundMode(wxTRANSPARENT);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(*wxBLACK_PEN);
+    dc.SetTextForeground(*wxBLACK);
 
-    const GridPrintContent content =
-        ReadGrid(*gTournamentView->GetGrid(), gTournamentView->GetPageTitle());
-    DcMeasure measure(dc);
-    GridPrintLayout layout(content, measure);
     const wxFont titleFont = PrintFont(kTitlePoints);
     const wxFont textFont = PrintFont(kTextPoints);
     for (const GridPrintItem& item : layout.Page(page)) {
@@ -114,5 +144,16 @@ void TournamentViewPrintOut::DrawGridPage(wxDC& dc, int page) {
         }
         dc.SetFont(item.titleFont ? titleFont : textFont);
         dc.DrawText(ToWx(item.text), item.x, item.y);
+    }
+
+    if (Observer()) {
+        DrawnPage drawn;
+        drawn.page = page;
+        drawn.columnWidths = layout.ColumnWidths();
+        drawn.rightEdge = layout.RightEdge();
+        drawn.logicalWidth = static_cast<int>(width / scale);
+        drawn.logicalHeight = static_cast<int>(height / scale);
+        dc.GetUserScale(&drawn.scaleX, &drawn.scaleY);
+        Observer()(drawn);
     }
 }

@@ -25,6 +25,7 @@
 #include "platform/runprogram.h"
 #include "support/scoreevent.h"
 #include "testlib/modalanswer.h"
+#include "testlib/postscriptprinting.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
@@ -36,7 +37,9 @@
 namespace {
 
 using roomtest::Click;
+using testenv::AcceptPrintDialog;
 using testenv::AnswerModal;
+using testenv::UsePostScriptPrinting;
 
 constexpr int kGame = 5;
 
@@ -62,30 +65,6 @@ T* OpenModal() {
         if (dialog != nullptr && dialog->IsModal()) return dialog;
     }
     return nullptr;
-}
-
-// The toolkit's own PostScript printing (its print dialog is a plain dialog that the tests
-// answer, its pages go to a file) in place of the desktop's print system. The desktop's cannot
-// be put back, so it stays for the rest of the binary; no other test prints.
-void UsePostScriptPrinting() {
-    static bool done = false;
-    if (!done) wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
-    done = true;
-}
-
-// The user's OK in the toolkit's print dialog with "Print to File" ticked and the number of
-// copies typed: the dialog reads its controls as its OK button does.
-int AcceptPrintDialog(wxGenericPrintDialog* dialog, int copies) {
-    if (auto* toFile = dynamic_cast<wxCheckBox*>(dialog->FindWindow(wxPRINTID_PRINTTOFILE))) {
-        toFile->SetValue(true);
-    }
-    wxWindow* copiesControl = dialog->FindWindow(wxPRINTID_COPIES);
-    if (auto* spin = dynamic_cast<wxSpinCtrl*>(copiesControl)) spin->SetValue(copies);
-    if (auto* text = dynamic_cast<wxTextCtrl*>(copiesControl)) {
-        text->SetValue(wxString::Format("%d", copies));
-    }
-    dialog->TransferDataFromWindow();
-    return wxID_OK;
 }
 
 // Game 5 of three teams, "Eagles", "Hawks" and "Owls" with quizzers "<team> <seat + 1>", on a
