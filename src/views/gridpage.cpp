@@ -21,6 +21,19 @@ void PrepareGridPage(TournamentGrid& grid, int mode, const std::vector<std::stri
     }
 }
 
+bool PrepareGridPageInPlace(TournamentGrid& grid, int mode,
+                            const std::vector<std::string>& labels) {
+    if (grid.GetSparseTable().GetMode() != mode ||
+        grid.GetNumberCols() != static_cast<int>(labels.size())) {
+        PrepareGridPage(grid, mode, labels);
+        return false;
+    }
+    for (size_t column = 0; column < labels.size(); ++column) {
+        grid.SetColLabelValue(static_cast<int>(column), ToWx(labels[column]));
+    }
+    return true;
+}
+
 void EnsureGridRow(TournamentGrid& grid, int row) {
     if (grid.GetNumberRows() < row + 1) grid.InsertRows(row, 1);
 }

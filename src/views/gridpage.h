@@ -12,6 +12,11 @@ class TournamentGrid;
 // Empties the grid, hands it the mode with no row ids, makes it read-only with resizable
 // lines, and brings it to exactly labels.size() columns with these labels.
 void PrepareGridPage(TournamentGrid& grid, int mode, const std::vector<std::string>& labels);
+// The same for a page drawn again over itself: when the grid already shows the mode with exactly
+// these columns, only the labels are set again and the rows stay in place (the page overwrites
+// their cells), so that the view's position and selection survive. True when the rows were
+// kept; otherwise the grid is prepared as PrepareGridPage does and false is returned.
+bool PrepareGridPageInPlace(TournamentGrid& grid, int mode, const std::vector<std::string>& labels);
 // Brings the grid to exactly count columns (deleting or inserting at position 0).
 void SetGridColumnCount(TournamentGrid& grid, int count);
 // Inserts one row at row when the grid has fewer than row + 1 rows.

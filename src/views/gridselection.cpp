@@ -21,3 +21,23 @@ std::vector<std::string> GridRowTexts(const wxGrid& grid, int row, int first, in
     }
     return texts;
 }
+
+std::vector<std::string> SelectedGridKeys(const wxGrid& grid, int column) {
+    std::vector<std::string> keys;
+    if (column >= grid.GetNumberCols()) return keys;
+    for (int row : SelectedGridRows(grid)) keys.push_back(FromWx(grid.GetCellValue(row, column)));
+    return keys;
+}
+
+void SelectGridRowsByKey(wxGrid& grid, int column, const std::vector<std::string>& keys) {
+    if (keys.empty() || column >= grid.GetNumberCols()) return;
+    for (int row = 0; row < grid.GetNumberRows(); ++row) {
+        const std::string key = FromWx(grid.GetCellValue(row, column));
+        for (const std::string& wanted : keys) {
+            if (key == wanted) {
+                grid.SelectRow(row, true);
+                break;
+            }
+        }
+    }
+}

@@ -13,3 +13,8 @@ std::vector<int> SelectedGridRows(const wxGrid& grid);
 
 // The texts of columns first .. first + count - 1 of a row ("" for a column the grid lacks).
 std::vector<std::string> GridRowTexts(const wxGrid& grid, int row, int first, int count);
+
+// The texts in the column of the selected rows, ascending by row.
+std::vector<std::string> SelectedGridKeys(const wxGrid& grid, int column);
+// Selects (adding to the selection) every row whose text in the column is one of keys.
+void SelectGridRowsByKey(wxGrid& grid, int column, const std::vector<std::string>& keys);

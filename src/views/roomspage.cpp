@@ -2,6 +2,7 @@
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/grid.h>
 
 #include <cstdio>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include "support/roominfo.h"
 #include "utils/wxtext.h"
 #include "views/gridpage.h"
+#include "views/gridselection.h"
 #include "views/tournamentgrid.h"
 
 const std::array<const char*, kRoomsPageColumns>& RoomsPageLabels() {
@@ -65,24 +67,38 @@ std::vector<RoomsPageRow> RoomsPageRows(int64_t now) {
 
 void DrawRoomsPage(TournamentGrid& grid, int64_t now) {
     const auto& labels = RoomsPageLabels();
-    PrepareGridPage(grid, kPageRooms, std::vector<std::string>(labels.begin(), labels.end()));
+    // Rooms report all the time: a redraw over the rooms page reuses its rows and keeps the
+    // operator's place, the first visible cell and the rooms selected (by building/room).
+    int viewX = 0;
+    int viewY = 0;
+    grid.GetViewStart(&viewX, &viewY);
+    const std::vector<std::string> selected = SelectedGridKeys(grid, 0);
+    const bool inPlace = PrepareGridPageInPlace(
+        grid, kPageRooms, std::vector<std::string>(labels.begin(), labels.end()));
     const wxColour black = wxTheColourDatabase->Find("BLACK");
     const wxColour white = wxTheColourDatabase->Find("WHITE");
     const wxColour red = wxTheColourDatabase->Find("RED");
-    int used = 0;
-    for (const RoomsPageRow& row : RoomsPageRows(now)) {
-        EnsureGridRow(grid, used);
-        for (int column = 0; column < kRoomsPageColumns; ++column) {
-            grid.SetCellTextColour(used, column, black);
+    {
+        wxGridUpdateLocker oneRepaint(&grid);
+        int used = 0;
+        for (const RoomsPageRow& row : RoomsPageRows(now)) {
+            EnsureGridRow(grid, used);
+            for (int column = 0; column < kRoomsPageColumns; ++column) {
+                grid.SetCellTextColour(used, column, black);
+            }
+            for (int column = 0; column < kRoomsPageColumns; ++column) {
+                grid.SetCellValue(used, column, ToWx(row.cells[column]));
+            }
+            for (int column = 0; column < kRoomsPageColumns; ++column) {
+                grid.SetCellBackgroundColour(used, column, row.red ? red : white);
+            }
+            ++used;
         }
-        for (int column = 0; column < kRoomsPageColumns; ++column) {
-            grid.SetCellValue(used, column, ToWx(row.cells[column]));
-        }
-        for (int column = 0; column < kRoomsPageColumns; ++column) {
-            grid.SetCellBackgroundColour(used, column, row.red ? red : white);
-        }
-        ++used;
+        DropGridRowsFrom(grid, used);
     }
-    DropGridRowsFrom(grid, used);
     FinishGridPage(grid);
+    if (inPlace) {
+        SelectGridRowsByKey(grid, 0, selected);
+        grid.Scroll(viewX, viewY);
+    }
 }

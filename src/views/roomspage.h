@@ -42,4 +42,6 @@ std::vector<RoomsPageRow> RoomsPageRows(int64_t now);
 
 // Fills the grid with the page: mode 2, the eleven labels, one row per listed room, text black
 // on white, or on red for a row with a status; grid rows are reused, surplus ones deleted.
+// Drawn over the rooms page itself, the rows are not emptied first and the view keeps its
+// first visible cell and the selected rooms (by building/room), wherever their rows now are.
 void DrawRoomsPage(TournamentGrid& grid, int64_t now);

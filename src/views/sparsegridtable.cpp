@@ -301,6 +301,7 @@ void SparseGridTable::Clear() {
     const int columns = columns_;
     rows_ = 0;
     columns_ = 0;
+    deletedRows_ += rows;
     cells_.clear();
     // Colours of the page drawn before must not stay on the next one.
     if (GetAttrProvider() != nullptr) SetAttrProvider(new wxGridCellAttrProvider);
@@ -325,6 +326,7 @@ bool SparseGridTable::DeleteLines(bool rows, size_t position, size_t count) {
     const int n = std::max(0, std::min(wanted, lines - p));
     Rekey(rows, p, wanted, p + wanted, -wanted);
     lines -= n;
+    if (rows) deletedRows_ += n;
     Notify(rows ? wxGRIDTABLE_NOTIFY_ROWS_DELETED : wxGRIDTABLE_NOTIFY_COLS_DELETED, p, n);
     return true;
 }

@@ -57,6 +57,8 @@ class SparseGridTable : public wxGridTableBase {
 
     // How many cells are stored (the stored mode's memory).
     size_t StoredCellCount() const { return cells_.size(); }
+    // How many rows were taken away since the table was made (deletes and Clear).
+    long DeletedRowCount() const { return deletedRows_; }
 
   private:
     using CellKey = std::pair<int, int>;  // row, column
@@ -78,6 +80,7 @@ class SparseGridTable : public wxGridTableBase {
     void Rekey(bool rows, int dropFrom, int dropCount, int from, int shift);
 
     int mode_ = 0;
+    long deletedRows_ = 0;
     std::vector<int> ids_;
     std::vector<wxString> labels_;
     std::map<CellKey, wxString> cells_;

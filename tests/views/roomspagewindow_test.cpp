@@ -1,5 +1,6 @@
 // The rooms page of the tournament window fed by room machines over the program's own web
-// server: score events and pings from three simulated rooms, then a picture of the page.
+// server: score events and pings from three simulated rooms, then a picture of the page; and a
+// page of sixty rooms redrawn under the operator's scrolled view and selection.
 
 #include <gtest/gtest.h>
 #include <wx/grid.h>
@@ -17,7 +18,9 @@
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "views/genericview.h"
+#include "views/gridselection.h"
 #include "views/roomspage.h"
+#include "views/sparsegridtable.h"
 #include "views/tournamentview.h"
 #include "weblib/programglobals.h"
 
@@ -110,6 +113,96 @@ TEST_F(RoomsPageWindowTest, ThreeRoomsReportingOverTheNetwork) {
     }
     std::string picture = testenv::SaveScreenshot(view_, "rooms_page");
     EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+// Sixty rooms reporting while the operator looks at the middle of the page with two rooms
+// selected: every redraw keeps the first visible row and the selected rooms, and takes no row
+// away while the number of rooms stays.
+TEST_F(RoomsPageWindowTest, SixtyRoomsKeepTheViewAndTheSelectedRoomsThroughRedraws) {
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    auto addRoom = [now](const std::string& bldgRoom, int question) {
+        auto* room = new RoomInfo("key-" + bldgRoom, bldgRoom, "Spring Rally", "Senior",
+                                  "Room " + bldgRoom.substr(bldgRoom.size() - 2), "3", "10.0.0.9");
+        room->SetLastContact(now - 20);
+        room->SetCheckInTime(now - 20);
+        room->SetQuestion(question);
+        room->SetPendingJobs(question % 3);
+        room->SetVersion("4.2 L56");
+        RoomInfo::Add(room);
+        return room;
+    };
+    std::vector<RoomInfo*> rooms;
+    for (int i = 0; i < 60; ++i) {
+        rooms.push_back(
+            addRoom(wxString::Format("Hall %c/Room %02d", 'B' + i / 20, i % 20 + 1).utf8_string(),
+                    i % 20 + 1));
+    }
+    rooms[7]->SetStatus("Bad check value");
+
+    view_->Show();
+    view_->SetPage(kPageRooms, "");
+    view_->ShowRooms();
+    TournamentGrid* grid = view_->GetGrid();
+    ASSERT_EQ(60, grid->GetNumberRows());
+    testenv::LetWindowsPaint();
+
+    // The operator scrolls to the middle and selects two rooms.
+    grid->Scroll(0, 30);
+    grid->SelectRow(24);
+    grid->SelectRow(28, true);
+    testenv::LetWindowsPaint();
+    int viewX = 0;
+    int viewY = 0;
+    grid->GetViewStart(&viewX, &viewY);
+    ASSERT_GT(viewY, 0) << "the page scrolls";
+    const std::vector<std::string> selected = SelectedGridKeys(*grid, 0);
+    ASSERT_EQ((std::vector<std::string>{"Hall C/Room 05", "Hall C/Room 09"}), selected);
+    const long deletedBefore = grid->GetSparseTable().DeletedRowCount();
+
+    auto expectPlaceKept = [&](const char* what, std::vector<int> rows) {
+        int x = -1;
+        int y = -1;
+        grid->GetViewStart(&x, &y);
+        EXPECT_EQ(viewX, x) << what;
+        EXPECT_EQ(viewY, y) << what;
+        EXPECT_EQ(rows, SelectedGridRows(*grid)) << what;
+        EXPECT_EQ(selected, SelectedGridKeys(*grid, 0)) << what;
+    };
+
+    // A room reports: the timer redraws the marked page in place.
+    rooms[24]->SetQuestion(17);
+    view_->MarkPageDirty(kPageRooms);
+    wxTimerEvent tick;
+    view_->OnTimer(tick);
+    EXPECT_EQ("17", grid->GetCellValue(24, 6));
+    expectPlaceKept("after a report", {24, 28});
+    EXPECT_EQ(deletedBefore, grid->GetSparseTable().DeletedRowCount()) << "no row taken away";
+
+    // A new room whose name sorts first: the selection follows its rooms one row down.
+    addRoom("Hall A/Room 01", 2);
+    view_->ShowRooms();
+    EXPECT_EQ(61, grid->GetNumberRows());
+    expectPlaceKept("after a new room", {25, 29});
+    EXPECT_EQ(deletedBefore, grid->GetSparseTable().DeletedRowCount()) << "no row taken away";
+
+    // A room silent for more than two hours drops out: only the surplus last row goes.
+    rooms[0]->SetLastContact(now - 7300);
+    view_->ShowRooms();
+    EXPECT_EQ(60, grid->GetNumberRows());
+    expectPlaceKept("after a room dropped out", {24, 28});
+    EXPECT_EQ(deletedBefore + 1, grid->GetSparseTable().DeletedRowCount());
+    EXPECT_EQ(wxTheColourDatabase->Find("RED"), grid->GetCellBackgroundColour(7, 0))
+        << "Hall B/Room 08 with its status, one row up";
+    EXPECT_EQ("Hall B/Room 08", grid->GetCellValue(7, 0));
+
+    std::string picture = testenv::SaveScreenshot(view_, "rooms_page_60");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+
+    // Coming from another page the rooms page starts afresh.
+    view_->ClearGrid();
+    view_->ShowRooms();
+    EXPECT_EQ(60, grid->GetNumberRows());
+    EXPECT_TRUE(SelectedGridRows(*grid).empty());
 }
 
 }  // namespace
