@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "controller/genericcontroller.h"
-#include "controller/tournamentreports.h"
-#include "controller/tournamentstandings.h"
 #include "controller/tournamentoffice.h"
 #include "controller/tournamentquizimport.h"
+#include "controller/tournamentreports.h"
 #include "controller/tournamentschedules.h"
 #include "controller/tournamentselkinimport.h"
+#include "controller/tournamentstandings.h"
 #include "controller/tournamenttiming.h"
 #include "controller/tournamentwebbuild.h"
 #include "model/genericmodel.h"
@@ -144,6 +144,10 @@ void TournamentController::ResetTournament() {
         gTournamentModel->Reset();
     }
     guard.Unlock();
+    // The new file's quizzes are audited from the start; a pass over the old file's games
+    // (and a pass asked for after it) is dropped.
+    auditAgain.store(false);
+    RequestAudit(false);
     if (OfficeView* view = gOfficeView.load()) {
         view->BuildStatNodes();
         view->BuildBuildingNodes();
@@ -433,7 +437,7 @@ int TournamentController::ExportIndividualRoundStats(const std::string& statisti
 
 void TournamentController::ExportTeamRoundStats(const std::string& /*statistic*/,
                                                 const std::string& /*path*/, int /*format*/) {
-    NotifyUser("Not Implemented", "Not Implemented", wxOK | wxICON_ERROR, wxOK);
+    NotifyOffice("Not Implemented", "Not Implemented", wxOK | wxICON_ERROR, wxOK);
 }
 
 void TournamentController::ExportScoreSheetsCsv(const std::vector<std::string>& statistics,

@@ -74,8 +74,8 @@ class TournamentController {
     void LoadTournament();
     // Another tournament database has been opened: under the statistics lock the registries
     // are emptied, the property store is bound to the new file and the settings, statistics
-    // and buildings are read from it (TournamentModel::OpenDatabase); the window's tree is
-    // rebuilt. LoadTournament follows.
+    // and buildings are read from it (TournamentModel::OpenDatabase); a new audit pass is
+    // requested from its beginning; the window's tree is rebuilt. LoadTournament follows.
     void ResetTournament();
     // Ends the process at once with the code (EndProcess: no thread is stopped and no static
     // destructor runs under the threads' feet).

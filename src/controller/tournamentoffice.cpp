@@ -29,7 +29,7 @@ constexpr int kSeats = 5;
 constexpr int kRoomSlots = BldgInfo::kSlots - 1;
 
 void ShowError(const std::string& text) {
-    NotifyUser(text, "Error", wxOK | wxCENTRE | wxICON_ERROR, wxOK);
+    NotifyOffice(text, "Error", wxOK | wxCENTRE | wxICON_ERROR, wxOK);
 }
 
 // The schedule entry of the game, its four names compared without regard to case.

@@ -107,8 +107,8 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path) {
     DbBracket db(__FILE__, __LINE__);
     if (!db.IsOpen()) {
         progress.End();
-        NotifyUser("The tournament database could not be opened; nothing was imported.",
-                   "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);
+        NotifyOffice("The tournament database could not be opened; nothing was imported.",
+                     "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);
         return 0;
     }
     int highestGame = GetMaxGameTdrri(databasePath);
@@ -130,7 +130,7 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path) {
         // Nothing of the file reached the database: its games must not stay registered.
         for (int tdrri : newGames) TDRRInfo::RemoveByTdrri(tdrri);
         LogError("Quiz import of %s not committed", path.c_str());
-        NotifyUser(
+        NotifyOffice(
             "The tournament database did not store the imported quizzes; nothing was "
             "imported.",
             "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);

@@ -232,8 +232,8 @@ int TournamentReports::WriteReport(const std::string& path, const std::string& t
     if (written) return 0;
     const int error = errno;
     LogError("Unable to write file %d\n%s", error, path.c_str());
-    NotifyUser(FormatText("Unable to write file %s\n%s", path.c_str(), std::strerror(error)),
-               kReportTitle, kErrorBox, wxOK);
+    NotifyOffice(FormatText("Unable to write file %s\n%s", path.c_str(), std::strerror(error)),
+                 kReportTitle, kErrorBox, wxOK);
     return -1;
 }
 
@@ -350,8 +350,8 @@ bool TournamentReports::ExportScoreSheetsCsv(const std::vector<std::string>& sta
     if (file == nullptr) {
         const int error = errno;
         LogError("Unable to open csv file %d %s", error, tmpPath.c_str());
-        NotifyUser(FormatText("Unable to open csv file %d %s", error, std::strerror(error)),
-                   kScoreSheetTitle, kErrorBox, wxOK);
+        NotifyOffice(FormatText("Unable to open csv file %d %s", error, std::strerror(error)),
+                     kScoreSheetTitle, kErrorBox, wxOK);
         return false;
     }
     bool written = true;
@@ -369,16 +369,16 @@ bool TournamentReports::ExportScoreSheetsCsv(const std::vector<std::string>& sta
     if (!written) {
         const int error = errno;
         LogError("Unable to write csv file %d %s", error, tmpPath.c_str());
-        NotifyUser(FormatText("Unable to write csv file %d %s", error, std::strerror(error)),
-                   kScoreSheetTitle, kErrorBox, wxOK);
+        NotifyOffice(FormatText("Unable to write csv file %d %s", error, std::strerror(error)),
+                     kScoreSheetTitle, kErrorBox, wxOK);
         return false;
     }
     if (std::rename(tmpPath.c_str(), csvPath.c_str()) != 0) {
         const int error = errno;
         LogError("Unable to rename file %d %s %s", error, tmpPath.c_str(), csvPath.c_str());
-        NotifyUser(FormatText("Unable to rename %s to %s\n%s", tmpPath.c_str(), csvPath.c_str(),
-                              std::strerror(error)),
-                   kScoreSheetTitle, kErrorBox, wxOK);
+        NotifyOffice(FormatText("Unable to rename %s to %s\n%s", tmpPath.c_str(), csvPath.c_str(),
+                                std::strerror(error)),
+                     kScoreSheetTitle, kErrorBox, wxOK);
         return false;
     }
     ShowStatus(FormatText("Exporting %d scoresheets", static_cast<int>(games.size())));
@@ -396,7 +396,8 @@ std::string TournamentReports::AutoExportPath(const std::string& folder, time_t 
 bool TournamentReports::AutoExport(const std::string& folder, time_t now) {
     if (folder.empty()) {
         LogError("No export folder for the automatic export");
-        NotifyUser("The automatic export has no export folder.", kAutoExportTitle, kErrorBox, wxOK);
+        NotifyOffice("The automatic export has no export folder.", kAutoExportTitle, kErrorBox,
+                     wxOK);
         return false;
     }
     const std::string path = AutoExportPath(folder, now);
@@ -407,8 +408,8 @@ bool TournamentReports::AutoExport(const std::string& folder, time_t now) {
     if (file == nullptr || std::fclose(file) != 0) {
         const int error = errno;
         LogError("Unable to write file %d\n%s", error, path.c_str());
-        NotifyUser(FormatText("Unable to write file %s\n%s", path.c_str(), std::strerror(error)),
-                   kAutoExportTitle, kErrorBox, wxOK);
+        NotifyOffice(FormatText("Unable to write file %s\n%s", path.c_str(), std::strerror(error)),
+                     kAutoExportTitle, kErrorBox, wxOK);
         return false;
     }
     ExportQuizzes(GetDatabasePath(), path, now - kAutoExportWindowSeconds, now);

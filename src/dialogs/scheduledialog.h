@@ -2,8 +2,8 @@
 
 // The dialog behind the schedule entries' "Add", "Modify" and "Delete" commands of the
 // tournament window: an empty modal dialog, titled "Schedule", that changes nothing. The
-// schedule changes only through the schedule files. It has no OK button; the close box ends
-// it with wxID_CANCEL.
+// schedule changes only through the schedule files. It has no OK button; the close box and
+// Escape end it with wxID_CANCEL.
 //
 // Main thread only.
 

@@ -13,6 +13,7 @@
 #include "dialogs/scorebackupfixdialog.h"
 #include "dialogs/scoresheetcanvas.h"
 #include "dialogs/signdialog.h"
+#include "utils/closeonescape.h"
 #include "utils/printrun.h"
 #include "views/genericview.h"
 #include "views/scoresheetprintout.h"
@@ -59,8 +60,9 @@ ScoreSheetDialog::ScoreSheetDialog(wxWindow* parent, wxWindowID id, const wxStri
     }
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    // The close box cancels; it never stands for a button of the dialog.
+    // The close box and Escape cancel; neither stands for a button of the dialog.
     SetEscapeId(wxID_CANCEL);
+    CloseOnEscape(*this);
     SetSizer(top);
     top->Fit(this);
     top->SetSizeHints(this);

@@ -5,7 +5,7 @@
 // print it, close it (OK, 5100), reach the export dialog and collect the officials' and
 // coaches' initials (SignDialog). It loads nothing itself. The room windows, the time-out
 // dialog, the line-up dialog and the tournament office open it modally, titled
-// "RallyHall Score Sheets"; the close box ends it with wxID_CANCEL.
+// "RallyHall Score Sheets"; the close box and Escape end it with wxID_CANCEL.
 //
 // Printing: one print-data record is shared by the score sheet's print operations. Each new
 // window starts it afresh from the toolkit's defaults; each print forces landscape and US

@@ -40,7 +40,6 @@
 #include "utils/wxprogresssink.h"
 #include "utils/wxusernotifier.h"
 #include "views/genericview.h"
-#include "views/serverwindowposition.h"
 #include "views/tournamentview.h"
 #include "weblib/config.h"
 #include "weblib/httpserver.h"
@@ -66,7 +65,6 @@ constexpr int kSessionIdTag = 5;
 const char kSplashBitmap[] = "images/autr7.bmp";
 constexpr int kSplashMs = 6000;
 const char kDatabaseFile[] = "RHServer2.sdb";
-const char kWindowTitle[] = "RallyHall Server : (default)";
 // Held for the life of the process; the kernel lets it go when the process ends.
 InstanceLock gInstanceLock;
 
@@ -183,7 +181,5 @@ wxSplashScreen* RHServerApp::ShowSplash() {
 }
 
 TournamentView* RHServerApp::CreateMainWindow() {
-    ServerWindowPosition place = ParseServerWindowPosition(gConfig->Get(kConfigRHServerPos));
-    return new TournamentView(nullptr, wxID_ANY, kWindowTitle, wxPoint(place.x, place.y),
-                              wxSize(place.width, place.height), place.splitter);
+    return TournamentView::CreateAtSavedPosition(gConfig->Get(kConfigRHServerPos));
 }

@@ -27,13 +27,27 @@ void SetProgressSink(ProgressSink* sink) { gProgressSink = sink; }
 
 bool IsMainThread() { return std::this_thread::get_id() == kMainThreadId; }
 
-int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer) {
+namespace {
+
+int Notify(bool office, const std::string& text, const std::string& title, int style,
+           int defaultAnswer) {
     UserNotifier* notifier = gNotifier.load();
     if (notifier == nullptr || !IsMainThread()) {
         LogInfo("Message not shown: %s: %s", title.c_str(), text.c_str());
         return defaultAnswer;
     }
-    return notifier->ShowMessage(text, title, style);
+    return office ? notifier->ShowOfficeMessage(text, title, style)
+                  : notifier->ShowMessage(text, title, style);
+}
+
+}  // namespace
+
+int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer) {
+    return Notify(false, text, title, style, defaultAnswer);
+}
+
+int NotifyOffice(const std::string& text, const std::string& title, int style, int defaultAnswer) {
+    return Notify(true, text, title, style, defaultAnswer);
 }
 
 ProgressSink& CurrentProgressSink() {

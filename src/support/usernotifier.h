@@ -17,6 +17,11 @@ class UserNotifier {
     virtual ~UserNotifier() = default;
     // Shows a modal message box and returns the button chosen.
     virtual int ShowMessage(const std::string& text, const std::string& title, int style) = 0;
+    // The same for a message of the tournament office, which belongs over the tournament
+    // window; by default as ShowMessage.
+    virtual int ShowOfficeMessage(const std::string& text, const std::string& title, int style) {
+        return ShowMessage(text, title, style);
+    }
 };
 
 // A progress bar with an abort button.
@@ -40,6 +45,8 @@ bool IsMainThread();
 // Shows the message on the main thread through the installed notifier; elsewhere, or with
 // none installed, logs it and returns defaultAnswer.
 int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer);
+// The same for the tournament office's messages (UserNotifier::ShowOfficeMessage).
+int NotifyOffice(const std::string& text, const std::string& title, int style, int defaultAnswer);
 
 // The progress sink to use on this thread: the installed one on the main thread, otherwise
 // one that shows nothing and never aborts. Never null.

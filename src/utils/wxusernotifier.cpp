@@ -4,9 +4,12 @@
 
 #include "utils/wxtext.h"
 #include "views/genericview.h"
+#include "views/tournamentview.h"
 
-int WxUserNotifier::ShowMessage(const std::string& text, const std::string& title, int style) {
-    wxMessageDialog dialog(gMainView, ToWx(text), ToWx(title), style | wxCENTRE);
+namespace {
+
+int ShowBox(wxWindow* parent, const std::string& text, const std::string& title, int style) {
+    wxMessageDialog dialog(parent, ToWx(text), ToWx(title), style | wxCENTRE);
     switch (dialog.ShowModal()) {
         case wxID_YES:
             return wxYES;
@@ -17,4 +20,17 @@ int WxUserNotifier::ShowMessage(const std::string& text, const std::string& titl
         default:
             return wxOK;
     }
+}
+
+}  // namespace
+
+int WxUserNotifier::ShowMessage(const std::string& text, const std::string& title, int style) {
+    return ShowBox(gMainView, text, title, style);
+}
+
+int WxUserNotifier::ShowOfficeMessage(const std::string& text, const std::string& title,
+                                      int style) {
+    return ShowBox(gTournamentView != nullptr ? static_cast<wxWindow*>(gTournamentView)
+                                              : static_cast<wxWindow*>(gMainView),
+                   text, title, style);
 }

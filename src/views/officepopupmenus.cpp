@@ -18,6 +18,21 @@ const PopupMenuItem kImportSchedules2008{"Import 2008 Schedules",
 
 }  // namespace
 
+bool IsInactiveCommand(int id) {
+    switch (id) {
+        case popupid::kNoHandler:
+        case 8002:  // File > Close
+        case 8005:  // Export Quizzes
+        case 8006:  // Export Names
+        case 8010:  // Filter
+        case 8020:  // Help > Contents
+        case 8021:  // Help > Search
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::optional<PopupMenuSpec> TreeFixedNodeMenu(int index) {
     switch (index) {
         case 11:
@@ -149,7 +164,8 @@ wxMenu* BuildPopupMenu(const PopupMenuSpec& spec) {
         if (item.IsSeparator()) {
             menu->AppendSeparator();
         } else {
-            menu->Append(item.id, ToWx(item.label), ToWx(item.help));
+            wxMenuItem* added = menu->Append(item.id, ToWx(item.label), ToWx(item.help));
+            if (IsInactiveCommand(item.id)) added->Enable(false);
         }
     }
     return menu;

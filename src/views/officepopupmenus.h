@@ -35,6 +35,11 @@ inline constexpr int kNoHandler = 8048;
 inline constexpr int kPrint = 5010;
 }  // namespace popupid
 
+// Commands that the window offers but that do nothing: the items without a handler (8048, the
+// menu bar's "Export Quizzes", "Export Names", "Contents" and "Search") and those whose handler
+// does nothing ("Close", "Filter"). Their items are shown greyed out.
+bool IsInactiveCommand(int id);
+
 // The menu of the tree's fixed node with that index (0 Network ... 12 Kiosks); none for
 // QuizMaster Stats (1), Individuals (6), Help Requests (9), Kiosks (12) and unused indices.
 std::optional<PopupMenuSpec> TreeFixedNodeMenu(int index);
@@ -46,5 +51,6 @@ std::optional<PopupMenuSpec> TreeStatisticMenu(int node);
 // depends on whether a statistic's node is selected in the tree. None for pages without one.
 std::optional<PopupMenuSpec> GridCellMenu(int page, bool statisticSelected);
 
-// A new menu with the description's title and items; the caller owns it.
+// A new menu with the description's title and items, inactive commands greyed out; the caller
+// owns it.
 wxMenu* BuildPopupMenu(const PopupMenuSpec& spec);

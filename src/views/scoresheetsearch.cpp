@@ -57,7 +57,8 @@ bool ScoreSheetSearch::SearchStatistic(const std::string& statistic, const std::
             show_(tdrri) == wxID_CANCEL && command_ == Command::kScoreSheets) {
             return false;
         }
-        if (!progress.Update(j * 100 / n, kSearching)) break;
+        // The operator's Cancel in the progress display ends the whole search.
+        if (!progress.Update(j * 100 / n, kSearching)) return false;
     }
     return true;
 }

@@ -6,10 +6,9 @@
 //
 // The search shows each quiz's sheets through a callback as it finds it, with a progress
 // display (CurrentProgressSink) titled "Searching ScoreSheets". The "Score Sheets" command
-// ends at the first sheets dialog closed with Cancel; the "selected only" command goes on.
-// A Cancel in the progress display stays in force: on the quizzes page it ends the search, on
-// a standings page it ends the search of the row at the next update, so later rows are
-// searched up to their first game only.
+// ends at the first sheets dialog closed with Cancel (its close box or Escape); the "selected
+// only" command goes on. A Cancel in the progress display ends the search at its next update,
+// on every page.
 //
 // Main thread (the callbacks open modal dialogs).
 

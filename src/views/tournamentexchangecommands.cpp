@@ -80,7 +80,7 @@ int RunExport(Report report, const std::string& statistic, const std::string& pa
 void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
     Prompter& prompter = CurrentPrompter();
     if (GetDatabasePath().empty()) {
-        prompter.ShowMessage(nullptr, kNoDatabase, kImportCaption, kErrorBox);
+        prompter.ShowMessage(this, kNoDatabase, kImportCaption, kErrorBox);
         return;
     }
     FileRequest request;
@@ -99,7 +99,7 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
         const std::string path = FromWx(wxFileName(ToWx(answer.folder), ToWx(name)).GetFullPath());
         LogInfo("Importing quizzes from csv file: %s", path.c_str());
         if (!wxFileName::FileExists(ToWx(path))) {
-            prompter.ShowMessage(nullptr, FormatText("%s doesn't exist!", path.c_str()),
+            prompter.ShowMessage(this, FormatText("%s doesn't exist!", path.c_str()),
                                  kImportCaption, kErrorBox);
             continue;
         }
@@ -110,7 +110,7 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
     if (gTournamentController != nullptr) gTournamentController->RequestAudit(false);
     const int seconds = static_cast<int>(std::time(nullptr) - started);
     prompter.ShowMessage(
-        nullptr, FormatText("%d quizzes were imported or updated in %d seconds.", total, seconds),
+        this, FormatText("%d quizzes were imported or updated in %d seconds.", total, seconds),
         kImportCaption, kErrorBox);
 }
 
@@ -118,7 +118,7 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
 static void ExportStandings(TournamentView& view, const ExportTexts& texts) {
     Prompter& prompter = CurrentPrompter();
     if (GetDatabasePath().empty()) {
-        prompter.ShowMessage(nullptr, kNoDatabase, kExportNoDatabaseCaption, kErrorBox);
+        prompter.ShowMessage(&view, kNoDatabase, kExportNoDatabaseCaption, kErrorBox);
         return;
     }
     FileRequest request;
@@ -135,7 +135,7 @@ static void ExportStandings(TournamentView& view, const ExportTexts& texts) {
     RememberDefaultDirectory(answer.folder);
 
     if (wxFileName::FileExists(ToWx(path)) &&
-        prompter.ShowMessage(nullptr, FormatText("%s exists! Overwrite?", path.c_str()),
+        prompter.ShowMessage(&view, FormatText("%s exists! Overwrite?", path.c_str()),
                              texts.overwriteCaption, kErrorQuestion) != wxID_YES) {
         return;
     }
@@ -143,7 +143,7 @@ static void ExportStandings(TournamentView& view, const ExportTexts& texts) {
     // The statistic is the one whose page is open; without one nothing can be exported.
     const std::string statistic = view.GetPageTitle();
     if (texts.report != Report::kTeamRound && StatInfo::FindByName(statistic) == nullptr) {
-        prompter.ShowMessage(nullptr,
+        prompter.ShowMessage(&view,
                              FormatText("%s statistics were not exported.\nChoose a page of "
                                         "the statistic to export first.",
                                         texts.reportName),
@@ -157,7 +157,7 @@ static void ExportStandings(TournamentView& view, const ExportTexts& texts) {
     }
     if (RunExport(texts.report, statistic, path, format) != 0) {
         if (texts.report != Report::kTeamRound) {
-            prompter.ShowMessage(nullptr,
+            prompter.ShowMessage(&view,
                                  FormatText("%s statistics were not exported.", texts.reportName),
                                  texts.doneCaption, kErrorBox);
         }
@@ -165,8 +165,7 @@ static void ExportStandings(TournamentView& view, const ExportTexts& texts) {
     }
     const int seconds = static_cast<int>(std::time(nullptr) - started);
     prompter.ShowMessage(
-        nullptr,
-        FormatText("%s statistics were exported in %d seconds!", texts.reportName, seconds),
+        &view, FormatText("%s statistics were exported in %d seconds!", texts.reportName, seconds),
         texts.doneCaption, kErrorBox);
 }
 

@@ -67,10 +67,13 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     }
 
     PutAtHeadOfRecentFiles(recentFiles_, kRecentFiles, file);
+    // The File menu shows the list as it is now, also when the file is not opened after all:
+    // its items are opened by their place in the list.
+    CreateMenuBar();
 
     const std::string path = FromWx(file.GetFullPath());
     if (path == previous) {
-        prompter.ShowMessage(nullptr, "Database already open", kOpenCaption, kErrorBox);
+        prompter.ShowMessage(this, "Database already open", kOpenCaption, kErrorBox);
         SetDatabasePath(previous);
         return;
     }
@@ -81,7 +84,7 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     if (!file.FileExists()) {
         std::string question =
             FormatText("%s doesn't exist. Create?", FromWx(file.GetFullName()).c_str());
-        if (prompter.ShowMessage(nullptr, question, kOpenCaption, kErrorQuestion) != wxID_YES) {
+        if (prompter.ShowMessage(this, question, kOpenCaption, kErrorQuestion) != wxID_YES) {
             SetDatabasePath(previous);
             return;
         }
@@ -92,7 +95,7 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
 
     if (!CheckDatabase(path, false)) {
         std::string question = FormatText("%s is corrupted.  Rebuild?", path.c_str());
-        if (prompter.ShowMessage(nullptr, question, kOpenNewCaption, kErrorQuestion) != wxID_YES) {
+        if (prompter.ShowMessage(this, question, kOpenNewCaption, kErrorQuestion) != wxID_YES) {
             SetDatabasePath(previous);
             return;
         }
@@ -100,7 +103,7 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
         // place; when that did not work the old database stays in use.
         if (!ResetDatabaseToBlank(path) || !CheckDatabase(path, false)) {
             prompter.ShowMessage(
-                nullptr,
+                this,
                 FormatText("%s could not be rebuilt; the tournament database in use stays open.",
                            path.c_str()),
                 kOpenNewCaption, kErrorBox);
@@ -110,10 +113,39 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     }
 
     SetDatabasePath(path);
-    CreateMenuBar();
     if (gTournamentController != nullptr) {
         gTournamentController->ResetTournament();
         gTournamentController->LoadTournament();
     }
     SetTitle(DatabaseTitle(file));
+    ShowOpenedTournament();
+}
+
+void TournamentView::ShowOpenedTournament() {
+    // The old file's progress texts go; loading and the new audit write field 3 themselves.
+    SetStatus(kStatusWebBuild, "");
+    SetStatus(kStatusExport, "");
+    const wxTreeItemId item = GetSelectedTreeItem();
+    if (item.IsOk()) {
+        tree_->SelectPage(item);
+        return;
+    }
+    switch (page_) {
+        case kPageRooms:
+            ShowRooms();
+            break;
+        case kPageSchedule:
+            ShowSchedule("");
+            break;
+        case kPageQuizzes:
+            ShowQuizzes("");
+            break;
+        case kPageTeams:
+            ShowTeams();
+            break;
+        default:
+            // A statistic's page of the old file, or a page without rows.
+            ClearGrid();
+            break;
+    }
 }

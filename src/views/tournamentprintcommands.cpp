@@ -14,10 +14,10 @@ void TournamentView::OnPrint(wxCommandEvent& event) {
         case PrintOutcome::Printed:
             return;
         case PrintOutcome::Failed:
-            CurrentPrompter().ShowMessage(nullptr, kPrintProblemMessage, "Printing", wxOK);
+            CurrentPrompter().ShowMessage(this, kPrintProblemMessage, "Printing", wxOK);
             return;
         case PrintOutcome::Cancelled:
-            CurrentPrompter().ShowMessage(nullptr, kPrintCancelledMessage, "Printing", wxOK);
+            CurrentPrompter().ShowMessage(this, kPrintCancelledMessage, "Printing", wxOK);
             return;
     }
 }

@@ -212,7 +212,10 @@ std::optional<PopupMenuSpec> TournamentTreeCtrl::MenuFor(const wxTreeItemId& ite
     const int index = FixedIndexOf(item);
     if (index >= 0) {
         std::optional<PopupMenuSpec> menu = TreeFixedNodeMenu(index);
-        if (!menu && index != kQuizMasterStats && index != kIndividuals && index != kHelpRequests) {
+        // Fixed nodes without a menu (QuizMaster Stats, Individuals, Help Requests, Kiosks)
+        // show none quietly; only an index that names no node is logged.
+        if (!menu && index != kQuizMasterStats && index != kIndividuals && index != kHelpRequests &&
+            index != kKiosks) {
             LogError("Illegal/unknown item selected %d",
                      static_cast<int>(reinterpret_cast<intptr_t>(item.GetID())));
         }

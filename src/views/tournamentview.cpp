@@ -19,6 +19,7 @@
 #include "utils/wxtext.h"
 #include "views/gamesort.h"
 #include "views/genericview.h"
+#include "views/officepopupmenus.h"
 #include "views/serverwindowposition.h"
 #include "views/tournamentgrid.h"
 #include "views/tournamenttreectrl.h"
@@ -133,6 +134,10 @@ TournamentView::TournamentView(wxWindow* parent, wxWindowID id, const wxString& 
     tree_ = new TournamentTreeCtrl(splitter_, kTreeId, wxDefaultPosition, wxDefaultSize,
                                    wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
     grid_ = new TournamentGrid(splitter_, kGridId, wxPoint(0, 0), wxSize(splitterPosition, size.y));
+    // The size given at creation would also be the grid's minimum size, and the splitter keeps
+    // a pane at least that wide: the sash would be pushed left of its position (to 115 in a
+    // window 600 wide). The splitter sizes the grid.
+    grid_->SetMinSize(wxDefaultSize);
 
     static bool handlersAdded = false;
     if (!handlersAdded) {
@@ -148,6 +153,13 @@ TournamentView::TournamentView(wxWindow* parent, wxWindowID id, const wxString& 
 
     gTournamentView = this;
     gOfficeView.store(this);
+}
+
+TournamentView* TournamentView::CreateAtSavedPosition(const std::string& savedPosition) {
+    const ServerWindowPosition place = ParseServerWindowPosition(savedPosition);
+    return new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
+                              wxPoint(place.x, place.y), wxSize(place.width, place.height),
+                              place.splitter);
 }
 
 TournamentView::~TournamentView() {
@@ -198,6 +210,11 @@ void TournamentView::CreateMenuBar() {
     bar->Append(file, "File");
     bar->Append(exchange, "Export/Import");
     bar->Append(help, "Help");
+    for (wxMenu* menu : {file, exchange, help}) {
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (!item->IsSeparator() && IsInactiveCommand(item->GetId())) item->Enable(false);
+        }
+    }
     SetMenuBar(bar);
     delete previous;
 }
@@ -218,9 +235,18 @@ int TournamentView::ShowScoreSheet() {
 }
 
 void TournamentView::SetQuizCell(int row, int column, const std::string& text) {
-    if (row < 0 || column < 0 || row >= grid_->GetNumberRows() || column >= grid_->GetNumberCols())
-        return;
-    grid_->SetCellValue(row, column, ToWx(text));
+    static const char* const kQuizLabels[] = {"Tournament", "Division", "Room", "Round",
+                                              "Selected"};
+    for (int label = 0; label < 5; ++label) grid_->SetColLabelValue(label, kQuizLabels[label]);
+    if (row >= 0 && column >= 0 && row < grid_->GetNumberRows() &&
+        column < grid_->GetNumberCols()) {
+        grid_->SetCellValue(row, column, ToWx(text));
+    }
+    grid_->EnableCellEditControl(false);
+    grid_->EnableDragGridSize(false);
+    grid_->EnableEditing(false);
+    grid_->AutoSizeColumns(true);
+    grid_->AutoSizeRows(true);
 }
 
 void TournamentView::BuildStatNodes() { tree_->BuildStatNodes(); }

@@ -99,12 +99,17 @@ class TournamentView : public wxFrame, public OfficeView {
     TournamentView(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                    const wxSize& size, int splitterPosition);
     ~TournamentView() override;
+    // The window titled "RallyHall Server : (default)" at the place that "/RHServerPos" holds
+    // (ServerWindowPosition: a fresh start gets 600 x 400 at (0, 0), the sash at 480).
+    static TournamentView* CreateAtSavedPosition(const std::string& savedPosition);
 
     // ---- OfficeView ----
     void SetStatus(int field, const std::string& text) override;
     // Sets the page's redraw flag when 0 < page < 10; other pages are ignored. Any thread.
     void MarkPageDirty(int page) override;
-    // Sets one cell of the grid when the grid has it.
+    // The quiz-row refresh's cell: labels columns 0 to 4 "Tournament", "Division", "Room",
+    // "Round", "Selected", sets the cell when the grid has it, makes the grid read-only and not
+    // resizable by dragging, and sizes its columns and rows to their contents.
     void SetQuizCell(int row, int column, const std::string& text) override;
     // Rebuild the tree's statistic and building branches.
     void BuildStatNodes() override;
@@ -283,6 +288,10 @@ class TournamentView : public wxFrame, public OfficeView {
     // Shows a standings page (10, 21, 22, 24) of the statistic again.
     void RedisplayStandings(int page, const std::string& statistic);
     void ShowScheduleDialog();
+    // After another file was opened: the page of the tree's selected node drawn from the new
+    // file (the current page when no node is selected), the web-build and export fields
+    // emptied.
+    void ShowOpenedTournament();
     void SearchScoreSheets(bool selectedOnly);
 
     void PollOnceASecond();

@@ -4,6 +4,8 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include "testlib/keypress.h"
+
 namespace {
 
 TEST(ScheduleDialog, AnEmptyDialogThatTheCloseBoxCancels) {
@@ -14,6 +16,16 @@ TEST(ScheduleDialog, AnEmptyDialogThatTheCloseBoxCancels) {
         EXPECT_EQ("dialog", dialog.GetName());
         EXPECT_TRUE(dialog.GetChildren().empty());
         wxTheApp->CallAfter([&] { dialog.Close(); });
+        EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
+    }
+    parent->Destroy();
+}
+
+TEST(ScheduleDialog, EscapeClosesIt) {
+    wxFrame* parent = new wxFrame(nullptr, wxID_ANY, "office");
+    {
+        ScheduleDialog dialog(parent, wxID_ANY, "Schedule");
+        wxTheApp->CallAfter([&] { testenv::PressKey(&dialog, WXK_ESCAPE); });
         EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
     }
     parent->Destroy();

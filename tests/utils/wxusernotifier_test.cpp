@@ -6,7 +6,10 @@
 #include <wx/testing.h>
 
 #include "testlib/modalanswer.h"
+#include "testlib/scopedsettings.h"
 #include "utils/wxprogresssink.h"
+#include "views/genericview.h"
+#include "views/tournamentview.h"
 
 namespace {
 
@@ -39,6 +42,33 @@ TEST(WxUserNotifier, LowerLayersMessagesBecomeMessageBoxes) {
         EXPECT_EQ("Unable to add building.  Duplicate?", message);
     }
     SetUserNotifier(nullptr);
+}
+
+// The tournament office's messages stand over the tournament window, the room's over the room
+// window.
+TEST(WxUserNotifier, OfficeMessagesStandOverTheTournamentWindow) {
+    testenv::ScopedConfig settings("[RallyHall]\nMainView=Nazarene\n");
+    auto* office = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
+                                      wxPoint(20, 30), wxSize(700, 500), 200);
+    ASSERT_NE(nullptr, gMainView);
+    // A message box takes only a shown window as its parent.
+    office->Show();
+    gMainView->Show();
+    WxUserNotifier notifier;
+    SetUserNotifier(&notifier);
+    wxWindow* parent = nullptr;
+    auto answer = testenv::AnswerModal<wxMessageDialog>([&](wxMessageDialog* dialog) {
+        parent = dialog->GetParent();
+        return wxID_OK;
+    });
+    wxTEST_DIALOG(NotifyOffice("Unable to add statistic.  Duplicate?", "Error", wxOK, wxOK),
+                  answer);
+    EXPECT_EQ(office, parent);
+    wxTEST_DIALOG(NotifyUser("Error while writing database.", "Score Event", wxOK, wxOK), answer);
+    EXPECT_EQ(gMainView, parent);
+    SetUserNotifier(nullptr);
+    delete gMainView;
+    delete office;
 }
 
 TEST(WxProgressSink, ShowsTheTaskWhileItRuns) {

@@ -4,6 +4,9 @@
 #include <wx/menu.h>
 
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,42 @@ TEST(OfficePopupMenus, GridMenusByPage) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, Describe(GridCellMenu(c.page, c.statistic)));
     for (int page : {0, 1, 3, 6, 8, 9, 11, 23}) {
         EXPECT_EQ("none", Describe(GridCellMenu(page, true))) << page;
+    }
+}
+
+// Items whose command does nothing are greyed out; every other item can be chosen.
+TEST(OfficePopupMenus, ItemsWithoutAnActionAreGreyedOut) {
+    struct Case {
+        std::optional<PopupMenuSpec> spec;
+        std::vector<int> greyed;
+    } cases[] = {
+        {TreeFixedNodeMenu(7), {8048, 8048, 8048}},  // Teams: Add, Import, Export
+        {TreeFixedNodeMenu(2), {8048, 8048, 8048}},  // Rooms: Add, Delete, Properties
+        {TreeStatisticMenu(1), {8010, 8048, 8048}},  // a statistic's quizzes
+        {GridCellMenu(7, false), {8048, 8048}},
+        {TreeFixedNodeMenu(3), {}},
+        {TreeStatisticMenu(3), {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.spec.has_value());
+        std::unique_ptr<wxMenu> menu(BuildPopupMenu(*c.spec));
+        std::set<int> ids;
+        for (const PopupMenuItem& item : c.spec->items) ids.insert(item.id);
+        std::vector<int> greyed;
+        int enabled = 0;
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            // The toolkit may add the title as items of its own.
+            if (item->IsSeparator() || ids.count(item->GetId()) == 0) continue;
+            if (item->IsEnabled()) {
+                ++enabled;
+            } else {
+                greyed.push_back(item->GetId());
+            }
+        }
+        EXPECT_EQ(c.greyed, greyed) << c.spec->title;
+        size_t items = 0;
+        for (const PopupMenuItem& item : c.spec->items) items += item.IsSeparator() ? 0 : 1;
+        EXPECT_EQ(items, greyed.size() + enabled) << c.spec->title;
     }
 }
 

@@ -139,7 +139,7 @@ TEST_F(ScoreSheetSearchTest, TheSelectedRowsGamesAreShownInOrder) {
     }
 }
 
-TEST_F(ScoreSheetSearchTest, ProgressFollowsTheRowsAndItsCancelStaysInForce) {
+TEST_F(ScoreSheetSearchTest, ProgressFollowsTheRowsAndItsCancelEndsTheSearch) {
     {
         RecordingProgress progress;
         Run(Command::kScoreSheets, kPageQuizzes,
@@ -153,12 +153,12 @@ TEST_F(ScoreSheetSearchTest, ProgressFollowsTheRowsAndItsCancelStaysInForce) {
                                                  {{2, {"Spring", "Open", "Room 2", "1"}},
                                                   {5, {"Spring", "Open", "Room 3", "1"}}}));
     }
-    {
-        // On a standings page each later row is searched up to its first game only.
+    for (Command command : {Command::kScoreSheets, Command::kSelectedOnly}) {
+        // On a standings page the Cancel ends the whole search: no later row is searched.
         RecordingProgress progress(1);
         const Row early = {2, {"1", "Eagles", "", ""}};
-        EXPECT_TRUE(Run(Command::kScoreSheets, kPageTeamStandings, {kEagles, early}).empty());
-        EXPECT_EQ((std::vector<int>{0, 0}), progress.values);
+        EXPECT_TRUE(Run(command, kPageTeamStandings, {kEagles, early}).empty());
+        EXPECT_EQ((std::vector<int>{0}), progress.values);
     }
 }
 

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <string>
 #include <vector>
 
+#include "controller/tournamentcontroller.h"
+#include "controller/tournamenttestsupport.h"
 #include "support/database.h"
 #include "support/databasecheck.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/statinfo.h"
+#include "support/tdrrinfo.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "views/officewindow.h"
@@ -32,6 +36,11 @@ std::string Folder() { return testenv::Root() + "/tournaments"; }
 class FileCommandsTest : public OfficeWindowTest {
   protected:
     FileCommandsTest() { wxFileName::Mkdir(Folder(), 0700, wxPATH_MKDIR_FULL); }
+
+    std::string RowText(int row, int column) const {
+        if (row < 0) return "(no row)";
+        return view_->GetGrid()->GetCellValue(row, column).utf8_string();
+    }
 
     std::vector<std::string> Recent() {
         std::vector<std::string> names;
@@ -71,7 +80,7 @@ TEST_F(FileCommandsTest, NewCreatesAValidTournamentFileAndTitlesTheWindow) {
         EXPECT_EQ(std::string("message Open Quiz Database|") + c.file + " doesn't exist. Create?",
                   operator_.transcript[1]);
         EXPECT_EQ(view_, operator_.parents[0]);
-        EXPECT_EQ(nullptr, operator_.parents[1]);
+        EXPECT_EQ(view_, operator_.parents[1]) << "the question stands over the window";
         EXPECT_EQ(wxYES_NO | wxICON_ERROR | wxCENTRE, operator_.styles[1]);
         EXPECT_EQ(Folder(), gConfig->Get("/DefaultDir"));
         // The next dialog starts in the folder just used.
@@ -193,6 +202,105 @@ TEST_F(FileCommandsTest, ARecentFileItemOpensItsEntryAndMovesItToTheHead) {
     EXPECT_EQ((std::vector<std::string>{"C", "A", "B", "", "", "", "", "", "", ""}), Recent());
     EXPECT_EQ(paths[0], GetDatabasePath());
     EXPECT_EQ("RallyHall Server : C", view_->GetTitle());
+}
+
+// Whatever the questions' answers, the File menu shows the recent list as it is: each item
+// opens the file it names.
+TEST_F(FileCommandsTest, TheFileMenuMatchesTheRecentListAfterADeclinedOpen) {
+    std::vector<std::string> paths;
+    for (const char* name : {"Regionals", "Districts"}) {
+        paths.push_back(Folder() + "/" + name + ".sdb");
+        ASSERT_TRUE(
+            testenv::WriteFile(paths.back(), testenv::ReadFile(tournament_.Database().Path())));
+        operator_.files.push_back(ScriptedPrompter::Chosen(paths.back()));
+        Command(TournamentView::kOpenId);
+    }
+    // A new name, declined; then a dialog cancelled.
+    operator_.files.push_back(ScriptedPrompter::Chosen(Folder() + "/Finals.sdb"));
+    operator_.buttons.push_back(wxID_NO);
+    Command(TournamentView::kNewId);
+    Command(TournamentView::kOpenId);
+    EXPECT_EQ(paths[1], GetDatabasePath());
+
+    auto menuLabels = [&] {
+        std::vector<std::string> labels;
+        wxMenu* file = view_->GetMenuBar()->GetMenu(0);
+        for (int id = TournamentView::kFirstRecentFileId; id <= TournamentView::kLastRecentFileId;
+             ++id) {
+            if (wxMenuItem* item = file->FindItem(id)) {
+                labels.push_back(item->GetItemLabelText().utf8_string());
+            }
+        }
+        return labels;
+    };
+    EXPECT_EQ((std::vector<std::string>{"Finals", "Districts", "Regionals"}), menuLabels());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(menuLabels()[i], Recent()[i]);
+
+    // The item labelled "Regionals" opens Regionals, without a question.
+    operator_.Clear();
+    Command(TournamentView::kFirstRecentFileId + 2);
+    EXPECT_EQ(paths[0], GetDatabasePath());
+    EXPECT_TRUE(operator_.transcript.empty()) << operator_.transcript.front();
+    EXPECT_EQ("RallyHall Server : Regionals", view_->GetTitle());
+    EXPECT_EQ((std::vector<std::string>{"Regionals", "Finals", "Districts"}), menuLabels());
+
+    // "Finals" is still offered and asks again; declined, the menu follows the list again.
+    operator_.buttons.push_back(wxID_NO);
+    Command(TournamentView::kFirstRecentFileId + 1);
+    EXPECT_EQ("message Open Quiz Database|Finals.sdb doesn't exist. Create?",
+              operator_.transcript.back());
+    EXPECT_EQ(paths[0], GetDatabasePath());
+    EXPECT_EQ((std::vector<std::string>{"Finals", "Regionals", "Districts"}), menuLabels());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(menuLabels()[i], Recent()[i]);
+}
+
+// Opening another file audits its quizzes from the start, and the page and status fields show
+// the new file at once.
+TEST_F(FileCommandsTest, OpeningAnotherFileRestartsTheAuditAndShowsItAtOnce) {
+    tournamenttest::FixtureQuiz quiz;
+    quiz.round = "1";
+    quiz.teams = {tournamenttest::Team("Eagles", "0012"), tournamenttest::Team("Hawks", "01"),
+                  tournamenttest::Team("Owls", "0", "1")};
+    ASSERT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), 2, quiz));
+    // The other file holds that quiz only; this one gets a second, unfinished quiz.
+    const std::string path = Folder() + "/Regionals.sdb";
+    ASSERT_TRUE(testenv::WriteFile(path, testenv::ReadFile(tournament_.Database().Path())));
+    quiz.room = "Room 2";
+    quiz.questions = 12;
+    ASSERT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), 3, quiz));
+
+    TournamentController* office = gTournamentController;
+    auto runIdleUntilAudited = [&] {
+        for (int step = 0; step < 300 && office->auditState.load() != 0; ++step) {
+            wxIdleEvent idle;
+            view_->ProcessWindowEvent(idle);
+        }
+        return office->auditState.load() == 0;
+    };
+    office->LoadTournament();
+    ASSERT_TRUE(runIdleUntilAudited());
+    view_->GetTree()->SelectItem(view_->GetTree()->GetFixedNode(TournamentTreeCtrl::kQuizzes));
+    ASSERT_EQ(2, view_->GetGrid()->GetNumberRows());
+    EXPECT_EQ("13", RowText(RowReading(2, "Room 2"), 4)) << "twelve questions played";
+    view_->SetStatus(0, "Building Web 4/9");
+    view_->SetStatus(1, "Exporting 2/7");
+
+    operator_.files.push_back(ScriptedPrompter::Chosen(path));
+    Command(TournamentView::kOpenId);
+    ASSERT_EQ(path, GetDatabasePath());
+    // At once: the other file's one quiz, not yet audited; no old progress texts.
+    ASSERT_EQ(1, view_->GetGrid()->GetNumberRows());
+    EXPECT_EQ("Room 1", RowText(0, 2));
+    EXPECT_EQ("", view_->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ("", view_->GetStatusBar()->GetStatusText(1));
+    EXPECT_EQ(1, office->auditState.load()) << "a new audit pass is under way";
+
+    ASSERT_TRUE(runIdleUntilAudited());
+    EXPECT_EQ("Auditing Quizzes Done", view_->GetStatusBar()->GetStatusText(3));
+    view_->ShowQuizzes("");
+    ASSERT_EQ(1, view_->GetGrid()->GetNumberRows());
+    EXPECT_EQ("21", RowText(0, 4)) << "all twenty questions played, found by the audit";
+    EXPECT_EQ("Y", RowText(0, 5)) << "done";
 }
 
 TEST(RecentFiles, TheNewestStandsFirstAndTheListKeepsTen) {

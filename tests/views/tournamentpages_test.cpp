@@ -400,7 +400,9 @@ TEST_F(TournamentPagesTest, PopupMenusOncePerClickForTheNodeOrPage) {
     rightClick(Fixed(TournamentTreeCtrl::kIndividuals));
     size_t mark = testenv::LogMark();
     rightClick(Fixed(TournamentTreeCtrl::kKiosks));
-    EXPECT_EQ(1, testenv::CountOf(testenv::LogSince(mark), "Illegal/unknown item selected"));
+    EXPECT_EQ(0, testenv::CountOf(testenv::LogSince(mark), "Illegal/unknown item selected"))
+        << "a fixed node without a menu shows none quietly";
+    EXPECT_EQ(0, testenv::CountOf(testenv::LogSince(mark), "ERROR"));
     EXPECT_EQ((std::vector<std::string>{"Network Menu", "Bldg/Room Menu", "Bldg/Room Menu",
                                         "Stats Menu"}),
               menus_);

@@ -2,6 +2,7 @@
 // with the score-sheet window opened by the office on a real tournament database.
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/grid.h>
 #include <wx/modalhook.h>
 
@@ -14,6 +15,7 @@
 #include "model/genericmodel.h"
 #include "model/tournamentofficeview.h"
 #include "support/statinfo.h"
+#include "testlib/keypress.h"
 #include "testlib/screenshot.h"
 #include "views/officewindow.h"
 
@@ -52,6 +54,24 @@ class ScoreSheetAnswers : public wxModalDialogHook {
 
   private:
     int cancelAt_;
+};
+
+// Lets every score-sheet window run and presses Escape in it, as the operator does, recording
+// the game the match model holds.
+class EscapeEverySheet : public wxModalDialogHook {
+  public:
+    EscapeEverySheet() { Register(); }
+    ~EscapeEverySheet() override { Unregister(); }
+    std::vector<int32_t> shown;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        if (dynamic_cast<ScoreSheetDialog*>(dialog) == nullptr) return wxID_NONE;
+        shown.push_back(gModel->GetTdrri());
+        wxTheApp->CallAfter([dialog] { testenv::PressKey(dialog, WXK_ESCAPE); });
+        return wxID_NONE;  // the window is shown and runs
+    }
+    void Exit(wxDialog*) override {}
 };
 
 class ScoreSheetCommandsTest : public OfficeWindowTest {
@@ -139,6 +159,15 @@ TEST_F(ScoreSheetCommandsTest, SheetsOfTheQuizzesBehindTheSelectedRows) {
         Command(c.command);
         EXPECT_EQ(c.shown, answers.shown);
     }
+}
+
+// Escape in the first score-sheet window of a team's run ends the run: Alpha's other quizzes
+// are not shown.
+TEST_F(ScoreSheetCommandsTest, EscapeInAScoreSheetWindowEndsTheRun) {
+    ShowPage(kPageTeamStandings, {"Alpha"});
+    EscapeEverySheet escape;
+    Command(TournamentView::kScoreSheetsId);
+    EXPECT_EQ((std::vector<int32_t>{2}), escape.shown);
 }
 
 }  // namespace

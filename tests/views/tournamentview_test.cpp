@@ -80,25 +80,32 @@ TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
     EXPECT_EQ("File", bar->GetMenuLabelText(0));
     EXPECT_EQ("Export/Import", bar->GetMenuLabelText(1));
     EXPECT_EQ("Help", bar->GetMenuLabelText(2));
+    // Items whose command does nothing are greyed out.
     struct Item {
         int menu;
         int id;
         const char* label;
         const char* help;
+        bool enabled;
     } items[] = {
-        {0, 8000, "New", "Create a new Tournament"},
-        {0, 8002, "Close", "Close the Tournament file"},
-        {0, 5051, "(default)", ""},
-        {0, 8009, "Exit", "Exit the program."},
-        {1, 8058, "Import Names/Schedule", "Import a names/Schedule csv file"},
-        {1, 8008, "Export Individual Stats", "Export individual stats csv file"},
-        {2, 8022, "About RHServer", "What is RHServer all about!"},
+        {0, 8000, "New", "Create a new Tournament", true},
+        {0, 8002, "Close", "Close the Tournament file", false},
+        {0, 5051, "(default)", "", true},
+        {0, 8009, "Exit", "Exit the program.", true},
+        {1, 8058, "Import Names/Schedule", "Import a names/Schedule csv file", true},
+        {1, 8005, "Export Quizzes", "Export a quiz csv file", false},
+        {1, 8006, "Export Names", "Export a names csv file", false},
+        {1, 8008, "Export Individual Stats", "Export individual stats csv file", true},
+        {2, 8020, "Contents", "Help Contents", false},
+        {2, 8021, "Search", "Search the help files.", false},
+        {2, 8022, "About RHServer", "What is RHServer all about!", true},
     };
     for (const Item& item : items) {
         wxMenuItem* found = bar->GetMenu(item.menu)->FindItem(item.id);
         ASSERT_NE(nullptr, found) << item.label;
         EXPECT_EQ(item.label, found->GetItemLabelText());
         EXPECT_EQ(item.help, found->GetHelp());
+        EXPECT_EQ(item.enabled, found->IsEnabled()) << item.label;
     }
     EXPECT_EQ(7u, bar->GetMenu(0)->GetMenuItemCount()) << "no recent files yet";
 
@@ -233,6 +240,56 @@ TEST_F(TournamentViewTest, SortColumnTogglesAndTheGridClears) {
     view_->ClearGrid();
     EXPECT_EQ(0, grid->GetNumberRows());
     EXPECT_EQ(0, grid->GetNumberCols());
+}
+
+// The quiz-row refresh's cell setter labels the quiz columns and leaves the grid read-only and
+// without dragging of its lines.
+TEST_F(TournamentViewTest, AQuizCellLabelsTheQuizColumnsAndKeepsTheGridReadOnly) {
+    wxGrid* grid = view_->GetGrid();
+    view_->ClearGrid();
+    grid->InsertCols(0, 6);
+    grid->InsertRows(0, 3);
+    grid->EnableEditing(true);
+    grid->EnableDragGridSize(true);
+    view_->SetQuizCell(1, 2, "Room B");
+    view_->SetQuizCell(7, 2, "beyond the grid");
+    view_->SetQuizCell(0, 9, "beyond the columns");
+    const char* labels[] = {"Tournament", "Division", "Room", "Round", "Selected"};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(labels[column], grid->GetColLabelValue(column)) << column;
+    }
+    EXPECT_EQ("Room B", grid->GetCellValue(1, 2));
+    EXPECT_EQ(3, grid->GetNumberRows());
+    EXPECT_EQ(6, grid->GetNumberCols());
+    EXPECT_FALSE(grid->IsEditable());
+    EXPECT_FALSE(grid->CanDragGridSize());
+}
+
+// The window that start-up makes from "/RHServerPos": on a fresh start 600 x 400 with the sash
+// at four fifths of the width, as the shown window lays it out; a saved place as saved.
+TEST(TournamentViewPlacement, TheSashStandsWhereTheSavedPlaceSays) {
+    ScopedConfig settings("[RallyHall]\nMainView=Nazarene\n");
+    struct Case {
+        const char* saved;
+        wxSize size;
+        int sash;
+        const char* picture;
+    } cases[] = {
+        {"", wxSize(600, 400), 480, "tournament_window_fresh_start"},
+        {"10,20,50,50,0", wxSize(600, 400), 480, ""},
+        {"30,40,900,560,260", wxSize(900, 560), 260, ""},
+    };
+    for (const Case& c : cases) {
+        TournamentView* view = TournamentView::CreateAtSavedPosition(c.saved);
+        view->Show();
+        testenv::LetWindowsPaint();
+        EXPECT_EQ(c.size, view->GetSize()) << c.saved;
+        EXPECT_EQ(c.sash, view->GetSplitter()->GetSashPosition()) << c.saved;
+        EXPECT_EQ("RallyHall Server : (default)", view->GetTitle());
+        if (*c.picture != '\0') EXPECT_FALSE(testenv::SaveScreenshot(view, c.picture).empty());
+        delete gMainView;
+        delete view;
+    }
 }
 
 TEST_F(TournamentViewTest, RemovableVolumesReachTheRoomWindow) {
