@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "weblib/logger.h"
 #include "weblib/misc.h"
@@ -100,7 +101,10 @@ std::string HttpServletResponse::getHeaderText() const {
         if (strcasecmp(name.c_str(), "Content-Type") == 0) hasType = true;
         if (strcasecmp(name.c_str(), "Content-Length") == 0) hasLength = true;
     }
-    text += "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n";
+    text += keepAlive_
+                ? "Cache-Control: no-cache\r\nCache-Control: no-store\r\n"
+                  "Connection: keep-alive\r\n"
+                : "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n";
     if (!hasLength) {
         snprintf(line, sizeof line, "Content-Length: %d\r\n", static_cast<int>(writer_.length()));
         text += line;
@@ -110,8 +114,20 @@ std::string HttpServletResponse::getHeaderText() const {
     return text;
 }
 
+void HttpServletResponse::setCommitAction(CommitAction action) {
+    commitAction_ = std::move(action);
+}
+
+void HttpServletResponse::runCommitAction(bool stored) {
+    CommitAction action = std::move(commitAction_);
+    commitAction_ = nullptr;
+    if (action) action(stored, *this);
+}
+
 HttpServlet::HttpServlet() = default;
 HttpServlet::~HttpServlet() = default;
+
+bool HttpServlet::joinsCommitGroup() const { return false; }
 
 void HttpServlet::doPost(HttpServletRequest&, HttpServletResponse&) {}
 void HttpServlet::doGet(HttpServletRequest&, HttpServletResponse&) {}

@@ -4,14 +4,16 @@
 // construction with its body writer, and the servlet map that the server dispatches with.
 //
 // The server makes one HttpServletRequest and one HttpServletResponse per request, calls the
-// servlet's doGet or doPost on its own thread and sends the reply when the call returns:
-// first getHeaderText(), then the body text up to its first NUL.
+// servlet's doGet or doPost on its servlet thread and sends the reply when the call (and the
+// commit of its group, when it has a commit action) is done: first getHeaderText(), then the
+// body text up to its first NUL.
 //
 // Thread safety: a response and its writer belong to the thread serving the request. The
 // servlet map may be used from any thread; registration and lookup take the map's lock.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -59,26 +61,49 @@ class HttpServletResponse {
     //   "HTTP/1.1 <status> OK\r\nServer: Brisane <version>\r\n"
     //   every header in byte order of its name as "<name>: <value>\r\n"
     //   "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n"
+    //   (with "Connection: keep-alive" instead once setKeepAlive(true) was called),
     //   "Content-Length: <body length>\r\n" unless a Content-Length header was set,
     //   "Content-Type: text/html\r\n" unless a Content-Type header was set (both checks
     //   ignore letter case), and the empty line "\r\n".
     std::string getHeaderText() const;
 
+    // Whether the server keeps the connection open after this reply (its own replies with a
+    // length, when the client asked for it); servlet replies always close.
+    void setKeepAlive(bool keepAlive) { keepAlive_ = keepAlive; }
+    bool isKeepAlive() const { return keepAlive_; }
+
+    // Work that must wait until the commit group the servlet ran in has been committed (see
+    // HttpServlet::joinsCommitGroup): the server calls the action once, on the servlet
+    // thread, with stored true when the group's commit succeeded (or the servlet ran in no
+    // group) and false when it failed; the action may still change the status, the headers
+    // and the body. The reply is sent after it.
+    using CommitAction = std::function<void(bool stored, HttpServletResponse& response)>;
+    void setCommitAction(CommitAction action);
+    bool hasCommitAction() const { return static_cast<bool>(commitAction_); }
+    void runCommitAction(bool stored);
+
   private:
     ResponseWriter writer_;
     int32_t status_ = 200;
     std::map<std::string, std::string> headers_;
+    bool keepAlive_ = false;
+    CommitAction commitAction_;
 };
 
 // Base of every servlet. The server calls doGet for a GET and doPost for a POST; the base
 // versions do nothing. Servlets are made once, registered, and live until the process ends;
-// they run on the server thread.
+// they all run on the server's one servlet thread, one request after the other.
 class HttpServlet {
   public:
     HttpServlet();
     virtual void doPost(HttpServletRequest& request, HttpServletResponse& response);
     virtual void doGet(HttpServletRequest& request, HttpServletResponse& response);
     virtual ~HttpServlet();
+    // True for a servlet whose requests the servlet thread runs together inside one commit
+    // group (the database's outer bracket, see SetServletCommitGroup) when several wait at
+    // once: each keeps its own writes apart (a savepoint) and leaves what must wait for the
+    // commit to a commit action. False in the base.
+    virtual bool joinsCommitGroup() const;
 };
 
 // Registers servlet under path (letter case kept). When a path equal to it ignoring letter

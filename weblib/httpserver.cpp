@@ -6,17 +6,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/eventpoller.h"
 #include "platform/tcpsocket.h"
 #include "platform/wakeevent.h"
 #include "weblib/config.h"
@@ -39,49 +44,84 @@ constexpr int kStateStopRequested = 1;
 constexpr int kStateEnded = 2;
 
 constexpr int kListenAttempts = 10;
-// Long enough for a burst of clients to wait while the slots are taken; a full queue drops
-// connection attempts, and clients then retry only after growing pauses.
-constexpr int kListenBacklog = 64;
-constexpr int kRoundWaitMs = 5000;
+// Long enough for a burst of clients to wait while the loop takes them.
+constexpr int kListenBacklog = 1024;
+// An idle server still looks at its time limits this often.
+constexpr int kLongestWaitMs = 5000;
 constexpr int kStopWaitMs = 99000;
 constexpr int kSendFailuresBeforeError = 10;
-// A file is read in pieces of this size as its connection drains.
-constexpr size_t kFilePieceBytes = 1024;
 // The most bytes one connection is given in one round, so that a fast reader of a large file
 // does not keep the others waiting.
 constexpr size_t kRoundBytesPerConnection = 256 * 1024;
+constexpr int kMaxEventsPerWait = 512;
+// How long the listener rests when the process is out of descriptors.
+constexpr int kDescriptorPauseMs = 100;
+constexpr size_t kReceivePiece = 16 * 1024;
+
+constexpr uint64_t kListenerKey = 1;
+constexpr uint64_t kWakeKey = 2;
+constexpr uint64_t kFirstConnectionKey = 16;
 
 const char kIllegalRequestText[] = "<CENTER><H1>ERROR 404 - Illegal request type</H1></CENTER>";
 const char kPageNotFoundText[] = "<CENTER><H1>ERROR 404 - Page Not Found</H1></CENTER>";
 const char kSessionCookieName[] = "marlosessionid=";
 
-// One connection from acceptance until it is closed. Once its reply has started, the
-// connection is no longer read: what the client has not taken yet waits in outgoing (and in
-// the file still to be read) and goes out from the serving loop as the socket drains.
-struct ClientSlot {
+enum class Stage {
+    kReading,  // until its request is whole
+    kServlet,  // its request is with the servlet thread
+    kWriting,  // until its reply has been taken
+};
+
+// One connection from acceptance until it is closed. Used by the event loop alone.
+struct Connection {
+    uint64_t key = 0;
     TcpSocket socket;
     std::string peer;      // dotted address of the connection's peer
     std::string received;  // bytes of the request read so far
-    Clock::time_point requestDeadline;
-    Clock::time_point replyDeadline;  // moves on whenever the client takes bytes
-    bool replyStarted = false;
-    bool closeWhenSent = false;
-    std::string outgoing;  // bytes of the reply not yet taken, from outgoingSent on
+    Stage stage = Stage::kReading;
+    // Reading: when the request must be whole. Writing: when the client must have taken more.
+    Clock::time_point deadline;
+    bool keepAlive = false;  // read the next request after this reply
+    std::string outgoing;    // bytes of the reply not yet taken, from outgoingSent on
     size_t outgoingSent = 0;
     int fileFd = -1;  // the file whose content follows outgoing
     uint64_t fileLeft = 0;
+    long long fileOffset = 0;
+    bool watchingWrite = false;
 
     bool HasPending() const { return outgoingSent < outgoing.size() || fileFd >= 0; }
+};
+
+// A request on its way through the servlet thread.
+struct ServletWork {
+    uint64_t key = 0;
+    std::unique_ptr<HttpServletRequest> request;
+    HttpServlet* servlet = nullptr;
+    bool isPost = false;
+    std::string body;
+    std::unique_ptr<HttpServletResponse> response;
+    bool faulted = false;
+};
+
+struct FinishedReply {
+    uint64_t key;
+    std::string bytes;
 };
 
 // Everything the server keeps. Made once and never freed, so that a server thread still
 // running while the process exits never meets destroyed objects.
 struct ServerState {
-    // Used by the server thread alone.
-    ClientSlot clients[kHttpClientSlots];
+    // Used by the server thread (the event loop) alone.
+    std::unique_ptr<EventPoller> poller;
     TcpListener listener;
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
+    uint64_t nextKey = kFirstConnectionKey;
     int sendFailures = 0;
-    int replyTimeLimitMs = 0;
+    HttpServerTestSettings limits;
+    bool listenerWatched = false;
+    Clock::time_point listenerRestAt;  // out of descriptors: accept again from then on
+    bool listenerResting = false;
+    Clock::time_point nextSweep;
 
     // Shared with the controlling thread.
     std::atomic<int> state{kStateEnded};
@@ -90,11 +130,22 @@ struct ServerState {
     // port asked for.
     std::atomic<int> listenError{0};
     std::atomic<int> wantedPort{-1};
+    // Stop requests and replies that came back from the servlet thread.
     WakeEvent wake;
     std::mutex lock;  // guards thread, settings and the end of the thread
     std::condition_variable ended;
     std::thread* thread = nullptr;
     HttpServerTestSettings settings;
+    std::atomic<ServletCommitGroup*> commitGroup{nullptr};
+
+    // Between the event loop and the servlet thread.
+    std::mutex workLock;
+    std::condition_variable workReady;
+    std::deque<std::unique_ptr<ServletWork>> work;
+    bool servletStop = false;
+    std::atomic<int> waitingWork{0};
+    std::mutex doneLock;
+    std::vector<FinishedReply> done;
 };
 
 ServerState& Server() {
@@ -107,105 +158,11 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-bool IsValidSlot(int slot) { return slot >= 0 && slot < kHttpClientSlots; }
-
-// ---- Sending replies ---------------------------------------------------------------
-
-// Drops what is left of a reply (and its file).
-void DropPending(ClientSlot& client) {
-    client.outgoing.clear();
-    client.outgoingSent = 0;
-    if (client.fileFd >= 0) ::close(client.fileFd);
-    client.fileFd = -1;
-    client.fileLeft = 0;
-}
-
-// Closes the connection in slot at once, whatever is left to send, and frees the slot.
-void CloseNow(int slot) {
-    ClientSlot& client = Server().clients[slot];
-    if (client.socket.IsOpen()) {
-        client.socket.ShutdownSend();
-        // Bytes left unread would make the close reset the connection, and a reset can
-        // destroy the reply before the client has read it.
-        char discard[4096];
-        for (int i = 0; i < 16 && client.socket.Receive(discard, sizeof discard, 0) > 0; ++i) {
-        }
-        client.socket.Close();
-    }
-    DropPending(client);
-    client.peer.clear();
-    client.received.clear();
-    client.replyStarted = false;
-    client.closeWhenSent = false;
-}
-
-// A reply that cannot be completed: logged, and the connection is closed.
-void FailReply(int slot, int error) {
-    ServerState& server = Server();
-    ++server.sendFailures;
-    if (server.sendFailures < kSendFailuresBeforeError) {
-        LogInfo("Unable to send http error info %d", error);
-    } else {
-        LogError("Unable to send http error info %d", error);
-    }
-    CloseNow(slot);
-}
-
-void StartReply(ClientSlot& client) {
-    if (client.replyStarted) return;
-    client.replyStarted = true;
-    client.replyDeadline = Clock::now() + std::chrono::milliseconds(Server().replyTimeLimitMs);
-}
-
-// Gives the connection in slot what is left of its reply, as much as the socket takes now
-// and at most budget bytes. False when the reply failed (the connection is then closed).
-// A reply sent whole closes a connection that asked for it.
-bool FlushReply(int slot, size_t budget) {
-    ServerState& server = Server();
-    ClientSlot& client = server.clients[slot];
-    while (budget > 0 && client.HasPending()) {
-        if (client.outgoingSent == client.outgoing.size()) {
-            client.outgoing.clear();
-            client.outgoingSent = 0;
-            char piece[kFilePieceBytes];
-            size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof piece, client.fileLeft));
-            ssize_t count = want > 0 ? ::read(client.fileFd, piece, want) : 0;
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) {
-                // The end of the announced length, or a file that shrank meanwhile.
-                ::close(client.fileFd);
-                client.fileFd = -1;
-                client.fileLeft = 0;
-                continue;
-            }
-            client.fileLeft -= static_cast<uint64_t>(count);
-            client.outgoing.assign(piece, static_cast<size_t>(count));
-        }
-        size_t left = std::min(client.outgoing.size() - client.outgoingSent, budget);
-        long taken = client.socket.SendNow(client.outgoing.data() + client.outgoingSent, left);
-        if (taken < 0) {
-            FailReply(slot, errno);
-            return false;
-        }
-        if (taken == 0) return true;  // the socket is full: the serving loop goes on later
-        client.outgoingSent += static_cast<size_t>(taken);
-        budget -= static_cast<size_t>(taken);
-        client.replyDeadline = Clock::now() + std::chrono::milliseconds(server.replyTimeLimitMs);
-    }
-    if (!client.HasPending()) {
-        client.outgoing.clear();
-        client.outgoingSent = 0;
-        if (server.sendFailures > 0) --server.sendFailures;
-        if (client.closeWhenSent) CloseNow(slot);
-    }
-    return true;
-}
-
 bool EqualsIgnoringCase(const std::string& text, const char* other) {
     return ::strcasecmp(text.c_str(), other) == 0;
 }
 
-// ---- Reading requests --------------------------------------------------------------
+// ---- Requests ----------------------------------------------------------------------
 
 enum class RequestCompleteness { kIncomplete, kComplete, kTooLarge, kMalformed };
 
@@ -263,24 +220,38 @@ RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
     return RequestCompleteness::kComplete;
 }
 
+// Whether the client asked to keep its connection: HTTP/1.1 unless it said "close", HTTP/1.0
+// only when it said "keep-alive".
+bool WantsKeepAlive(const std::string& text, HttpServletRequest& request) {
+    size_t lineEnd = text.find('\n');
+    std::string line = text.substr(0, lineEnd == std::string::npos ? text.size() : lineEnd);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    size_t blank = line.rfind(' ');
+    std::string version = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    int index = 0;
+    std::string connection = request.getHeader("Connection", index);
+    for (char& c : connection) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (EqualsIgnoringCase(version, "HTTP/1.1")) {
+        return connection.find("close") == std::string::npos;
+    }
+    return EqualsIgnoringCase(version, "HTTP/1.0") &&
+           connection.find("keep-alive") != std::string::npos;
+}
+
 // A reply of the header block alone.
-void SendBareReply(int slot, int status) {
+std::string BareReply(int status) {
     std::string body;
     HttpServletResponse response(&body);
     response.setStatus(status);
-    std::string head = response.getHeaderText();
-    SendHttpBytes(head.data(), slot, head.size());
+    return response.getHeaderText();
 }
 
-void SendReply(int slot, const HttpServletResponse& response, const std::string& body) {
-    std::string head = response.getHeaderText();
-    if (SendHttpBytes(head.data(), slot, head.size())) {
-        // The body is text: it ends at its first NUL, as its Content-Length says.
-        SendHttpBytes(body.c_str(), slot, std::strlen(body.c_str()));
-    }
+std::string ReplyBytes(const HttpServletResponse& response, const std::string& body) {
+    // The body is text: it ends at its first NUL, as its Content-Length says.
+    return response.getHeaderText() + body.c_str();
 }
 
-void SendErrorPage(int slot, const std::string& header, const char* message) {
+std::string ErrorPage(const std::string& header, const char* message, bool keepAlive) {
     std::string body;
     HttpServletResponse response(&body);
     ResponseWriter writer = response.getWriter();
@@ -288,179 +259,491 @@ void SendErrorPage(int slot, const std::string& header, const char* message) {
     writer.print(message);
     writer.print(PageFooter());
     response.setStatus(404);
-    SendReply(slot, response, body);
+    response.setKeepAlive(keepAlive);
+    return ReplyBytes(response, body);
 }
 
-void DispatchHttpRequest(const std::string& text, int slot) {
-    const std::string peer = Server().clients[slot].peer;
-    HttpServletRequest request(text, peer);
-    request.setRemoteAddr(peer);
-    request.setRemoteHost(peer);
-    std::string body;
-    HttpServletResponse response(&body);
+void LogFault(const char* what) {
+    int stackMark = 0;
+    LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
+    LogInfo("%s", what);
+}
 
-    const std::string method = request.getMethod();
+// ---- The servlet thread --------------------------------------------------------------
+
+void HandBack(uint64_t key, std::string bytes) {
+    ServerState& server = Server();
+    {
+        std::lock_guard<std::mutex> hold(server.doneLock);
+        server.done.push_back({key, std::move(bytes)});
+    }
+    server.wake.Signal();
+}
+
+void RunServlet(ServletWork& work) {
+    work.response = std::make_unique<HttpServletResponse>(&work.body);
+    try {
+        if (work.isPost) {
+            work.servlet->doPost(*work.request, *work.response);
+        } else {
+            work.servlet->doGet(*work.request, *work.response);
+        }
+        if (HttpSession* session = work.request->getSession(false)) {
+            session->touch();
+            work.response->setHeader("Set-Cookie", kSessionCookieName + session->getId());
+        }
+    } catch (const SException& fault) {
+        LogFault(fault.GetText().c_str());
+        work.faulted = true;
+    } catch (const std::exception& fault) {
+        LogFault(fault.what());
+        work.faulted = true;
+    } catch (...) {
+        LogFault("Unknown exception in http request");
+        work.faulted = true;
+    }
+}
+
+// Runs what waited for the commit and hands the reply back to the event loop.
+void FinishServlet(ServletWork& work, bool stored) {
+    if (!work.faulted && work.response->hasCommitAction()) {
+        try {
+            work.response->runCommitAction(stored);
+        } catch (const SException& fault) {
+            LogFault(fault.GetText().c_str());
+            work.faulted = true;
+        } catch (const std::exception& fault) {
+            LogFault(fault.what());
+            work.faulted = true;
+        } catch (...) {
+            LogFault("Unknown exception in http request");
+            work.faulted = true;
+        }
+    }
+    if (work.faulted) {
+        HandBack(work.key, BareReply(500));
+        return;
+    }
+    std::string bytes = ReplyBytes(*work.response, work.body);
+    if (IsHttpDebug()) {
+        std::string output = MaskSecretsForLog(bytes);
+        LogInfo("Http Output:\n%s", output.c_str());
+    }
+    HandBack(work.key, std::move(bytes));
+}
+
+// Runs the requests taken at once, in order; neighbours that join commit groups share one.
+void RunServletBatch(std::deque<std::unique_ptr<ServletWork>>& batch) {
+    ServerState& server = Server();
+    size_t next = 0;
+    while (next < batch.size()) {
+        ServletCommitGroup* group = server.commitGroup.load();
+        if (group == nullptr || !batch[next]->servlet->joinsCommitGroup()) {
+            RunServlet(*batch[next]);
+            FinishServlet(*batch[next], true);
+            batch[next].reset();
+            ++next;
+            continue;
+        }
+        size_t end = next;
+        while (end < batch.size() && batch[end]->servlet->joinsCommitGroup()) ++end;
+        // A group that cannot be opened leaves each servlet to its own bracket and commit.
+        const bool grouped = group->Begin();
+        for (size_t i = next; i < end; ++i) RunServlet(*batch[i]);
+        const bool stored = grouped ? group->Commit() : true;
+        for (size_t i = next; i < end; ++i) {
+            FinishServlet(*batch[i], stored);
+            batch[i].reset();
+        }
+        next = end;
+    }
+}
+
+void ServletThread() {
+    ServerState& server = Server();
+    InstallStructuredExceptionTranslator();
+    for (;;) {
+        std::deque<std::unique_ptr<ServletWork>> batch;
+        {
+            std::unique_lock<std::mutex> hold(server.workLock);
+            server.workReady.wait(hold,
+                                  [&server] { return server.servletStop || !server.work.empty(); });
+            if (server.servletStop) return;
+            batch.swap(server.work);
+            server.waitingWork = 0;
+        }
+        RunServletBatch(batch);
+    }
+}
+
+// ---- Connections -----------------------------------------------------------------------
+
+Connection* FindConnection(uint64_t key) {
+    auto found = Server().connections.find(key);
+    return found == Server().connections.end() ? nullptr : found->second.get();
+}
+
+// The connection's number in the log lines that name it.
+int ConnectionNumber(const Connection& connection) {
+    return static_cast<int>(connection.key % 1000000000);
+}
+
+void SetDeadline(Connection& connection, int fromNowMs) {
+    connection.deadline = Clock::now() + std::chrono::milliseconds(fromNowMs);
+    ServerState& server = Server();
+    if (connection.deadline < server.nextSweep) server.nextSweep = connection.deadline;
+}
+
+void Watch(Connection& connection, bool read, bool write) {
+    connection.watchingWrite = write;
+    Server().poller->Change(connection.socket.Fd(), connection.key, read, write);
+}
+
+void DropPending(Connection& connection) {
+    connection.outgoing.clear();
+    connection.outgoingSent = 0;
+    if (connection.fileFd >= 0) ::close(connection.fileFd);
+    connection.fileFd = -1;
+    connection.fileLeft = 0;
+}
+
+// Closes the connection at once, whatever is left to send, and forgets it.
+void CloseNow(uint64_t key) {
+    ServerState& server = Server();
+    auto found = server.connections.find(key);
+    if (found == server.connections.end()) return;
+    Connection& connection = *found->second;
+    if (connection.socket.IsOpen()) {
+        server.poller->Remove(connection.socket.Fd());
+        connection.socket.ShutdownSend();
+        // Bytes left unread would make the close reset the connection, and a reset can
+        // destroy the reply before the client has read it.
+        char discard[4096];
+        for (int i = 0; i < 16 && connection.socket.ReceiveNow(discard, sizeof discard) > 0; ++i) {
+        }
+        connection.socket.Close();
+    }
+    DropPending(connection);
+    server.connections.erase(found);
+}
+
+// A reply that cannot be completed: logged, and the connection is closed.
+void FailReply(uint64_t key, int error) {
+    ServerState& server = Server();
+    ++server.sendFailures;
+    if (server.sendFailures < kSendFailuresBeforeError) {
+        LogInfo("Unable to send http error info %d", error);
+    } else {
+        LogError("Unable to send http error info %d", error);
+    }
+    CloseNow(key);
+}
+
+void ProcessReceived(Connection& connection);
+
+// The reply has been taken whole: the connection waits for its next request, or closes.
+void EndReply(Connection& connection) {
+    ServerState& server = Server();
+    if (server.sendFailures > 0) --server.sendFailures;
+    if (!connection.keepAlive) {
+        CloseNow(connection.key);
+        return;
+    }
+    connection.stage = Stage::kReading;
+    connection.keepAlive = false;
+    SetDeadline(connection, server.limits.requestTimeLimitMs);
+    Watch(connection, true, false);
+    if (!connection.received.empty()) ProcessReceived(connection);
+}
+
+// Gives the connection what is left of its reply, as much as the socket takes now and at
+// most budget bytes. False when the connection has been closed.
+bool FlushReply(Connection& connection, size_t budget) {
+    ServerState& server = Server();
+    const uint64_t key = connection.key;
+    while (budget > 0 && connection.HasPending()) {
+        long taken;
+        if (connection.outgoingSent < connection.outgoing.size()) {
+            size_t left = std::min(connection.outgoing.size() - connection.outgoingSent, budget);
+            taken = connection.socket.SendNow(connection.outgoing.data() + connection.outgoingSent,
+                                              left);
+            if (taken > 0) connection.outgoingSent += static_cast<size_t>(taken);
+        } else {
+            size_t want = static_cast<size_t>(std::min<uint64_t>(connection.fileLeft, budget));
+            errno = 0;
+            taken = want > 0 ? connection.socket.SendFileNow(connection.fileFd,
+                                                             &connection.fileOffset, want)
+                             : 0;
+            if (taken == 0 && (want == 0 || errno != EAGAIN)) {
+                // The end of the announced length, or a file that shrank meanwhile.
+                ::close(connection.fileFd);
+                connection.fileFd = -1;
+                connection.fileLeft = 0;
+                continue;
+            }
+            if (taken > 0) connection.fileLeft -= static_cast<uint64_t>(taken);
+        }
+        if (taken < 0) {
+            FailReply(key, errno);
+            return false;
+        }
+        if (taken == 0) break;  // the socket is full: the loop goes on when it drains
+        budget -= static_cast<size_t>(taken);
+        SetDeadline(connection, server.limits.replyTimeLimitMs);
+    }
+    if (connection.HasPending()) {
+        if (!connection.watchingWrite) Watch(connection, false, true);
+        return true;
+    }
+    connection.outgoing.clear();
+    connection.outgoingSent = 0;
+    EndReply(connection);
+    return FindConnection(key) != nullptr;
+}
+
+void StartReply(Connection& connection, std::string bytes, int fileFd, uint64_t fileLength,
+                bool keepAlive) {
+    connection.stage = Stage::kWriting;
+    connection.keepAlive = keepAlive;
+    connection.outgoing = std::move(bytes);
+    connection.outgoingSent = 0;
+    connection.fileFd = fileFd;
+    connection.fileLeft = fileLength;
+    connection.fileOffset = 0;
+    SetDeadline(connection, Server().limits.replyTimeLimitMs);
+    // Most replies leave in this one write.
+    FlushReply(connection, kRoundBytesPerConnection);
+}
+
+// Sends the pages and files of the loop's own; hands servlet requests to the servlet thread.
+void DispatchHttpRequest(Connection& connection, const std::string& text) {
+    ServerState& server = Server();
+    auto request = std::make_unique<HttpServletRequest>(text, connection.peer);
+    request->setRemoteAddr(connection.peer);
+    request->setRemoteHost(connection.peer);
+
+    const std::string method = request->getMethod();
     const bool isGet = EqualsIgnoringCase(method, "GET");
     const bool isPost = EqualsIgnoringCase(method, "POST");
     if (!isGet && !isPost) {
-        SendErrorPage(slot, PlainPageHeader(0), kIllegalRequestText);
-        CloseHttpClient(slot);
+        StartReply(connection, ErrorPage(PlainPageHeader(0), kIllegalRequestText, false), -1, 0,
+                   false);
         return;
     }
 
-    const std::string path = request.getPath();
+    const std::string path = request->getPath();
     if (HttpServlet* servlet = FindServlet(path)) {
-        if (isPost) {
-            servlet->doPost(request, response);
-        } else {
-            servlet->doGet(request, response);
+        auto work = std::make_unique<ServletWork>();
+        work->key = connection.key;
+        work->request = std::move(request);
+        work->servlet = servlet;
+        work->isPost = isPost;
+        connection.stage = Stage::kServlet;
+        Watch(connection, false, false);
+        {
+            std::lock_guard<std::mutex> hold(server.workLock);
+            server.work.push_back(std::move(work));
+            ++server.waitingWork;
         }
-        if (HttpSession* session = request.getSession(false)) {
-            session->touch();
-            response.setHeader("Set-Cookie", kSessionCookieName + session->getId());
-        }
-        SendReply(slot, response, body);
-        if (IsHttpDebug()) {
-            std::string output = MaskSecretsForLog(response.getHeaderText() + body.c_str());
-            LogInfo("Http Output:\n%s", output.c_str());
-        }
-        CloseHttpClient(slot);
+        server.workReady.notify_one();
         return;
     }
 
-    if (SendHttpFile(path, response, slot)) return;
-    SendErrorPage(slot, PageHeader(0, "", "", true, "/"), kPageNotFoundText);
+    const bool keepAlive = WantsKeepAlive(text, *request);
+    std::string body;
+    HttpServletResponse response(&body);
+    response.setKeepAlive(keepAlive);
+    HttpFileReply file;
+    if (SendHttpFile(path, response, &file)) {
+        StartReply(connection, std::move(file.bytes), file.fd, file.fileLength, keepAlive);
+        return;
+    }
     LogInfo("Http Page not found\n%s", MaskSecretsForLog(text).c_str());
-    CloseHttpClient(slot);
+    StartReply(connection,
+               ErrorPage(PageHeader(0, "", "", true, "/"), kPageNotFoundText, keepAlive), -1, 0,
+               keepAlive);
 }
 
-// Ends a connection whose request faulted: a bare 500 when nothing has been sent yet.
-void FailConnection(int slot) {
-    ClientSlot& client = Server().clients[slot];
-    if (!client.socket.IsOpen()) return;
-    if (!client.replyStarted) SendBareReply(slot, 500);
-    CloseHttpClient(slot);
-}
-
-// Runs the request of slot; a fault inside it is logged and ends only that connection.
-void DispatchGuarded(const std::string& text, int slot) {
-    int stackMark = 0;
+// Runs the request of a connection; a fault inside it is logged and ends only that connection.
+void DispatchGuarded(Connection& connection, const std::string& text) {
+    const uint64_t key = connection.key;
     try {
-        DispatchHttpRequest(text, slot);
+        DispatchHttpRequest(connection, text);
         return;
     } catch (const SException& fault) {
-        LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
-        LogInfo("%s", fault.GetText().c_str());
+        LogFault(fault.GetText().c_str());
     } catch (const std::exception& fault) {
-        LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
-        LogInfo("%s", fault.what());
+        LogFault(fault.what());
     } catch (...) {
-        LogInfo("Stack 0x%8.8x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
-        LogInfo("Unknown exception in http request");
+        LogFault("Unknown exception in http request");
     }
-    FailConnection(slot);
+    Connection* still = FindConnection(key);
+    if (still == nullptr) return;
+    if (still->stage == Stage::kReading) {
+        StartReply(*still, BareReply(500), -1, 0, false);
+    } else {
+        CloseNow(key);
+    }
 }
 
-void ReadHttpRequest(int slot) {
-    ClientSlot& client = Server().clients[slot];
-    size_t have = client.received.size();
-    // One byte beyond the cap tells an oversized request from one that fills it exactly.
-    client.received.resize(kMaxHttpRequestBytes + 1);
-    long count = client.socket.Receive(&client.received[have], kMaxHttpRequestBytes + 1 - have, 0);
-    int error = errno;
-    client.received.resize(have + (count > 0 ? static_cast<size_t>(count) : 0));
-    if (count == TcpSocket::kTimeout) return;  // nothing there after all
-    if (count == TcpSocket::kClosed) {
-        LogInfo("Http disconnect %d", slot);
-        CloseHttpClient(slot);
-        return;
-    }
-    if (count < 0) {
-        if (error == ECONNRESET || error == ECONNABORTED) {
-            LogInfo("Http disconnect %d", slot);
-        } else {
-            LogCritical("socket recv error %d", error);
-        }
-        CloseHttpClient(slot);
-        return;
-    }
-
+// Looks at what a reading connection has received: a whole request goes on to its dispatch.
+void ProcessReceived(Connection& connection) {
     size_t length = 0;
-    switch (CheckRequest(client.received, &length)) {
+    switch (CheckRequest(connection.received, &length)) {
         case RequestCompleteness::kIncomplete:
             return;
         case RequestCompleteness::kTooLarge:
         case RequestCompleteness::kMalformed:
-            LogInfo("Http request refused %d from %s", slot, client.peer.c_str());
-            SendBareReply(slot, 400);
-            CloseHttpClient(slot);
+            LogInfo("Http request refused from %s", connection.peer.c_str());
+            connection.received.clear();
+            StartReply(connection, BareReply(400), -1, 0, false);
             return;
         case RequestCompleteness::kComplete:
             break;
     }
     // The request is text: it ends at its first NUL. An empty one gets no reply.
-    std::string text(client.received.c_str(), std::strlen(client.received.c_str()));
-    if (text.size() > length) text.resize(length);
-    client.received.clear();
+    std::string text(
+        connection.received.c_str(),
+        strnlen(connection.received.c_str(), std::min(length, connection.received.size())));
+    connection.received.erase(0, std::min(length, connection.received.size()));
     if (text.empty()) {
-        CloseHttpClient(slot);
+        CloseNow(connection.key);
         return;
     }
-    DispatchGuarded(text, slot);
+    DispatchGuarded(connection, text);
 }
 
-// ---- Accepting and the serving loop -------------------------------------------------
-
-int FreeSlot() {
-    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
-        if (!Server().clients[slot].socket.IsOpen()) return slot;
-    }
-    return -1;
-}
-
-// Accepts one waiting connection into a free slot; false when none was waiting.
-bool AcceptConnection(int requestTimeLimitMs) {
-    ServerState& server = Server();
-    errno = 0;
-    TcpSocket socket = server.listener.Accept(0);
-    if (!socket.IsOpen()) {
-        // Another client may have given up between the wait and the accept.
-        if (errno != 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            LogError("Unable to accept new socket %d", errno);
+void ReadConnection(Connection& connection) {
+    const uint64_t key = connection.key;
+    char piece[kReceivePiece];
+    for (;;) {
+        // One byte beyond the cap tells an oversized request from one that fills it exactly.
+        if (connection.received.size() > kMaxHttpRequestBytes) break;
+        long count = connection.socket.ReceiveNow(piece, sizeof piece);
+        int error = errno;
+        if (count == TcpSocket::kTimeout) break;  // nothing more there now
+        if (count == TcpSocket::kClosed) {
+            LogInfo("Http disconnect %d", ConnectionNumber(connection));
+            CloseNow(key);
+            return;
         }
-        return false;
+        if (count < 0) {
+            if (error == ECONNRESET || error == ECONNABORTED) {
+                LogInfo("Http disconnect %d", ConnectionNumber(connection));
+            } else {
+                LogCritical("socket recv error %d", error);
+            }
+            CloseNow(key);
+            return;
+        }
+        connection.received.append(piece, static_cast<size_t>(count));
+        if (static_cast<size_t>(count) < sizeof piece) break;
     }
-    int slot = FreeSlot();
-    if (slot < 0) {  // callers only accept with a free slot
-        LogError("Too many http sessions");
-        return false;
-    }
-    ClientSlot& client = server.clients[slot];
-    client.peer = socket.PeerAddress();
-    client.socket = std::move(socket);
-    client.received.clear();
-    client.requestDeadline = Clock::now() + std::chrono::milliseconds(requestTimeLimitMs);
-    client.replyStarted = false;
-    client.closeWhenSent = false;
-    DropPending(client);
-    return true;
+    ProcessReceived(connection);
 }
 
-// Takes every waiting connection while slots are free, so that the listener's short queue
-// never turns clients away. With all slots taken, further clients wait in the queue (the
-// listener is left out of the wait) until a connection ends.
-void AcceptConnections(int requestTimeLimitMs, bool* listenerParked) {
+// ---- Accepting and the loop -----------------------------------------------------------
+
+void WatchListener(bool on) {
+    ServerState& server = Server();
+    if (server.listenerWatched == on) return;
+    server.listenerWatched = on;
+    server.poller->Change(server.listener.Fd(), kListenerKey, on, false);
+}
+
+// Takes every waiting connection, up to the most that are held at once.
+void AcceptConnections() {
     ServerState& server = Server();
     for (;;) {
-        if (FreeSlot() < 0) {
-            std::vector<bool> waiting;
-            if (WaitReadable({server.listener.Fd()}, &waiting, 0) > 0) {
-                LogError("Too many http sessions");
-                *listenerParked = true;
+        if (server.connections.size() >= static_cast<size_t>(kMaxHttpConnections)) {
+            // Further clients wait in the listener's queue until a connection ends.
+            LogError("Too many http sessions");
+            WatchListener(false);
+            return;
+        }
+        errno = 0;
+        TcpSocket socket = server.listener.AcceptNow();
+        if (!socket.IsOpen()) {
+            int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK || error == ECONNABORTED) return;
+            LogError("Unable to accept new socket %d", error);
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                // Out of descriptors: rest instead of waking for the same client at once.
+                WatchListener(false);
+                server.listenerResting = true;
+                server.listenerRestAt =
+                    Clock::now() + std::chrono::milliseconds(kDescriptorPauseMs);
+                if (server.listenerRestAt < server.nextSweep)
+                    server.nextSweep = server.listenerRestAt;
             }
             return;
         }
-        if (!AcceptConnection(requestTimeLimitMs)) return;
+        auto connection = std::make_unique<Connection>();
+        connection->key = server.nextKey++;
+        connection->peer = socket.PeerAddress();
+        socket.SetNoDelay();
+        connection->socket = std::move(socket);
+        if (!server.poller->Add(connection->socket.Fd(), connection->key, true, false)) {
+            LogError("Unable to watch http socket %d", errno);
+            continue;
+        }
+        SetDeadline(*connection, server.limits.requestTimeLimitMs);
+        server.connections.emplace(connection->key, std::move(connection));
+    }
+}
+
+// Closes the connections whose time ran out and finds the next moment to look again.
+void SweepDeadlines() {
+    ServerState& server = Server();
+    Clock::time_point now = Clock::now();
+    Clock::time_point next = now + std::chrono::milliseconds(kLongestWaitMs);
+    std::vector<uint64_t> late;
+    for (auto& [key, connection] : server.connections) {
+        if (connection->stage == Stage::kServlet) continue;
+        if (connection->deadline <= now) {
+            late.push_back(key);
+        } else if (connection->deadline < next) {
+            next = connection->deadline;
+        }
+    }
+    for (uint64_t key : late) {
+        Connection* connection = FindConnection(key);
+        if (connection == nullptr) continue;
+        if (connection->stage == Stage::kWriting) {
+            FailReply(key, ETIMEDOUT);
+        } else {
+            if (!connection->received.empty()) {
+                LogInfo("Http request timed out from %s", connection->peer.c_str());
+            }
+            CloseNow(key);
+        }
+    }
+    if (server.listenerResting) {
+        if (server.listenerRestAt <= now) {
+            server.listenerResting = false;
+        } else if (server.listenerRestAt < next) {
+            next = server.listenerRestAt;
+        }
+    }
+    if (!server.listenerResting &&
+        server.connections.size() < static_cast<size_t>(kMaxHttpConnections)) {
+        WatchListener(true);
+    }
+    server.nextSweep = next;
+}
+
+// Writes the replies that came back from the servlet thread.
+void TakeFinishedReplies() {
+    ServerState& server = Server();
+    std::vector<FinishedReply> finished;
+    {
+        std::lock_guard<std::mutex> hold(server.doneLock);
+        finished.swap(server.done);
+    }
+    for (FinishedReply& reply : finished) {
+        Connection* connection = FindConnection(reply.key);
+        if (connection == nullptr || connection->stage != Stage::kServlet) continue;  // gone
+        StartReply(*connection, std::move(reply.bytes), -1, 0, false);
     }
 }
 
@@ -484,77 +767,72 @@ bool OpenHttpListener(const std::string& address, int port) {
         }
         return false;
     }
-    for (ClientSlot& client : server.clients) client.socket.Close();
     server.listeningPort = server.listener.Port();
     return true;
 }
 
 bool StopRequested() { return Server().state.load() != kStateRunning; }
 
-void ServeRound(const HttpServerTestSettings& settings, bool* listenerParked) {
+void ServeRound(std::vector<EventPoller::Event>& events) {
     ServerState& server = Server();
-    // The wake event, the listener, then one entry per slot: a connection is read until its
-    // reply starts, and written while some of its reply is left.
-    std::vector<SocketWait> sockets(2 + kHttpClientSlots);
-    sockets[0].fd = server.wake.Fd();
-    sockets[0].read = true;
-    sockets[1].fd = *listenerParked ? -1 : server.listener.Fd();
-    sockets[1].read = true;
-    Clock::time_point wakeAt = Clock::now() + std::chrono::milliseconds(kRoundWaitMs);
-    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
-        const ClientSlot& client = server.clients[slot];
-        if (!client.socket.IsOpen()) continue;
-        SocketWait& wait = sockets[2 + slot];
-        wait.fd = client.socket.Fd();
-        if (client.HasPending()) {
-            wait.write = true;
-            wakeAt = std::min(wakeAt, client.replyDeadline);
-        } else if (!client.replyStarted) {
-            wait.read = true;
-            wakeAt = std::min(wakeAt, client.requestDeadline);
-        }
-    }
-    if (WaitSockets(&sockets, MillisecondsUntil(wakeAt)) < 0) {
+    int waitMs = MillisecondsUntil(server.nextSweep);
+    if (server.poller->Wait(&events, kMaxEventsPerWait, waitMs) < 0) {
         LogError("Unable to wait for http sockets %d", errno);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return;
     }
-    if (sockets[0].readable) server.wake.Clear();
-    if (StopRequested()) return;
-
-    if (sockets[1].readable) AcceptConnections(settings.requestTimeLimitMs, listenerParked);
-    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
-        const SocketWait& wait = sockets[2 + slot];
-        ClientSlot& client = server.clients[slot];
-        // A slot closed and taken again during this round is left for the next one.
-        if (wait.fd < 0 || client.socket.Fd() != wait.fd) continue;
-        if (wait.writable && client.HasPending()) {
-            FlushReply(slot, kRoundBytesPerConnection);
-        } else if (wait.readable && !client.replyStarted) {
-            ReadHttpRequest(slot);
+    for (const EventPoller::Event& event : events) {
+        if (event.key == kWakeKey) {
+            server.wake.Clear();
+            if (StopRequested()) return;
+            TakeFinishedReplies();
+            continue;
+        }
+        if (event.key == kListenerKey) {
+            AcceptConnections();
+            continue;
+        }
+        Connection* connection = FindConnection(event.key);
+        if (connection == nullptr) continue;  // closed earlier in this round
+        if (connection->stage == Stage::kWriting && (event.writable || event.failed)) {
+            FlushReply(*connection, kRoundBytesPerConnection);
+        } else if (connection->stage == Stage::kReading && event.readable) {
+            ReadConnection(*connection);
+        } else if (connection->stage == Stage::kServlet && event.failed) {
+            // The client went away while its servlet runs; the reply has nobody to go to.
+            CloseNow(event.key);
         }
     }
-    Clock::time_point now = Clock::now();
-    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
-        ClientSlot& client = server.clients[slot];
-        if (!client.socket.IsOpen()) continue;
-        if (client.HasPending()) {
-            if (client.replyDeadline <= now) FailReply(slot, ETIMEDOUT);
-        } else if (!client.replyStarted && client.requestDeadline <= now) {
-            LogInfo("Http request timed out %d from %s", slot, client.peer.c_str());
-            CloseNow(slot);
-        }
-    }
-    if (*listenerParked && FreeSlot() >= 0) *listenerParked = false;
+    if (Clock::now() >= server.nextSweep) SweepDeadlines();
 }
 
-void EndServerThread() {
+void EndServerThread(std::thread* servlets) {
     ServerState& server = Server();
-    for (int slot = 0; slot < kHttpClientSlots; ++slot) {
-        if (server.clients[slot].socket.IsOpen()) CloseNow(slot);
+    if (servlets != nullptr) {
+        {
+            std::lock_guard<std::mutex> hold(server.workLock);
+            server.servletStop = true;
+        }
+        server.workReady.notify_all();
+        servlets->join();
+        delete servlets;
     }
+    {
+        std::lock_guard<std::mutex> hold(server.workLock);
+        server.work.clear();
+        server.waitingWork = 0;
+        server.servletStop = false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(server.doneLock);
+        server.done.clear();
+    }
+    std::vector<uint64_t> keys;
+    for (const auto& entry : server.connections) keys.push_back(entry.first);
+    for (uint64_t key : keys) CloseNow(key);
     server.listener.Close();
     server.listeningPort = -1;
+    server.poller.reset();
     std::lock_guard<std::mutex> lock(server.lock);
     server.state = kStateEnded;
     server.ended.notify_all();
@@ -563,11 +841,12 @@ void EndServerThread() {
 void HttpServerThread(HttpServerTestSettings settings, int port) {
     ServerState& server = Server();
     LogInfo("Http server Thread ID = 0x%x", static_cast<unsigned>(::syscall(SYS_gettid)));
-    server.replyTimeLimitMs = settings.replyTimeLimitMs;
+    server.limits = settings;
     InstallStructuredExceptionTranslator();
-    if (!server.wake.IsValid()) {
+    server.poller = std::make_unique<EventPoller>();
+    if (!server.wake.IsValid() || !server.poller->IsValid()) {
         LogError("Unable to create a timer event");
-        EndServerThread();
+        EndServerThread(nullptr);
         return;
     }
     server.wake.Wait(settings.startDelayMs);
@@ -579,23 +858,32 @@ void HttpServerThread(HttpServerTestSettings settings, int port) {
         LogError("Unable to start http server");
         server.wake.Wait(settings.listenRetryMs);
     }
-
-    bool listenerParked = false;
-    while (listening && !StopRequested()) {
-        int stackMark = 0;
+    std::thread* servlets = nullptr;
+    if (listening) {
+        server.poller->Add(server.wake.Fd(), kWakeKey, true, false);
+        server.poller->Add(server.listener.Fd(), kListenerKey, true, false);
+        server.listenerWatched = true;
+        server.listenerResting = false;
+        server.nextSweep = Clock::now() + std::chrono::milliseconds(kLongestWaitMs);
         try {
-            ServeRound(settings, &listenerParked);
-        } catch (const SException& fault) {
-            LogInfo("Stack 0x%8.8x",
-                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
-            LogInfo("%s", fault.GetText().c_str());
-        } catch (...) {
-            LogInfo("Stack 0x%8.8x",
-                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(&stackMark)));
-            LogInfo("Unknown exception in http server round");
+            servlets = new std::thread(ServletThread);
+        } catch (const std::system_error& failure) {
+            LogCritical("Unable to start http thread %d", failure.code().value());
+            listening = false;
         }
     }
-    EndServerThread();
+
+    std::vector<EventPoller::Event> events;
+    while (listening && !StopRequested()) {
+        try {
+            ServeRound(events);
+        } catch (const SException& fault) {
+            LogFault(fault.GetText().c_str());
+        } catch (...) {
+            LogFault("Unknown exception in http server round");
+        }
+    }
+    EndServerThread(servlets);
 }
 
 }  // namespace
@@ -616,6 +904,8 @@ void StartHttpServer(int port) {
         server.wake.Clear();
         SetHttpDebug(gConfig != nullptr &&
                      ::strcasecmp(gConfig->Get(kConfigHttpDebug).c_str(), "TRUE") == 0);
+        // Every idle connection holds a descriptor.
+        RaiseDescriptorLimit();
         server.state = kStateRunning;
         try {
             server.thread = new std::thread(HttpServerThread, server.settings, port);
@@ -649,57 +939,6 @@ void StopHttpServer() {
     }
 }
 
-bool SendHttpText(const char* text, int slot) {
-    return SendHttpBytes(text, slot, std::strlen(text));
-}
-
-bool SendHttpBytes(const char* bytes, int slot, size_t count) {
-    if (!IsValidSlot(slot)) return false;
-    ClientSlot& client = Server().clients[slot];
-    if (!client.socket.IsOpen() || client.closeWhenSent) return false;
-    StartReply(client);
-    if (client.outgoingSent > 0 && client.fileFd < 0) {
-        client.outgoing.erase(0, client.outgoingSent);
-        client.outgoingSent = 0;
-    }
-    if (client.fileFd >= 0) {
-        // Bytes after a file would have to wait for all of it; nothing sends such a reply.
-        return false;
-    }
-    client.outgoing.append(bytes, count);
-    return FlushReply(slot, client.outgoing.size());
-}
-
-bool SendHttpFileContent(int fd, uint64_t length, int slot) {
-    if (!IsValidSlot(slot)) {
-        ::close(fd);
-        return false;
-    }
-    ClientSlot& client = Server().clients[slot];
-    if (!client.socket.IsOpen() || client.closeWhenSent || client.fileFd >= 0) {
-        ::close(fd);
-        return false;
-    }
-    StartReply(client);
-    client.fileFd = fd;
-    client.fileLeft = length;
-    return FlushReply(slot, kRoundBytesPerConnection);
-}
-
-void CloseHttpClient(int slot) {
-    if (!IsValidSlot(slot)) return;
-    ClientSlot& client = Server().clients[slot];
-    if (client.socket.IsOpen() && client.HasPending()) {
-        client.closeWhenSent = true;
-        return;
-    }
-    CloseNow(slot);
-}
-
-void CloseHttpClients() {
-    for (int slot = 0; slot < kHttpClientSlots; ++slot) CloseNow(slot);
-}
-
 int GetHttpServerPort() { return Server().listeningPort.load(); }
 
 std::string GetHttpServerProblem() {
@@ -709,6 +948,10 @@ std::string GetHttpServerProblem() {
     return "Web server cannot listen on port " + std::to_string(server.wantedPort.load()) + ": " +
            std::strerror(error);
 }
+
+int GetWaitingServletRequests() { return Server().waitingWork.load(); }
+
+void SetServletCommitGroup(ServletCommitGroup* group) { Server().commitGroup = group; }
 
 void SetHttpServerTestSettings(const HttpServerTestSettings& settings) {
     ServerState& server = Server();

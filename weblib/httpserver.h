@@ -1,38 +1,49 @@
 #pragma once
 
-// The embedded web server: one thread that listens on a TCP port, reads one request from
-// each connection, hands it to the servlet registered for its path (or serves a file from
-// the document root), sends the reply and closes the connection.
+// The embedded web server: an event loop that owns every connection, and one servlet thread
+// that runs the servlets.
 //
-// Every servlet runs on the server thread, one request after the other. The server never
-// waits on one client for long: a request must arrive whole within a few seconds (its head
-// up to the first empty line, "\r\n\r\n" or "\n\n", and, when it carries a Content-Length,
-// that many bytes of body, at most 65,536 bytes in all; without a Content-Length the bytes
-// that came with the head are its body). Replies never wait on their client: what a client
-// does not take at once is kept with its connection (a file is read piece by piece as the
-// connection drains) and sent from the serving loop while the other connections are served;
-// a client that takes no byte of its reply for the reply time limit (10 seconds) loses its
-// connection. Up to 63 connections are held at once; more wait in the listener's queue until
-// a connection ends.
+// The event loop (the server thread) accepts connections, reads each until its request is
+// whole (its head up to the first empty line, "\r\n\r\n" or "\n\n", and, when it carries a
+// Content-Length, that many bytes of body, at most 65,536 bytes in all; without a
+// Content-Length the bytes that came with the head are its body), and writes replies as the
+// connections drain. It never waits on a client, a servlet or the database: static files, the
+// error pages and refusals are answered on the loop itself; a request for a registered
+// servlet is handed to the servlet thread and its reply written when it comes back. Idle
+// connections cost nothing but their descriptor: thousands may be held at once.
+//
+// Time limits per connection: a request must be whole within the request time limit (5 s)
+// from the moment the connection was accepted or its previous reply was sent; a client that
+// takes no byte of its reply for the reply time limit (10 s) loses its connection.
+//
+// Connections: a servlet's reply always closes its connection ("Connection: close"). A reply
+// of the loop's own (a file, an error page) keeps the connection open for the next request
+// when the client asked for it (HTTP/1.1 without "Connection: close", or HTTP/1.0 with
+// "Connection: keep-alive"), saying "Connection: keep-alive". A small file leaves with its
+// header block in one write; a large one is sent from the file by the kernel.
+//
+// The servlet thread takes every request that waits for it at once and runs them one after
+// the other, in arrival order. Requests of servlets that join commit groups
+// (HttpServlet::joinsCommitGroup) that wait together run inside one group of the installed
+// ServletCommitGroup: the group is begun, each servlet runs, the group is committed once,
+// and only then are the servlets' commit actions run and their replies released.
 //
 // A fault inside a servlet (an SException or any other exception that escapes it) is logged;
-// the client gets a bare "500" reply when nothing has been sent yet, and the connection is
-// closed. Serving goes on.
+// the client gets a bare "500" reply and the connection is closed. Serving goes on.
 //
 // Threads: StartHttpServer and StopHttpServer are called from one controlling thread (the main
-// thread); SendHttpText, SendHttpBytes and CloseHttpClient only from the server thread (inside
-// servlets and the file sender).
+// thread). The servlet thread is the only thread that runs servlets.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Number of connections held at once.
-constexpr int kHttpClientSlots = 63;
 // The most bytes one request may have.
 constexpr size_t kMaxHttpRequestBytes = 65536;
 // The port of StartHttpServer without argument.
 constexpr int kDefaultHttpPort = 6258;
+// The most connections held at once; further clients wait in the listener's queue.
+constexpr int kMaxHttpConnections = 20000;
 
 // Reads the debug flag ("/Http/Debug" = "TRUE", any case) from the configuration, registers
 // the status servlet at "/HttpStatus" and starts the server thread on port (0: a free port,
@@ -43,28 +54,10 @@ constexpr int kDefaultHttpPort = 6258;
 void StartHttpServer(int port);
 void StartHttpServer();
 
-// Asks the server thread to end and waits for it (at most 99 seconds). Connections still open
-// are shut down. Logs WARNING "Shutting Down Http server".
+// Asks the server thread to end and waits for it (at most 99 seconds), the servlet thread
+// included (a servlet that runs is finished first). Connections still open are shut down.
+// Logs WARNING "Shutting Down Http server".
 void StopHttpServer();
-
-// Sends text (without its NUL) to the connection in slot. Never waits: what the client does
-// not take at once is kept and sent from the serving loop. False when the connection is
-// gone, closing, or fails now; a failure is logged ("Unable to send http error info %d") and
-// closes the connection.
-bool SendHttpText(const char* text, int slot);
-// Sends count bytes to the connection in slot. Result as SendHttpText; false also after
-// SendHttpFileContent (a file ends its reply).
-bool SendHttpBytes(const char* bytes, int slot, size_t count);
-// Sends length bytes of the open file fd after what was sent before, read in pieces of 1024
-// bytes as the connection drains; a file that ends early ends the reply there. Takes
-// ownership of fd in every case. Result as SendHttpText.
-bool SendHttpFileContent(int fd, uint64_t length, int slot);
-
-// Closes the connection in slot (sending direction first) and frees the slot, once the
-// client has taken what is left of its reply (or the reply has failed).
-void CloseHttpClient(int slot);
-// Closes every open connection now.
-void CloseHttpClients();
 
 // The port the server listens on, -1 while it is not listening.
 int GetHttpServerPort();
@@ -73,12 +66,30 @@ int GetHttpServerPort();
 // Permission denied"); "" when it succeeded or none was made. Any thread.
 std::string GetHttpServerProblem();
 
+// Number of whole requests handed to the servlet thread that it has not taken yet. Any thread.
+int GetWaitingServletRequests();
+
+// The outer bracket that groups the writes of several servlet requests into one commit.
+// Called on the servlet thread only.
+class ServletCommitGroup {
+  public:
+    virtual ~ServletCommitGroup() = default;
+    // Opens a group; false when it could not be opened (the servlets then run alone).
+    virtual bool Begin() = 0;
+    // Closes the open group; true when everything written in it was stored.
+    virtual bool Commit() = 0;
+};
+
+// Installs the commit group (null: none, every servlet runs alone). The group must live as
+// long as the server. Before StartHttpServer.
+void SetServletCommitGroup(ServletCommitGroup* group);
+
 // Internal settings for tests only. Production keeps the defaults; a test sets them before
 // StartHttpServer.
 struct HttpServerTestSettings {
     int startDelayMs = 5000;        // wait before the listener is opened
     int listenRetryMs = 60000;      // wait between two attempts to open the listener
-    int requestTimeLimitMs = 5000;  // from accepting a connection until its request is whole
+    int requestTimeLimitMs = 5000;  // until a request is whole (from accept or the last reply)
     int replyTimeLimitMs = 10000;   // longest time a client may take no byte of its reply
     std::string listenAddress;      // "" listens on every local IPv4 address
 };

@@ -52,7 +52,8 @@ std::string GetDocumentRoot() {
     return gDocumentRoot;
 }
 
-bool SendHttpFile(const std::string& requestPath, HttpServletResponse response, int slot) {
+bool SendHttpFile(const std::string& requestPath, HttpServletResponse response,
+                  HttpFileReply* reply) {
     std::string path = requestPath == "/" ? std::string("/index.html") : requestPath;
     std::string root = DocumentRootOrWorkingFolder();
     if (path.empty() || path[0] != '/' || HasParentSegment(path)) return false;
@@ -70,20 +71,35 @@ bool SendHttpFile(const std::string& requestPath, HttpServletResponse response, 
             fd = -1;
         }
     }
+    const bool opened = fd >= 0;
+    uint64_t length = opened ? static_cast<uint64_t>(info.st_size) : 0;
+    // A small file is read now, so that it leaves with its header block in one write; the
+    // length announced is what was read.
+    std::string content;
+    if (fd >= 0 && length <= kHttpFileInlineBytes) {
+        content.resize(static_cast<size_t>(length));
+        size_t got = 0;
+        while (got < content.size()) {
+            ssize_t count = ::read(fd, &content[got], content.size() - got);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;
+            got += static_cast<size_t>(count);
+        }
+        content.resize(got);
+        length = got;
+        ::close(fd);
+        fd = -1;
+    }
     response.setHeader("Accept-Ranges", "bytes");
-    response.setHeader("Content-Length", std::to_string(fd >= 0 ? info.st_size : 0));
+    response.setHeader("Content-Length", std::to_string(length));
     response.setHeader("Last-Modified", LocalTimeText(info.st_mtime));
     response.setHeader("Date", LocalTimeText(std::time(nullptr)));
     response.setHeader("Content-Type", FindContentType(PathExtension(path)));
-    response.setStatus(fd >= 0 ? 200 : 400);
-    std::string head = response.getHeaderText();
-    // The length announced is what is sent, even when the file grows meanwhile; the file is
-    // read as the connection drains, so no client waits on another.
-    if (SendHttpBytes(head.data(), slot, head.size()) && fd >= 0) {
-        SendHttpFileContent(fd, static_cast<uint64_t>(info.st_size), slot);
-    } else if (fd >= 0) {
-        ::close(fd);
-    }
-    CloseHttpClient(slot);
+    response.setStatus(opened ? 200 : 400);
+    reply->bytes = response.getHeaderText();
+    reply->bytes += content;
+    // The length announced is what is sent, even when the file grows meanwhile.
+    reply->fd = fd;
+    reply->fileLength = fd >= 0 ? length : 0;
     return true;
 }

@@ -4,8 +4,9 @@
 // style sheets, and whatever else the tournament places there.
 //
 // The document root is set at start-up (SetDocumentRoot may be called from any thread; the
-// root is kept under a lock). SendHttpFile runs on the server thread only.
+// root is kept under a lock). SendHttpFile runs on the server's event loop.
 
+#include <cstdint>
 #include <string>
 
 class HttpServletResponse;
@@ -15,9 +16,20 @@ void SetDocumentRoot(const std::string& folder);
 // The folder set, or "" while none is.
 std::string GetDocumentRoot();
 
-// Serves the file for a request path on the connection in slot and returns true; the
-// connection is closed (and the slot freed) once the client has taken the file, which the
-// server's loop sends as the connection drains. Returns false, having sent nothing, when no
+// What the server sends for a file: bytes first (the header block, and the whole content of
+// a small file), then, when fd is open, fileLength bytes of that file, which the reply then
+// owns (the server closes it).
+struct HttpFileReply {
+    std::string bytes;
+    int fd = -1;
+    uint64_t fileLength = 0;
+};
+
+// Files up to this size go out with their header block in one write.
+constexpr uint64_t kHttpFileInlineBytes = 64 * 1024;
+
+// Builds the reply for the file of a request path into *reply and returns true; the server
+// sends it as the connection drains. Returns false, with nothing in *reply, when no
 // file exists for the path: a path that does not begin with "/", that holds a ".." segment
 // (between "/" or "\" separators), or whose file status cannot be read. The path is used as
 // it came, not percent-decoded; "/" stands for "/index.html". An empty document root becomes
@@ -26,5 +38,5 @@ std::string GetDocumentRoot();
 // The reply carries, besides the fixed lines of the response's header block, Accept-Ranges,
 // Content-Length, Content-Type (by the path's extension), Date and Last-Modified. A folder, or
 // a file that is not a plain file or cannot be opened, is answered with status 400, the
-// header block alone and "Content-Length: 0". A failed send ends the reply.
-bool SendHttpFile(const std::string& path, HttpServletResponse response, int slot);
+// header block alone and "Content-Length: 0". The response's keep-alive choice is kept.
+bool SendHttpFile(const std::string& path, HttpServletResponse response, HttpFileReply* reply);

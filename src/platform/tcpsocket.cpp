@@ -6,9 +6,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -184,6 +187,44 @@ long TcpSocket::SendNow(const void* data, size_t length) {
     }
 }
 
+long TcpSocket::ReceiveNow(void* buffer, size_t length) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return kError;
+    }
+    for (;;) {
+        ssize_t received = ::recv(fd_, buffer, length, MSG_DONTWAIT);
+        if (received > 0) return static_cast<long>(received);
+        if (received == 0) return kClosed;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return kTimeout;
+        return kError;
+    }
+}
+
+long TcpSocket::SendFileNow(int fd, long long* offset, size_t count) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return kError;
+    }
+    off_t at = static_cast<off_t>(*offset);
+    for (;;) {
+        ssize_t sent = ::sendfile(fd_, fd, &at, count);
+        if (sent >= 0) {
+            *offset = static_cast<long long>(at);
+            return static_cast<long>(sent);
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return kError;
+    }
+}
+
+void TcpSocket::SetNoDelay() {
+    int on = 1;
+    if (fd_ >= 0) ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 long TcpSocket::Receive(void* buffer, size_t length, int timeoutMs) {
     if (fd_ < 0) return kError;
     int ready = WaitFor(fd_, POLLIN, timeoutMs);
@@ -287,6 +328,29 @@ TcpSocket TcpListener::Accept(int timeoutMs) {
     if (WaitFor(fd_, POLLIN, timeoutMs) <= 0) return TcpSocket();
     int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     return fd >= 0 ? TcpSocket(fd) : TcpSocket();
+}
+
+TcpSocket TcpListener::AcceptNow() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return TcpSocket();
+    }
+    for (;;) {
+        int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) return TcpSocket(fd);
+        if (errno != EINTR) return TcpSocket();
+    }
+}
+
+void RaiseDescriptorLimit() {
+    constexpr rlim_t kMost = 65536;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? kMost : std::min(limit.rlim_max, kMost);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 int WaitSockets(std::vector<SocketWait>* sockets, int timeoutMs) {

@@ -46,6 +46,15 @@ class TcpSocket {
     // gone).
     long SendNow(const void* data, size_t length);
 
+    // Receives up to length bytes that are there now, without waiting. Returns the count,
+    // kClosed when the peer closed, kTimeout when nothing is there, kError (errno set).
+    long ReceiveNow(void* buffer, size_t length);
+    // Sends up to count bytes of the file fd from *offset on, as much as the socket takes
+    // now, and moves *offset on. Returns the count (0 when the socket takes nothing now, or
+    // the file has ended), or kError with errno set.
+    long SendFileNow(int fd, long long* offset, size_t count);
+    // Sends small writes at once (TCP_NODELAY); a reply written whole needs no coalescing.
+    void SetNoDelay();
     // Receives up to length bytes, waiting at most timeoutMs for some to arrive (-1 waits for
     // ever). Returns the count, kClosed when the peer closed, kError or kTimeout.
     long Receive(void* buffer, size_t length, int timeoutMs);
@@ -87,6 +96,9 @@ class TcpListener {
 
     // Waits at most timeoutMs for a connection; returns a closed socket on time-out or error.
     TcpSocket Accept(int timeoutMs);
+    // Takes a waiting connection without waiting, non-blocking like the listener; a closed
+    // socket with errno set (EAGAIN when none was waiting, EMFILE when out of descriptors).
+    TcpSocket AcceptNow();
 
     int Fd() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
@@ -96,6 +108,10 @@ class TcpListener {
     int fd_ = -1;
     Step failedStep_ = Step::kNone;
 };
+
+// Raises this process's limit of open descriptors to the most the system allows it (at most
+// 65536), so that a server can hold thousands of connections. Any thread; idempotent.
+void RaiseDescriptorLimit();
 
 // One socket of WaitSockets: what to wait for and, after the wait, what it is ready for.
 struct SocketWait {

@@ -90,6 +90,30 @@ std::string ReadAll(TcpSocket& socket, int timeoutMs = 10000) {
     return reply;
 }
 
+// One reply: the head and as many body bytes as its Content-Length says (or until the server
+// closes, or the time runs out). Bytes beyond it stay in the socket.
+std::string ReadReply(TcpSocket& socket, int timeoutMs = 10000) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string reply;
+    char byte;
+    size_t want = std::string::npos;
+    while (reply.size() < want) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        if (socket.Receive(&byte, 1, static_cast<int>(left.count())) <= 0) break;
+        reply.push_back(byte);
+        if (want == std::string::npos && reply.size() >= 4 &&
+            reply.compare(reply.size() - 4, 4, "\r\n\r\n") == 0) {
+            std::smatch length;
+            std::regex_search(reply, length, std::regex("\r\nContent-Length: ([0-9]+)\r\n"));
+            want = reply.size() + (length.empty() ? 0 : std::stoul(length[1]));
+        }
+    }
+    return reply;
+}
+
+int StartServerForTest(const HttpServerTestSettings& base);
+
 class HttpServerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -123,10 +147,11 @@ class HttpServerTest : public ::testing::Test {
 
     static void TearDownTestSuite() { StopHttpServer(); }
 
+    // One request on a connection of its own and its reply.
     static std::string Exchange(const std::string& request, const char* source = "127.0.0.1") {
         TcpSocket socket = ConnectFrom(source, port_);
         EXPECT_TRUE(socket.SendAll(request, 5000));
-        return ReadAll(socket);
+        return ReadReply(socket);
     }
 
     // A file larger than what the loopback's socket buffers hold.
@@ -181,7 +206,7 @@ TEST_F(HttpServerTest, RepliesByMethodAndPath) {
         {"GET /sub HTTP/1.0\r\n\r\n", "HTTP/1.1 400 OK", "\r\nContent-Length: 0\r\n"},
         {"GET /sub/ HTTP/1.0\r\n\r\n", "HTTP/1.1 400 OK", "\r\nContent-Length: 0\r\n"},
         {"GET /sub/page.htm HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", "HTTP/1.1 200 OK",
-         "\r\nConnection: close\r\n"},
+         "\r\nConnection: keep-alive\r\n"},
         {"GET /README HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\r\nContent-Type: text/html\r\n"},
         {"GET /empty.txt HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK",
          "\r\nContent-Length: 0\r\nContent-Type: text/plain\r\n"},
@@ -225,7 +250,7 @@ TEST_F(HttpServerTest, RootServesIndexByteForByte) {
         "Content-Type: text/html\r\n"
         "Date: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9:]{8} [0-9]{4}\r\n"
         "Last-Modified: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9:]{8} [0-9]{4}\r\n"
-        "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+        "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: keep-alive\r\n\r\n");
     EXPECT_TRUE(std::regex_match(HeadOf(reply), head)) << reply;
 }
 
@@ -313,20 +338,110 @@ TEST_F(HttpServerTest, StalledReaderLosesItsConnectionAfterItsReplyLimit) {
     EXPECT_LT(ReadAll(stalled).size(), size_t{64} << 20);
 }
 
-TEST_F(HttpServerTest, IdleConnectionsDoNotKeepOutANewClient) {
-    size_t mark = testenv::LogMark();
-    std::vector<TcpSocket> idle;
-    for (int i = 0; i < 64; ++i) idle.push_back(ConnectFrom("127.0.0.1", port_));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+TEST_F(HttpServerTest, KeepAliveFollowsWhatTheClientAskedFor) {
+    const struct {
+        const char* head;  // the request without its path and final empty line
+        bool kept;
+    } cases[] = {
+        {"HTTP/1.1\r\nHost: x\r\n", true},
+        {"HTTP/1.1\r\nConnection: Keep-Alive\r\n", true},
+        {"HTTP/1.1\r\nConnection: close\r\n", false},
+        {"HTTP/1.0\r\n", false},
+        {"HTTP/1.0\r\nConnection: keep-alive\r\n", true},
+    };
+    for (const auto& c : cases) {
+        TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+        for (const char* path : {"/sub/page.htm", "/missing.html", "/images/LOGO.GIF"}) {
+            ASSERT_TRUE(socket.SendAll("GET " + std::string(path) + " " + c.head + "\r\n", 1000));
+            std::string reply = ReadReply(socket);
+            EXPECT_NE(std::string::npos,
+                      HeadOf(reply).find(c.kept ? "\r\nConnection: keep-alive\r\n"
+                                                : "\r\nConnection: close\r\n"))
+                << c.head << path << "\n"
+                << reply;
+            if (!c.kept) break;
+        }
+        if (c.kept) {
+            EXPECT_EQ(kIndexPage, BodyOf(Exchange("GET / " + std::string(c.head) + "\r\n")));
+        } else {
+            EXPECT_EQ("", ReadAll(socket, 2000)) << "closed after the reply: " << c.head;
+        }
+    }
+}
+
+TEST_F(HttpServerTest, ServletRepliesCloseTheConnectionEvenWhenAskedToKeepIt) {
+    TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+    ASSERT_TRUE(socket.SendAll(
+        std::string("GET /echo?x=1 HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"), 1000));
+    std::string reply = ReadAll(socket, 5000);
+    EXPECT_NE(std::string::npos, HeadOf(reply).find("\r\nConnection: close\r\n")) << reply;
+    EXPECT_NE(std::string::npos, BodyOf(reply).find("param x=1\n")) << reply;
+}
+
+TEST_F(HttpServerTest, KeptConnectionIsClosedWhenIdlePastTheRequestLimit) {
+    TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+    ASSERT_TRUE(socket.SendAll(std::string("GET /sub/page.htm HTTP/1.1\r\n\r\n"), 1000));
+    EXPECT_EQ("sub page", BodyOf(ReadReply(socket)));
     Clock::time_point start = Clock::now();
-    std::string reply = Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK")) << reply;
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2 * kRequestTimeLimitMs + 2000));
-    // The idle clients were let go without a reply.
-    for (TcpSocket& socket : idle) EXPECT_EQ("", ReadAll(socket, 5000));
-    std::string log = testenv::LogSince(mark);
-    EXPECT_NE(std::string::npos, log.find("Too many http sessions")) << log;
-    EXPECT_NE(std::string::npos, log.find("Http request timed out")) << log;
+    EXPECT_EQ("", ReadAll(socket, 3 * kRequestTimeLimitMs));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kRequestTimeLimitMs - 500));
+}
+
+// Thousands of connections that say nothing, and a few that trickle their request one byte a
+// second, hold up no one: a real client is answered while they all still wait for their limit.
+TEST(HttpServerIdleClients, RealClientIsAnsweredBeforeAThousandIdleConnectionsTimeOut) {
+    std::string root = testenv::WorkFolder() + "/idle";
+    ::mkdir(root.c_str(), 0700);
+    ASSERT_TRUE(testenv::WriteFile(root + "/index.html", kIndexPage));
+    SetDocumentRoot(root);
+    RegisterTestServlets();
+    HttpServerTestSettings settings;
+    settings.requestTimeLimitMs = 60000;  // longer than the whole test
+    int port = StartServerForTest(settings);
+    ASSERT_GT(port, 0);
+
+    std::vector<TcpSocket> idle;
+    for (int i = 0; i < 1000; ++i) {
+        idle.push_back(ConnectFrom("127.0.0.1", port));
+        ASSERT_TRUE(idle.back().IsOpen()) << i;
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> trickles;
+    for (int i = 0; i < 3; ++i) {
+        trickles.emplace_back([port, &stop] {
+            TcpSocket socket = ConnectFrom("127.0.0.1", port);
+            const std::string request = "GET /index.html HTTP/1.1\r\nHost: slow\r\n\r\n";
+            for (size_t at = 0; at < request.size() && !stop; ++at) {
+                socket.SendAll(&request[at], 1, 1000);
+                for (int tick = 0; tick < 10 && !stop; ++tick) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    // A page, a servlet and a refusal, each answered while every idle connection is open.
+    for (const char* request : {"GET /index.html HTTP/1.0\r\n\r\n",
+                                "GET /echo?room=2 HTTP/1.0\r\n\r\n", "PUT / HTTP/1.0\r\n\r\n"}) {
+        TcpSocket client = ConnectFrom("127.0.0.1", port);
+        ASSERT_TRUE(client.SendAll(std::string(request), 1000));
+        std::string reply = ReadAll(client, 30000);
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 ")) << request << reply;
+        EXPECT_NE(std::string::npos, reply.find(request[0] == 'P'   ? "Illegal request type"
+                                                : request[5] == 'i' ? "Index"
+                                                                    : "param room=2"))
+            << reply;
+    }
+    char probe;
+    int stillOpen = 0;
+    for (TcpSocket& socket : idle) {
+        if (::recv(socket.Fd(), &probe, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) ++stillOpen;
+    }
+    EXPECT_EQ(1000, stillOpen) << "the idle connections were all still waiting";
+    stop = true;
+    for (std::thread& trickle : trickles) trickle.join();
+    StopHttpServer();
 }
 
 TEST_F(HttpServerTest, OversizedOrMalformedRequestsAreRefused) {
