@@ -29,6 +29,7 @@
 #include "support/bldginfo.h"
 #include "support/database.h"
 #include "support/databasecheck.h"
+#include "support/databasecommitgroup.h"
 #include "support/helpinfo.h"
 #include "support/jobhandler.h"
 #include "support/roominfo.h"
@@ -155,6 +156,9 @@ bool RHServerApp::OnInit() {
     // 17.
     gAppInitialised = true;
     // 18. to 20.
+    // Score events that arrive together reach the database with one commit.
+    static DatabaseCommitGroup commitGroup;
+    SetServletCommitGroup(&commitGroup);
     StartHttpServer(WebServerPort(gConfig->Get(kConfigHttpPort)));
     StartJobHandler(RegisterJobServlet);
     // Lives until the process ends, like the other server threads.

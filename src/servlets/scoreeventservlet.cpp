@@ -11,6 +11,7 @@
 #include "servlets/roomcheckin.h"
 #include "support/appendfile.h"
 #include "support/database.h"
+#include "support/dbsavepoint.h"
 #include "support/gametables.h"
 #include "support/quiztimestamp.h"
 #include "support/roominfo.h"
@@ -101,13 +102,6 @@ void AppendEventLog(const EventRequest& in) {
     EventLog().Append(QuizExportLine(line));
 }
 
-// Throws away what the open bracket's transaction wrote and starts a fresh one, which the
-// bracket's close then commits empty.
-void AbandonWrites() {
-    SqlStatement("rollback", "Unable to roll back").Run();
-    SqlStatement("begin", "Unable to read db").Run();
-}
-
 // Whether table quiz holds the event's row now, inside the caller's bracket.
 bool EventRowStored(int tdrri, const ScoreEvent& event) {
     SqlStatement row(
@@ -163,8 +157,9 @@ bool ChooseGame(const EventRequest& in, GameChoice& game, std::string& failure) 
     return true;
 }
 
-// Stores the event (insert, else update of the stored row) and commits. On success fills
-// game and inserted; on failure leaves the database as it was and gives the room status.
+// Stores the event (insert, else update of the stored row) and commits, unless the bracket
+// is the inner one of a commit group, which commits later. On success fills game and
+// inserted; on failure takes back this event's writes alone and gives the room status.
 bool StoreEvent(const EventRequest& in, const ScoreEvent& event, GameChoice& game, bool& inserted,
                 std::string& failure) {
     GenericModel* model = gModel;
@@ -178,21 +173,25 @@ bool StoreEvent(const EventRequest& in, const ScoreEvent& event, GameChoice& gam
         failure = kStatusDbOpenFailed;
         return false;
     }
-    if (!ChooseGame(in, game, failure)) {
-        AbandonWrites();
-        return false;
-    }
-    // The model's own brackets join this one, so the event lands in the same transaction.
-    ScoreEvent copy = event;
-    inserted = model->InsertEvent(game.tdrri, event, false);
-    bool stored = inserted || model->UpdateEvent(game.tdrri, copy, false);
-    // An update that matched no row also reports success; only a row that is there counts.
-    stored = stored && EventRowStored(game.tdrri, event);
-    if (!stored) {
-        LogInfo("write/update of scoring event failed");
-        failure = game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed;
-        AbandonWrites();
-        return false;
+    {
+        // The other events of a commit group keep their writes when this one is refused.
+        DbSavepoint mine;
+        if (!mine.IsOpen()) {
+            failure = kStatusKnownGameFailed;
+            return false;
+        }
+        if (!ChooseGame(in, game, failure)) return false;
+        // The model's own brackets join this one, so the event lands in the same transaction.
+        ScoreEvent copy = event;
+        inserted = model->InsertEvent(game.tdrri, event, false);
+        bool stored = inserted || model->UpdateEvent(game.tdrri, copy, false);
+        // An update that matched no row also reports success; only a row that is there counts.
+        stored = stored && EventRowStored(game.tdrri, event);
+        if (!stored || !mine.Release()) {
+            LogInfo("write/update of scoring event failed");
+            failure = game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed;
+            return false;
+        }
     }
     if (!db.Close()) {
         LogError("Score event of %s not committed", in.room.bldgRoom.c_str());
@@ -207,9 +206,40 @@ void Refuse(HttpServletResponse& response) {
     MarkOfficePageDirty(kPageRooms);
 }
 
+// What follows a stored event once its commit is known: the registry learns of a new game,
+// the audit is asked for and the room gets its answer; a commit that failed turns the answer
+// into a refusal, so that the room sends the event again.
+void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bool inserted,
+                 RoomInfo* room, HttpServletResponse& response) {
+    if (!stored) {
+        LogError("Score event of %s not committed", in.room.bldgRoom.c_str());
+        room->SetStatus(game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed);
+        Refuse(response);
+        return;
+    }
+    // An earlier event of the same commit group may have listed the game already.
+    TDRRInfo* listed = TDRRInfo::FindByTdrri(game.tdrri);
+    if (listed == nullptr) {
+        listed = new TDRRInfo(game.tournament, game.division, game.room, game.round, in.room.key,
+                              game.tdrri);
+        TDRRInfo::Add(listed);
+    }
+    if (inserted) listed->SetQuestion(in.room.question);
+    if (TournamentController* office = gTournamentController) office->RequestAudit(true);
+
+    response.getWriter().print("sha1sum=");
+    response.getWriter().println(
+        ScoreEventRequest::ExpectedAnswer(in.nonce, ScoreEventRequest::SharedKey()));
+    room->SetStatus("");
+    response.setStatus(200);
+    MarkOfficePageDirty(kPageRooms);
+}
+
 }  // namespace
 
 ScoreEventServlet::ScoreEventServlet() = default;
+
+bool ScoreEventServlet::joinsCommitGroup() const { return true; }
 
 void ScoreEventServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
     doPost(request, response);
@@ -256,20 +286,7 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
         Refuse(response);
         return;
     }
-    // The registry learns of a new game only once its row is committed.
-    TDRRInfo* listed = game.listed ? TDRRInfo::FindByTdrri(game.tdrri) : nullptr;
-    if (!game.listed) {
-        listed =
-            new TDRRInfo(game.tournament, game.division, game.room, game.round, r.key, game.tdrri);
-        TDRRInfo::Add(listed);
-    }
-    if (inserted && listed != nullptr) listed->SetQuestion(r.question);
-    if (TournamentController* office = gTournamentController) office->RequestAudit(true);
-
-    response.getWriter().print("sha1sum=");
-    response.getWriter().println(
-        ScoreEventRequest::ExpectedAnswer(in.nonce, ScoreEventRequest::SharedKey()));
-    room->SetStatus("");
-    response.setStatus(200);
-    MarkOfficePageDirty(kPageRooms);
+    response.setCommitAction([in, game, inserted, room](bool stored, HttpServletResponse& reply) {
+        FinishEvent(stored, in, game, inserted, room, reply);
+    });
 }

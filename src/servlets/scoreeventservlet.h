@@ -13,14 +13,17 @@
 // quoted like the quiz export), brings the room's record up to date (remembering the peer
 // address as the room's verified host), and stores the game and the event in one database
 // transaction: a game unknown to the registry and the database gets the next free number, at
-// least 2, chosen inside that transaction. Only after the transaction committed does the room
-// get status 200 and "sha1sum=<digest>\n"; any failure (database busy past its wait, cannot
-// be opened, a row refused, the commit) rolls the transaction back, leaves the registries as
-// they were and answers 400, so that the room sends the event again. A repeated event updates
-// its stored row. Every outcome marks the Rooms page of the tournament window for redrawing.
+// least 2, chosen inside that transaction. Score events that wait together share one commit
+// (the server's commit group): each event's writes sit in a savepoint of their own, so a
+// refused event takes back only itself. Only after the commit does the room get status 200
+// and "sha1sum=<digest>\n", and only then does the games registry learn of a new game; any
+// failure (database busy past its wait, cannot be opened, a row refused, the commit) takes the
+// event's writes back, leaves the registries as they were and answers 400, so that the room
+// sends the event again. A repeated event updates its stored row. Every outcome marks the
+// Rooms page of the tournament window for redrawing.
 //
-// Runs on the HTTP server thread, one request at a time; writes through gModel, which must be
-// the server-side model. Failures are logged, never shown in a box.
+// Runs on the web server's servlet thread, one request at a time; writes through gModel, which
+// must be the server-side model. Failures are logged, never shown in a box.
 
 #include <string>
 
@@ -32,4 +35,5 @@ class ScoreEventServlet : public HttpServlet {
 
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
+    bool joinsCommitGroup() const override;
 };

@@ -102,9 +102,10 @@ TEST_F(ScoreEventChildTest, RoomModelEventsReachTheServerThroughTheJobQueue) {
 }
 
 TEST_F(ScoreEventChildTest, KilledServerLosesNoAcknowledgedEvent) {
-    constexpr int kRooms = 4;
-    constexpr int kEventsPerRoom = 400;
-    constexpr int kKillAfter = 60;
+    // Sixty rooms at once: their events reach the database in commit groups.
+    constexpr int kRooms = 60;
+    constexpr int kEventsPerRoom = 100;
+    constexpr int kKillAfter = 300;
     const std::string key = ScoreEventRequest::SharedKey();
     std::mutex mutex;
     std::vector<std::pair<std::string, int>> acknowledged;  // tournament, question

@@ -1,8 +1,12 @@
 #include "servlets/scoreeventservlet.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -16,16 +20,22 @@
 #include "servlets/servletfixture.h"
 #include "servlets/servlettestserver.h"
 #include "support/database.h"
+#include "support/databasecommitgroup.h"
 #include "support/jobtestsupport.h"
 #include "support/roominfo.h"
 #include "support/scoreevent.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
 #include "support/tdrrinfo.h"
 #include "testlib/httptexts.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/scopedtimezone.h"
 #include "testlib/testfiles.h"
+#include "weblib/http.h"
+#include "weblib/httpserver.h"
 #include "weblib/programglobals.h"
+#include "weblib/staticfiles.h"
 
 namespace {
 
@@ -330,6 +340,137 @@ TEST_F(ScoreEventServletTest, BusyOrMissingDatabaseAnswers400) {
 
     ASSERT_TRUE(IsOk(Send(EventFields())));
     EXPECT_EQ(1u, database_.Rows(kEventsQuery).size());
+}
+
+// Holds the servlet thread in a request of its own until opened, so that the requests sent
+// meanwhile wait together.
+class GateServlet : public HttpServlet {
+  public:
+    void doPost(HttpServletRequest&, HttpServletResponse& response) override {
+        std::unique_lock<std::mutex> hold(lock_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return open_; });
+        response.getWriter().print("through");
+    }
+    void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
+        doPost(request, response);
+    }
+    bool WaitEntered() {
+        std::unique_lock<std::mutex> hold(lock_);
+        return changed_.wait_for(hold, std::chrono::seconds(10), [this] { return entered_; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> hold(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+// The database's commit group, counted.
+class CountingCommitGroup : public ServletCommitGroup {
+  public:
+    bool Begin() override {
+        ++begun;
+        return inner_.Begin();
+    }
+    bool Commit() override {
+        ++committed;
+        return inner_.Commit();
+    }
+    std::atomic<int> begun{0}, committed{0};
+
+  private:
+    DatabaseCommitGroup inner_;
+};
+
+TEST_F(ScoreEventServletTest, GroupWithOneRefusedEventStoresTheOthers) {
+    static GateServlet* gate = new GateServlet();
+    if (FindServlet("/gate") == nullptr) RegisterServlet("/gate", gate);
+    CountingCommitGroup counted;
+    SetServletCommitGroup(&counted);
+    ASSERT_TRUE(
+        database_.Execute("create trigger refuse before insert on quiz when new.name = 'Refused' "
+                          "begin select raise(abort, 'no'); end"));
+
+    auto gateReply = std::async(std::launch::async, [] { return servlettest::Get("/gate"); });
+    ASSERT_TRUE(gate->WaitEntered());
+    std::vector<EventFields> events(5);
+    std::vector<std::future<std::string>> replies;
+    for (int i = 0; i < 5; ++i) {
+        events[i].qn = std::to_string(i + 1);
+        events[i].nonce = "4242" + std::to_string(i);
+        events[i].n = i == 2 ? "Refused" : "Quizzer " + std::to_string(i);
+        replies.push_back(
+            std::async(std::launch::async, [fields = events[i]] { return Send(fields); }));
+    }
+    ASSERT_TRUE(jobtest::WaitUntil([] { return GetWaitingServletRequests() == 5; }, 10000));
+    gate->Open();
+    EXPECT_EQ("through", BodyOf(gateReply.get()));
+
+    for (int i = 0; i < 5; ++i) {
+        std::string reply = replies[i].get();
+        if (i == 2) {
+            EXPECT_TRUE(IsRefused(reply)) << reply;
+        } else {
+            ASSERT_TRUE(IsOk(reply)) << reply;
+            EXPECT_EQ(ExpectedReply(events[i].nonce), BodyOf(reply));
+        }
+    }
+    SetServletCommitGroup(nullptr);
+    EXPECT_EQ(1, counted.begun.load()) << "the five events waited together";
+    EXPECT_EQ(1, counted.committed.load());
+    EXPECT_EQ((std::vector<std::string>{"2|1|Quizzer 0", "2|2|Quizzer 1", "2|4|Quizzer 3",
+                                        "2|5|Quizzer 4"}),
+              database_.Rows("select tdrri, question, name from quiz where tdrri <> 1 "
+                             "order by question"));
+    // One game for the five, made by the first and listed once.
+    EXPECT_EQ(1u, database_.Rows(kGamesQuery).size());
+    ASSERT_NE(nullptr, TDRRInfo::GetAt(0));
+    EXPECT_EQ(nullptr, TDRRInfo::GetAt(1));
+    EXPECT_EQ(5, TDRRInfo::GetAt(0)->GetQuestion());
+    ASSERT_TRUE(database_.Execute("drop trigger refuse"));
+    static DatabaseCommitGroup restored;
+    SetServletCommitGroup(&restored);
+}
+
+TEST_F(ScoreEventServletTest, StaticPageIsAnsweredWhileAnEventWaitsOnTheDatabase) {
+    const std::string root = testenv::Root() + "/static-while-busy";
+    ::mkdir(root.c_str(), 0700);
+    ASSERT_TRUE(testenv::WriteFile(root + "/standings.html", "<P>Standings</P>"));
+    SetDocumentRoot(root);
+    // Another program holds the database's write lock.
+    SqlConnection other(database_.Path());
+    ASSERT_TRUE(SqlStatement(other, "begin immediate").Run());
+    size_t mark = testenv::LogMark();
+    std::atomic<bool> answered{false};
+    auto eventReply = std::async(std::launch::async, [&answered] {
+        std::string reply = Send(EventFields());
+        answered = true;
+        return reply;
+    });
+    // The servlet thread has the event and waits for the database.
+    ASSERT_TRUE(jobtest::WaitUntil(
+        [mark] {
+            return testenv::LogSince(mark).find("\nScoreEvent: BldgRoom") != std::string::npos;
+        },
+        10000));
+    std::string page = servlettest::Get("/standings.html");
+    EXPECT_FALSE(answered.load()) << "the page came first";
+    EXPECT_EQ(0u, page.find("HTTP/1.1 200 OK\r\n")) << page;
+    EXPECT_EQ("<P>Standings</P>", BodyOf(page));
+
+    ASSERT_TRUE(SqlStatement(other, "commit").Run());
+    std::string reply = eventReply.get();
+    EXPECT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ(1u, database_.Rows(kEventsQuery).size());
+    SetDocumentRoot("");
 }
 
 TEST(ScoreEventAudit, StoredEventsAskTheOfficeForAnAudit) {

@@ -15,6 +15,8 @@
 #include "servlets/pingmsgservlet.h"
 #include "servlets/scoreeventservlet.h"
 #include "servlets/tickertapeservlet.h"
+#include "support/database.h"
+#include "support/databasecommitgroup.h"
 #include "support/jobtestsupport.h"
 #include "support/roominfo.h"
 #include "support/tdrrinfo.h"
@@ -89,6 +91,10 @@ int StartServletTestServer() {
                    []() -> HttpServlet* { return new HelpMsgServlet(TestHelpSounds()); });
     RegisterIfFree("/pingmsg", []() -> HttpServlet* { return new PingMsgServlet(); });
     RegisterIfFree("/tickertape", []() -> HttpServlet* { return new TickerTapeServlet(); });
+    // As the program runs: one kept connection, score events grouped into one commit.
+    KeepDatabaseConnection(true);
+    static DatabaseCommitGroup commitGroup;
+    SetServletCommitGroup(&commitGroup);
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
     settings.listenAddress = "";
@@ -98,7 +104,10 @@ int StartServletTestServer() {
     return GetHttpServerPort();
 }
 
-void StopServletTestServer() { StopHttpServer(); }
+void StopServletTestServer() {
+    StopHttpServer();
+    KeepDatabaseConnection(false);
+}
 
 void ResetRoomAndGameRegistries() {
     std::vector<RoomInfo*> rooms;

@@ -21,6 +21,7 @@
 #include "servlets/scoreeventservlet.h"
 #include "servlets/tickertapeservlet.h"
 #include "support/database.h"
+#include "support/databasecommitgroup.h"
 #include "weblib/http.h"
 #include "weblib/httpserver.h"
 #include "weblib/programglobals.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     RegisterServlet("/pingmsg", new PingMsgServlet());
     RegisterServlet("/tickertape", new TickerTapeServlet());
 
+    static DatabaseCommitGroup commitGroup;
+    SetServletCommitGroup(&commitGroup);
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
     settings.listenRetryMs = 1000;
