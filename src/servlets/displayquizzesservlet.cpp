@@ -29,6 +29,10 @@ constexpr int kFirstListedGame = 2;
 constexpr int kResendWaitSeconds = 61;
 constexpr char kEventsQuery[] =
     "select * from quiz where tdrri = ? order by question asc,eventnum asc";
+// Every listed game in one pass; of rows that share a number, the last one stored counts.
+constexpr char kListQuery[] =
+    "select tdrri, tournament, division, room, round from games where tdrri >= ? and rowid in "
+    "(select max(rowid) from games group by tdrri) order by tdrri";
 
 // One list or audit cell: the escaped text, or "&nbsp;" for an empty parameter.
 std::string Cell(const std::string& text) { return "<td>" + EscapeHtml(text) + "</td>"; }
@@ -54,6 +58,24 @@ std::string AuditTimeText(int64_t when) {
     return text;
 }
 
+// The rows of the list page, from one query; a database that cannot be opened lists none.
+void AppendGameRows(std::string& body) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) {
+        LogError("Unable to open db %s", GetDatabasePath().c_str());
+        return;
+    }
+    SqlStatement games(kListQuery);
+    games.Bind(1, kFirstListedGame);
+    while (games.Next()) {
+        const int tdrri = games.GetInt("tdrri");
+        body += "<tr>" + NumberCell(tdrri) + Cell(games.GetText("tournament")) +
+                Cell(games.GetText("division")) + Cell(games.GetText("room")) +
+                Cell(games.GetText("round")) + "\n" + GameButton(tdrri, "Resend") + "\n" +
+                GameButton(tdrri, "Audit") + "</tr>\n";
+    }
+}
+
 void Answer(HttpServletResponse& response, int status, const std::string& body) {
     response.setStatus(status);
     response.getWriter().print(body);
@@ -77,18 +99,10 @@ void DisplayQuizzesServlet::doPost(HttpServletRequest& request, HttpServletRespo
         Audit(request, response);
         return;
     }
-    const std::string path = GetDatabasePath();
     std::string body =
         "<table border=1><th>TDRRI</th><th>Tournament</th><th>Division</th><th>Room</th>"
         "<th>Round</th><th>Resend</th><th>Audit</th>\n";
-    const int highest = GetMaxGameTdrri(path);
-    for (int tdrri = kFirstListedGame; tdrri <= highest; ++tdrri) {
-        std::string tournament, division, room, round, ignore, key4server;
-        if (!GetGame(path, tdrri, tournament, division, room, round, ignore, key4server)) continue;
-        body += "<tr>" + NumberCell(tdrri) + Cell(tournament) + Cell(division) + Cell(room) +
-                Cell(round) + "\n" + GameButton(tdrri, "Resend") + "\n" +
-                GameButton(tdrri, "Audit") + "</tr>\n";
-    }
+    AppendGameRows(body);
     body += "</table>\n";
     Answer(response, 200, body + "\n");
 }

@@ -19,6 +19,7 @@
 #include "testlib/httptexts.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "testlib/testfiles.h"
 #include "weblib/httpserver.h"
 
 namespace {
@@ -105,6 +106,24 @@ TEST_F(QuizListServletTest, ListShowsTheGamesFromTwoOnEscaped) {
     EXPECT_EQ(std::string::npos, body.find("Sample"));
     EXPECT_EQ(std::string::npos, body.find("<td>3</td>"));
     EXPECT_TRUE(body.size() > 8 && body.substr(body.size() - 10) == "</table>\n\n");
+}
+
+TEST_F(QuizListServletTest, ListTakesTheLastRowOfANumberStoredTwiceAndSkipsGapsAndLowNumbers) {
+    ASSERT_TRUE(database_.InsertGame(0, "Zero", "S", "R", "1"));
+    ASSERT_TRUE(database_.InsertGame(9, "Late", "Senior", "Room 9", "4"));
+    ASSERT_TRUE(database_.InsertGame(3, "Old", "Senior", "Room 3", "1"));
+    ASSERT_TRUE(database_.InsertGame(3, "New", "Junior", "Room 3", "2"));
+    std::string body = BodyOf(Curl(Url("")));
+    const size_t three = body.find(
+        "<tr><td>3</td><td>New</td><td>Junior</td><td>Room 3</td>"
+        "<td>2</td>\n");
+    const size_t nine = body.find("<tr><td>9</td><td>Late</td>");
+    EXPECT_NE(std::string::npos, three) << body;
+    EXPECT_NE(std::string::npos, nine) << body;
+    EXPECT_LT(three, nine);
+    EXPECT_EQ(2, testenv::CountOf(body, "value=\"Resend\""));
+    EXPECT_EQ(std::string::npos, body.find("Old"));
+    EXPECT_EQ(std::string::npos, body.find("Zero"));
 }
 
 TEST_F(QuizListServletTest, AuditShowsTheEventsEscaped) {
