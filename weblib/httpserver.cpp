@@ -280,9 +280,25 @@ void HandBack(uint64_t key, std::string bytes) {
     server.wake.Signal();
 }
 
+// Runs work; a fault that escapes it is logged and makes the result false.
+template <typename Work>
+bool RunGuarded(Work work) {
+    try {
+        work();
+        return true;
+    } catch (const SException& fault) {
+        LogFault(fault.GetText().c_str());
+    } catch (const std::exception& fault) {
+        LogFault(fault.what());
+    } catch (...) {
+        LogFault("Unknown exception in http request");
+    }
+    return false;
+}
+
 void RunServlet(ServletWork& work) {
     work.response = std::make_unique<HttpServletResponse>(&work.body);
-    try {
+    work.faulted = !RunGuarded([&work] {
         if (work.isPost) {
             work.servlet->doPost(*work.request, *work.response);
         } else {
@@ -292,33 +308,13 @@ void RunServlet(ServletWork& work) {
             session->touch();
             work.response->setHeader("Set-Cookie", kSessionCookieName + session->getId());
         }
-    } catch (const SException& fault) {
-        LogFault(fault.GetText().c_str());
-        work.faulted = true;
-    } catch (const std::exception& fault) {
-        LogFault(fault.what());
-        work.faulted = true;
-    } catch (...) {
-        LogFault("Unknown exception in http request");
-        work.faulted = true;
-    }
+    });
 }
 
 // Runs what waited for the commit and hands the reply back to the event loop.
 void FinishServlet(ServletWork& work, bool stored) {
     if (!work.faulted && work.response->hasCommitAction()) {
-        try {
-            work.response->runCommitAction(stored);
-        } catch (const SException& fault) {
-            LogFault(fault.GetText().c_str());
-            work.faulted = true;
-        } catch (const std::exception& fault) {
-            LogFault(fault.what());
-            work.faulted = true;
-        } catch (...) {
-            LogFault("Unknown exception in http request");
-            work.faulted = true;
-        }
+        work.faulted = !RunGuarded([&work, stored] { work.response->runCommitAction(stored); });
     }
     if (work.faulted) {
         HandBack(work.key, BareReply(500));
@@ -355,6 +351,7 @@ void RunServletBatch(std::deque<std::unique_ptr<ServletWork>>& batch) {
             FinishServlet(*batch[i], stored);
             batch[i].reset();
         }
+        if (grouped) group->AfterReplies();
         next = end;
     }
 }
@@ -414,7 +411,7 @@ void CloseNow(uint64_t key) {
     if (found == server.connections.end()) return;
     Connection& connection = *found->second;
     if (connection.socket.IsOpen()) {
-        server.poller->Remove(connection.socket.Fd());
+        // Closing the descriptor also takes it out of the poller: nothing else refers to it.
         connection.socket.ShutdownSend();
         // Bytes left unread would make the close reset the connection, and a reset can
         // destroy the reply before the client has read it.
@@ -567,16 +564,7 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
 // Runs the request of a connection; a fault inside it is logged and ends only that connection.
 void DispatchGuarded(Connection& connection, const std::string& text) {
     const uint64_t key = connection.key;
-    try {
-        DispatchHttpRequest(connection, text);
-        return;
-    } catch (const SException& fault) {
-        LogFault(fault.GetText().c_str());
-    } catch (const std::exception& fault) {
-        LogFault(fault.what());
-    } catch (...) {
-        LogFault("Unknown exception in http request");
-    }
+    if (RunGuarded([&connection, &text] { DispatchHttpRequest(connection, text); })) return;
     Connection* still = FindConnection(key);
     if (still == nullptr) return;
     if (still->stage == Stage::kReading) {

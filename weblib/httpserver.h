@@ -78,6 +78,9 @@ class ServletCommitGroup {
     virtual bool Begin() = 0;
     // Closes the open group; true when everything written in it was stored.
     virtual bool Commit() = 0;
+    // Called after the replies of a committed group have been handed to the event loop: room
+    // for upkeep that should not delay them. Does nothing in the base.
+    virtual void AfterReplies() {}
 };
 
 // Installs the commit group (null: none, every servlet runs alone). The group must live as

@@ -58,18 +58,15 @@ bool SendHttpFile(const std::string& requestPath, HttpServletResponse response,
     std::string root = DocumentRootOrWorkingFolder();
     if (path.empty() || path[0] != '/' || HasParentSegment(path)) return false;
     std::string fileName = root + path;
-    struct stat info;
-    if (::stat(fileName.c_str(), &info) != 0) return false;
-
+    struct stat info = {};
     // Opening without blocking and checking the opened file keeps a folder, a pipe or a device
-    // placed in the root from stalling the server thread.
-    int fd = -1;
-    if (S_ISREG(info.st_mode)) {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(fd);
-            fd = -1;
-        }
+    // placed in the root from stalling the server thread. A file that exists but cannot be
+    // opened is answered; one that does not exist is not served.
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && ::stat(fileName.c_str(), &info) != 0) return false;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
     }
     const bool opened = fd >= 0;
     uint64_t length = opened ? static_cast<uint64_t>(info.st_size) : 0;

@@ -230,14 +230,7 @@ long TcpSocket::Receive(void* buffer, size_t length, int timeoutMs) {
     int ready = WaitFor(fd_, POLLIN, timeoutMs);
     if (ready == 0) return kTimeout;
     if (ready < 0) return kError;
-    for (;;) {
-        ssize_t received = ::recv(fd_, buffer, length, MSG_DONTWAIT);
-        if (received > 0) return static_cast<long>(received);
-        if (received == 0) return kClosed;
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return kTimeout;
-        return kError;
-    }
+    return ReceiveNow(buffer, length);
 }
 
 void TcpSocket::ShutdownSend() {

@@ -48,6 +48,25 @@ void MakeFolder(const std::string& path) {
     }
 }
 
+// Pages in the write-ahead log after the last commit on the kept connection.
+std::atomic<int> gLogPages{0};
+
+// Counting the log's pages replaces SQLite's own checkpoint at commit time: the checkpoints
+// are run by CloseDB at the same size, or earlier by CheckpointDatabaseLog when a caller has
+// time for it (after its replies have gone out).
+int CountLogPages(void*, sqlite3*, const char*, int pages) {
+    gLogPages = pages;
+    return SQLITE_OK;
+}
+
+// Folds the log into the file as far as no reader holds it back; the lock holder, outside a
+// transaction.
+void CheckpointKeptConnection() {
+    SqlStatement checkpoint(gDatabase, "pragma wal_checkpoint(PASSIVE)", "Unable to checkpoint db");
+    checkpoint.Next();
+    gLogPages = 0;
+}
+
 // A kept connection logs its journal and sync settings once, when it opens. A file system
 // without shared memory refuses the write-ahead log; the connection then keeps the rollback
 // journal, which is slower but as safe.
@@ -56,6 +75,7 @@ void SetUpKeptConnection(sqlite3* db) {
     std::string mode = wal.Next() ? wal.GetText("journal_mode") : std::string();
     if (mode != "wal") LogWarning("Database journal stays %s", mode.c_str());
     SqlStatement(db, "pragma synchronous=FULL", "Unable to set db sync").Run();
+    sqlite3_wal_hook(db, CountLogPages, nullptr);
 }
 
 // Folds the write-ahead log into the file and closes the connection; the lock holder, with
@@ -79,9 +99,8 @@ bool CloseOpenConnection() {
     return result;
 }
 
-// Takes the lock for work between brackets; false (logged like OpenDB) when it cannot be had
-// or the calling thread is inside a bracket of its own (the lock is then not held).
-bool LockBetweenBrackets(const char* file, int line) {
+// Waits for the lock as OpenDB does; false (logged) when it cannot be had.
+bool TakeDatabaseLock(const char* file, int line) {
     InitDatabaseLock();
     if (gDatabaseMutex == nullptr ||
         !gDatabaseMutex->try_lock_for(std::chrono::milliseconds(gLockTimeoutMs.load()))) {
@@ -89,6 +108,13 @@ bool LockBetweenBrackets(const char* file, int line) {
                     line);
         return false;
     }
+    return true;
+}
+
+// Takes the lock for work between brackets; false (logged like OpenDB) when it cannot be had
+// or the calling thread is inside a bracket of its own (the lock is then not held).
+bool LockBetweenBrackets(const char* file, int line) {
+    if (!TakeDatabaseLock(file, line)) return false;
     if (gDatabaseOpenCount > 0) {
         LogError("Database file work inside a bracket %s %d", file, line);
         gDatabaseMutex->unlock();
@@ -130,6 +156,14 @@ bool CheckpointDatabaseFile(const std::string& path) {
     }
     gDatabaseMutex->unlock();
     return result;
+}
+
+bool CheckpointDatabaseLog(int pages) {
+    if (gLogPages.load() < pages) return true;
+    if (!LockBetweenBrackets(__FILE__, __LINE__)) return false;
+    if (gDatabase != nullptr && gKeepConnection.load()) CheckpointKeptConnection();
+    gDatabaseMutex->unlock();
+    return true;
 }
 
 void InitDatabaseLock() {
@@ -174,13 +208,7 @@ std::string GetDatabasePath() {
 }
 
 bool OpenDB(const char* file, int line) {
-    InitDatabaseLock();
-    if (gDatabaseMutex == nullptr ||
-        !gDatabaseMutex->try_lock_for(std::chrono::milliseconds(gLockTimeoutMs.load()))) {
-        LogCritical("Locking Mutex failed rtc=%d %s %d", gDatabaseMutex ? kWaitTimeout : -1, file,
-                    line);
-        return false;
-    }
+    if (!TakeDatabaseLock(file, line)) return false;
     gLockOwner = std::this_thread::get_id();
     if (++gDatabaseOpenCount > 1) return true;
 
@@ -239,6 +267,7 @@ bool CloseDB(const char* file, int line) {
             if (!committed && !sqlite3_get_autocommit(gDatabase)) {
                 SqlStatement("rollback", "Unable to roll back").Run();
             }
+            if (gLogPages.load() >= kDatabaseLogCheckpointPages) CheckpointKeptConnection();
         } else {
             if (!SqlConnection::CloseHandle(gDatabase)) result = false;
             gDatabase = nullptr;

@@ -63,6 +63,14 @@ void SetDatabasePath(const std::string& path);
 void KeepDatabaseConnection(bool keep);
 bool IsDatabaseConnectionKept();
 
+// Pages of the write-ahead log at which the outermost CloseDB folds the log into the file.
+constexpr int kDatabaseLogCheckpointPages = 1000;
+
+// Folds the kept connection's write-ahead log into the file when it holds pages or more,
+// so that the checkpoint does not fall into a later commit. Takes the database lock like
+// OpenDB (false when it cannot be had); must not be called inside a bracket. Any thread.
+bool CheckpointDatabaseLog(int pages);
+
 // Makes the file at path whole for a copy or a move: when the kept connection is open on it,
 // that connection is checkpointed and closed (the next bracket opens it again); otherwise a
 // connection of its own folds a write-ahead log left beside the file into it. Takes the

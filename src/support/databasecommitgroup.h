@@ -11,4 +11,7 @@ class DatabaseCommitGroup : public ServletCommitGroup {
   public:
     bool Begin() override;
     bool Commit() override;
+    // Folds the write-ahead log into the file once it has grown a little, so that the
+    // checkpoint happens between groups instead of inside a commit that rooms wait for.
+    void AfterReplies() override;
 };

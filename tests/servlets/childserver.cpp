@@ -59,6 +59,12 @@ bool ChildServer::Start(const std::vector<std::string>& arguments,
         const size_t at = text.find("listening on ");
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
             port_ = std::atoi(text.c_str() + at + std::strlen("listening on "));
+            // Until the child ends (end of file once it is gone).
+            drain_ = std::thread([fd = output_] {
+                char rest[4096];
+                while (read(fd, rest, sizeof rest) > 0) {
+                }
+            });
             return port_ > 0;
         }
     }
@@ -73,6 +79,7 @@ void ChildServer::Stop(int signal) {
         waitpid(pid_, &status, 0);
         pid_ = -1;
     }
+    if (drain_.joinable()) drain_.join();
     if (output_ >= 0) {
         close(output_);
         output_ = -1;

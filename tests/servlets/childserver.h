@@ -2,11 +2,14 @@
 
 // A server program started by a test as a child process: its standard output is read until it
 // prints "listening on <port>"; the test then talks to that port and ends the child, politely
-// or with SIGKILL. The child's environment is the test's with some variables replaced.
+// or with SIGKILL. The child's environment is the test's with some variables replaced. After
+// the port line its output is read and dropped, so that a child that logs a lot never waits
+// on a full pipe.
 
 #include <sys/types.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace servlettest {
@@ -31,6 +34,7 @@ class ChildServer {
     pid_t pid_ = -1;
     int output_ = -1;
     int port_ = -1;
+    std::thread drain_;
 };
 
 }  // namespace servlettest

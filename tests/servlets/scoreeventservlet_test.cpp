@@ -365,6 +365,11 @@ class GateServlet : public HttpServlet {
         open_ = true;
         changed_.notify_all();
     }
+    void Reset() {
+        std::lock_guard<std::mutex> hold(lock_);
+        entered_ = false;
+        open_ = false;
+    }
 
   private:
     std::mutex lock_;
@@ -373,57 +378,80 @@ class GateServlet : public HttpServlet {
     bool open_ = false;
 };
 
-// The database's commit group, counted.
+// The database's commit group, counted; a failing one takes its group's writes back just
+// before the commit, so that the commit itself fails.
 class CountingCommitGroup : public ServletCommitGroup {
   public:
+    explicit CountingCommitGroup(bool fail = false) : fail_(fail) {}
     bool Begin() override {
         ++begun;
         return inner_.Begin();
     }
     bool Commit() override {
         ++committed;
+        if (fail_) SqlStatement("rollback", nullptr).Run();
         return inner_.Commit();
     }
     std::atomic<int> begun{0}, committed{0};
 
   private:
+    const bool fail_;
     DatabaseCommitGroup inner_;
 };
 
-TEST_F(ScoreEventServletTest, GroupWithOneRefusedEventStoresTheOthers) {
+// Sends the events while the servlet thread is held, so that they wait together, then lets it
+// go on under the given commit group; the replies in the order of the events.
+std::vector<std::string> SendTogether(const std::vector<EventFields>& events,
+                                      ServletCommitGroup* group) {
     static GateServlet* gate = new GateServlet();
     if (FindServlet("/gate") == nullptr) RegisterServlet("/gate", gate);
-    CountingCommitGroup counted;
-    SetServletCommitGroup(&counted);
-    ASSERT_TRUE(
-        database_.Execute("create trigger refuse before insert on quiz when new.name = 'Refused' "
-                          "begin select raise(abort, 'no'); end"));
-
+    gate->Reset();
+    SetServletCommitGroup(group);
     auto gateReply = std::async(std::launch::async, [] { return servlettest::Get("/gate"); });
-    ASSERT_TRUE(gate->WaitEntered());
+    EXPECT_TRUE(gate->WaitEntered());
+    std::vector<std::future<std::string>> pending;
+    for (const EventFields& fields : events) {
+        pending.push_back(std::async(std::launch::async,
+                                     [fields] { return servlettest::Get(EventPath(fields)); }));
+    }
+    const int count = static_cast<int>(events.size());
+    EXPECT_TRUE(
+        jobtest::WaitUntil([count] { return GetWaitingServletRequests() == count; }, 10000));
+    gate->Open();
+    EXPECT_EQ("through", BodyOf(gateReply.get()));
+    std::vector<std::string> replies;
+    for (auto& reply : pending) replies.push_back(reply.get());
+    static DatabaseCommitGroup plain;
+    SetServletCommitGroup(&plain);
+    return replies;
+}
+
+std::vector<EventFields> FiveEvents() {
     std::vector<EventFields> events(5);
-    std::vector<std::future<std::string>> replies;
     for (int i = 0; i < 5; ++i) {
         events[i].qn = std::to_string(i + 1);
         events[i].nonce = "4242" + std::to_string(i);
-        events[i].n = i == 2 ? "Refused" : "Quizzer " + std::to_string(i);
-        replies.push_back(
-            std::async(std::launch::async, [fields = events[i]] { return Send(fields); }));
+        events[i].n = "Quizzer " + std::to_string(i);
     }
-    ASSERT_TRUE(jobtest::WaitUntil([] { return GetWaitingServletRequests() == 5; }, 10000));
-    gate->Open();
-    EXPECT_EQ("through", BodyOf(gateReply.get()));
+    return events;
+}
 
+TEST_F(ScoreEventServletTest, GroupWithOneRefusedEventStoresTheOthers) {
+    ASSERT_TRUE(
+        database_.Execute("create trigger refuse before insert on quiz when new.name = 'Refused' "
+                          "begin select raise(abort, 'no'); end"));
+    std::vector<EventFields> events = FiveEvents();
+    events[2].n = "Refused";
+    CountingCommitGroup counted;
+    std::vector<std::string> replies = SendTogether(events, &counted);
     for (int i = 0; i < 5; ++i) {
-        std::string reply = replies[i].get();
         if (i == 2) {
-            EXPECT_TRUE(IsRefused(reply)) << reply;
+            EXPECT_TRUE(IsRefused(replies[i])) << replies[i];
         } else {
-            ASSERT_TRUE(IsOk(reply)) << reply;
-            EXPECT_EQ(ExpectedReply(events[i].nonce), BodyOf(reply));
+            ASSERT_TRUE(IsOk(replies[i])) << replies[i];
+            EXPECT_EQ(ExpectedReply(events[i].nonce), BodyOf(replies[i]));
         }
     }
-    SetServletCommitGroup(nullptr);
     EXPECT_EQ(1, counted.begun.load()) << "the five events waited together";
     EXPECT_EQ(1, counted.committed.load());
     EXPECT_EQ((std::vector<std::string>{"2|1|Quizzer 0", "2|2|Quizzer 1", "2|4|Quizzer 3",
@@ -434,10 +462,25 @@ TEST_F(ScoreEventServletTest, GroupWithOneRefusedEventStoresTheOthers) {
     EXPECT_EQ(1u, database_.Rows(kGamesQuery).size());
     ASSERT_NE(nullptr, TDRRInfo::GetAt(0));
     EXPECT_EQ(nullptr, TDRRInfo::GetAt(1));
-    EXPECT_EQ(5, TDRRInfo::GetAt(0)->GetQuestion());
+    // The question of whichever stored event came last.
+    const int question = TDRRInfo::GetAt(0)->GetQuestion();
+    EXPECT_TRUE(question == 1 || question == 2 || question == 4 || question == 5) << question;
     ASSERT_TRUE(database_.Execute("drop trigger refuse"));
-    static DatabaseCommitGroup restored;
-    SetServletCommitGroup(&restored);
+}
+
+TEST_F(ScoreEventServletTest, FailedGroupCommitRefusesEveryEventOfTheGroup) {
+    CountingCommitGroup failing(true);
+    std::vector<std::string> replies = SendTogether(FiveEvents(), &failing);
+    for (const std::string& reply : replies) EXPECT_TRUE(IsRefused(reply)) << reply;
+    EXPECT_EQ(1, failing.committed.load());
+    EXPECT_TRUE(database_.Rows(kEventsQuery).empty());
+    EXPECT_TRUE(database_.Rows(kGamesQuery).empty());
+    EXPECT_EQ(nullptr, TDRRInfo::GetAt(0)) << "the registry learns nothing uncommitted";
+    EXPECT_EQ("Unable to write/update Score Event", RoomInfo::FindByKey("room-key-7")->GetStatus());
+    // The rooms send them again, and then they are stored.
+    std::vector<std::string> again = SendTogether(FiveEvents(), nullptr);
+    for (const std::string& reply : again) EXPECT_TRUE(IsOk(reply)) << reply;
+    EXPECT_EQ(5u, database_.Rows(kEventsQuery).size());
 }
 
 TEST_F(ScoreEventServletTest, StaticPageIsAnsweredWhileAnEventWaitsOnTheDatabase) {

@@ -64,6 +64,16 @@ class DatabaseTest : public ::testing::Test {
         return opened;
     }
 
+    // A bracket after a failure writes one row and commits it.
+    void ExpectNextBracketStores() {
+        {
+            DbBracket db(__FILE__, __LINE__);
+            Insert("kept");
+            EXPECT_TRUE(db.Close());
+        }
+        EXPECT_EQ(1, RowsSeenElsewhere());
+    }
+
     static void Insert(const std::string& name) {
         SqlStatement st("insert into t (name, n) values (?, 1)", "Unable to write db");
         st.Bind(1, name);
@@ -237,12 +247,7 @@ TEST_F(DatabaseTest, CommitHeldOffByAnotherConnectionIsReportedAndNothingIsStore
     SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
     EXPECT_EQ(0, RowsSeenElsewhere());
     // The lock is free again and the next bracket writes.
-    {
-        DbBracket db(__FILE__, __LINE__);
-        Insert("kept");
-        EXPECT_TRUE(db.Close());
-    }
-    EXPECT_EQ(1, RowsSeenElsewhere());
+    ExpectNextBracketStores();
 }
 
 TEST_F(DatabaseTest, QuotesAndPercentSignsAreStoredUnchanged) {
@@ -356,12 +361,7 @@ TEST_F(DatabaseTest, RefusedWriteOnAKeptConnectionLeavesTheNextBracketClean) {
     ASSERT_TRUE(SqlStatement(writer, "commit").Run());
     SetDatabaseBusyTimeoutMs(kDatabaseBusyTimeoutMs);
     EXPECT_EQ(0, RowsSeenElsewhere());
-    {
-        DbBracket db(__FILE__, __LINE__);
-        Insert("kept");
-        EXPECT_TRUE(db.Close());
-    }
-    EXPECT_EQ(1, RowsSeenElsewhere());
+    ExpectNextBracketStores();
 }
 
 TEST_F(DatabaseTest, CopyAfterACheckpointHoldsEveryCommittedRow) {
