@@ -1,8 +1,10 @@
 // Score-event ingestion: simulated rooms send their events to the tournament server's
 // "/scoreevent" on a loopback port, each room one request after the other (as its ordered
-// job queue does), all rooms at once. Prints events per second and the p50 and p99 latency
-// of a request, and, in the same run and folder, the rate of the plain SQLite baseline: one
-// open + insert + commit + close per event.
+// job queue does), all rooms at once, with the server set up as the program sets it up (one
+// kept connection, events that wait together committed together). Prints events per second
+// and the p50 and p99 latency of a request, and, in the same run and folder, the rate of the
+// plain SQLite baseline (one open + insert + commit + close per event) measured before and
+// after the ingest phase.
 //
 //   bench_ingest [--rooms N] [--events M]      (defaults 60 rooms x 100 events)
 //
@@ -25,10 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "benchfolder.h"
 #include "model/genericmodel.h"
 #include "model/scoreeventrequest.h"
 #include "servlets/scoreeventservlet.h"
 #include "support/database.h"
+#include "support/databasecommitgroup.h"
 #include "support/httpfile.h"
 #include "support/scoreevent.h"
 #include "support/sqlconnection.h"
@@ -127,8 +131,14 @@ int Run(const std::string& folder, int rooms, int events) {
         std::fprintf(stderr, "cannot create %s\n", database.c_str());
         return 1;
     }
+    // The baseline first, on the same disk, before the server has written anything.
+    const int rawEvents = std::min(rooms * events, 2000);
+    const double rawBefore = RawSqliteRate(folder + "/raw-before.sdb", rawEvents);
     InitDatabaseLock();
     SetDatabasePath(database);
+    KeepDatabaseConnection(true);
+    static DatabaseCommitGroup commitGroup;
+    SetServletCommitGroup(&commitGroup);
     auto* model = new GenericModel();
     model->SetServerSide(true);
     gModel = model;
@@ -170,15 +180,16 @@ int Run(const std::string& folder, int rooms, int events) {
     const double p50 = Percentile(latencies, 0.50);
     const double p99 = Percentile(latencies, 0.99);
 
-    const double raw = RawSqliteRate(folder + "/raw.sdb", std::min(total, 2000));
+    const double rawAfter = RawSqliteRate(folder + "/raw-after.sdb", rawEvents);
+    const double raw = (rawBefore + rawAfter) / 2;
     std::fprintf(figures,
                  "ingest: %d rooms x %d events: %.0f events/s, p50 %.2f ms, p99 %.2f ms "
                  "(p99/p50 %.1f), %d not acknowledged\n",
                  rooms, events, rate, p50, p99, p50 > 0 ? p99 / p50 : 0.0, failures);
     std::fprintf(figures,
-                 "baseline: raw SQLite open+insert+commit+close: %.0f events/s; "
-                 "ingest/raw %.2f\n",
-                 raw, raw > 0 ? rate / raw : 0.0);
+                 "baseline: raw SQLite open+insert+commit+close: %.0f events/s before, %.0f "
+                 "after; ingest/raw %.2f\n",
+                 rawBefore, rawAfter, raw > 0 ? rate / raw : 0.0);
     std::fclose(figures);
     return failures == 0 ? 0 : 1;
 }
@@ -192,26 +203,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--rooms") == 0) rooms = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--events") == 0) events = std::max(1, std::atoi(argv[i + 1]));
     }
-    if (const char* folder = std::getenv(kChildMark)) return Run(folder, rooms, events);
-
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_ingest.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    setenv(kChildMark, pattern.c_str(), 1);
-    setenv("APPDATA", pattern.c_str(), 1);
-    setenv("LOGDIR", pattern.c_str(), 1);
-    pid_t child = fork();
-    if (child == 0) {
-        execv("/proc/self/exe", argv);
-        std::perror("execv");
-        _exit(127);
-    }
-    int status = 1;
-    if (child > 0) waitpid(child, &status, 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return bench::RunInScratchFolder(
+        argv, kChildMark, "bench_ingest",
+        [&](const std::string& folder) { return Run(folder, rooms, events); });
 }

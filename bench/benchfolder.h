@@ -1,0 +1,46 @@
+#pragma once
+
+// The scratch folder of a benchmark: everything a bench writes (databases, the program's log,
+// the event log) goes to a fresh folder under $TMPDIR (default /tmp), never to the user's data
+// folder, and is removed at the end.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace bench {
+
+// In the first run: makes the folder, runs this program again with APPDATA and LOGDIR (and the
+// variable mark) pointing there, removes the folder and returns the second run's exit status.
+// In the second run (mark set): returns run(folder).
+inline int RunInScratchFolder(char** argv, const char* mark, const char* name,
+                              const std::function<int(const std::string&)>& run) {
+    if (const char* folder = std::getenv(mark)) return run(folder);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv(mark, pattern.c_str(), 1);
+    setenv("APPDATA", pattern.c_str(), 1);
+    setenv("LOGDIR", pattern.c_str(), 1);
+    pid_t child = fork();
+    if (child == 0) {
+        execv("/proc/self/exe", argv);
+        std::perror("execv");
+        _exit(127);
+    }
+    int status = 1;
+    if (child > 0) waitpid(child, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace bench
