@@ -144,19 +144,8 @@ int Run(const std::string& folder, int rooms, int events) {
     gModel = model;
     gNetworkOff = false;
     RegisterServlet("/scoreevent", new ScoreEventServlet());
-    HttpServerTestSettings settings;
-    settings.startDelayMs = 0;
-    settings.listenAddress = "127.0.0.1";
-    SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
-    for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const int port = GetHttpServerPort();
-    if (port <= 0) {
-        std::fprintf(stderr, "the server did not listen\n");
-        return 1;
-    }
+    const int port = bench::StartBenchServer();
+    if (port <= 0) return 1;
     const std::string key = ScoreEventRequest::SharedKey();
 
     std::vector<RoomResult> results(rooms);

@@ -153,19 +153,8 @@ int Run(const std::string& folder, int requests) {
     std::ofstream(root + "/standings.html") << page;
 
     SetDocumentRoot(root);
-    HttpServerTestSettings settings;
-    settings.startDelayMs = 0;
-    settings.listenAddress = "127.0.0.1";
-    SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
-    for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const int ours = GetHttpServerPort();
-    if (ours <= 0) {
-        std::fprintf(stderr, "the server did not listen\n");
-        return 1;
-    }
+    const int ours = bench::StartBenchServer();
+    if (ours <= 0) return 1;
 
     const std::string ab = FindTool("ab");
     if (ab.empty()) {

@@ -2,16 +2,20 @@
 
 // The scratch folder of a benchmark: everything a bench writes (databases, the program's log,
 // the event log) goes to a fresh folder under $TMPDIR (default /tmp), never to the user's data
-// folder, and is removed at the end.
+// folder, and is removed at the end. And the program's web server as the benches start it.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+
+#include "weblib/httpserver.h"
 
 namespace bench {
 
@@ -41,6 +45,22 @@ inline int RunInScratchFolder(char** argv, const char* mark, const char* name,
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Starts the program's web server on a free port of 127.0.0.1 without its start delay and
+// waits (at most 30 s) until it listens; the port, or -1 (said on standard error).
+inline int StartBenchServer() {
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    StartHttpServer(0);
+    for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (GetHttpServerPort() > 0) return GetHttpServerPort();
+    std::fprintf(stderr, "the server did not listen\n");
+    return -1;
 }
 
 }  // namespace bench

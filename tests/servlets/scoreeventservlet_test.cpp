@@ -498,10 +498,11 @@ TEST_F(ScoreEventServletTest, StaticPageIsAnsweredWhileAnEventWaitsOnTheDatabase
         answered = true;
         return reply;
     });
-    // The servlet thread has the event and waits for the database.
+    // The servlet thread has taken the event and waits for the database.
     ASSERT_TRUE(jobtest::WaitUntil(
         [mark] {
-            return testenv::LogSince(mark).find("\nScoreEvent: BldgRoom") != std::string::npos;
+            return testenv::LogSince(mark).find("GET /scoreevent") != std::string::npos &&
+                   GetWaitingServletRequests() == 0;
         },
         10000));
     std::string page = servlettest::Get("/standings.html");
