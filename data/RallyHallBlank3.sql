@@ -14,6 +14,9 @@ CREATE TABLE games (
 	round varchar(32),
 	tdrri integer
 );
+-- A game is looked up by its number once per load; not unique, since an old file may hold a
+-- number twice.
+CREATE INDEX gamestdrri on games (tdrri);
 
 CREATE TABLE quiz (
 	tdrri integer,

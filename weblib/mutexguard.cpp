@@ -11,7 +11,14 @@
 
 namespace {
 const size_t kLockFileChars = 259;
+
+// The kernel's id of the calling thread, asked once per thread: a system call on every lock
+// costs more than the lock itself.
+long CurrentThreadId() {
+    thread_local const long id = static_cast<long>(syscall(SYS_gettid));
+    return id;
 }
+}  // namespace
 
 MutexGuard::MutexGuard(RHMutex* mutex, int device) : mutex_(mutex), device_(device) {}
 
@@ -25,8 +32,10 @@ MutexGuard::~MutexGuard() {
 
 int MutexGuard::Lock(int timeoutMs, const char* file, int line) {
     const char* base = LogBaseName(file);
-    std::strncpy(lockFile_, base, kLockFileChars);
-    lockFile_[kLockFileChars] = '\0';
+    // Only the name itself: padding the whole buffer on every lock shows in the profile.
+    const size_t length = strnlen(base, kLockFileChars);
+    std::memcpy(lockFile_, base, length);
+    lockFile_[length] = '\0';
     lockLine_ = line;
     int result = kFailed;
     if (mutex_ != nullptr) {
@@ -38,7 +47,7 @@ int MutexGuard::Lock(int timeoutMs, const char* file, int line) {
     }
     if (result == 0) {
         locked_ = true;
-        ownerThread_ = static_cast<long>(syscall(SYS_gettid));
+        ownerThread_ = CurrentThreadId();
         return 0;
     }
     LogCritical("Device: %d Locking Mutex failed rtc=%d %s %d", device_, result, lockFile_,

@@ -49,7 +49,7 @@ void ScoreReplay::Run(int from, bool show) {
     resolved_ = false;
     const int count = model->GetEventCount();
     for (int slot = from; slot < count; ++slot) {
-        const ScoreEvent* event = model->GetEvent(slot);
+        const ScoreEvent* event = model->PeekEvent(slot);
         if (event == nullptr) continue;
         // The quiz began with its first event, whatever that event is.
         if (slot == 0) model->SetQuizStartTime(event->getTimestamp());

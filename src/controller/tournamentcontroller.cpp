@@ -395,8 +395,9 @@ void TournamentController::InvalidateStatistic(const std::string& statistic) {
     Standings().InvalidateStatistic(statistic);
 }
 
-void TournamentController::ComputeStatistic(const std::string& statistic) {
-    Standings().ComputeStatistic(statistic);
+void TournamentController::ComputeStatistic(
+    const std::string& statistic, const std::function<void(int done, int total)>& progress) {
+    Standings().ComputeStatistic(statistic, progress);
 }
 
 TournamentStandings& TournamentController::Standings() {
@@ -440,9 +441,10 @@ void TournamentController::ExportTeamRoundStats(const std::string& /*statistic*/
     NotifyOffice("Not Implemented", "Not Implemented", wxOK | wxICON_ERROR, wxOK);
 }
 
-void TournamentController::ExportScoreSheetsCsv(const std::vector<std::string>& statistics,
-                                                const std::string& path) {
-    Reports().ExportScoreSheetsCsv(statistics, path);
+bool TournamentController::ExportScoreSheetsCsv(
+    const std::vector<std::string>& statistics, const std::string& path,
+    const std::function<void(int done, int total)>& progress) {
+    return Reports().ExportScoreSheetsCsv(statistics, path, progress);
 }
 
 void TournamentController::RefreshQuizRows() {

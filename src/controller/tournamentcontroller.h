@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,8 +152,11 @@ class TournamentController {
     // ==== standings ====
     // Marks the statistic for computing again (controller/tournamentstandings.h).
     void InvalidateStatistic(const std::string& statistic);
-    // Computes the statistic's standings when it is dirty; the room's quiz stays loaded.
-    void ComputeStatistic(const std::string& statistic);
+    // Computes the statistic's standings when it is dirty; the room's quiz stays loaded. Any
+    // thread (the window's long office work runs it on a worker); progress, when given, is
+    // told the games replayed so far on the computing thread.
+    void ComputeStatistic(const std::string& statistic,
+                          const std::function<void(int done, int total)>& progress = {});
 
     // ==== exports ====
     // One step of the automatic export: when one is due, writes the quiz data of the last five
@@ -168,8 +172,11 @@ class TournamentController {
     // Not offered: tells the user so ("Not Implemented") and writes nothing.
     void ExportTeamRoundStats(const std::string& statistic, const std::string& path, int format);
     // The score sheets of the statistics' games (every game from 2 on for an empty list) in
-    // one CSV file; progress and the result in status field 1, failures in a message box.
-    void ExportScoreSheetsCsv(const std::vector<std::string>& statistics, const std::string& path);
+    // one CSV file; progress and the result in status field 1 (or, when progress is given,
+    // games done of all to progress: the window runs the export off its thread), failures in a
+    // message box. True when the file is complete.
+    bool ExportScoreSheetsCsv(const std::vector<std::string>& statistics, const std::string& path,
+                              const std::function<void(int done, int total)>& progress = {});
     // Writes tournament, division, room and round of every stored game from 2 on that is not
     // ignored into the next row of the window's quizzes grid.
     void RefreshQuizRows();

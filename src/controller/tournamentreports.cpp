@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "controller/tournamentreplay.h"
@@ -316,8 +317,9 @@ std::string TournamentReports::ScoreSheetLines(TournamentReplay& replay) {
     return lines;
 }
 
-bool TournamentReports::ExportScoreSheetsCsv(const std::vector<std::string>& statistics,
-                                             const std::string& path) {
+bool TournamentReports::ExportScoreSheetsCsv(
+    const std::vector<std::string>& statistics, const std::string& path,
+    const std::function<void(int done, int total)>& progress) {
     std::vector<int32_t> games;
     {
         MutexGuard guard(statisticsMutex_, 0);
@@ -331,13 +333,12 @@ bool TournamentReports::ExportScoreSheetsCsv(const std::vector<std::string>& sta
             std::sort(games.begin(), games.end());
             games.erase(std::unique(games.begin(), games.end()), games.end());
         } else {
+            std::unordered_set<int32_t> listed;
             for (const std::string& name : statistics) {
                 StatInfo* statistic = StatInfo::FindByName(name);
                 if (statistic == nullptr) continue;
                 for (int32_t tdrri : statistic->GetGames()) {
-                    if (std::find(games.begin(), games.end(), tdrri) == games.end()) {
-                        games.push_back(tdrri);
-                    }
+                    if (listed.insert(tdrri).second) games.push_back(tdrri);
                 }
             }
         }
@@ -359,7 +360,11 @@ bool TournamentReports::ExportScoreSheetsCsv(const std::vector<std::string>& sta
         TournamentReplay replay;
         const int count = static_cast<int>(games.size());
         for (int i = 0; i < count; ++i) {
-            ShowStatus(FormatText("Exporting %d/%d", i + 1, count));
+            if (progress) {
+                progress(i + 1, count);
+            } else {
+                ShowStatus(FormatText("Exporting %d/%d", i + 1, count));
+            }
             if (!replay.Load(games[i]) || !replay.AuditQuiz()) continue;
             const std::string lines = ScoreSheetLines(replay);
             written = std::fwrite(lines.data(), 1, lines.size(), file) == lines.size() && written;
@@ -381,7 +386,10 @@ bool TournamentReports::ExportScoreSheetsCsv(const std::vector<std::string>& sta
                      kScoreSheetTitle, kErrorBox, wxOK);
         return false;
     }
-    ShowStatus(FormatText("Exporting %d scoresheets", static_cast<int>(games.size())));
+    // Off the window thread the status is the caller's to show.
+    if (!progress) {
+        ShowStatus(FormatText("Exporting %d scoresheets", static_cast<int>(games.size())));
+    }
     return true;
 }
 

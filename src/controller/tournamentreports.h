@@ -18,9 +18,12 @@
 // NotifyUser (the window layer shows it on the main thread) and returns failure; the success
 // status is shown only after the file is complete.
 //
-// Threads: main thread (the score-sheet export replays games in a match model of its own,
-// see tournamentreplay.h, so the room's quiz stays as it is). Does not own the lock.
+// Threads: one thread at a time, the main thread or the office's worker (the score-sheet
+// export replays games in a match model of its own, see tournamentreplay.h, so the room's quiz
+// stays as it is; off the main thread it reports progress to its caller and its messages are
+// kept for the main thread, see usernotifier.h). Does not own the lock.
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -51,7 +54,7 @@ class TournamentReports {
     explicit TournamentReports(RHMutex* statisticsMutex);
 
     void SetStatusSink(StatusSink sink) { status_ = std::move(sink); }
-    void SetLockWait(int ms) { lockWaitMs_ = ms; }
+    void SetLockWait(int ms) { lockWaitMs_.store(ms); }
 
     // Writes the report of the statistic to path, replacing the file: 0 when written, -1 when
     // the statistic does not exist (no message) or the file cannot be written (ERROR
@@ -66,8 +69,10 @@ class TournamentReports {
     // list is empty, in one CSV file: written to path with the extension "tmp", then renamed
     // to path with the extension "csv". Games that cannot be loaded or do not count write
     // nothing. True when the file is complete; failures are shown in a message box titled
-    // "Export Scoresheet CSV".
-    bool ExportScoreSheetsCsv(const std::vector<std::string>& statistics, const std::string& path);
+    // "Export Scoresheet CSV". Progress goes to the status field, or, when progress is given
+    // (the export then runs off the window thread), to progress as games done of all.
+    bool ExportScoreSheetsCsv(const std::vector<std::string>& statistics, const std::string& path,
+                              const std::function<void(int done, int total)>& progress = {});
 
     // The score-sheet lines (Q per named seat, TS and TB per named team) of the game loaded in
     // the replay, each ending in "\n".
@@ -92,6 +97,6 @@ class TournamentReports {
     void ShowStatus(const std::string& text);
 
     RHMutex* statisticsMutex_;
-    int lockWaitMs_ = kLockWaitMs;
+    std::atomic<int> lockWaitMs_{kLockWaitMs};
     StatusSink status_;
 };

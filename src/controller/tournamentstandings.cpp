@@ -10,11 +10,13 @@
 #include "controller/tournamentreplay.h"
 #include "model/genericmodel.h"
 #include "support/database.h"
+#include "support/gamerevisions.h"
 #include "support/individualinfo.h"
 #include "support/propitems.h"
 #include "support/statinfo.h"
 #include "support/statsettings.h"
 #include "support/tdrrinfo.h"
+#include "support/teaminfo.h"
 #include "support/textcompare.h"
 #include "weblib/logger.h"
 #include "weblib/misc.h"
@@ -89,19 +91,60 @@ struct GameFacts {
     std::vector<int32_t> teamScores;
 };
 
+// What a quizzer's seat gave in one counted quiz. key: the quizzer's key in the tally.
+struct SeatResult {
+    std::string quizzer;
+    std::string key;
+    int32_t points = 0, correct = 0, errors = 0;
+    int32_t bonusPts = 0, bonusAttempts = 0, errs16Plus = 0;
+};
+
+// What a team gave in one counted quiz: its name as entered, its score, its place (0 none).
+// shared: the name it counts under (Top-N teams as one); key: that name's key in the tally.
+struct TeamResult {
+    std::string entered;
+    std::string shared;
+    std::string key;
+    int32_t score = 0;
+    int place = 0;
+    std::vector<SeatResult> seats;
+};
+
+}  // namespace
+
+// One replayed game, as far as it does not depend on a statistic's settings: its facts for the
+// games registry and, when the quiz counts, its teams and quizzers. Kept between computations
+// until the game's revision moves on.
+struct TournamentStandings::GameResult {
+    uint64_t revision = 0;
+    ScoreReplay::Rules rules = ScoreReplay::Rules::kNazarene;
+    bool loaded = false;  // the game has events
+    GameFacts facts;
+    std::vector<TeamResult> teams;
+};
+
+namespace {
+
 // The standings gathered from the replays, keyed as the statistic keys them (names without
 // regard to case) and kept in order of first appearance, as the statistic's setters would
 // have appended them.
 class Tally {
   public:
-    TeamTotals& Team(const std::string& name) {
-        auto [it, added] = teamIndex_.emplace(ToLowerCopy(name), teams_.size());
+    // The keys: TeamKey of the team's name, QuizzerKey of the team's and the quizzer's.
+    static std::string TeamKey(const std::string& name) { return NoCaseKey(name); }
+    static std::string QuizzerKey(const std::string& team, const std::string& name) {
+        // The team's length first, so that no other pair of texts makes the same key.
+        return std::to_string(team.size()) + ':' + NoCaseKey(team) + NoCaseKey(name);
+    }
+
+    TeamTotals& Team(const std::string& key, const std::string& name) {
+        auto [it, added] = teamIndex_.emplace(key, teams_.size());
         if (added) teams_.push_back(TeamTotals{name});
         return teams_[it->second];
     }
-    QuizzerTotals& Quizzer(const std::string& team, const std::string& name) {
-        auto [it, added] =
-            quizzerIndex_.emplace(ToLowerCopy(team) + '\n' + ToLowerCopy(name), quizzers_.size());
+    QuizzerTotals& Quizzer(const std::string& key, const std::string& team,
+                           const std::string& name) {
+        auto [it, added] = quizzerIndex_.emplace(key, quizzers_.size());
         if (added) quizzers_.push_back(QuizzerTotals{team, name});
         return quizzers_[it->second];
     }
@@ -159,90 +202,118 @@ void ApplyPlace(TeamTotals& team, const std::string& ownName, int place, int tea
     }
 }
 
-// Adds the loaded quiz (game tdrri, which counts) to the tally and its teams to the facts.
-void TallyQuiz(TournamentReplay& replay, int32_t tdrri, const Settings& settings, Tally& tally,
-               GameFacts& facts) {
+// The loaded quiz's teams and quizzers (the quiz counts) and its teams in the facts.
+void ReadQuizResults(TournamentReplay& replay, std::vector<TeamResult>& teams, GameFacts& facts) {
     GenericModel& model = replay.Model();
     const int teamCount = std::clamp(model.GetTeamCount(), 0, GenericModel::kMaxTeams);
-    std::string places[4];
     for (int i = 0; i < teamCount; ++i) {
-        const int place = replay.GetOvertimePlace(i);
-        if (place >= 0 && place <= 3) places[place] = model.GetTeamName(i);
-    }
-    for (int i = 0; i < teamCount; ++i) {
-        const std::string entered = model.GetTeamName(i);
-        const std::string name = GenericModel::SharedTeamName(entered);
-        TeamTotals& team = tally.Team(name);
-        team.quizzes += 1;
-        const int32_t score = model.GetTeamScore(i);
-        facts.teamNames.push_back(entered);
-        facts.teamScores.push_back(score);
-        team.total += score;
-        ApplyPlace(team, entered, replay.GetOvertimePlace(i), teamCount, score, places, settings);
-
+        TeamResult team;
+        team.entered = model.GetTeamName(i);
+        team.shared = GenericModel::SharedTeamName(team.entered);
+        team.key = Tally::TeamKey(team.shared);
+        team.score = model.GetTeamScore(i);
+        team.place = replay.GetOvertimePlace(i);
+        facts.teamNames.push_back(team.entered);
+        facts.teamScores.push_back(team.score);
         for (int seat = 0; seat < kSeats; ++seat) {
-            const std::string quizzerName = model.GetQuizzerName(i, seat);
-            if (quizzerName.empty()) continue;
-            QuizzerTotals& quizzer = tally.Quizzer(name, quizzerName);
-            const int32_t points = model.GetQuizzerPoints(i, seat);
-            const int32_t errors = model.GetQuizzerErrors(i, seat);
+            SeatResult result;
+            result.quizzer = model.GetQuizzerName(i, seat);
+            if (result.quizzer.empty()) continue;
+            result.key = Tally::QuizzerKey(team.shared, result.quizzer);
+            result.points = model.GetQuizzerPoints(i, seat);
+            result.errors = model.GetQuizzerErrors(i, seat);
+            result.correct = model.GetQuizzerCorrect(i, seat);
+            result.bonusPts = model.GetQuizzerCounterA(i, seat);
+            result.bonusAttempts = model.GetQuizzerCounterB(i, seat);
+            result.errs16Plus = model.GetQuizzerErrorsAlt(i, seat);
+            team.seats.push_back(std::move(result));
+        }
+        teams.push_back(std::move(team));
+    }
+}
+
+// Adds one counted quiz (game tdrri) to the tally with the statistic's settings.
+void TallyQuiz(const std::vector<TeamResult>& teams, int32_t tdrri, const Settings& settings,
+               Tally& tally) {
+    const int teamCount = static_cast<int>(teams.size());
+    std::string places[4];
+    for (const TeamResult& team : teams) {
+        if (team.place >= 0 && team.place <= 3) places[team.place] = team.entered;
+    }
+    for (const TeamResult& result : teams) {
+        const std::string& name = result.shared;
+        TeamTotals& team = tally.Team(result.key, name);
+        team.quizzes += 1;
+        team.total += result.score;
+        ApplyPlace(team, result.entered, result.place, teamCount, result.score, places, settings);
+
+        for (const SeatResult& seat : result.seats) {
+            QuizzerTotals& quizzer = tally.Quizzer(seat.key, name, seat.quizzer);
             quizzer.rounds += 1;
-            quizzer.score += points;
-            quizzer.correct += model.GetQuizzerCorrect(i, seat);
-            quizzer.errors += errors;
+            quizzer.score += seat.points;
+            quizzer.correct += seat.correct;
+            quizzer.errors += seat.errors;
             IndividualRound& round = quizzer.RoundOf(tdrri);
-            round.points = points;
-            round.errors = errors;
-            quizzer.bonusPts = model.GetQuizzerCounterA(i, seat);
-            quizzer.bonusAttempts = model.GetQuizzerCounterB(i, seat);
-            quizzer.errs16Plus = model.GetQuizzerErrorsAlt(i, seat);
+            round.points = seat.points;
+            round.errors = seat.errors;
+            quizzer.bonusPts = seat.bonusPts;
+            quizzer.bonusAttempts = seat.bonusAttempts;
+            quizzer.errs16Plus = seat.errs16Plus;
         }
     }
 }
 
-void RecordGame(const GameFacts& facts) {
-    TDRRInfo* game = TDRRInfo::FindByTdrri(facts.tdrri);
-    if (game == nullptr) {
-        game = new TDRRInfo(facts.tournament, facts.division, facts.room, facts.round,
-                            facts.key4server, facts.tdrri);
-        // The registry keeps its records for the life of the process.
-        TDRRInfo::Add(game);
+// Writes the facts of the replayed games into the games registry: a record for a game that has
+// none, the game time and, for a counted quiz, its teams and scores.
+void RecordGames(const std::vector<const GameFacts*>& facts) {
+    std::unordered_map<int32_t, TDRRInfo*> listed;
+    for (int i = 0;; ++i) {
+        TDRRInfo* game = TDRRInfo::GetAt(i);
+        if (game == nullptr) break;
+        // The first record of a number, as a search from the front finds it.
+        listed.emplace(game->GetTdrri(), game);
     }
-    game->SetGameTime(facts.gameTime);
-    if (!facts.counted) return;
-    game->SetTeamCount(static_cast<int32_t>(facts.teamNames.size()));
-    for (size_t i = 0; i < facts.teamNames.size(); ++i) {
-        game->SetTeamName(static_cast<int>(i), facts.teamNames[i]);
-        game->SetTeamScore(static_cast<int>(i), facts.teamScores[i]);
+    for (const GameFacts* game : facts) {
+        TDRRInfo*& record = listed[game->tdrri];
+        if (record == nullptr) {
+            record = new TDRRInfo(game->tournament, game->division, game->room, game->round,
+                                  game->key4server, game->tdrri);
+            // The registry keeps its records for the life of the process.
+            TDRRInfo::Add(record);
+        }
+        record->SetReplayed(game->gameTime, game->counted, game->teamNames, game->teamScores);
     }
 }
-
 void WriteStandings(StatInfo& statistic, const Tally& tally) {
-    statistic.ClearStandings();
+    // The entries the statistic's setters by name would make, in the same order.
+    std::vector<TeamInfo> teams;
+    teams.reserve(tally.Teams().size());
     for (const TeamTotals& team : tally.Teams()) {
-        statistic.SetTeamQuizzes(team.name, team.quizzes);
-        statistic.SetTeamWins(team.name, team.wins);
-        statistic.SetTeamLosses(team.name, team.losses);
-        statistic.SetTeamOlympicPts(team.name, team.olympic);
-        statistic.SetTeamModOlympicPts(team.name, team.modOlympic);
-        statistic.SetTeamTotalPts(team.name, team.total);
+        TeamInfo& entry = teams.emplace_back(team.name);
+        entry.SetQuizzes(team.quizzes);
+        entry.SetWins(team.wins);
+        entry.SetLosses(team.losses);
+        entry.SetOlympicPts(team.olympic);
+        entry.SetModOlympicPts(team.modOlympic);
+        entry.SetTotalPts(team.total);
         for (const auto& [opponent, delta] : team.headToHead) {
-            statistic.AddHeadToHead(team.name, opponent, delta);
+            entry.SetHeadToHead(opponent, entry.GetHeadToHead(opponent) + delta);
         }
     }
+    std::vector<IndividualInfo> individuals;
+    individuals.reserve(tally.Quizzers().size());
     for (const QuizzerTotals& q : tally.Quizzers()) {
-        statistic.SetIndividualRounds(q.team, q.name, q.rounds);
-        statistic.SetIndividualScore(q.team, q.name, q.score);
-        statistic.SetIndividualCorrect(q.team, q.name, q.correct);
-        statistic.SetIndividualErrors(q.team, q.name, q.errors);
-        statistic.SetIndividualBonusPts(q.team, q.name, q.bonusPts);
-        statistic.SetIndividualBonusAttempts(q.team, q.name, q.bonusAttempts);
-        statistic.SetIndividualErrs16Plus(q.team, q.name, q.errs16Plus);
-        for (const IndividualRound& round : q.roundList) {
-            statistic.SetIndividualRoundScore(q.team, q.name, round.tdrri, round.points);
-            statistic.SetIndividualRoundErrors(q.team, q.name, round.tdrri, round.errors);
-        }
+        IndividualInfo& entry = individuals.emplace_back(q.team, q.name);
+        entry.SetRounds(q.rounds);
+        entry.SetScore(q.score);
+        entry.SetCorrect(q.correct);
+        entry.SetErrors(q.errors);
+        entry.SetBonusPts(q.bonusPts);
+        entry.SetBonusAttempts(q.bonusAttempts);
+        entry.SetErrs16Plus(q.errs16Plus);
+        entry.AddRounds(q.roundList);
     }
+    statistic.ReplaceStandings(std::move(teams), std::move(individuals));
 }
 
 // Each quizzer of the statistic gets, for every quizzer of that name (any team) in the
@@ -283,6 +354,8 @@ void InheritAverages(StatInfo& statistic, const std::string& sourceName) {
 TournamentStandings::TournamentStandings(RHMutex* statisticsMutex, PropertiesSource properties)
     : statisticsMutex_(statisticsMutex), properties_(std::move(properties)) {}
 
+TournamentStandings::~TournamentStandings() = default;
+
 void TournamentStandings::InvalidateStatistic(const std::string& name) {
     MutexGuard guard(statisticsMutex_, 0);
     if (guard.Lock(lockWaitMs_, __FILE__, __LINE__) != 0) {
@@ -295,10 +368,52 @@ void TournamentStandings::InvalidateStatistic(const std::string& name) {
         return;
     }
     statistic->SetDirty(true);
-    ++invalidations_[ToLowerCopy(name)];
+    ++invalidations_[NoCaseKey(name)];
+    // The next computation reads every game of the statistic again, also a game whose rows
+    // another program changed.
+    for (int32_t tdrri : statistic->GetGames()) GameRevisions::NoteChanged(tdrri);
 }
 
-void TournamentStandings::ComputeStatistic(const std::string& name) {
+std::shared_ptr<const TournamentStandings::GameResult> TournamentStandings::KeptResult(
+    int32_t tdrri, uint64_t revision, ScoreReplay::Rules rules) {
+    std::lock_guard<std::mutex> guard(resultsLock_);
+    auto found = results_.find(tdrri);
+    if (found == results_.end()) return nullptr;
+    if (found->second->revision != revision || found->second->rules != rules) {
+        results_.erase(found);
+        return nullptr;
+    }
+    return found->second;
+}
+
+void TournamentStandings::KeepResult(int32_t tdrri, std::shared_ptr<const GameResult> result) {
+    std::lock_guard<std::mutex> guard(resultsLock_);
+    results_[tdrri] = std::move(result);
+}
+
+std::shared_ptr<const TournamentStandings::GameResult> TournamentStandings::ReplayGame(
+    TournamentReplay& replay, int32_t tdrri, uint64_t revision) {
+    auto result = std::make_shared<GameResult>();
+    result->revision = revision;
+    result->rules = replay.Rules();
+    result->loaded = replay.Load(tdrri);
+    if (result->loaded) {
+        GenericModel& model = replay.Model();
+        GameFacts& game = result->facts;
+        game.tdrri = tdrri;
+        game.tournament = model.GetTournament();
+        game.division = model.GetDivision();
+        game.room = model.GetRoom();
+        game.round = model.GetRound();
+        game.key4server = model.GetKey4Server();
+        game.gameTime = model.GetQuizStartTime();
+        game.counted = replay.AuditQuiz();
+        if (game.counted) ReadQuizResults(replay, result->teams, game);
+    }
+    return result;
+}
+
+void TournamentStandings::ComputeStatistic(const std::string& name, const Progress& progress) {
     PropItems* properties = properties_ ? properties_() : nullptr;
     if (properties == nullptr) {
         LogError("No tournament settings");
@@ -321,34 +436,46 @@ void TournamentStandings::ComputeStatistic(const std::string& name) {
         if (!statistic->IsDirty()) return;
         games = statistic->GetGames();
         settings = ReadSettings(*properties, statistic->GetName());
-        invalidations = invalidations_[ToLowerCopy(name)];
+        invalidations = invalidations_[NoCaseKey(name)];
+    }
+
+    // The results kept from earlier computations stand for every game that has not changed
+    // since; the others are replayed. A game's revision is taken before its rows are read, so
+    // a change made meanwhile is read again next time.
+    std::vector<std::shared_ptr<const GameResult>> results(games.size());
+    {
+        TournamentReplay replay;
+        std::vector<size_t> changed;
+        std::vector<uint64_t> revisions(games.size());
+        for (size_t g = 0; g < games.size(); ++g) {
+            revisions[g] = GameRevisions::Of(games[g]);
+            results[g] = KeptResult(games[g], revisions[g], replay.Rules());
+            if (!results[g]) changed.push_back(g);
+        }
+        const int total = static_cast<int>(changed.size());
+        if (progress) progress(0, total);
+        for (size_t first = 0; first < changed.size(); first += kGamesPerBracket) {
+            const size_t last = std::min(changed.size(), first + kGamesPerBracket);
+            {
+                DbBracket bracket(__FILE__, __LINE__);
+                for (size_t c = first; c < last; ++c) {
+                    const size_t g = changed[c];
+                    results[g] = ReplayGame(replay, games[g], revisions[g]);
+                    KeepResult(games[g], results[g]);
+                }
+            }
+            // Reported with the database free, so that whoever shows it never holds it.
+            if (progress) progress(static_cast<int>(last), total);
+        }
     }
 
     Tally tally;
-    std::vector<GameFacts> facts;
-    facts.reserve(games.size());
-    {
-        TournamentReplay replay;
-        GenericModel& model = replay.Model();
-        for (size_t first = 0; first < games.size(); first += kGamesPerBracket) {
-            DbBracket bracket(__FILE__, __LINE__);
-            const size_t last = std::min(games.size(), first + kGamesPerBracket);
-            for (size_t g = first; g < last; ++g) {
-                const int32_t tdrri = games[g];
-                if (!replay.Load(tdrri)) continue;
-                GameFacts game;
-                game.tdrri = tdrri;
-                game.tournament = model.GetTournament();
-                game.division = model.GetDivision();
-                game.room = model.GetRoom();
-                game.round = model.GetRound();
-                game.key4server = model.GetKey4Server();
-                game.gameTime = model.GetQuizStartTime();
-                game.counted = replay.AuditQuiz();
-                if (game.counted) TallyQuiz(replay, tdrri, settings, tally, game);
-                facts.push_back(std::move(game));
-            }
-        }
+    std::vector<const GameFacts*> facts;
+    facts.reserve(results.size());
+    for (size_t g = 0; g < results.size(); ++g) {
+        if (!results[g]->loaded) continue;
+        facts.push_back(&results[g]->facts);
+        if (results[g]->facts.counted) TallyQuiz(results[g]->teams, games[g], settings, tally);
     }
 
     MutexGuard guard(statisticsMutex_, 0);
@@ -361,12 +488,12 @@ void TournamentStandings::ComputeStatistic(const std::string& name) {
         LogError("Statistic %s not found", name.c_str());
         return;
     }
-    for (const GameFacts& game : facts) RecordGame(game);
+    RecordGames(facts);
     WriteStandings(*statistic, tally);
     InheritAverages(*statistic, settings.inherit);
     statistic->RankTeams(*properties);
     statistic->RankIndividuals();
     const bool changedMeanwhile =
-        statistic->GetGames() != games || invalidations_[ToLowerCopy(name)] != invalidations;
+        statistic->GetGames() != games || invalidations_[NoCaseKey(name)] != invalidations;
     statistic->SetDirty(changedMeanwhile);
 }

@@ -14,6 +14,7 @@
 #include "model/scoreeventrequest.h"
 #include "model/wesleyanmodel.h"
 #include "support/database.h"
+#include "support/gamerevisions.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
 #include "support/myipaddress.h"
@@ -249,8 +250,11 @@ void GenericModel::ReadMachineSettings() {
 }
 
 void GenericModel::ResetQuizData() {
-    for (auto& record : teamRecords_) record.reset();
-    for (auto& record : quizzerRecords_) record.reset();
+    // Every record was made through its map entry.
+    for (const auto& [key, slot] : teamRecordSlots_) teamRecords_[slot].reset();
+    for (const auto& [key, slot] : quizzerRecordSlots_) quizzerRecords_[slot].reset();
+    teamRecordSlots_.clear();
+    quizzerRecordSlots_.clear();
     for (int team = 0; team < kMaxTeams; ++team) {
         teamNames_[team].clear();
         for (std::string& name : quizzerNames_[team]) name.clear();
@@ -276,33 +280,32 @@ bool GenericModel::IsSeat(int team, int seat, const char* operation) {
 }
 
 TeamRecord* GenericModel::FindTeamRecord(const std::string& teamName) {
-    std::unique_ptr<TeamRecord>* freeEntry = nullptr;
-    for (auto& record : teamRecords_) {
-        if (!record) {
-            if (freeEntry == nullptr) freeEntry = &record;
-        } else if (EqualsNoCase(record->GetName(), teamName)) {
-            return record.get();
-        }
+    std::string key = NoCaseKey(teamName);
+    auto found = teamRecordSlots_.find(key);
+    if (found != teamRecordSlots_.end()) return teamRecords_[found->second].get();
+    for (size_t slot = 0; slot < std::size(teamRecords_); ++slot) {
+        if (teamRecords_[slot]) continue;
+        teamRecords_[slot] = std::make_unique<TeamRecord>(teamName);
+        teamRecordSlots_.emplace(std::move(key), slot);
+        return teamRecords_[slot].get();
     }
-    if (freeEntry == nullptr) return nullptr;
-    *freeEntry = std::make_unique<TeamRecord>(teamName);
-    return freeEntry->get();
+    return nullptr;
 }
 
 QuizzerRecord* GenericModel::FindQuizzerRecord(const std::string& teamName,
                                                const std::string& name) {
-    std::unique_ptr<QuizzerRecord>* freeEntry = nullptr;
-    for (auto& record : quizzerRecords_) {
-        if (!record) {
-            if (freeEntry == nullptr) freeEntry = &record;
-        } else if (EqualsNoCase(record->GetTeamName(), teamName) &&
-                   EqualsNoCase(record->GetName(), name)) {
-            return record.get();
-        }
+    // The team and the name, each without regard to case; the team's length goes first, so
+    // that no other pair of texts makes the same key.
+    std::string key = std::to_string(teamName.size()) + ':' + NoCaseKey(teamName) + NoCaseKey(name);
+    auto found = quizzerRecordSlots_.find(key);
+    if (found != quizzerRecordSlots_.end()) return quizzerRecords_[found->second].get();
+    for (size_t slot = 0; slot < std::size(quizzerRecords_); ++slot) {
+        if (quizzerRecords_[slot]) continue;
+        quizzerRecords_[slot] = std::make_unique<QuizzerRecord>(teamName, name);
+        quizzerRecordSlots_.emplace(std::move(key), slot);
+        return quizzerRecords_[slot].get();
     }
-    if (freeEntry == nullptr) return nullptr;
-    *freeEntry = std::make_unique<QuizzerRecord>(teamName, name);
-    return freeEntry->get();
+    return nullptr;
 }
 
 // The stored name, untrimmed: accessors called before the first GetTeamName find the record
@@ -435,7 +438,8 @@ void GenericModel::SetQuizzerName(int team, int seat, const std::string& name) {
     AddNameListQuizzer(teamName, name);
     // Before the quiz has gone past its first question the seat is where the quizzer started.
     if (GetCurrentQuestion() > 1) return;
-    for (auto& record : quizzerRecords_) {
+    for (const auto& [key, slot] : quizzerRecordSlots_) {
+        std::unique_ptr<QuizzerRecord>& record = quizzerRecords_[slot];
         if (!record || record->GetName().empty() ||
             !EqualsNoCase(record->GetTeamName(), teamName)) {
             continue;
@@ -722,7 +726,8 @@ int GenericModel::CountTeamQuizzers(int team) {
     if (!IsTeam(team, "CountTeamQuizzers")) return 0;
     std::string teamName = GetTeamName(team);
     int count = 0;
-    for (const auto& record : quizzerRecords_) {
+    for (const auto& [key, slot] : quizzerRecordSlots_) {
+        const QuizzerRecord* record = quizzerRecords_[slot].get();
         if (record && !record->GetName().empty() && EqualsNoCase(record->GetTeamName(), teamName)) {
             ++count;
         }
@@ -730,13 +735,7 @@ int GenericModel::CountTeamQuizzers(int team) {
     return count;
 }
 
-int GenericModel::CountTeamRecords() {
-    int count = 0;
-    for (const auto& record : teamRecords_) {
-        if (record) ++count;
-    }
-    return count;
-}
+int GenericModel::CountTeamRecords() { return static_cast<int>(teamRecordSlots_.size()); }
 
 // ---- rule options ----
 
@@ -880,6 +879,7 @@ int GenericModel::AddSeatEvent(int team, int seat, const std::string& eventCode)
 
 int GenericModel::GetEventCount() { return events_.getCount(); }
 ScoreEvent* GenericModel::GetEvent(int slot) { return events_.getEvent(slot); }
+const ScoreEvent* GenericModel::PeekEvent(int slot) { return events_.peekEvent(slot); }
 void GenericModel::ClearEvents() { events_.clear(); }
 
 bool GenericModel::InsertEvent(const ScoreEvent& event) { return InsertEvent(GetTdrri(), event); }
@@ -911,6 +911,7 @@ bool GenericModel::InsertEvent(int tdrri, const ScoreEvent& event, bool showErro
             insert.Bind(11, event.getMd5());
         },
         message);
+    GameRevisions::NoteChanged(tdrri);
     // A locked file is a passing state of a busy server; it is logged, never put in a box.
     if (result == WriteResult::kRefused && showErrors &&
         !EqualsNoCase(message, "database is locked")) {
@@ -951,6 +952,7 @@ bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors) {
             update.Bind(11, event.getEventNumber());
         },
         message);
+    GameRevisions::NoteChanged(tdrri);
     if (result == WriteResult::kRefused && showErrors) {
         NotifyUser(FailureText(message, "Error while updating database."), kWriteEventTitle,
                    kErrorBox, wxOK);
@@ -973,6 +975,7 @@ void GenericModel::InsertGame() {
             insert.Bind(6, GetKey4Server());
         },
         message);
+    GameRevisions::NoteChanged(GetTdrri());
     if (result == WriteResult::kRefused || result == WriteResult::kNotCommitted) {
         SetTdrri(-1);
         NotifyUser(FailureText(message, "Error while writing database."), kWriteEventTitle,
@@ -1034,27 +1037,26 @@ bool GenericModel::AuditQuiz() {
     int eventCount = 0;
     bool rulesMethodFound = false;
 
-    for (int slot = 0;; ++slot) {
-        std::optional<ScoreEvent> event = events_.getEventCopy(slot);
-        if (!event) break;
-        if (event->getTimestamp() > chosenTime || EqualsNoCase(event->getMd5(), tableDigest)) {
-            chosenDigest = event->getMd5();
-            chosenTime = event->getTimestamp();
+    // Read in place: a quiz of a hundred events is audited for every game of the standings.
+    events_.readEvents([&](const ScoreEvent& event) {
+        if (event.getTimestamp() > chosenTime || EqualsNoCase(event.getMd5(), tableDigest)) {
+            chosenDigest = event.getMd5();
+            chosenTime = event.getTimestamp();
         }
-        int question = event->getQuestion();
+        int question = event.getQuestion();
         highestQuestion = std::max(highestQuestion, question);
         ++eventCount;
-        if (question < 0 || question >= kQuestions) continue;  // the table stores none
+        if (question < 0 || question >= kQuestions) return;  // the table stores none
         QuestionCounts& c = counts[question];
-        const std::string code = event->getEventCode();
+        const std::string& code = event.getEventCode();
         if (SameEventCode(code, kEventTossUpCorrect)) ++c.correct;
         if (SameEventCode(code, kEventTossUpError)) ++c.errors;
         if (SameEventCode(code, kEventNoJump)) ++c.noJumps;
         if (SameEventCode(code, kEventBonusCorrect)) ++c.bonusCorrect;
         if (SameEventCode(code, kEventBonusError)) ++c.bonusErrors;
         if (SameEventCode(code, kEventRulesMethod)) rulesMethodFound = true;
-        c.events = std::max(c.events, event->getEventNumber() + 1);
-    }
+        c.events = std::max(c.events, event.getEventNumber() + 1);
+    });
 
     auto fail = [this](const std::string& report) {
         WriteText(auditReport_, report);

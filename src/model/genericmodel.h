@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/quizzerrecord.h"
@@ -304,6 +305,8 @@ class GenericModel {
     // cleared), and emptying it. Main thread.
     int GetEventCount();
     ScoreEvent* GetEvent(int slot);
+    // The event in a slot to read only (the table's digest stays known).
+    const ScoreEvent* PeekEvent(int slot);
     void ClearEvents();
 
     // The report of the last audit; "" after a passing one.
@@ -388,6 +391,10 @@ class GenericModel {
     ScoreTable events_;
     std::unique_ptr<TeamRecord> teamRecords_[kTeamRecordCount];
     std::unique_ptr<QuizzerRecord> quizzerRecords_[kQuizzerRecordCount];
+    // The slot of each record by its name(s) without regard to case, so that finding one does
+    // not walk the slots.
+    std::unordered_map<std::string, size_t> teamRecordSlots_;
+    std::unordered_map<std::string, size_t> quizzerRecordSlots_;
     std::atomic<int> tdrri_{0};
     std::atomic<int> highestTdrri_{0};
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 
 #include "model/genericmodel.h"
 #include "model/tournamentofficeview.h"
@@ -107,9 +109,32 @@ TournamentModel::Settings TournamentModel::ReadSettings() {
     return s;
 }
 
+namespace {
+
+// A game's four names without regard to case, each after its length, as one key.
+std::string GameKey(const std::string& tournament, const std::string& division,
+                    const std::string& room, const std::string& round) {
+    std::string key;
+    for (const std::string* part : {&tournament, &division, &room, &round}) {
+        key += std::to_string(part->size()) + ':' + NoCaseKey(*part);
+    }
+    return key;
+}
+
+}  // namespace
+
 void TournamentModel::LoadQuizzes() {
     GetProperties();
     int highest = GetMaxGameTdrri(GetDatabasePath());
+    // The games already listed, by their names, so that a game met twice is found without a
+    // walk of the registry for every game.
+    std::unordered_set<std::string> listed;
+    for (int index = 0;; ++index) {
+        TDRRInfo* game = TDRRInfo::GetAt(index);
+        if (game == nullptr) break;
+        listed.insert(
+            GameKey(game->GetTournament(), game->GetDivision(), game->GetRoom(), game->GetRound()));
+    }
     for (int tdrri = 2; tdrri <= highest; ++tdrri) {
         ShowOfficeStatus(kStatusLoading, FormatText("Loading Quiz (%d/%d)", tdrri, highest));
         std::string tournament, division, room, round, ignore, key4server;
@@ -117,7 +142,7 @@ void TournamentModel::LoadQuizzes() {
                      key4server)) {
             continue;
         }
-        if (TDRRInfo::FindByTDRR(tournament, division, room, round) != nullptr) {
+        if (!listed.insert(GameKey(tournament, division, room, round)).second) {
             LogCritical("ILLEGAL: TDRRInfo FOUND TWICE??? %s,%s,%s,%s,%d", tournament.c_str(),
                         division.c_str(), room.c_str(), round.c_str(), tdrri);
             continue;

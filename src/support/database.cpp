@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/datafolder.h"
+#include "support/gamerevisions.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
@@ -183,6 +184,8 @@ void SetDatabasePath(const std::string& path) {
         std::lock_guard<std::mutex> lock(gPathMutex);
         gDatabasePath = path;
     }
+    // Results kept from the games of the file in use do not describe another file's.
+    GameRevisions::NoteAllChanged();
     // A kept connection on the previous file lets go of it at once when nobody uses it, so
     // that the office may copy or move that file; a busy one is switched by the next bracket.
     InitDatabaseLock();

@@ -11,6 +11,7 @@
 #include "platform/processpipeline.h"
 #include "platform/renamenoreplace.h"
 #include "support/database.h"
+#include "support/gamerevisions.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
@@ -174,6 +175,7 @@ bool CheckDatabase(const std::string& path, bool create) {
     CreateBldgRoomTable(path);
     CreateTeamIndTable(path);
     CreateQuizIndex(path);
+    CreateGamesIndex(path);
     if (IsSQLite3File(path) && VerifyDatabase(path)) return true;
     if (create) {
         ResetDatabaseToBlank(path);
@@ -261,6 +263,14 @@ bool CreateQuizIndex(const std::string& path) {
     return false;
 }
 
+bool CreateGamesIndex(const std::string& path) {
+    SqlConnection db(path);
+    if (!db.IsOpen()) return false;
+    return SqlStatement(db, "CREATE INDEX IF NOT EXISTS gamestdrri on games (tdrri)",
+                        "Unable to create games table index", "INFO")
+        .Run();
+}
+
 bool ResetDatabaseToBlank(const std::string& path) {
     // The file moves aside whole only with its write-ahead log folded in; a log that could
     // not be folded in moves along with it, so that the backup still opens with it and the
@@ -286,7 +296,10 @@ bool ResetDatabaseToBlank(const std::string& path) {
         std::rename((path + "-wal").c_str(), (Generation(path, 0) + "-wal").c_str());
         unlink((path + "-shm").c_str());
     }
-    return CopyFileContents(kBlankDatabasePath, path, 0) == 0;
+    const bool copied = CopyFileContents(kBlankDatabasePath, path, 0) == 0;
+    // The games of the file at path are other games now.
+    GameRevisions::NoteAllChanged();
+    return copied;
 }
 
 void ConvertSQLite2Database(const std::string& path) {

@@ -23,7 +23,8 @@ extern const char kBlankDatabasePath[];
 void CheckDatabaseAtStartup();
 
 // Converts an SQLite 2 file, upgrades games, creates the tables a file lacks (and the
-// unique key of quiz where its rows allow it), then verifies the file. True when the file
+// unique key of quiz where its rows allow it, and the index of games on tdrri), then verifies
+// the file. True when the file
 // passed. False when it did not; with create true it has then been replaced by a copy of the
 // blank database (unless no backup slot was free).
 bool CheckDatabase(const std::string& path, bool create);
@@ -51,6 +52,10 @@ void CreateTeamIndTable(const std::string& path);
 // Adds the unique key of quiz (tdrri, question, eventnum) when missing, so that a repeated
 // event cannot be stored twice. False when it could not (duplicate rows are logged).
 bool CreateQuizIndex(const std::string& path);
+
+// Adds the index of games on tdrri when missing, so that finding a game by its number reads
+// no other rows. False when it could not (logged at INFO).
+bool CreateGamesIndex(const std::string& path);
 
 // Moves the backups of path up by one generation, path itself to "<path>.0" (checkpointed
 // first, see CheckpointDatabaseFile), and copies the blank database to path. When no generation is

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "support/database.h"
+#include "support/gamerevisions.h"
 #include "support/quiztimestamp.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
@@ -39,7 +40,9 @@ bool RenameInEvents(const char* sql, int index, const int* team, const std::stri
         update.Bind(2, index);
         update.Bind(3, oldName);
         if (team != nullptr) update.Bind(4, *team);
-        if (!update.Run()) {
+        const bool renamed = update.Run();
+        GameRevisions::NoteChanged(index);
+        if (!renamed) {
             NotifyUser(BoxText(update, boxWords, shortWords), title, kErrorBox, wxOK);
             return false;
         }
@@ -53,6 +56,7 @@ void DeleteRows(const std::string& path, const char* sql, int index) {
     SqlStatement remove(db, sql);
     remove.Bind(1, index);
     remove.Run();
+    GameRevisions::NoteChanged(index);
 }
 
 // A text as the export line quotes it: ' doubled, line breaks as blanks, so that a name can
@@ -213,7 +217,9 @@ bool InsertGame(const std::string& path, int index, const std::string& tournamen
     insert.Bind(5, index);
     insert.Bind(6, ignore);
     insert.Bind(7, key4server);
-    if (insert.Run()) return true;
+    const bool inserted = insert.Run();
+    GameRevisions::NoteChanged(index);
+    if (inserted) return true;
     if (!insert.ErrorMessage().empty()) errorText = insert.ErrorMessage();
     NotifyUser(BoxText(insert, "Error while writing database.", "Error while writing database."),
                "Writing Game Data", kErrorBox, wxOK);
@@ -240,7 +246,9 @@ bool InsertScoreEvent(const std::string& path, int index, int question, int even
     insert.Bind(9, parm2);
     insert.Bind(10, timeText);
     insert.Bind(11, md5digest);
-    if (insert.Run()) return true;
+    const bool inserted = insert.Run();
+    GameRevisions::NoteChanged(index);
+    if (inserted) return true;
     insert.LogFailure(insert.ErrorMessage().empty() ? "ERROR" : "INFO", "Unable to write db");
     if (!quiet) {
         NotifyUser(
@@ -263,7 +271,9 @@ bool InsertScoreEvent(const std::string& path, int index, int question, int even
     update.Bind(9, question);
     update.Bind(10, eventnum);
     update.Bind(11, md5digest);
-    if (!update.Run()) {
+    const bool updated = update.Run();
+    GameRevisions::NoteChanged(index);
+    if (!updated) {
         if (!quiet) {
             NotifyUser(
                 BoxText(update, "Error while update database.", "Error while update database."),

@@ -1,6 +1,7 @@
 #include "support/individualinfo.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 IndividualInfo::IndividualInfo(const std::string& team, const std::string& name)
     : name_(name), team_(team) {}
@@ -30,29 +31,79 @@ int32_t IndividualInfo::GetRoundErrors(int index) const {
     return round ? round->errors : 0;
 }
 
-IndividualRound& IndividualInfo::RoundOf(int32_t tdrri) {
-    for (IndividualRound& round : roundList_) {
-        if (round.tdrri == tdrri) return round;
+size_t IndividualInfo::RoundOf(int32_t tdrri) {
+    for (size_t i = 0; i < roundList_.size(); ++i) {
+        if (roundList_[i].tdrri == tdrri) return i;
     }
     roundList_.push_back(IndividualRound{tdrri, 0, 0});
-    return roundList_.back();
+    return roundList_.size() - 1;
 }
 
 void IndividualInfo::SetRoundScore(int32_t tdrri, int32_t points) {
-    RoundOf(tdrri).points = points;
-    SortRounds();
+    const size_t index = RoundOf(tdrri);
+    roundList_[index].points = points;
+    SettleRound(index);
 }
 
 void IndividualInfo::SetRoundErrors(int32_t tdrri, int32_t errors) {
-    RoundOf(tdrri).errors = errors;
-    SortRounds();
+    const size_t index = RoundOf(tdrri);
+    roundList_[index].errors = errors;
+    SettleRound(index);
+}
+
+namespace {
+
+bool RoundBefore(const IndividualRound& a, const IndividualRound& b) {
+    if (a.points != b.points) return a.points > b.points;
+    return a.errors < b.errors;
+}
+
+}  // namespace
+
+void IndividualInfo::AddRounds(const std::vector<IndividualRound>& rounds) {
+    std::unordered_set<int32_t> games;
+    bool eachGameOnce = roundList_.empty();
+    for (const IndividualRound& round : rounds) {
+        if (!eachGameOnce) break;
+        eachGameOnce = games.insert(round.tdrri).second;
+    }
+    if (!eachGameOnce) {
+        for (const IndividualRound& round : rounds) {
+            SetRoundScore(round.tdrri, round.points);
+            SetRoundErrors(round.tdrri, round.errors);
+        }
+        return;
+    }
+    // Each new round goes in as (points, 0) after every round alike with that, then moves to
+    // its errors: before the rounds alike with it when it has errors, after them when not. So
+    // among rounds alike in points and errors, the later stands first when they have errors
+    // and last when they have none.
+    std::vector<size_t> order(rounds.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (RoundBefore(rounds[a], rounds[b])) return true;
+        if (RoundBefore(rounds[b], rounds[a])) return false;
+        return rounds[a].errors > 0 ? a > b : a < b;
+    });
+    roundList_.reserve(rounds.size());
+    for (size_t i : order) roundList_.push_back(rounds[i]);
+}
+
+void IndividualInfo::SettleRound(size_t index) {
+    // A stable sort of the list would put the round after every round that sorts before it
+    // and, among the rounds alike with it, where it stood among them; a whole sort for every
+    // change costs a quizzer of a hundred rounds a hundred sorts.
+    const IndividualRound changed = roundList_[index];
+    roundList_.erase(roundList_.begin() + static_cast<std::ptrdiff_t>(index));
+    const auto low = std::lower_bound(roundList_.begin(), roundList_.end(), changed, RoundBefore);
+    const auto high = std::upper_bound(low, roundList_.end(), changed, RoundBefore);
+    const size_t first = static_cast<size_t>(low - roundList_.begin());
+    const size_t last = static_cast<size_t>(high - roundList_.begin());
+    const size_t place = std::clamp(index, first, last);
+    roundList_.insert(roundList_.begin() + static_cast<std::ptrdiff_t>(place), changed);
 }
 
 void IndividualInfo::SortRounds() {
     // Stable, so rounds alike in points and errors keep their order.
-    std::stable_sort(roundList_.begin(), roundList_.end(),
-                     [](const IndividualRound& a, const IndividualRound& b) {
-                         if (a.points != b.points) return a.points > b.points;
-                         return a.errors < b.errors;
-                     });
+    std::stable_sort(roundList_.begin(), roundList_.end(), RoundBefore);
 }

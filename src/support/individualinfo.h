@@ -60,10 +60,17 @@ class IndividualInfo {
     // when there is none, and restores the order.
     void SetRoundScore(int32_t tdrri, int32_t points);
     void SetRoundErrors(int32_t tdrri, int32_t errors);
+    // For each round in turn, SetRoundScore and then SetRoundErrors of its game: the list ends
+    // as those calls leave it (made in one sort when the list was empty and each game comes
+    // once).
+    void AddRounds(const std::vector<IndividualRound>& rounds);
     void SortRounds();
 
   private:
-    IndividualRound& RoundOf(int32_t tdrri);
+    // The index of the round of the game, appended when there is none.
+    size_t RoundOf(int32_t tdrri);
+    // Moves the round at index to where SortRounds would put it; the others are in order.
+    void SettleRound(size_t index);
     const IndividualRound* RoundAt(int index) const;
 
     std::string name_;

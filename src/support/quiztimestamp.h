@@ -3,7 +3,9 @@
 // The time-stamp text of the column ts of table quiz: local time written
 // "YYYY-MM-DD-HH.MM.SS.000000" (for example 2009-03-14-15.09.26.000000).
 //
-// Pure functions on the process's time zone; any thread.
+// Functions of the process's time zone; any thread. Reading keeps, per thread, the start of the
+// last local hour it read, so the zone is read again only for another hour or another TZ value
+// (a changed zone file is seen from the next hour read on).
 
 #include <cstdint>
 #include <string>

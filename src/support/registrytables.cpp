@@ -1,5 +1,9 @@
 #include "support/registrytables.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "support/bldginfo.h"
 #include "support/database.h"
 #include "support/sqlstatement.h"
@@ -56,6 +60,9 @@ bool LoadStatItems() {
         return false;
     }
     SqlStatement st("select * from statitems", "Unable to select stat items from db");
+    // Each statistic's games are gathered and added at once: a large tournament has thousands.
+    std::vector<std::pair<StatInfo*, std::vector<int32_t>>> found;
+    std::unordered_map<StatInfo*, size_t> position;
     while (st.Next()) {
         const std::string name = st.GetText("statname");
         StatInfo* statistic = StatInfo::FindByName(name);
@@ -63,8 +70,15 @@ bool LoadStatItems() {
             statistic = new StatInfo(name);
             StatInfo::Add(statistic);
         }
+        auto [entry, added] = position.emplace(statistic, found.size());
+        if (added) found.emplace_back(statistic, std::vector<int32_t>());
         const int64_t tdrri = st.GetInt64("tdrri");
-        if (tdrri >= kFirstTournamentGame) statistic->AddGame(static_cast<int32_t>(tdrri));
+        if (tdrri >= kFirstTournamentGame) {
+            found[entry->second].second.push_back(static_cast<int32_t>(tdrri));
+        }
+    }
+    for (auto& [statistic, games] : found) {
+        if (!games.empty()) statistic->AddGames(games);
     }
     return !st.Failed();
 }

@@ -9,18 +9,28 @@
 
 namespace {
 
-// Appends value as printf's "%*d" would.
-void AppendNumber(std::string& out, int value, int width) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%*d", width, value);
-    out += buffer;
-}
+void AppendNumber(std::string& out, int value, int width) { AppendDecimal(out, value, width); }
 
 // A C format's "%s" stops at the first zero byte; names and parameters come from remote
 // rooms, and the digest must match what every other copy of the program prints.
 void AppendText(std::string& out, const std::string& text) { out += text.c_str(); }
 
 }  // namespace
+
+void AppendDecimal(std::string& out, int value, int width) {
+    // The digest's text is made of these numbers for every event of every quiz read: printf
+    // costs more than the rest of the text together.
+    char digits[16];
+    int count = 0;
+    int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0) digits[count++] = '-';
+    if (width > count) out.append(static_cast<size_t>(width - count), ' ');
+    while (count > 0) out += digits[--count];
+}
 
 ScoreEvent::ScoreEvent(int question, int eventNumber, const std::string& name, int team,
                        int quizzer, const std::string& eventCode)

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <string>
 
+// Appends value as printf's "%*d" would (right-aligned in width characters, '-' before a
+// negative value).
+void AppendDecimal(std::string& out, int value, int width);
+
 class ScoreEvent {
   public:
     // A new event made now: parm1, parm2 and md5 empty, timestamp the current time.

@@ -17,9 +17,9 @@ int64_t SystemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 // "Id: %3d " + the event's text + "\n": one line of the digest's text and of a dump.
 void AppendLine(std::string& out, int slot, const ScoreEvent& event) {
-    char id[24];
-    std::snprintf(id, sizeof id, "Id: %3d ", slot);
-    out += id;
+    out += "Id: ";
+    AppendDecimal(out, slot, 3);
+    out += ' ';
     out += event.toString();
     out += '\n';
 }
@@ -46,6 +46,7 @@ bool ScoreTable::LockOrLog(MutexGuard& guard) const {
 void ScoreTable::clear() {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return;
+    digestKnown_ = false;
     count_ = 0;
     std::fill(std::begin(nextEventNumber_), std::end(nextEventNumber_), 0);
     for (auto& slot : slots_) slot.reset();
@@ -109,11 +110,15 @@ int ScoreTable::insertEvents(const std::vector<ScoreEvent>& events) {
         added->setMd5(DigestHex(digest));
         slots_[count_++] = std::move(added);
         ++stored;
+        // The running digest covers every stored event: it is the table's digest.
+        knownDigest_ = slots_[count_ - 1]->getMd5();
+        digestKnown_ = true;
     }
     return stored;
 }
 
 int ScoreTable::InsertLocked(std::unique_ptr<ScoreEvent> event) {
+    digestKnown_ = false;
     const int question = event->getQuestion();
     const int eventNumber = event->getEventNumber();
     if (question < 0 || question >= kQuestionCount || eventNumber < 0 ||
@@ -159,6 +164,8 @@ ScoreEvent* ScoreTable::getEvent(int slot) {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return nullptr;
     if (slot < 0 || slot >= kSlotCount) return nullptr;
+    // The caller may change the event through the pointer.
+    digestKnown_ = false;
     return slots_[slot].get();
 }
 
@@ -169,18 +176,37 @@ std::optional<ScoreEvent> ScoreTable::getEventCopy(int slot) const {
     return *slots_[slot];
 }
 
+bool ScoreTable::readEvents(const std::function<void(const ScoreEvent&)>& read) const {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return false;
+    for (int slot = 0; slot < kSlotCount && slots_[slot]; ++slot) read(*slots_[slot]);
+    return true;
+}
+
 bool ScoreTable::changeEvent(int slot, const std::function<void(ScoreEvent&)>& change) {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return false;
     if (slot < 0 || slot >= kSlotCount || !slots_[slot]) return false;
+    digestKnown_ = false;
     change(*slots_[slot]);
     return true;
+}
+
+const ScoreEvent* ScoreTable::peekEvent(int slot) const {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return nullptr;
+    if (slot < 0 || slot >= kSlotCount) return nullptr;
+    return slots_[slot].get();
 }
 
 std::string ScoreTable::computeDigest() const {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return "";
-    return MD5Hex(TextLocked());
+    if (!digestKnown_) {
+        knownDigest_ = MD5Hex(TextLocked());
+        digestKnown_ = true;
+    }
+    return knownDigest_;
 }
 
 std::string ScoreTable::TextLocked() const {
@@ -198,6 +224,7 @@ void ScoreTable::sort() {
 }
 
 void ScoreTable::SortLocked() {
+    digestKnown_ = false;
     // Both steps are stable, so events with equal question and event number keep the order
     // in which they arrived.
     auto firstEmpty = std::stable_partition(std::begin(slots_), std::end(slots_),
@@ -224,6 +251,7 @@ void ScoreTable::deleteEvent(int question, int eventNumber) {
                 event->getEventCode().c_str(), event->getParm1().c_str(),
                 event->getParm2().c_str());
         event->setEventCode(kEventDeleted);
+        digestKnown_ = false;
         event->setMd5(MD5Hex(TextLocked()));
         return;
     }

@@ -78,14 +78,22 @@ class ScoreTable {
     // The event in slot, or null when the slot is empty or outside 0..999. See the contract
     // above for which thread may keep the pointer.
     ScoreEvent* getEvent(int slot);
+    // The event in slot to read only, or null; the same lifetime as getEvent's pointer.
+    const ScoreEvent* peekEvent(int slot) const;
     // A copy of the event in slot, taken under the lock; std::nullopt when there is none.
     std::optional<ScoreEvent> getEventCopy(int slot) const;
+    // Runs read on the stored events in slot order, from slot 0 up to the first empty slot,
+    // under the lock and without copying them; read must not call the table. False when the
+    // lock was not obtained.
+    bool readEvents(const std::function<void(const ScoreEvent&)>& read) const;
     // Runs change on the event in slot under the lock. Returns false when there is no event
     // there or the lock was not obtained.
     bool changeEvent(int slot, const std::function<void(ScoreEvent&)>& change);
 
     // MD5 over the lines "Id: %3d " + event text + "\n" of every stored event in slot order,
-    // as 32 lower-case hexadecimal digits. The events' own md5 fields are not part of it.
+    // as 32 lower-case hexadecimal digits. The events' own md5 fields are not part of it. The
+    // digest is kept until the table changes (or getEvent hands out an event to change), so
+    // asking again, or right after insertEvents, costs nothing.
     std::string computeDigest() const;
 
     // Moves the events to the front and orders them by question and event number; equal
@@ -118,6 +126,9 @@ class ScoreTable {
     int count_ = 0;
     int nextEventNumber_[kQuestionCount] = {};
     std::unique_ptr<ScoreEvent> slots_[kSlotCount];
+    // The table's digest while nothing has changed since it was computed.
+    mutable bool digestKnown_ = false;
+    mutable std::string knownDigest_;
 
     // Shared by every table of the process.
     static std::atomic<int64_t> lastLegendTime_;

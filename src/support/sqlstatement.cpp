@@ -1,10 +1,27 @@
 #include "support/sqlstatement.h"
 
-#include <strings.h>
-
 #include "support/database.h"
 #include "support/sqlconnection.h"
 #include "weblib/logger.h"
+
+namespace {
+
+constexpr size_t kMaxResolvedNames = 64;
+
+// Whether name equals column (whose letters are lower case) without regard to the case of
+// ASCII letters.
+bool SameColumnName(const std::string& column, const char* name) {
+    size_t i = 0;
+    for (; name[i] != '\0'; ++i) {
+        if (i >= column.size()) return false;
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != column[i]) return false;
+    }
+    return i == column.size();
+}
+
+}  // namespace
 
 SqlStatement::SqlStatement(const char* sql, const char* failurePrefix, const char* level,
                            std::source_location site)
@@ -98,14 +115,51 @@ bool SqlStatement::Run() {
     return !failed_;
 }
 
-int SqlStatement::ColumnIndex(const char* name) const {
-    if (stmt_ == nullptr) return -1;
-    int count = sqlite3_column_count(stmt_);
-    for (int i = 0; i < count; ++i) {
-        const char* column = sqlite3_column_name(stmt_, i);
-        if (column != nullptr && strcasecmp(column, name) == 0) return i;
+int SqlStatement::FindColumn(const char* name) const {
+    if (!columnNamesRead_) {
+        columnNamesRead_ = true;
+        if (stmt_ != nullptr) {
+            const int count = sqlite3_column_count(stmt_);
+            columnNames_.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                const char* column = sqlite3_column_name(stmt_, i);
+                std::string lower = column != nullptr ? column : "";
+                for (char& c : lower) {
+                    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                }
+                columnNames_.push_back(std::move(lower));
+            }
+        }
+    }
+    for (size_t i = 0; i < columnNames_.size(); ++i) {
+        if (SameColumnName(columnNames_[i], name)) return static_cast<int>(i);
     }
     return -1;
+}
+
+int SqlStatement::ColumnIndex(const char* name) const {
+    if (stmt_ == nullptr || name == nullptr) return -1;
+    for (const ResolvedName& entry : resolved_) {
+        if (entry.name != name) continue;
+        // The same pointer normally holds the same literal; one comparison confirms it.
+        if (entry.column < 0
+                ? FindColumn(name) < 0
+                : SameColumnName(columnNames_[static_cast<size_t>(entry.column)], name)) {
+            return entry.column;
+        }
+        break;
+    }
+    const int column = FindColumn(name);
+    for (ResolvedName& entry : resolved_) {
+        if (entry.name == name) {
+            entry.column = column;
+            return column;
+        }
+    }
+    // Names come from a handful of call sites; a caller that builds names in fresh buffers
+    // does not grow the list without end.
+    if (resolved_.size() < kMaxResolvedNames) resolved_.push_back({name, column});
+    return column;
 }
 
 bool SqlStatement::HasColumn(const char* name) const { return ColumnIndex(name) >= 0; }

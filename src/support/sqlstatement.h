@@ -4,7 +4,9 @@
 //
 // This is the only place that touches raw SQLite statements. The statement text is a literal;
 // every value goes in through Bind. Columns are found by name without regard to case; a
-// column the result does not have reads as "" or 0, and so does NULL.
+// column the result does not have reads as "" or 0, and so does NULL. The result's column names
+// are read once per prepared statement, and each name asked for is resolved to its index once:
+// reading a row costs no search.
 //
 // Failures (prepare, bind or step) are logged once, at the first failure, as
 //     "<prefix> <statement>\n<SQLite's message>"   (or "<prefix> <statement>" without one)
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <vector>
 
 class SqlConnection;
 
@@ -80,6 +83,14 @@ class SqlStatement {
     void Prepare();
     void Fail(int code);
     int ColumnIndex(const char* name) const;
+    int FindColumn(const char* name) const;
+
+    // A name asked for (the caller's pointer, checked against the text on every use, since a
+    // caller's buffer may be reused for another name) and the column it resolved to.
+    struct ResolvedName {
+        const char* name;
+        int column;
+    };
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -91,4 +102,8 @@ class SqlStatement {
     bool done_ = false;
     int errorCode_ = SQLITE_OK;
     std::string errorMessage_;
+    // The result's column names in lower case, read at the first lookup.
+    mutable std::vector<std::string> columnNames_;
+    mutable bool columnNamesRead_ = false;
+    mutable std::vector<ResolvedName> resolved_;
 };

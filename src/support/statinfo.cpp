@@ -58,21 +58,60 @@ void StatInfo::EraseGame(int32_t tdrri, bool skipSort) {
 
 void StatInfo::AddGame(int32_t tdrri) { InsertGame(tdrri, false); }
 
+void StatInfo::AddGames(const std::vector<int32_t>& games) {
+    games_.insert(games_.end(), games.begin(), games.end());
+    std::sort(games_.begin(), games_.end());
+    games_.erase(std::unique(games_.begin(), games_.end()), games_.end());
+    dirty_ = true;
+}
+
 void StatInfo::RemoveGame(int32_t tdrri) { EraseGame(tdrri, false); }
 
 void StatInfo::ClearStandings() {
     teams_.clear();
     individuals_.clear();
+    teamIndex_.clear();
+    individualIndex_.clear();
+    indexesStale_ = false;
     dirty_ = true;
+}
+
+void StatInfo::ReplaceStandings(std::vector<TeamInfo> teams,
+                                std::vector<IndividualInfo> individuals) {
+    teams_ = std::move(teams);
+    individuals_ = std::move(individuals);
+    indexesStale_ = true;
+    RefreshIndexes();
+    dirty_ = true;
+}
+
+// ---- name indexes
+
+std::string StatInfo::IndividualKey(const std::string& team, const std::string& quizzer) {
+    // The team's length first, so that no other pair of texts makes the same key.
+    return std::to_string(team.size()) + ':' + NoCaseKey(team) + NoCaseKey(quizzer);
+}
+
+void StatInfo::RefreshIndexes() const {
+    if (!indexesStale_) return;
+    teamIndex_.clear();
+    individualIndex_.clear();
+    // emplace keeps the first entry of a name, as a scan from the front finds it.
+    for (size_t i = 0; i < teams_.size(); ++i)
+        teamIndex_.emplace(NoCaseKey(teams_[i].GetName()), i);
+    for (size_t i = 0; i < individuals_.size(); ++i) {
+        individualIndex_.emplace(
+            IndividualKey(individuals_[i].GetTeam(), individuals_[i].GetName()), i);
+    }
+    indexesStale_ = false;
 }
 
 // ---- team entries
 
 const TeamInfo* StatInfo::FindTeam(const std::string& team) const {
-    for (const TeamInfo& entry : teams_) {
-        if (EqualsNoCase(entry.GetName(), team)) return &entry;
-    }
-    return nullptr;
+    RefreshIndexes();
+    auto found = teamIndex_.find(NoCaseKey(team));
+    return found == teamIndex_.end() ? nullptr : &teams_[found->second];
 }
 
 TeamInfo* StatInfo::FindTeam(const std::string& team) {
@@ -94,6 +133,7 @@ void StatInfo::SetTeam(const std::string& team, TeamSetter set, int32_t value) {
     TeamInfo* entry = FindTeam(team);
     if (entry == nullptr) {
         teams_.emplace_back(team);
+        teamIndex_.emplace(NoCaseKey(team), teams_.size() - 1);
         entry = &teams_.back();
     }
     (entry->*set)(value);
@@ -170,12 +210,9 @@ const IndividualInfo* StatInfo::IndividualAt(int i) const {
 
 const IndividualInfo* StatInfo::FindIndividual(const std::string& team,
                                                const std::string& quizzer) const {
-    for (const IndividualInfo& entry : individuals_) {
-        if (EqualsNoCase(entry.GetTeam(), team) && EqualsNoCase(entry.GetName(), quizzer)) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    RefreshIndexes();
+    auto found = individualIndex_.find(IndividualKey(team, quizzer));
+    return found == individualIndex_.end() ? nullptr : &individuals_[found->second];
 }
 
 IndividualInfo& StatInfo::IndividualFor(const std::string& team, const std::string& quizzer) {
@@ -183,6 +220,7 @@ IndividualInfo& StatInfo::IndividualFor(const std::string& team, const std::stri
     const IndividualInfo* found = FindIndividual(team, quizzer);
     if (found != nullptr) return const_cast<IndividualInfo&>(*found);
     individuals_.emplace_back(team, quizzer);
+    individualIndex_.emplace(IndividualKey(team, quizzer), individuals_.size() - 1);
     return individuals_.back();
 }
 
@@ -335,6 +373,8 @@ void StatInfo::SetIndividualRoundErrors(const std::string& team, const std::stri
 void StatInfo::RankTeams(PropItems& properties) {
     const std::string prefix = kStatPropertyPrefix + name_;
     RankTeamsBy(properties.Get(prefix + kTeamWinByKey), properties.Get(prefix + kOldSortKey));
+    // Readers on other threads then only read the indexes.
+    RefreshIndexes();
 }
 
 void StatInfo::RankTeamsBy(const std::string& method, const std::string& oldSort) {
@@ -386,6 +426,7 @@ void StatInfo::SortTeamsOldStyle(const std::string& method) {
     // stable sort.
     std::stable_sort(teams_.begin(), teams_.end(),
                      [&](const TeamInfo& x, const TeamInfo& y) { return outOfOrder(y, x); });
+    indexesStale_ = true;
 }
 
 void StatInfo::SortTeams(int first, int last, const std::vector<std::string>& criteria) {
@@ -406,6 +447,7 @@ void StatInfo::SortTeams(int first, int last, const std::vector<std::string>& cr
 void StatInfo::SwapTeams(int i) {
     if (i < 0 || i + 1 >= GetTeamCount()) return;
     std::swap(teams_[static_cast<size_t>(i)], teams_[static_cast<size_t>(i) + 1]);
+    indexesStale_ = true;
 }
 
 void StatInfo::SortTeamsByWins(int first, int last, const std::vector<std::string>& rest) {
@@ -499,6 +541,8 @@ void StatInfo::RankIndividuals() {
     });
     individuals_.clear();
     for (auto& entry : ranked) individuals_.push_back(std::move(entry.second));
+    indexesStale_ = true;
+    RefreshIndexes();
 }
 
 // ---- registry

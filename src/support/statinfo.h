@@ -11,11 +11,14 @@
 // Threads: the registry follows registry.h (it does not own the statistics; every registry
 // operation waits at most 30000 ms and on failure logs "StatInfo deadlock" and returns null,
 // false or nothing). A statistic's own data has no lock: the office fills, ranks and reads it
-// under its statistics lock, and the window reads it on the main thread.
+// under its statistics lock (on the window thread or the office's worker), and the window
+// reads it on the main thread while no computation runs. Lookups by name go through indexes
+// that ranking leaves up to date, so reading a ranked statistic never changes it.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "support/individualinfo.h"
@@ -39,11 +42,16 @@ class StatInfo {
     // The games, ascending, each once.
     std::vector<int32_t> GetGames() const { return games_; }
     void AddGame(int32_t tdrri);
+    // AddGame for each of the games, sorted once.
+    void AddGames(const std::vector<int32_t>& games);
     void RemoveGame(int32_t tdrri);
     bool IsDirty() const { return dirty_; }
     void SetDirty(bool dirty) { dirty_ = dirty; }
     // Empties the team and quizzer standings.
     void ClearStandings();
+    // Replaces both lists at once, as ClearStandings and then the setters by name would fill
+    // them; the entries' names (team, and team with quizzer) must differ without regard to case.
+    void ReplaceStandings(std::vector<TeamInfo> teams, std::vector<IndividualInfo> individuals);
 
     // Team standings, by position (ranked order after RankTeams) or by team name. A setter by
     // name appends a new entry (counters 0) when no entry has that name.
@@ -160,6 +168,11 @@ class StatInfo {
     void InsertGame(int32_t tdrri, bool skipSort);
     void EraseGame(int32_t tdrri, bool skipSort);
 
+    // The key of a quizzer entry in individualIndex_.
+    static std::string IndividualKey(const std::string& team, const std::string& quizzer);
+    // Rebuilds both name indexes after the lists were reordered.
+    void RefreshIndexes() const;
+
     const TeamInfo* FindTeam(const std::string& team) const;
     TeamInfo* FindTeam(const std::string& team);
     int32_t TeamAt(int i, TeamGetter get) const;
@@ -191,4 +204,10 @@ class StatInfo {
     std::vector<int32_t> games_;
     std::vector<IndividualInfo> individuals_;
     std::vector<TeamInfo> teams_;
+    // Positions by name (without regard to case; the first entry of a name), so that the
+    // setters and getters by name find their entry without a scan. Rebuilt on the first lookup
+    // after a reordering.
+    mutable std::unordered_map<std::string, size_t> teamIndex_;
+    mutable std::unordered_map<std::string, size_t> individualIndex_;
+    mutable bool indexesStale_ = false;
 };

@@ -57,6 +57,23 @@ void TDRRInfo::SetTeamName(int i, const std::string& name) {
     Games().WriteField(teamName_[i], name);
 }
 
+void TDRRInfo::SetReplayed(int64_t gameTime, bool counted, const std::vector<std::string>& names,
+                           const std::vector<int32_t>& scores) {
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return;
+    gameTime_ = gameTime;
+    if (!counted) return;
+    teamCount_ = static_cast<int32_t>(names.size());
+    for (size_t i = 0; i < names.size() && i < scores.size(); ++i) {
+        if (!IsTeamIndex(static_cast<int>(i))) {
+            LogCritical("Illegal team # %d %s", static_cast<int>(i), names[i].c_str());
+            continue;
+        }
+        teamName_[i] = names[i];
+        teamScore_[i] = scores[i];
+    }
+}
+
 void TDRRInfo::SetTeamScore(int i, int32_t score) {
     if (!IsTeamIndex(i)) {
         LogCritical("Illegal team # %d %d", i, score);

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "weblib/mutexguard.h"
 
@@ -52,6 +53,11 @@ class TDRRInfo {
     // "Illegal team # %d %s" / "Illegal team # %d %d" (setters) or "Illegal team # %d".
     void SetTeamName(int i, const std::string& name);
     void SetTeamScore(int i, int32_t score);
+    // What the standings learn from replaying the game, under one hold of the registry's lock:
+    // the game time and, when the quiz counts, the team count and each team's name and score
+    // (indexes past the teams a record holds are reported as SetTeamName reports them).
+    void SetReplayed(int64_t gameTime, bool counted, const std::vector<std::string>& names,
+                     const std::vector<int32_t>& scores);
     std::string GetTeamName(int i) const;
     int32_t GetTeamScore(int i) const;
     // The quizzes grid's text of a column: 0 tournament, 1 division, 2 room, 3 round,

@@ -13,3 +13,9 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
     }
     return true;
 }
+
+std::string NoCaseKey(const std::string& text) {
+    std::string key = text;
+    for (char& c : key) c = FoldAscii(c);
+    return key;
+}

@@ -10,3 +10,7 @@
 
 // True when the two texts are equal apart from the case of ASCII letters.
 bool EqualsNoCase(const std::string& a, const std::string& b);
+
+// The text with its ASCII letters in lower case: two texts have the same key exactly when
+// EqualsNoCase finds them equal. For maps keyed by names.
+std::string NoCaseKey(const std::string& text);

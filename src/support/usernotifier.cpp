@@ -10,6 +10,7 @@ namespace {
 const std::thread::id kMainThreadId = std::this_thread::get_id();
 
 std::atomic<UserNotifier*> gNotifier{nullptr};
+thread_local KeptNotices* tKeptNotices = nullptr;
 std::atomic<ProgressSink*> gProgressSink{nullptr};
 
 class SilentProgress : public ProgressSink {
@@ -31,6 +32,11 @@ namespace {
 
 int Notify(bool office, const std::string& text, const std::string& title, int style,
            int defaultAnswer) {
+    if (tKeptNotices != nullptr) {
+        LogInfo("Message kept for later: %s: %s", title.c_str(), text.c_str());
+        tKeptNotices->Keep(text, title, style, office);
+        return defaultAnswer;
+    }
     UserNotifier* notifier = gNotifier.load();
     if (notifier == nullptr || !IsMainThread()) {
         LogInfo("Message not shown: %s: %s", title.c_str(), text.c_str());
@@ -55,4 +61,26 @@ ProgressSink& CurrentProgressSink() {
     ProgressSink* sink = gProgressSink.load();
     if (sink == nullptr || !IsMainThread()) return silent;
     return *sink;
+}
+
+KeptNotices::Scope::Scope(KeptNotices& notices) : previous_(tKeptNotices) {
+    tKeptNotices = &notices;
+}
+
+KeptNotices::Scope::~Scope() { tKeptNotices = previous_; }
+
+void KeptNotices::Keep(const std::string& text, const std::string& title, int style, bool office) {
+    notices_.push_back({text, title, style, office});
+}
+
+void KeptNotices::Show() {
+    std::vector<Notice> notices;
+    notices.swap(notices_);
+    for (const Notice& notice : notices) {
+        if (notice.office) {
+            NotifyOffice(notice.text, notice.title, notice.style, 0);
+        } else {
+            NotifyUser(notice.text, notice.title, notice.style, 0);
+        }
+    }
 }

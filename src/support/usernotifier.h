@@ -9,6 +9,7 @@
 // and the default answer is returned. No call ever blocks on a window from another thread.
 
 #include <string>
+#include <vector>
 
 // Answers and styles use the toolkit's message-box constants (wxOK, wxYES_NO, wxCANCEL,
 // wxICON_*, wxSTAY_ON_TOP; answers wxOK, wxYES, wxNO, wxCANCEL).
@@ -47,6 +48,39 @@ bool IsMainThread();
 int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer);
 // The same for the tournament office's messages (UserNotifier::ShowOfficeMessage).
 int NotifyOffice(const std::string& text, const std::string& title, int style, int defaultAnswer);
+
+// Keeps the messages that NotifyUser (or NotifyOffice) is given on one thread, for another thread
+// to show them later: long office work runs on a thread of its own and its failures are shown on
+// the main thread once it is done. While a KeptNotices::Scope lives on a thread, NotifyUser there
+// logs the message at INFO, keeps it and returns the default answer. Show (main thread) shows the
+// kept messages in their order through NotifyUser and forgets them. The scope and Show must not
+// overlap (the work has ended before Show).
+class KeptNotices {
+  public:
+    class Scope {
+      public:
+        explicit Scope(KeptNotices& notices);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        KeptNotices* previous_;
+    };
+
+    // office: the message came through NotifyOffice and is shown through it again.
+    void Keep(const std::string& text, const std::string& title, int style, bool office = false);
+    void Show();
+    bool Empty() const { return notices_.empty(); }
+
+  private:
+    struct Notice {
+        std::string text, title;
+        int style;
+        bool office;
+    };
+    std::vector<Notice> notices_;
+};
 
 // The progress sink to use on this thread: the installed one on the main thread, otherwise
 // one that shows nothing and never aborts. Never null.

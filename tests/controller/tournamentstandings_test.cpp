@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controller/tournamenttestsupport.h"
 #include "model/genericmodel.h"
+#include "support/database.h"
+#include "support/gametables.h"
 #include "support/propitems.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
@@ -331,6 +335,155 @@ TEST_F(StandingsTest, TheRoomsQuizStaysLoaded) {
     EXPECT_EQ(events, model->GetEventCount());
     EXPECT_EQ("Room 1", model->GetRoom());
     gModel = previous;
+}
+
+// Everything a computation leaves: each team's counters and head-to-head values against every
+// other team, each quizzer's counters and rounds, and the facts of every game in the registry.
+std::string Everything(StatInfo& statistic) {
+    std::string text = TeamLines(statistic) + "\n";
+    for (int i = 0; i < statistic.GetTeamCount(); ++i) {
+        for (int o = 0; o < statistic.GetTeamCount(); ++o) {
+            text += std::to_string(statistic.GetHeadToHead(statistic.GetTeamName(i),
+                                                           statistic.GetTeamName(o))) +
+                    " ";
+        }
+        text += "\n";
+    }
+    for (int i = 0; i < statistic.GetIndividualCount(); ++i) {
+        text += statistic.GetIndividualTeam(i) + "/" + statistic.GetIndividualName(i);
+        for (int32_t value :
+             {statistic.GetIndividualRoundsAt(i), statistic.GetIndividualScoreAt(i),
+              statistic.GetIndividualCorrectAt(i), statistic.GetIndividualErrorsAt(i),
+              statistic.GetIndividualBonusPtsAt(i), statistic.GetIndividualBonusAttemptsAt(i),
+              statistic.GetIndividualErrs16PlusAt(i)}) {
+            text += " " + std::to_string(value);
+        }
+        for (int r = 0; r < statistic.GetIndividualRoundListCountAt(i); ++r) {
+            text += " [" + std::to_string(statistic.GetIndividualRoundTdrriAt(i, r)) + " " +
+                    std::to_string(statistic.GetIndividualRoundScoreAt(i, r)) + " " +
+                    std::to_string(statistic.GetIndividualRoundErrorsAt(i, r)) + "]";
+        }
+        text += "\n";
+    }
+    for (int32_t tdrri : statistic.GetGames()) {
+        TDRRInfo* game = TDRRInfo::FindByTdrri(tdrri);
+        if (game == nullptr) continue;
+        text += std::to_string(tdrri) + " " + game->GetRound() + " " +
+                std::to_string(game->GetGameTime()) + " " + std::to_string(game->GetTeamCount());
+        for (int t = 0; t < game->GetTeamCount(); ++t) {
+            text += " " + game->GetTeamName(t) + "=" + std::to_string(game->GetTeamScore(t));
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A tournament of eight teams drawn from a fixed seed: two- and three-team quizzes with
+// correct answers and errors by any of three quizzers, some unfinished, some tied into
+// overtime.
+std::vector<FixtureQuiz> GeneratedQuizzes(int count) {
+    std::mt19937 random(1961);
+    std::vector<FixtureQuiz> quizzes;
+    for (int q = 0; q < count; ++q) {
+        const int teamCount = q % 3 == 0 ? 3 : 2;
+        std::vector<tournamenttest::FixtureTeam> teams;
+        int correctLeft = 15;
+        int errorsLeft = 5;
+        for (int t = 0; t < teamCount; ++t) {
+            std::string correct, errors;
+            const int answers = std::min(correctLeft, static_cast<int>(random() % 7));
+            for (int a = 0; a < answers; ++a) correct += static_cast<char>('0' + random() % 3);
+            const int misses = std::min(errorsLeft, static_cast<int>(random() % 3));
+            for (int m = 0; m < misses; ++m) errors += static_cast<char>('0' + random() % 3);
+            correctLeft -= answers;
+            errorsLeft -= misses;
+            teams.push_back(Team("Team " + std::to_string(1 + (q + 3 * t) % 8), correct, errors));
+        }
+        FixtureQuiz quiz = Quiz(teams, random() % 9 == 0 ? 14 : 20);
+        if (random() % 5 == 0) quiz.overtime = {{static_cast<int>(random() % teamCount), 1}};
+        quizzes.push_back(quiz);
+    }
+    return quizzes;
+}
+
+class StandingsRefresh : public StandingsTest, public testing::WithParamInterface<const char*> {
+  protected:
+    // The standings computed from nothing by a computation that has kept nothing.
+    std::string FromNothing(StatInfo& statistic) {
+        TournamentStandings fresh{&mutex_, [this] { return &properties_; }};
+        statistic.SetDirty(true);
+        fresh.ComputeStatistic(statistic.GetName());
+        return Everything(statistic);
+    }
+};
+
+TEST_P(StandingsRefresh, ChangedGamesGiveWhatAComputationFromNothingGives) {
+    testenv::ScopedConfig ruleSet(std::string("MainView=") + GetParam() + "\n");
+    StatInfo& statistic = AddStatistic("Open", GeneratedQuizzes(36));
+    standings_.ComputeStatistic("Open");
+    std::string before = Everything(statistic);
+    ASSERT_EQ(before, FromNothing(statistic));
+    ASSERT_GT(statistic.GetTeamCount(), 4);
+
+    const std::string path = database_.Path();
+    const std::string ts = "2009-03-14-11.00.00.000000";
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"four games get a correct answer more",
+         [&] {
+             for (int32_t tdrri : {3, 9, 17, 30}) {
+                 DbBracket bracket(__FILE__, __LINE__);
+                 ASSERT_TRUE(InsertScoreEvent(path, tdrri, 16, 40, "Team A", 0, 0, "TC", "", "", ts,
+                                              true, ""));
+             }
+         }},
+        {"a game loses its events", [&] { DeleteGameEvents(path, 12); }},
+        {"a team is renamed in two games",
+         [&] {
+             ASSERT_TRUE(RenameTeamInEvents(15, "Team 6", "Team Six"));
+             ASSERT_TRUE(RenameTeamInEvents(23, "Team 6", "Team Six"));
+         }},
+        {"an event of a game is stored again with another ruling",
+         [&] {
+             ASSERT_TRUE(database_.Execute("update quiz set md5digest='' where tdrri=7"));
+             DbBracket bracket(__FILE__, __LINE__);
+             ASSERT_TRUE(
+                 InsertScoreEvent(path, 7, 2, 0, "Team A", 0, 0, "TE", "", "", ts, true, ""));
+         }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        // As the audit of a changed game marks the statistics that count it.
+        statistic.SetDirty(true);
+        standings_.ComputeStatistic("Open");
+        const std::string refreshed = Everything(statistic);
+        EXPECT_NE(before, refreshed) << change.what;
+        EXPECT_FALSE(statistic.IsDirty()) << change.what;
+        EXPECT_EQ(FromNothing(statistic), refreshed) << change.what;
+        before = refreshed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RuleSets, StandingsRefresh, testing::Values("Nazarene", "Wesleyan"));
+
+TEST_F(StandingsRefresh, EventsStoredWhileAComputationRunsAreCountedByTheNext) {
+    testenv::ScopedConfig ruleSet("MainView=Nazarene\n");
+    StatInfo& statistic = AddStatistic("Open", GeneratedQuizzes(24));
+    const std::string path = database_.Path();
+    // The computation runs on a thread of its own while a room's events are stored between its
+    // brackets; whatever it missed, the next computation brings in.
+    std::thread computing([this] { standings_.ComputeStatistic("Open"); });
+    for (int32_t tdrri = 2; tdrri < 26; tdrri += 3) {
+        DbBracket bracket(__FILE__, __LINE__);
+        ASSERT_TRUE(InsertScoreEvent(path, tdrri, 16, 41, "Team B", 1, 1, "TC", "", "",
+                                     "2009-03-14-11.00.00.000000", true, ""));
+    }
+    computing.join();
+    statistic.SetDirty(true);
+    standings_.ComputeStatistic("Open");
+    EXPECT_EQ(FromNothing(statistic), Everything(statistic));
 }
 
 }  // namespace

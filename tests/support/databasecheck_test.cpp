@@ -75,6 +75,33 @@ TEST_F(DatabaseCheckTest, BlankDatabaseHoldsEveryTableAndTheSampleGame) {
     EXPECT_GE(CountRows(kBuiltBlank, "select count(*) as n from quiz where tdrri=1"), 24);
     EXPECT_EQ(1, CountRows(kBuiltBlank, "select count(*) as n from games where tdrri=1"));
     EXPECT_EQ(1u, Names(kBuiltBlank, "index").count("quizprim"));
+    EXPECT_EQ(1u, Names(kBuiltBlank, "index").count("gamestdrri"));
+}
+
+// The plan SQLite chooses for finding a game by its number: whether it reads the index.
+bool FindsGameThroughIndex(const std::string& path) {
+    SqlConnection db(path);
+    SqlStatement plan(db, "explain query plan select * from games where tdrri=2");
+    std::string steps;
+    while (plan.Next()) steps += plan.GetText("detail") + "\n";
+    return steps.find("USING INDEX gamestdrri") != std::string::npos;
+}
+
+TEST_F(DatabaseCheckTest, OlderFilesGetTheIndexOfGamesOnTheGameNumber) {
+    testenv::WriteFile(path_, testenv::ReadFile(kBuiltBlank));
+    Execute(path_, "drop index gamestdrri");
+    // Old files may hold a number twice: the index is not unique.
+    Execute(path_,
+            "insert into games (tournament, division, room, round, tdrri) values "
+            "('T', 'D', 'R', '1', 2), ('T', 'D', 'R', '2', 2)");
+    EXPECT_FALSE(FindsGameThroughIndex(path_));
+    EXPECT_TRUE(CheckDatabase(path_, false));
+    EXPECT_EQ(1u, Names(path_, "index").count("gamestdrri"));
+    EXPECT_TRUE(FindsGameThroughIndex(path_));
+    EXPECT_EQ(2, CountRows(path_, "select count(*) as n from games where tdrri=2"));
+    // A second check leaves the index as it is.
+    EXPECT_TRUE(CheckDatabase(path_, false));
+    EXPECT_TRUE(FindsGameThroughIndex(path_));
 }
 
 // The stub stands in for the SQLite 2 tool, which Debian does not ship: given an SQLite 2

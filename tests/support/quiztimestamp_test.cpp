@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "testlib/scopedtimezone.h"
@@ -36,6 +39,70 @@ TEST(QuizTimestamp, RoundTripsThroughTheText) {
     for (int64_t when : {int64_t{1237061366}, int64_t{1256432400}, int64_t{1700000000}}) {
         EXPECT_EQ(when, ParseQuizTimestamp(QuizTimestampText(when))) << when;
     }
+}
+
+// What the C library makes of the same local time.
+int64_t LibraryTime(int year, int month, int day, int hour, int minute, int second) {
+    struct tm local;
+    std::memset(&local, 0, sizeof local);
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&local));
+}
+
+TEST(QuizTimestamp, ReadsEveryTimeOfATransitionDayAsTheCLibraryDoes) {
+    // Days with a daylight-saving change: a whole hour skipped and repeated, and a half hour
+    // (Lord Howe Island), read minute by minute with the seconds moving too.
+    struct Day {
+        const char* zone;
+        int year, month, day;
+    } days[] = {
+        {"EST5EDT", 2009, 3, 8},
+        {"EST5EDT", 2009, 11, 1},
+        {"Europe/Berlin", 2009, 3, 29},
+        {"Europe/Berlin", 2009, 10, 25},
+        {"Australia/Lord_Howe", 2009, 4, 5},
+        {"Australia/Lord_Howe", 2009, 10, 4},
+    };
+    for (const Day& d : days) {
+        ScopedTimeZone zone(d.zone);
+        for (int minutes = 0; minutes < 24 * 60; minutes += 7) {
+            const int hour = minutes / 60;
+            const int minute = minutes % 60;
+            const int second = minutes % 60;
+            char text[64];
+            std::snprintf(text, sizeof text, "%4.4d-%2.2d-%2.2d-%2.2d.%2.2d.%2.2d.000000", d.year,
+                          d.month, d.day, hour, minute, second);
+            const int64_t read = ParseQuizTimestamp(text);
+            EXPECT_EQ(LibraryTime(d.year, d.month, d.day, hour, minute, second), read)
+                << d.zone << " " << text;
+        }
+    }
+}
+
+TEST(QuizTimestamp, ANewTimeZoneIsReadAtOnce) {
+    const char* text = "2009-07-01-12.30.00.000000";
+    int64_t utc = 0;
+    {
+        ScopedTimeZone zone("UTC0");
+        utc = ParseQuizTimestamp(text);
+        EXPECT_EQ(utc, ParseQuizTimestamp(text));
+    }
+    ScopedTimeZone zone("EST5EDT");
+    // 12:30 in New York in July is 16:30 UTC.
+    EXPECT_EQ(utc + 4 * 3600, ParseQuizTimestamp(text));
+}
+
+TEST(QuizTimestamp, FieldsOutsideTheirRangeAreCarriedOver) {
+    ScopedTimeZone zone("EST5EDT");
+    EXPECT_EQ(ParseQuizTimestamp("2009-03-02-10.00.00"), ParseQuizTimestamp("2009-02-30-10.00.00"));
+    EXPECT_EQ(ParseQuizTimestamp("2009-03-14-17.15.00"), ParseQuizTimestamp("2009-03-14-16.75.00"));
+    EXPECT_EQ(ParseQuizTimestamp("2009-03-14-16.09.26"), ParseQuizTimestamp("2009-03-14-16.08.86"));
 }
 
 }  // namespace

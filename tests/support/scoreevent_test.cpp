@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -169,6 +170,23 @@ TEST(ScoreEvent, LegendIsElevenExactLines) {
     EXPECT_EQ("Foul Out            = F0\t\tRules/Method        = RM", lines[6]);
     EXPECT_EQ("Arrived             = AR        Left                = LF", lines[9]);
     EXPECT_EQ("Deleted Event       = DE        Time out            = TO", lines[10]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScoreEventText, NumbersAreWrittenAsPrintfWritesThem) {
+    const int values[] = {0, 7, -7, 42, -42, 999, 1000, -1000, 123456789, INT_MAX, INT_MIN};
+    for (int width : {0, 2, 3, 12}) {
+        for (int value : values) {
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%*d", width, value);
+            std::string text = "x";
+            AppendDecimal(text, value, width);
+            EXPECT_EQ(std::string("x") + expected, text) << value << " in " << width;
+        }
+    }
 }
 
 }  // namespace

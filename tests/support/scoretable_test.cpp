@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -214,6 +216,45 @@ TEST_F(ScoreTableTest, EventsInsertedTogetherMatchOneByOne) {
     three.insertEvents({kAnn, kBob, kNoJump});
     EXPECT_EQ(kDigestThree, Md5Of(three, 2));
     EXPECT_EQ(kDigestTwo, Md5Of(three, 1));
+}
+
+TEST_F(ScoreTableTest, DigestFollowsEveryChangeOfTheEvents) {
+    // The digest of a table is that of the text of its events as they stand after each step;
+    // a second table made to match by other steps tells what it must be.
+    struct Step {
+        const char* what;
+        std::function<void(ScoreTable&)> change;
+    } steps[] = {
+        {"read only", [](ScoreTable& t) { t.peekEvent(1); }},
+        {"changed through getEvent", [](ScoreTable& t) { t.getEvent(1)->setName("Robert"); }},
+        {"changed under the lock",
+         [](ScoreTable& t) { t.changeEvent(0, [](ScoreEvent& e) { e.setParm(1, "p"); }); }},
+        {"an event deleted", [](ScoreTable& t) { t.deleteEvent(1, 0); }},
+        {"an event added", [](ScoreTable& t) { t.addEvent(2, "Cy", 1, 2, "TE"); }},
+        {"an event out of order", [](ScoreTable& t) { t.insertEvent(Numbered(1, 7)); }},
+        {"sorted", [](ScoreTable& t) { t.sort(); }},
+        {"emptied", [](ScoreTable& t) { t.clear(); }},
+    };
+    ScoreTable table;
+    table.insertEvents({kAnn, kBob, kNoJump});
+    EXPECT_EQ(kDigestThree, table.computeDigest());
+    ScoreTable reference;
+    for (const ScoreEvent& event : {kAnn, kBob, kNoJump}) reference.insertEvent(event);
+    for (const Step& step : steps) {
+        step.change(table);
+        step.change(reference);
+        std::string text;
+        for (int slot = 0;; ++slot) {
+            std::optional<ScoreEvent> event = reference.getEventCopy(slot);
+            if (!event) break;
+            char id[16];
+            std::snprintf(id, sizeof id, "Id: %3d ", slot);
+            text += id + event->toString() + "\n";
+        }
+        EXPECT_EQ(MD5Hex(text), table.computeDigest()) << step.what;
+        EXPECT_EQ(MD5Hex(text), table.computeDigest()) << step.what << ", asked again";
+    }
+    EXPECT_EQ(kDigestEmpty, table.computeDigest());
 }
 
 TEST_F(ScoreTableTest, InsertedEventNumberMovesTheQuestionsCounterOn) {

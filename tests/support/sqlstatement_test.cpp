@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+#include <string>
+
 #include "support/sqlconnection.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
@@ -44,6 +48,23 @@ TEST_F(SqlStatementTest, ColumnsAreFoundByNameWithoutRegardToCase) {
     EXPECT_EQ(0, st.GetInt("n"));
     EXPECT_FALSE(st.Next());
     EXPECT_FALSE(st.Failed());
+}
+
+TEST_F(SqlStatementTest, AReusedNameBufferFindsTheColumnItNowNames) {
+    SqlStatement st(db_, "select big, n, name from t order by rowid");
+    ASSERT_TRUE(st.Next());
+    char name[8];
+    const char* asked[] = {"name", "N", "other", "BIG", "n"};
+    const std::string expected[] = {std::string("a\0b", 3), "7", "", "1099511627776", "7"};
+    for (size_t i = 0; i < std::size(asked); ++i) {
+        std::snprintf(name, sizeof name, "%s", asked[i]);
+        EXPECT_EQ(expected[i], st.GetText(name)) << asked[i];
+        EXPECT_EQ(expected[i].empty() ? false : true, st.HasColumn(name)) << asked[i];
+    }
+    // The statement's next row is read through the names resolved on the first.
+    ASSERT_TRUE(st.Next());
+    EXPECT_TRUE(st.HasColumn("big"));
+    EXPECT_EQ(0, st.GetInt64("big"));
 }
 
 TEST_F(SqlStatementTest, FailureIsLoggedOnceWithStatementAndMessage) {
