@@ -1,16 +1,27 @@
 // Standings of a large tournament: 100 teams and 4950 played quizzes of 60 to 80 events each
-// in a database file. Measures (a) reading every event row, as a game's load reads them, (b)
-// computing the standings of one statistic over every quiz, once under each rule set, and (c)
-// one redraw of the tournament window's largest page, the quizzers' results by round, in a
-// grid on the screen, and prints each figure beside the read time of the same run. Without a
-// display the program starts itself again under a virtual one (xvfb-run).
+// in a database file. Measures, beside a plain sqlite3_step loop over the same event rows in
+// the same run (the floor every figure is compared with):
+//  (a) reading every event row as a game's load reads them (columns by name, the time stamp
+//      parsed, a score event made): at most 2x the floor;
+//  (b) computing the standings of one statistic over every quiz from nothing, once under each
+//      rule set: at most 5x;
+//  (c) bringing them up to date after 60 games each got one new event: at most 0.2x;
+//  (d) one redraw of the tournament window's largest page, the quizzers' results by round, in
+//      a grid on the screen: at most 0.3 s.
+// (a) to (c) are timed in this thread's CPU time (wall time beside it), so that other work on a
+// shared machine does not count; (d) in wall time, as the redraw also waits for the display.
+// Each line ends "ok" or "OVER" against its bound. Without a display the program starts itself
+// again under a virtual one (xvfb-run).
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +36,7 @@
 #include "controller/tournamentstandings.h"
 #include "support/database.h"
 #include "support/databasecheck.h"
+#include "support/gametables.h"
 #include "support/propitems.h"
 #include "support/quiztimestamp.h"
 #include "support/scoreevent.h"
@@ -41,11 +53,34 @@ namespace {
 constexpr int kTeams = 100;
 constexpr int kSeats = 5;
 constexpr int kFirstGame = 2;
+// Games that get one more event before the standings are brought up to date.
+constexpr int kChangedGames = 60;
 
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The CPU time this thread has used, in seconds.
+double ThreadSeconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// CPU and wall seconds of one piece of work.
+struct Timing {
+    double cpu = 0;
+    double wall = 0;
+};
+
+template <typename Work>
+Timing Time(Work work) {
+    const double cpu = ThreadSeconds();
+    const Clock::time_point start = Clock::now();
+    work();
+    return Timing{ThreadSeconds() - cpu, SecondsSince(start)};
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -165,6 +200,36 @@ bool Generate(const std::string& path, int& quizzes, long& events) {
     return SqlStatement(db, "commit").Run();
 }
 
+// The floor: every event row stepped through with SQLite's own calls, each column read once.
+long PlainStepRead(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db, "select * from quiz order by tdrri, question, eventnum", -1, &rows,
+                       nullptr);
+    long count = 0;
+    long check = 0;
+    const int columns = sqlite3_column_count(rows);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(rows, c) == SQLITE_INTEGER) {
+                check += sqlite3_column_int(rows, c);
+            } else {
+                check += sqlite3_column_bytes(rows, c);
+                const unsigned char* text = sqlite3_column_text(rows, c);
+                if (text != nullptr) check += text[0];
+            }
+        }
+        ++count;
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return count + (check < 0 ? 1 : 0);
+}
+
 // Reads every event row as a game's load reads its rows: every column, the time stamp parsed,
 // a score event made.
 long ReadEveryEvent() {
@@ -261,16 +326,35 @@ int main(int, char** argv) {
 
     int quizzes = 0;
     long events = 0;
+    int refreshRound = 0;
     if (!Generate(path, quizzes, events)) {
         std::fprintf(stderr, "generating the tournament failed\n");
         return 1;
     }
     std::printf("tournament: %d teams, %d quizzes, %ld events\n", kTeams, quizzes, events);
 
-    Clock::time_point start = Clock::now();
-    const long read = ReadEveryEvent();
-    const double readSeconds = SecondsSince(start);
-    std::printf("(a) reading every event row (%ld rows): %.3f s\n", read, readSeconds);
+    // Each read twice, the faster run counted, so that the file's first reading from the disk
+    // counts for neither.
+    Timing floor{1e9, 1e9};
+    Timing reading{1e9, 1e9};
+    long floorRows = 0;
+    long read = 0;
+    for (int run = 0; run < 2; ++run) {
+        const Timing f = Time([&] { floorRows = PlainStepRead(path); });
+        if (f.cpu < floor.cpu) floor = f;
+        const Timing r = Time([&] { read = ReadEveryEvent(); });
+        if (r.cpu < reading.cpu) reading = r;
+    }
+    std::printf(
+        "floor: plain sqlite3_step over every event row (%ld rows): %.3f s CPU (%.3f s wall)\n",
+        floorRows, floor.cpu, floor.wall);
+    auto report = [&](const char* what, const Timing& t, double bound) {
+        std::printf("%s: %.3f s CPU (%.3f s wall), %.2f x the floor (at most %g): %s\n", what,
+                    t.cpu, t.wall, t.cpu / floor.cpu, bound,
+                    t.cpu <= bound * floor.cpu ? "ok" : "OVER");
+    };
+    const std::string readWhat = "(a) reading every event row (" + std::to_string(read) + " rows)";
+    report(readWhat.c_str(), reading, 2);
 
     StatInfo::Init();
     TDRRInfo::Init();
@@ -285,27 +369,44 @@ int main(int, char** argv) {
         WriteWhole(ini, std::string("MainView=") + ruleSet + "\n");
         Config config(ini);
         gConfig = &config;
+        // From nothing: every game read again, as "Force Recalc" asks.
+        standings.InvalidateStatistic("Bench");
+        const Timing compute = Time([&] { standings.ComputeStatistic("Bench"); });
+        const std::string computeWhat =
+            std::string("(b) standings from nothing, ") + ruleSet + " rules (" +
+            std::to_string(statistic.GetTeamCount()) + " teams, " +
+            std::to_string(statistic.GetIndividualCount()) + " quizzers ranked)";
+        report(computeWhat.c_str(), compute, 5);
+
+        // 60 games get one more event each, stored as the rooms' events are, and the
+        // statistic is marked as the audit of a changed game marks it.
+        const std::string ts = QuizTimestampText(1237024800);
+        for (int g = 0; g < kChangedGames; ++g) {
+            const int game = kFirstGame + (g * quizzes) / kChangedGames;
+            DbBracket bracket(__FILE__, __LINE__);
+            InsertScoreEvent(path, game, 20, 100 + refreshRound, "No Jump", 0, 0, kEventNoJump, "",
+                             "", ts, true, "");
+        }
+        ++refreshRound;
         statistic.SetDirty(true);
-        start = Clock::now();
-        standings.ComputeStatistic("Bench");
-        const double computeSeconds = SecondsSince(start);
-        std::printf(
-            "(b) standings, %s rules (%d teams, %d quizzers ranked): %.3f s, "
-            "%.2f x the read\n",
-            ruleSet, statistic.GetTeamCount(), statistic.GetIndividualCount(), computeSeconds,
-            computeSeconds / readSeconds);
+        const Timing refresh = Time([&] { standings.ComputeStatistic("Bench"); });
+        const std::string refreshWhat = "(c) standings brought up to date after " +
+                                        std::to_string(kChangedGames) + " games got an event, " +
+                                        ruleSet + " rules";
+        report(refreshWhat.c_str(), refresh, 0.2);
         gConfig = nullptr;
     }
     int rows = 0;
     int columns = 0;
     const double redrawSeconds = TimeLargestPageRedraw("Bench", rows, columns);
     if (redrawSeconds < 0) {
-        std::printf("(c) redraw of the largest page: no display, not measured\n");
+        std::printf("(d) redraw of the largest page: no display, not measured\n");
     } else {
         std::printf(
-            "(c) one redraw of the largest page (quizzers by round, %d rows x %d columns): "
-            "%.3f s, %.2f x the read\n",
-            rows, columns, redrawSeconds, redrawSeconds / readSeconds);
+            "(d) one redraw of the largest page (quizzers by round, %d rows x %d columns): "
+            "%.3f s wall, %.2f x the floor's wall time (at most 0.3 s): %s\n",
+            rows, columns, redrawSeconds, redrawSeconds / floor.wall,
+            redrawSeconds <= 0.3 ? "ok" : "OVER");
     }
     StatInfo::RemoveByName("Bench");
     std::error_code ignored;

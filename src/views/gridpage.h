@@ -2,7 +2,7 @@
 
 // The steps every page of the tournament window's grid shares: emptying the grid and giving
 // it the page's mode, columns and labels; adding rows one at a time as the page needs them;
-// dropping the surplus rows; sizing the columns and rows to their contents. Main thread only.
+// dropping the surplus rows; sizing the columns to their contents. Main thread only.
 
 #include <string>
 #include <vector>
@@ -23,6 +23,8 @@ void SetGridColumnCount(TournamentGrid& grid, int count);
 void EnsureGridRow(TournamentGrid& grid, int row);
 // Deletes the rows from used on.
 void DropGridRowsFrom(TournamentGrid& grid, int used);
-// Sizes all columns, then all rows, to their contents as their minimum sizes, and clears the
-// selection.
+// Sizes every column to the widest of its label and its cells in the rows a screen shows from
+// the first visible row, as its minimum width (10 pixels around the text; an empty column keeps
+// the default width); gives every row the height of one line of the cell font; clears the
+// selection. Rows further down are not measured, so a page of any length costs the same.
 void FinishGridPage(TournamentGrid& grid);

@@ -17,9 +17,9 @@
 // attributes (colours), and tells the attached grid that its rows and columns are gone.
 //
 // Main thread only. The registries are read through their own locks; a statistic's standings
-// are computed and read on the main thread (TournamentController::ComputeStatistic), and a
-// statistic taken out of the registry is never freed, so the pointer given to SetStat stays
-// valid.
+// are read on the main thread and computed under the statistics lock, also by the office's
+// worker, while the grid holds no statistic (views/standingspages.h); a statistic taken out of
+// the registry is never freed, so the pointer given to SetStat stays valid.
 
 #include <wx/grid.h>
 

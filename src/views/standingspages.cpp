@@ -13,6 +13,15 @@ namespace {
 
 enum class RowsOf { kTeams, kIndividuals };
 
+// The computation may run on another thread while the window repaints: the grid lets go of
+// the statistic it shows first, so that no cell is read while the standings are written.
+void ComputeDetached(TournamentGrid& grid, const std::string& statistic,
+                     const ComputeStatisticFn& compute) {
+    if (!compute) return;
+    grid.SetStat(nullptr);
+    compute(statistic);
+}
+
 // The shared steps once the columns are set: hand over the statistic, bring the rows to the
 // number of teams or quizzers, switch to the final mode and size the page.
 void FillStandings(TournamentGrid& grid, StatInfo* found, RowsOf rowsOf, int finalMode) {
@@ -37,7 +46,7 @@ void DrawStandings(TournamentGrid& grid, const std::string& statistic,
                    const ComputeStatisticFn& compute, int firstMode, int finalMode,
                    const std::vector<std::string>& labels, RowsOf rowsOf) {
     wxBusyCursor busy;
-    if (compute) compute(statistic);
+    ComputeDetached(grid, statistic, compute);
     PrepareGridPage(grid, firstMode, labels);
     FillStandings(grid, StatInfo::FindByName(statistic), rowsOf, finalMode);
 }
@@ -100,7 +109,7 @@ void DrawIndividualStatsPage(TournamentGrid& grid, const std::string& statistic,
 void DrawIndividualRoundStatsPage(TournamentGrid& grid, const std::string& statistic,
                                   const ComputeStatisticFn& compute) {
     wxBusyCursor busy;
-    if (compute) compute(statistic);
+    ComputeDetached(grid, statistic, compute);
     // The columns depend on the statistic: it is looked up before they are touched.
     grid.ClearGrid();
     grid.SetMode(kPageIndividualStandings, {});
@@ -121,7 +130,7 @@ void DrawIndividualRoundStatsPage(TournamentGrid& grid, const std::string& stati
 void DrawStatSummaryPage(TournamentGrid& grid, const std::string& statistic,
                          const ComputeStatisticFn& compute) {
     wxBusyCursor busy;
-    if (compute) compute(statistic);
+    ComputeDetached(grid, statistic, compute);
     PrepareGridPage(grid, kPageStatisticSummary, {"Meaning", "Value"});
     if (grid.GetNumberRows() > 0) grid.DeleteRows(0, grid.GetNumberRows());
     FinishGridPage(grid);

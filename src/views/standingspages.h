@@ -5,7 +5,8 @@
 // has the statistic computed (compute, when given), gives the grid the page's columns and
 // labels, the statistic and one row per team or quizzer; the grid's table computes the cells.
 // A statistic that is not found (by name, without regard to case) leaves the labels and no
-// statistic. Main thread only.
+// statistic. The grid lets go of the statistic it showed before compute runs, since compute
+// may write the standings from another thread while the window repaints. Main thread only.
 
 #include <functional>
 #include <string>

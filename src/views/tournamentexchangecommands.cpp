@@ -152,9 +152,7 @@ static void ExportStandings(TournamentView& view, const ExportTexts& texts) {
     }
     const time_t started = std::time(nullptr);
     // Standings marked for computing again (Force Recalc, a rename) are brought up to date.
-    if (texts.report != Report::kTeamRound && gTournamentController != nullptr) {
-        gTournamentController->ComputeStatistic(statistic);
-    }
+    if (texts.report != Report::kTeamRound) view.ComputeStandings(statistic);
     if (RunExport(texts.report, statistic, path, format) != 0) {
         if (texts.report != Report::kTeamRound) {
             prompter.ShowMessage(&view,

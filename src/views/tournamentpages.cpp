@@ -5,6 +5,8 @@
 #include <ctime>
 
 #include "controller/tournamentcontroller.h"
+#include "support/statinfo.h"
+#include "views/officework.h"
 #include "views/registrypages.h"
 #include "views/roomspage.h"
 #include "views/standingspages.h"
@@ -13,9 +15,21 @@
 
 namespace {
 
+constexpr char kComputingStandings[] = "Computing Standings";
+
+// A statistic marked for computing is computed as long office work, off the window thread.
 ComputeStatisticFn ComputeThroughController() {
     return [](const std::string& statistic) {
-        if (gTournamentController != nullptr) gTournamentController->ComputeStatistic(statistic);
+        if (gTournamentController == nullptr) return;
+        StatInfo* found = StatInfo::FindByName(statistic);
+        if (found == nullptr || !found->IsDirty()) {
+            // Nothing to compute (or nothing to find): the controller says so at once.
+            gTournamentController->ComputeStatistic(statistic);
+            return;
+        }
+        OfficeWork::Run(kComputingStandings, [&statistic](const OfficeWork::Report& report) {
+            gTournamentController->ComputeStatistic(statistic, report);
+        });
     };
 }
 
@@ -61,4 +75,32 @@ void TournamentView::ShowIndividualRoundStats(const std::string& statistic) {
 
 void TournamentView::ShowStatSummary(const std::string& statistic) {
     DrawStatSummaryPage(*grid_, statistic, ComputeThroughController());
+}
+
+void TournamentView::ComputeStandings(const std::string& statistic) {
+    StatInfo* found = StatInfo::FindByName(statistic);
+    if (found == nullptr || !found->IsDirty()) return;
+    const bool onShow = grid_->GetSparseTable().GetStat() == found;
+    // The grid lets go of the statistic while it is written on the other thread.
+    grid_->SetStat(nullptr);
+    ComputeThroughController()(statistic);
+    if (!onShow) return;
+    switch (page_) {
+        case kPageTeamStandings:
+            ShowTeamStats(pageTitle_);
+            break;
+        case kPageTeamResultsByRound:
+            ShowTeamRoundStats(pageTitle_);
+            break;
+        case kPageIndividualStandings:
+            ShowIndividualStats(pageTitle_);
+            break;
+        case kPageIndividualStandingsByRound:
+            ShowIndividualRoundStats(pageTitle_);
+            break;
+        default:
+            grid_->SetStat(found);
+            grid_->ForceRefresh();
+            break;
+    }
 }

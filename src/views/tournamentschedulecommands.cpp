@@ -9,9 +9,11 @@
 
 #include "controller/tournamentcontroller.h"
 #include "model/tournamentmodel.h"
+#include "model/tournamentofficeview.h"
 #include "support/propitems.h"
 #include "utils/defaultdirectory.h"
 #include "utils/prompter.h"
+#include "views/officework.h"
 #include "views/tournamentview.h"
 #include "weblib/misc.h"
 
@@ -20,6 +22,7 @@ namespace {
 constexpr char kScheduleDirProperty[] = "/ScheduleCSVDir";
 constexpr char kScheduleWildcard[] = "Schedule csv Files (*.csv)|*.csv";
 constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
+constexpr char kExportingScoreSheets[] = "Exporting Score Sheets";
 
 // Asks for a schedule file in the folder last used by the schedule commands, and remembers the
 // folder chosen (in the tournament's property store). "" when cancelled.
@@ -84,13 +87,24 @@ void TournamentView::OnExportScoreSheets(wxCommandEvent& event) {
     FileAnswer answer = CurrentPrompter().ChooseFile(this, request);
     if (!answer.chosen) return;
     RememberDefaultDirectory(answer.folder);
-    wxBusyCursor busy;
     // The open statistic's games, or every game when no statistic's node is selected.
     std::vector<std::string> statistics;
     std::string name;
     if (SelectedStatistic(name)) statistics.push_back(name);
-    if (gTournamentController != nullptr) {
-        gTournamentController->ExportScoreSheetsCsv(statistics, answer.path);
+    if (gTournamentController == nullptr) return;
+    // Every game is replayed: long office work, off the window thread.
+    const std::string path = answer.path;
+    bool exported = false;
+    int games = 0;
+    OfficeWork::Run(kExportingScoreSheets, [&](const OfficeWork::Report& report) {
+        exported =
+            gTournamentController->ExportScoreSheetsCsv(statistics, path, [&](int done, int total) {
+                games = total;
+                report(done, total);
+            });
+    });
+    if (exported) {
+        ShowOfficeStatus(kStatusExport, FormatText("Exporting %d scoresheets", games));
     }
 }
 

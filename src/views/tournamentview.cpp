@@ -20,6 +20,7 @@
 #include "views/gamesort.h"
 #include "views/genericview.h"
 #include "views/officepopupmenus.h"
+#include "views/officework.h"
 #include "views/serverwindowposition.h"
 #include "views/tournamentgrid.h"
 #include "views/tournamenttreectrl.h"
@@ -295,7 +296,10 @@ std::vector<int> TournamentView::SortRows(const std::vector<int>& ids) {
 }
 
 void TournamentView::OnIdle(wxIdleEvent& event) {
-    if (gTournamentController != nullptr) gTournamentController->DoIdleWork();
+    // Long office work running off this thread is not joined by another piece of it.
+    if (gTournamentController != nullptr && !OfficeWork::IsRunning()) {
+        gTournamentController->DoIdleWork();
+    }
     SetStatusText(wxString::Format("Idle: %ld Resend: %ld", idleCount_,
                                    static_cast<long>(gResendCount.load())),
                   kStatusIdle);

@@ -157,12 +157,15 @@ class TournamentView : public wxFrame, public OfficeView {
     void ShowTeams();
     void ShowQuizzes(const std::string& statistic);
     // A statistic's standings pages; each has the statistic computed first when it is marked
-    // for it.
+    // for it, off the window thread (views/officework.h).
     void ShowTeamStats(const std::string& statistic);
     void ShowTeamRoundStats(const std::string& statistic);
     void ShowIndividualStats(const std::string& statistic);
     void ShowIndividualRoundStats(const std::string& statistic);
     void ShowStatSummary(const std::string& statistic);
+    // Brings the statistic's standings up to date when it is marked for it, off the window
+    // thread; a standings page of that statistic on show is drawn again afterwards.
+    void ComputeStandings(const std::string& statistic);
 
     // ---- event handlers ----
     void OnIdle(wxIdleEvent& event);
