@@ -439,7 +439,7 @@ TEST_P(StandingsRefresh, ChangedGamesGiveWhatAComputationFromNothingGives) {
                                               true, ""));
              }
          }},
-        {"a game loses its events", [&] { DeleteGameEvents(path, 12); }},
+        {"a game loses its events", [&] { DeleteGameEvents(path, 13); }},
         {"a team is renamed in two games",
          [&] {
              ASSERT_TRUE(RenameTeamInEvents(15, "Team 6", "Team Six"));

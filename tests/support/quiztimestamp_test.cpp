@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -43,16 +42,14 @@ TEST(QuizTimestamp, RoundTripsThroughTheText) {
 
 // What the C library makes of the same local time.
 int64_t LibraryTime(int year, int month, int day, int hour, int minute, int second) {
-    struct tm local;
-    std::memset(&local, 0, sizeof local);
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&local));
+    std::tm local = {.tm_sec = second,
+                     .tm_min = minute,
+                     .tm_hour = hour,
+                     .tm_mday = day,
+                     .tm_mon = month - 1,
+                     .tm_year = year - 1900,
+                     .tm_isdst = -1};
+    return static_cast<int64_t>(std::mktime(&local));
 }
 
 TEST(QuizTimestamp, ReadsEveryTimeOfATransitionDayAsTheCLibraryDoes) {

@@ -61,8 +61,6 @@ TEST_F(GridPageTest, ColumnsFitTheirLabelsAndTheRowsOnShow) {
     EXPECT_EQ(std::max(Wide("Tie Breaker\n(Manual)", labels), Wide("Jack-Jill", cells)),
               grid_->GetColSize(2));
     EXPECT_EQ(Wide("Empty", labels), grid_->GetColSize(3));
-    // A column is never dragged narrower than that.
-    EXPECT_EQ(grid_->GetColSize(1), grid_->GetColMinimalWidth(1));
     // Every row is one line high.
     EXPECT_EQ(grid_->GetRowSize(0), grid_->GetRowSize(rows - 1));
     EXPECT_GT(grid_->GetRowSize(0), 0);

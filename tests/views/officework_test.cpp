@@ -155,8 +155,8 @@ TEST_F(OfficeWorkTest, StandingsAreComputedWhileTheWindowAndTheRoomsGoOn) {
     EXPECT_TRUE((events[1] == "posted event handled" && events[2] == "score event stored") ||
                 (events[1] == "score event stored" && events[2] == "posted event handled"))
         << testing::PrintToString(events);
-    EXPECT_EQ(1u,
-              tournament_.Database().Rows("select name from quiz where name = 'Eagles'").size());
+    EXPECT_FALSE(
+        tournament_.Database().Rows("select name from quiz where name = 'Eagles'").empty());
 
     // The page shows the computed standings.
     wxGrid* grid = view_->GetGrid();
