@@ -1,16 +1,20 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds with
 # AddressSanitizer and UBSan and runs every test under a virtual X display.
 JOBS ?= $(shell nproc)
-PROGRAM := build/release/src/rhserver/rhserver
+RELEASE_DIR ?= build/release
+PROGRAM := $(RELEASE_DIR)/src/rhserver/rhserver
 
-.PHONY: run test tsan bench fuzz deps build-release build-test build-tsan clean
+.PHONY: run test tsan bench fuzz deps configure-release build-release build-test build-tsan clean
 
 deps:
 	@bash scripts/install-deps
 
-build-release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS)
+# The release build holds the program and its data only: no tests, benchmarks or fuzz targets.
+configure-release: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DRH_BENCH=OFF
+
+build-release: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 # Starts the build's copy; without a display it runs on a virtual one, so that its web server
 # still serves the rooms.
@@ -42,8 +46,11 @@ tsan: build-tsan
 	cd build/tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) --timeout 300 -E 'KivoBox.SilenceLosesTheBoxAndAnAnswerFindsItAgain'
 
-bench: build-release
-	@set -e; for b in build/release/bench/bench_*; do \
+# The release build with the benchmark programs added.
+bench: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DRH_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@set -e; for b in $(RELEASE_DIR)/bench/bench_*; do \
 		[ -x "$$b" ] || continue; echo "== $$b"; "$$b"; \
 	done
 
