@@ -125,6 +125,33 @@ TEST(IsSafeIdentifier, AcceptsPlainAndQualifiedNamesOnly) {
     }
 }
 
+TEST(QuoteIdentifier, QuotesEveryPartThatIsNotAPlainWord) {
+    struct Case {
+        const char* name;
+        const char* quote;
+        bool qualified;
+        const char* text;  // "" refused
+    } cases[] = {
+        {"quiz", "`", true, "quiz"},
+        {"Team_2", "\"", false, "Team_2"},
+        {"victim#", "`", false, "`victim#`"},
+        {"victim#", "\"", false, "\"victim#\""},
+        {"rhtest.victim#", "`", true, "rhtest.`victim#`"},
+        {"1990", "`", false, "`1990`"},
+        {"a$b.c@d", "\"", true, "\"a$b\".\"c@d\""},
+        {"_x.y", "`", true, "_x.y"},
+        {"victim#", "", false, ""},
+        {"quiz", "", false, "quiz"},
+        {"rhtest.quiz", "`", false, ""},
+        {"a`b", "`", false, ""},
+        {"a b", "`", false, ""},
+        {"a--", "\"", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text, QuoteIdentifier(c.name, c.quote, c.qualified)) << c.name;
+    }
+}
+
 using odbctest::Column;
 
 TEST(FieldData, CompareAllowsKnownDifferencesOnly) {

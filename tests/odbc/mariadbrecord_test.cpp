@@ -8,6 +8,7 @@
 
 #include "odbc/odbctestsupport.h"
 #include "testlib/testfiles.h"
+#include "weblib/odbc/copytable.h"
 #include "weblib/odbc/sqlexception.h"
 #include "weblib/odbc/sqlrecord.h"
 
@@ -99,6 +100,55 @@ TEST_F(MariaDbRecord, DuplicateEntryIsReportedAsDuplicate) {
     }
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("SQL error"));
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find(server_->password));
+}
+
+TEST_F(MariaDbRecord, ACommentCharacterInANameNeverCutsTheStatement) {
+    std::string error;
+    ASSERT_TRUE(odbctest::Exec(server_->dsn,
+                               {"drop table if exists `victim#`", "drop table if exists `copy#`",
+                                "create table `victim#` (id integer primary key, `note#` "
+                                "varchar(10))",
+                                "insert into `victim#` values (1, 'a'), (2, 'b'), (3, 'c')",
+                                "create table `copy#` (id integer primary key, `note#` "
+                                "varchar(10))"},
+                               &error, server_->user, server_->password))
+        << error;
+    auto rows = [&](const char* table) {
+        return odbctest::Query(server_->dsn,
+                               std::string("select * from `") + table + "` order by id",
+                               server_->user, server_->password);
+    };
+    try {
+        SQLrecord record(server_->dsn);
+        EXPECT_EQ("`", record.getIdentifierQuote());
+        EXPECT_EQ("select * from `victim#` where 1=0",
+                  record.statementText("victim#", "select * from `victim#` where 1=0"));
+        record.select("victim#", "");
+        EXPECT_EQ(1, record.deleteRecord("id = 2"));
+        record.close();
+
+        // Rows written through the bound buffers name the table and the column quoted.
+        record.select("victim#", "select * from `victim#` where id = 3");
+        record.bindAll();
+        record.first();
+        int32_t id = 4;
+        ASSERT_EQ(0, record.setField("id", &id, sizeof id, sizeof id));
+        ASSERT_EQ(0, record.setField("note#", "d", 2));
+        EXPECT_EQ(1, record.insert());
+    } catch (SQLexception* e) {
+        FAIL() << Failure(e);
+    }
+    EXPECT_EQ((std::vector<std::string>{"1|a", "3|c", "4|d"}), rows("victim#"));
+
+    testing::internal::CaptureStdout();
+    try {
+        EXPECT_EQ(0, CopyTable(server_->dsn, "victim#", server_->dsn, "copy#"));
+    } catch (SQLexception* e) {
+        ADD_FAILURE() << Failure(e);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("Copy: Success: Copied 3 of 3 Records")) << out;
+    EXPECT_EQ(rows("victim#"), rows("copy#"));
 }
 
 }  // namespace

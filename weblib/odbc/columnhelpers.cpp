@@ -133,3 +133,36 @@ bool IsSafeIdentifier(const std::string& name, bool allowQualified) {
     }
     return !partEmpty;
 }
+
+bool IsPlainIdentifier(const std::string& part) {
+    if (part.empty()) return false;
+    for (size_t i = 0; i < part.size(); ++i) {
+        char c = part[i];
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        bool digit = c >= '0' && c <= '9';
+        if (!letter && !(digit && i > 0)) return false;
+    }
+    return true;
+}
+
+std::string QuoteIdentifier(const std::string& name, const std::string& quote,
+                            bool allowQualified) {
+    if (!IsSafeIdentifier(name, allowQualified)) return "";
+    std::string text;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = name.find('.', start);
+        std::string part = name.substr(start, dot == std::string::npos ? dot : dot - start);
+        if (IsPlainIdentifier(part)) {
+            text += part;
+        } else if (quote.empty()) {
+            return "";
+        } else {
+            // Safe names hold no quote character, so the quotes cannot be closed early.
+            text += quote + part + quote;
+        }
+        if (dot == std::string::npos) return text;
+        text += ".";
+        start = dot + 1;
+    }
+}

@@ -35,3 +35,13 @@ TimestampRecord ToTimestampRecord(const TIMESTAMP_STRUCT& stamp);
 // letters, digits, "_", "$", "#" and "@"; with allowQualified, such runs joined by single
 // points (schema.table). Nothing else (blanks, quotes, semicolons, comments) passes.
 bool IsSafeIdentifier(const std::string& name, bool allowQualified);
+
+// Whether one part of a name reads as the same name on every driver without quotes: a letter
+// or "_" followed by letters, digits and "_". "#" starts a comment on some servers, "$" and
+// "@" mark parameters or variables on others, and a leading digit reads as a number.
+bool IsPlainIdentifier(const std::string& part);
+
+// The name as statement text: it must pass IsSafeIdentifier; each part that is not plain is
+// enclosed in quote, the driver's identifier quote character. "" when the name is refused:
+// not safe, or not plain on a driver that has no quote character (quote empty).
+std::string QuoteIdentifier(const std::string& name, const std::string& quote, bool allowQualified);

@@ -273,8 +273,8 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
     SQLrecord destination(destinationDsn);
     std::string sourceTable = QualifiedTableName(source, sourceTableName);
     std::string destinationTable = QualifiedTableName(destination, destinationTableName);
-    RequireTableName(sourceTable);
-    RequireTableName(destinationTable);
+    std::string sourceText = source.quoteName(sourceTable);
+    std::string destinationText = destination.quoteName(destinationTable);
 
     TableData from;
     TableData to;
@@ -285,13 +285,13 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
         return;
     }
     std::optional<int64_t> fromCount =
-        CountRows(source, sourceTable, "Select count(*) from " + sourceTable + " " + filter + " ");
+        CountRows(source, sourceTable, "Select count(*) from " + sourceText + " " + filter + " ");
     if (!fromCount) {
         std::printf("Validation Failed: Can't get Count of From Records\n");
         return;
     }
     std::optional<int64_t> toCount =
-        CountRows(destination, destinationTable, "Select count(*) from " + destinationTable + " ;");
+        CountRows(destination, destinationTable, "Select count(*) from " + destinationText + " ;");
     if (!toCount) {
         std::printf("Validation Failed: Can't get Count of To Records\n");
         return;
@@ -307,8 +307,8 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
 
     // Both sides in the order of the source's key, so that row n of one is row n of the other.
     std::string order = OrderClause(from);
-    source.select(sourceTable, "Select * from " + sourceTable + " " + filter + " " + order);
-    destination.select(destinationTable, "Select * from " + destinationTable + order + " ;");
+    source.select(sourceTable, "Select * from " + sourceText + " " + filter + " " + order);
+    destination.select(destinationTable, "Select * from " + destinationText + order + " ;");
     source.bindAll();
     destination.bindAll();
     source.first();

@@ -127,11 +127,11 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     SQLrecord destination(destinationDsn);
     std::string sourceTable = QualifiedTableName(source, sourceTableName);
     std::string destinationTable = QualifiedTableName(destination, destinationTableName);
-    RequireTableName(sourceTable);
-    RequireTableName(destinationTable);
+    std::string sourceText = source.quoteName(sourceTable);
+    std::string destinationText = destination.quoteName(destinationTable);
 
     // No blank before "(*)": MariaDB takes "count (*)" for a column name.
-    std::string countText = "Select count(*) from " + sourceTable + " " + filter + " ";
+    std::string countText = "Select count(*) from " + sourceText + " " + filter + " ";
     if (verbose) std::printf("SQL for count = %s\n", countText.c_str());
     std::optional<int64_t> counted = CountRows(source, sourceTable, countText);
     if (!counted) {
@@ -142,8 +142,8 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     int64_t total = *counted;
     if (verbose) std::printf("Need to copy %lld records\n", static_cast<long long>(total));
 
-    source.select(sourceTable, "select * from " + sourceTable + filter);
-    destination.select(destinationTable, "Select * from " + destinationTable);
+    source.select(sourceTable, "select * from " + sourceText + filter);
+    destination.select(destinationTable, "Select * from " + destinationText);
 
     std::vector<Slot> slots;
     for (int number = 1;; ++number) {
@@ -239,7 +239,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     destination.close();
 
     std::optional<int64_t> copied =
-        CountRows(destination, destinationTable, "Select count(*) from " + destinationTable + " ");
+        CountRows(destination, destinationTable, "Select count(*) from " + destinationText + " ");
     if (!copied) std::printf("EOF\n");
     if (copied && *copied == total) {
         std::printf("Copy: Success: Copied %lld of %lld Records                   \n",

@@ -125,6 +125,14 @@ void SQLrecord::init(std::string name, std::string userId, std::string password)
                sizeof keysetCursorAttributes2, nullptr);
 
     dbmsName_ = connection_->getDbmsName();
+    char quote[8] = {0};
+    SQLSMALLINT quoteLength = 0;
+    if (Succeeded(
+            SQLGetInfo(hdbc_, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &quoteLength))) {
+        // A blank is how a driver says it has no quote character.
+        identifierQuote_ = quote;
+        if (identifierQuote_ == " ") identifierQuote_.clear();
+    }
     if (strcasecmp(dbmsName_.c_str(), "Paradox") == 0) {
         requireupd = true;
         usegrave = true;
@@ -225,15 +233,18 @@ void SQLrecord::fail(const char* file, int line, SQLRETURN rc, SQLHSTMT hstmt,
     throw e;
 }
 
-void SQLrecord::checkIdentifier(const std::string& name, bool allowQualified) const {
-    if (!IsSafeIdentifier(name, allowQualified)) {
+std::string SQLrecord::quoteName(const std::string& name, bool allowQualified) const {
+    std::string text;
+    if (usegrave) {
+        if (IsSafeIdentifier(name, allowQualified)) text = "`" + name + "`";
+    } else {
+        text = QuoteIdentifier(name, identifierQuote_, allowQualified);
+    }
+    if (text.empty()) {
         LogError("Invalid identifier refused: %zu characters", name.size());
         throw new SQLexception("Invalid identifier " + name);
     }
-}
-
-std::string SQLrecord::quoted(const std::string& name) const {
-    return usegrave ? "`" + name + "`" : name;
+    return text;
 }
 
 // --- statements ---------------------------------------------------------------------------
@@ -275,10 +286,11 @@ std::string SQLrecord::rewrite(const std::string& original) const {
     }
     std::string out;
     bool insideAccents = false;
+    bool keepAccents = usegrave || identifierQuote_ == "`";
     for (char c : text) {
         if (c == '`') {
             insideAccents = !insideAccents;
-            out += usegrave ? '`' : ' ';
+            out += keepAccents ? '`' : ' ';
         } else if (c == ' ' && insideAccents && fixFieldNames) {
             continue;
         } else {
@@ -332,8 +344,7 @@ std::string SQLrecord::statementText(const std::string& table, std::string text)
     if (fixFieldNames || !usegrave) text = rewrite(text);
     if (strcasecmp(dbmsName_.c_str(), "Paradox") != 0 && !schema_.empty()) text = qualify(text);
     if (text.empty()) {
-        checkIdentifier(table, true);
-        text = "select * from " + table;
+        text = "select * from " + quoteName(table);
         if (requireupd) text += " for update of *";
     }
     return text;
@@ -468,17 +479,16 @@ SQLLEN SQLrecord::insert() {
     } else {
         if (update_) freeStatement(update_);
         if (columns_.empty()) throw new SQLexception("");
-        checkIdentifier(tableName_, true);
+        std::string table = quoteName(tableName_);
         std::string names;
         std::string markers;
         for (auto& [name, column] : columns_) {
-            checkIdentifier(column->name, false);
-            names += quoted(column->name) + ",";
+            names += quoteName(column->name, false) + ",";
             markers += "?,";
         }
         names.back() = ')';
         markers.back() = ')';
-        insertText_ = "INSERT INTO " + quoted(tableName_) + " (" + names + " VALUES (" + markers;
+        insertText_ = "INSERT INTO " + table + " (" + names + " VALUES (" + markers;
         insert_ = allocStatement();
         SQLRETURN rc = SQLPrepare(insert_, Sql(insertText_), SQL_NTS);
         if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, insert_);
@@ -533,12 +543,10 @@ SQLLEN SQLrecord::update() {
     }
     if (noPosUpdate) throw new SQLexception("Positioned update not available for " + tableName_);
     if (insert_) freeStatement(insert_);
-    checkIdentifier(tableName_, true);
-    std::string text = "UPDATE " + tableName_ + " SET ";
+    std::string text = "UPDATE " + quoteName(tableName_) + " SET ";
     for (auto& [name, column] : columns_) {
         if (!column->updateable) continue;
-        checkIdentifier(column->name, false);
-        text += quoted(column->name) + " = ?,";
+        text += quoteName(column->name, false) + " = ?,";
     }
     text.pop_back();
     update_ = allocStatement();
@@ -574,8 +582,7 @@ SQLLEN SQLrecord::deleteRecord(std::string condition) {
         if (!Succeeded(rc)) ODBC_FAIL(rc, cursor_);
         return count;
     }
-    checkIdentifier(tableName_, true);
-    std::string text = "DELETE FROM " + tableName_;
+    std::string text = "DELETE FROM " + quoteName(tableName_);
     std::vector<FieldData*> parameters;
     if (condition == "CURRENT OF " && !noPosDelete) {
         text += " WHERE " + condition + cursorName();
@@ -591,8 +598,8 @@ SQLLEN SQLrecord::deleteRecord(std::string condition) {
                 LogError("Unknown type (date/time/timestamp probably)");
                 throw new SQLexception("Unknown type (date/time/timestamp probably)");
             }
-            checkIdentifier(column->name, false);
-            text += std::string(firstCondition ? "" : " and") + " " + quoted(column->name) + "=?";
+            text += std::string(firstCondition ? "" : " and") + " " +
+                    quoteName(column->name, false) + "=?";
             firstCondition = false;
             parameters.push_back(column);
         }

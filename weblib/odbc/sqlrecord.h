@@ -11,7 +11,8 @@
 // Failures throw a pointer to an SQLexception made with new (the catcher deletes it); ODBC
 // diagnostics are logged. Values of inserted, updated and deleted rows are always bound
 // parameters; table and column names that the record itself writes into statement text must
-// pass IsSafeIdentifier, else the operation throws "Invalid identifier <name>". Statement text
+// pass IsSafeIdentifier, else the operation throws "Invalid identifier <name>", and are quoted
+// with the driver's identifier quote where they are not plain words (quoteName). Statement text
 // that a caller passes to select or deleteRecord is the caller's own SQL and runs as given
 // (after the driver rewriting below); it must never be built from outside input.
 //
@@ -42,8 +43,10 @@ class SQLrecord {
     // --- statements -------------------------------------------------------------------
     // Runs text on a new cursor statement. The record's table (for insert, update, delete)
     // becomes the part of table after its first "."; an empty text selects every row of
-    // table. Grave accents become blanks (kept on drivers that use them), " for update of
-    // ..." is cut after " for update", and with a schema the table list is qualified.
+    // table. Grave accents become blanks (kept on drivers that use them, and on drivers
+    // whose identifier quote is the grave accent, so that names quoted by quoteName survive),
+    // " for update of ..." is cut after " for update", and with a schema the table list is
+    // qualified.
     void select(std::string table, std::string text);
     // The text select would run for these arguments (it also sets the record's table).
     std::string statementText(const std::string& table, std::string text);
@@ -129,6 +132,13 @@ class SQLrecord {
     bool isOwnConnection() const { return ownConnection_; }
     SQLconnect* connection() const { return connection_; }
     bool isDB2() const;
+    // The driver's identifier quote character ("" when it has none).
+    const std::string& getIdentifierQuote() const { return identifierQuote_; }
+    // A table (allowQualified) or column name as statement text for this driver: plain words
+    // as they are, other safe names in the driver's quotes (grave accents with usegrave, which
+    // encloses every name). Throws "Invalid identifier <name>" for a name that cannot be
+    // written safely.
+    std::string quoteName(const std::string& name, bool allowQualified = true) const;
     const std::map<std::string, FieldData*>& columns() const { return columns_; }
 
     bool requireupd = false;
@@ -158,8 +168,6 @@ class SQLrecord {
     void freeStatement(SQLHSTMT& hstmt);
     [[noreturn]] void fail(const char* file, int line, SQLRETURN rc, SQLHSTMT hstmt,
                            const std::string& suffix = std::string());
-    void checkIdentifier(const std::string& name, bool allowQualified) const;
-    std::string quoted(const std::string& name) const;
     std::string cursorName();
     FieldData* boundByNumber(int number) const;
     FieldData* boundByNameNoCase(const std::string& name) const;
@@ -172,6 +180,7 @@ class SQLrecord {
     SQLHDBC hdbc_ = SQL_NULL_HDBC;
     SQLconnect* connection_ = nullptr;
     std::string dbmsName_;
+    std::string identifierQuote_;
     std::string dataSourceName_;
     std::string schema_;
     std::string userId_;

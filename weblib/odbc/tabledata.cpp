@@ -86,10 +86,8 @@ bool TableData::IsDB2(const std::string& dbms) { return strncasecmp(dbms.c_str()
 
 int TableData::init(const std::string& dataSourceName, const std::string& tableName) {
     try {
-        if (!IsSafeIdentifier(tableName, true))
-            throw new SQLexception("Invalid identifier " + tableName);
         SQLrecord cursor(dataSourceName);
-        cursor.select(tableName, "select * from " + tableName + " where 1=0");
+        cursor.select(tableName, "select * from " + cursor.quoteName(tableName) + " where 1=0");
         loadFrom(cursor);
         for (int number = 1; number <= maxCol; ++number) {
             std::unique_ptr<FieldData> column(cursor.describeColumn(number));
@@ -272,11 +270,11 @@ void TableData::print() const {
 }
 
 int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verbose,
-                         bool removeBlanks) const {
+                         bool removeBlanks, const std::string& quote) const {
     const FieldData& column = columns[i];
-    std::string name = NormalizeName(column.name, removeBlanks);
     // A name that could change the statement is never written into it.
-    if (!IsSafeIdentifier(name, false)) {
+    std::string name = QuoteIdentifier(NormalizeName(column.name, removeBlanks), quote, false);
+    if (name.empty()) {
         if (verbose) std::printf("Column name (%d) cannot be written into a statement\n", i);
         return -1;
     }
@@ -337,7 +335,7 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
             std::printf("Can;t Create Table: No Column Data\n");
             return -1;
         }
-        if (!IsSafeIdentifier(name, true)) throw new SQLexception("Invalid identifier " + name);
+        std::string nameText = cursor.quoteName(name);
         bool removeBlanks = cursor.fixFieldNames;
         std::string definitions;
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -346,8 +344,8 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
                             static_cast<int>(columns.size()));
             }
             std::string definition;
-            if (columnDef(static_cast<int>(i), definition, charToVarchar, verbose, removeBlanks) !=
-                0) {
+            if (columnDef(static_cast<int>(i), definition, charToVarchar, verbose, removeBlanks,
+                          cursor.getIdentifierQuote()) != 0) {
                 std::printf("Invalid Column (%d)-- Skipping\n", static_cast<int>(i + 1));
                 continue;
             }
@@ -355,7 +353,7 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
             definitions += definition;
         }
         bool generatedKey = keys.empty() && defaultKey && IsDB2(cursor.getDbmsName());
-        std::string create = "create table " + name + " ( " + definitions;
+        std::string create = "create table " + nameText + " ( " + definitions;
         if (generatedKey) {
             if (verbose) std::printf("Warning: Creating Default Primary Key for DB2 Database\n");
             create += kDefaultKeyEnd;
@@ -371,7 +369,7 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
             // destination holds.
             bool exists = true;
             try {
-                Run(cursor, name, "select * from " + name + " where 1=0");
+                Run(cursor, name, "select * from " + nameText + " where 1=0");
             } catch (SQLexception* probe) {
                 delete probe;
                 exists = false;
@@ -381,7 +379,7 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
                 return -1;
             }
             std::printf("Warning: Deleting Already Existing Table\n");
-            std::string drop = "drop table " + name + "  ";
+            std::string drop = "drop table " + nameText + "  ";
             if (verbose) std::printf("Drop SQL stmt = %s\n", drop.c_str());
             Run(cursor, name, drop);
             if (verbose) std::printf("Create SQL stmt (part2) = %s\n", create.c_str());
@@ -393,21 +391,19 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
             for (size_t i = 0; i < keys.size(); ++i) {
                 for (const KeyDataObj& same : keys) {
                     if (same.keySeq != keys[i].keySeq) continue;
-                    std::string column = NormalizeName(same.ColumnName, removeBlanks);
-                    if (!IsSafeIdentifier(column, false)) {
-                        throw new SQLexception("Invalid identifier " + column);
-                    }
-                    keyColumns += column;
+                    keyColumns +=
+                        cursor.quoteName(NormalizeName(same.ColumnName, removeBlanks), false);
                     if (i + 1 < keys.size()) keyColumns += ", ";
                 }
             }
-            std::string alter = "alter table " + name + " ADD PRIMARY KEY ( " + keyColumns + " );";
+            std::string alter =
+                "alter table " + nameText + " ADD PRIMARY KEY ( " + keyColumns + " );";
             if (verbose) std::printf("SqlBuf for Keys = %s\n", alter.c_str());
             Run(cursor, name, alter);
             if (verbose) std::printf("Keys Added Successfully\n");
         } else if (defaultKey && IsDB2(cursor.getDbmsName())) {
             if (verbose) std::printf("Adding default primary key\n");
-            std::string alter = "alter table " + name + " ADD PRIMARY KEY ( " + " DEFPRIMKEY )";
+            std::string alter = "alter table " + nameText + " ADD PRIMARY KEY ( " + " DEFPRIMKEY )";
             if (verbose) std::printf("SqlBuf for Keys = %s\n", alter.c_str());
             Run(cursor, name, alter);
             if (verbose) std::printf("Keys Added Successfully\n");
@@ -421,7 +417,7 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
             std::printf("Warning: No Primary Key Data\n");
         }
 
-        cursor.select(name, "select * from " + name + " where 1=0");
+        cursor.select(name, "select * from " + nameText + " where 1=0");
         if (verbose) std::printf("Success open Dup DB with 1=0\n");
         cursor.setTableName(name);
         dst.loadFrom(cursor);

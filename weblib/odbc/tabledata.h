@@ -44,9 +44,11 @@ class TableData {
     int createDuplicate(TableData& dst, const std::string& dataSourceName, bool charToVarchar,
                         bool defaultKey, bool dropExisting, bool verbose);
     // Appends the definition of column i to text: 0, or -1 (text unchanged) when its type
-    // has no type word or its name cannot be written into a statement.
-    int columnDef(int i, std::string& text, bool charToVarchar, bool verbose,
-                  bool removeBlanks) const;
+    // has no type word or its name cannot be written into a statement. A name that is not a
+    // plain word is enclosed in quote, the destination driver's identifier quote ("": such a
+    // name is refused).
+    int columnDef(int i, std::string& text, bool charToVarchar, bool verbose, bool removeBlanks,
+                  const std::string& quote = std::string()) const;
 
     // Whether a DBMS name marks DB2 ("DB2" at its start, letter case ignored).
     static bool IsDB2(const std::string& dbms);

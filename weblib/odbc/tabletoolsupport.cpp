@@ -15,13 +15,8 @@ std::string QualifiedTableName(SQLrecord& cursor, const std::string& table) {
     return table;
 }
 
-void RequireTableName(const std::string& name) {
-    if (!IsSafeIdentifier(name, true)) throw new SQLexception("Invalid identifier " + name);
-}
-
 std::optional<int64_t> CountRows(SQLrecord& cursor, const std::string& table,
                                  const std::string& text) {
-    RequireTableName(table);
     cursor.select(table, text);
     std::unique_ptr<FieldData> column(cursor.describeColumn(1));
     if (!column) {

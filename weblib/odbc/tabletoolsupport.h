@@ -13,10 +13,6 @@ std::string QualifiedTableName(SQLrecord& cursor, const std::string& table);
 
 // Runs the count statement on the cursor and reads the first column of its first row as a
 // 64-bit number (a floating count is truncated); nothing when there is no row. The cursor's
-// statement is closed again. Throws the cursor's SQLexception, and one for a table name that
-// is not an identifier.
+// statement is closed again. Throws the cursor's SQLexception.
 std::optional<int64_t> CountRows(SQLrecord& cursor, const std::string& table,
                                  const std::string& text);
-
-// Throws an SQLexception when name is not a plain or schema-qualified identifier.
-void RequireTableName(const std::string& name);
