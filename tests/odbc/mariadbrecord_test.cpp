@@ -22,7 +22,7 @@ class MariaDbRecord : public testing::Test {
         ASSERT_NE(nullptr, server_) << "MariaDB could not be started: " << reason;
         std::string error;
         ASSERT_TRUE(odbctest::Exec(server_->dsn,
-                                   {"drop table if exists teams",
+                                   {"drop table if exists checked", "drop table if exists teams",
                                     "create table teams (id integer primary key, name "
                                     "varchar(30), wins integer)",
                                     "insert into teams values (1, 'Lions', 3), (2, 'Bears', 5), "
@@ -100,6 +100,53 @@ TEST_F(MariaDbRecord, DuplicateEntryIsReportedAsDuplicate) {
     }
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("SQL error"));
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find(server_->password));
+}
+
+TEST_F(MariaDbRecord, OnlyAUniqueKeyViolationIsADuplicate) {
+    std::string error;
+    ASSERT_TRUE(odbctest::Exec(server_->dsn,
+                               {"drop table if exists checked",
+                                "create table checked (id integer primary key, wins integer "
+                                "check (wins >= 0), team integer references teams (id))"},
+                               &error, server_->user, server_->password))
+        << error;
+    struct Case {
+        int id;
+        int wins;
+        int team;
+        bool duplicate;
+        const char* logged;  // "" nothing
+    } cases[] = {
+        {1, 1, 1, false, ""},
+        {1, 2, 1, true, ""},
+        {2, -1, 1, false, "CONSTRAINT `checked.wins` failed"},
+        {3, 1, 99, false, "foreign key constraint fails"},
+    };
+    SQLrecord record(server_->dsn);
+    record.select("checked", "select * from checked where 1=0");
+    record.bindAll();
+    for (const Case& c : cases) {
+        record.setField("id", &c.id, sizeof c.id, sizeof c.id);
+        record.setField("wins", &c.wins, sizeof c.wins, sizeof c.wins);
+        record.setField("team", &c.team, sizeof c.team, sizeof c.team);
+        size_t mark = testenv::LogMark();
+        bool duplicate = false;
+        std::string text;
+        try {
+            record.insert();
+        } catch (SQLexception* e) {
+            duplicate = e->isDuplicate();
+            text = Failure(e);
+        }
+        EXPECT_EQ(c.duplicate, duplicate) << c.id << " " << text;
+        if (*c.logged) {
+            EXPECT_NE(std::string::npos, testenv::LogSince(mark).find(c.logged))
+                << testenv::LogSince(mark);
+        } else {
+            EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("SQL error"))
+                << testenv::LogSince(mark);
+        }
+    }
 }
 
 TEST_F(MariaDbRecord, ACommentCharacterInANameNeverCutsTheStatement) {

@@ -83,6 +83,25 @@ TEST_F(TableCopy, CopiesRowsAndPassesOverExistingKeys) {
     EXPECT_TRUE(Contains(out, "Copy: Success: Copied 0 of 0 Records")) << out;
 }
 
+TEST_F(TableCopy, ARefusedRowIsLoggedAndTheCopyFails) {
+    Exec(from_, {"create table scores (id integer primary key, points integer)",
+                 "insert into scores values (1, 5)", "insert into scores values (2, -3)",
+                 "insert into scores values (3, 7)"});
+    // One row there already, so that the destination's count matches the source's.
+    Exec(to_, {"create table scores (id integer primary key, points integer check (points >= 0))",
+               "insert into scores values (9, 1)"});
+    size_t mark = testenv::LogMark();
+    std::string out = Printed([&] { CopyTable(from_, "scores", to_, "scores"); });
+    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 3 of 3 Records")) << out;
+    EXPECT_FALSE(Contains(out, "Copy: Success")) << out;
+    EXPECT_TRUE(Contains(testenv::LogSince(mark), "CopyTable Error in Append: (1)"))
+        << testenv::LogSince(mark);
+    EXPECT_TRUE(Contains(testenv::LogSince(mark), "CHECK constraint failed"))
+        << testenv::LogSince(mark);
+    EXPECT_EQ((std::vector<std::string>{"1|5", "3|7", "9|1"}),
+              odbctest::Query(to_, "select * from scores order by id"));
+}
+
 TEST_F(TableCopy, FilterCountAndRowsAgreeAndPausesAreCounted) {
     std::vector<std::string> rows = {"create table big (id integer primary key, half integer)",
                                      "begin"};

@@ -184,6 +184,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     int64_t done = 0;
     int64_t sinceProgress = 0;
     int notNullWarnings = 0;
+    int64_t refused = 0;  // rows the destination did not take, duplicates aside
     while (!source.isEof()) {
         if (!source.isDeleted()) {
             for (Slot& slot : slots) {
@@ -217,6 +218,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                 destination.insert();
             } catch (SQLexception* e) {
                 if (!e->isDuplicate()) {
+                    ++refused;
                     LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(done),
                              e->getMessage().c_str());
                 }
@@ -241,7 +243,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     std::optional<int64_t> copied =
         CountRows(destination, destinationTable, "Select count(*) from " + destinationText + " ");
     if (!copied) std::printf("EOF\n");
-    if (copied && *copied == total) {
+    if (copied && *copied == total && refused == 0) {
         std::printf("Copy: Success: Copied %lld of %lld Records                   \n",
                     static_cast<long long>(*copied), static_cast<long long>(total));
     } else {

@@ -35,6 +35,9 @@ const char* const kDuplicatePhrases[] = {
     "UNIQUE constraint failed",
 };
 
+// The SQL standard's state for a unique-key violation (PostgreSQL, DB2).
+const char kUniqueViolationState[] = "23505";
+
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 bool IsCharType(int sqltype) {
@@ -177,7 +180,7 @@ void SQLrecord::fillException(const char* file, int line, SQLexception* e, SQLRE
         return;
     }
     std::string message;
-    bool constraintState = false;
+    bool uniqueState = false;
     for (SQLSMALLINT record = 1; record <= kMaxDiagnosticRecords; ++record) {
         SQLCHAR state[6] = {0};
         SQLINTEGER native = 0;
@@ -187,22 +190,19 @@ void SQLrecord::fillException(const char* file, int line, SQLexception* e, SQLRE
                                      sizeof text, &length))) {
             break;
         }
-        // SQLSTATE class 23 is an integrity constraint violation.
-        if (std::strncmp(reinterpret_cast<char*>(state), "23", 2) == 0) constraintState = true;
+        // Only the unique-key violation of class 23: a CHECK, NOT NULL or foreign-key
+        // violation refuses the row for a reason that a copy must report.
+        if (std::strcmp(reinterpret_cast<char*>(state), kUniqueViolationState) == 0) {
+            uniqueState = true;
+        }
         message += "Native Error = " + IntToString(native) + " State: " + Text(state) +
                    " Msg: " + Text(text) + "\n";
     }
     e->message = message;
     if (isTheLog()) return;
-    bool duplicate = false;
+    bool duplicate = uniqueState;
     for (const char* phrase : kDuplicatePhrases) {
         if (message.find(phrase) != std::string::npos) duplicate = true;
-    }
-    // A NOT NULL or foreign-key violation is class 23 too, but names no duplicate.
-    if (constraintState && message.find("NULL") == std::string::npos &&
-        message.find("FOREIGN KEY") == std::string::npos &&
-        message.find("foreign key") == std::string::npos) {
-        duplicate = true;
     }
     if (duplicate) {
         e->duplicate = true;
