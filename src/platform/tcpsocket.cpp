@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -19,6 +21,36 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// sendfile has no MSG_NOSIGNAL: a peer that has gone raises SIGPIPE on the sending thread, which
+// would end the program. The signal is blocked on this thread for the call, and one it raised is
+// taken off the thread's pending set before the old mask comes back.
+class PipeSignalHeld {
+  public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        alreadyPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHeld() {
+        if (!alreadyPending_) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+  private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool alreadyPending_ = false;
+};
 
 int MillisecondsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -208,6 +240,7 @@ long TcpSocket::SendFileNow(int fd, long long* offset, size_t count) {
         return kError;
     }
     off_t at = static_cast<off_t>(*offset);
+    PipeSignalHeld held;
     for (;;) {
         ssize_t sent = ::sendfile(fd_, fd, &at, count);
         if (sent >= 0) {

@@ -307,17 +307,27 @@ TEST_F(HttpServerTest, FaultingServletGetsABare500AndServingGoesOn) {
 
 TEST_F(HttpServerTest, ClientLeavingMidFileDoesNotStopTheServer) {
     std::string path = BigFile();
-    {
-        TcpSocket socket = ConnectFrom("127.0.0.1", port_);
-        ASSERT_TRUE(socket.SendAll("GET " + path + " HTTP/1.1\r\n\r\n", 1000));
-        char buffer[8192];
-        ASSERT_GT(socket.Receive(buffer, sizeof buffer, 5000), 0);
-        struct linger reset = {1, 0};  // hang up hard
-        ::setsockopt(socket.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    // A reset makes the next send fail at once; a plain close makes the peer answer the next send
+    // with a reset, and the one after that raises a broken pipe. Several rounds of each, since
+    // where the server is in the file when the peer goes differs from round to round.
+    for (bool hard : {true, false}) {
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(std::string(hard ? "reset" : "close") + " round " + std::to_string(round));
+            {
+                TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+                ASSERT_TRUE(socket.SendAll("GET " + path + " HTTP/1.1\r\n\r\n", 1000));
+                char buffer[8192];
+                ASSERT_GT(socket.Receive(buffer, sizeof buffer, 5000), 0);
+                if (hard) {
+                    struct linger reset = {1, 0};
+                    ::setsockopt(socket.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                }
+            }
+            Clock::time_point start = Clock::now();
+            EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
+            EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        }
     }
-    Clock::time_point start = Clock::now();
-    EXPECT_EQ(0u, Exchange("GET /HttpStatus HTTP/1.1\r\n\r\n").find("HTTP/1.1 200 OK"));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(HttpServerTest, StalledReaderLosesItsConnectionAfterItsReplyLimit) {
