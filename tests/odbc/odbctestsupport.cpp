@@ -208,10 +208,12 @@ class MariaDbServer {
         std::string init = folder + "/init.sql";
         testenv::WriteFile(init,
                            "CREATE DATABASE IF NOT EXISTS rhtest;\n"
+                           "CREATE DATABASE IF NOT EXISTS rhtest2;\n"
                            "CREATE USER IF NOT EXISTS 'rh'@'127.0.0.1' IDENTIFIED BY '" +
                                info_.password +
                                "';\n"
-                               "GRANT ALL ON rhtest.* TO 'rh'@'127.0.0.1';\n");
+                               "GRANT ALL ON rhtest.* TO 'rh'@'127.0.0.1';\n"
+                               "GRANT ALL ON rhtest2.* TO 'rh'@'127.0.0.1';\n");
         chmod(init.c_str(), 0600);
         int port = FreePort();
         // setpriv ends the server with this process, also when a test crashes.
@@ -226,16 +228,20 @@ class MariaDbServer {
         if (pid_ < 0) return "mariadbd could not be started";
 
         info_.dsn = "rhmaria";
-        {
-            std::lock_guard<std::mutex> guard(gLock);
-            gSources +=
-                "[rhmaria]\nDriver=MariaDB\nSERVER=127.0.0.1\nPORT=" + std::to_string(port) +
-                "\nDATABASE=rhtest\n\n";
-            WriteIni();
+        info_.dsn2 = "rhmaria2";
+        for (const char* dsn : {"rhmaria", "rhmaria2"}) {
+            std::string database = dsn == std::string("rhmaria") ? "rhtest" : "rhtest2";
+            {
+                std::lock_guard<std::mutex> guard(gLock);
+                gSources += std::string("[") + dsn +
+                            "]\nDriver=MariaDB\nSERVER=127.0.0.1\nPORT=" + std::to_string(port) +
+                            "\nDATABASE=" + database + "\n\n";
+                WriteIni();
+            }
+            AddDirectoryLine(std::string("dsn.name.") + dsn + "=" + dsn);
+            AddDirectoryLine(std::string("dsn.userid.") + dsn + "=" + info_.user);
+            AddDirectoryLine(std::string("dsn.password.") + dsn + "=" + Rot13(info_.password));
         }
-        AddDirectoryLine("dsn.name.rhmaria=rhmaria");
-        AddDirectoryLine("dsn.userid.rhmaria=" + info_.user);
-        AddDirectoryLine("dsn.password.rhmaria=" + Rot13(info_.password));
 
         std::string error;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -41,6 +41,7 @@ std::vector<std::string> Query(const std::string& dsn, const std::string& sql,
 // reachable under with the directory's credentials, or "" with *reason set.
 struct MariaDb {
     std::string dsn;   // ODBC data-source name (credentials in the directory)
+    std::string dsn2;  // the same server's second database
     std::string user;  // for raw helpers
     std::string password;
 };

@@ -105,7 +105,7 @@ TEST_F(SqliteRecord, BindsBuffersByTypeAndSkipsTheDefaultKey) {
         const char* name;
         int ctype;
         int maxlen;
-    } cases[] = {{"label", SQL_C_CHAR, 32},
+    } cases[] = {{"label", SQL_C_CHAR, 30 * 4 + 2},  // UTF-8: up to four bytes a character
                  {"amount", SQL_C_DOUBLE, 8},
                  {"stamp", SQL_C_TIMESTAMP, 16},
                  {"memo", SQL_C_CHAR, 131072}};
@@ -215,11 +215,11 @@ TEST_F(SqliteRecord, SetFieldCutsLongDataToTheBuffer) {
     SQLrecord record(dsn_);
     record.select("events", "select * from events where id = 1");
     record.bindAll();
-    std::string fifty(50, 'x');
+    std::string text(200, 'x');
     size_t mark = testenv::LogMark();
-    EXPECT_EQ(0, record.setField("name", fifty.data(), 50, 32));
-    EXPECT_EQ(std::string(32, 'x'),
-              std::string(static_cast<char*>(record.getField("name")->data), 32));
+    EXPECT_EQ(0, record.setField("name", text.data(), 200, 122));
+    EXPECT_EQ(std::string(122, 'x'),
+              std::string(static_cast<char*>(record.getField("name")->data), 122));
     EXPECT_NE(testenv::LogSince(mark).find("Truncated data name"), std::string::npos);
     EXPECT_EQ(-1, record.setField("nosuch", "x", 1));
     EXPECT_EQ(0, record.setColumn(99, "x", 1));
@@ -229,7 +229,7 @@ TEST_F(SqliteRecord, SetFieldCutsLongDataToTheBuffer) {
 
     record.setTableName("the_log");
     mark = testenv::LogMark();
-    EXPECT_EQ(0, record.setField("name", fifty.data(), 50));
+    EXPECT_EQ(0, record.setField("name", text.data(), 200));
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("Truncated"));
 }
 

@@ -2,6 +2,7 @@
 // SQLite through its ODBC driver, and a MariaDB server the test starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,9 +214,8 @@ TEST_F(TableCopy, TextsLongerThanTheirBufferAreNeverCut) {
     size_t mark = testenv::LogMark();
     out = Printed([&] { CopyTable(from_, "notes", to_, "notes"); });
     EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 2 of 2 Records")) << out;
-    EXPECT_TRUE(
-        Contains(testenv::LogSince(mark),
-                 "CopyTable Error in Append: (0)Data longer than its buffer in column body"))
+    EXPECT_TRUE(Contains(testenv::LogSince(mark),
+                         "CopyTable Error in Append: (0)a value was cut when it was read: 01004"))
         << testenv::LogSince(mark);
     EXPECT_EQ(std::vector<std::string>{"2|short"}, odbctest::Query(to_, "select * from notes"));
 }
@@ -277,6 +277,193 @@ TEST_F(TableConvert, TournamentTablesGoToMariaDbAndBackUnchanged) {
         Printed([&] { compareTableData("tourney", "quiz", to_, "quiz", " ", false); });
     EXPECT_TRUE(Contains(out, "Success: " + std::to_string(quizRows) + " of " +
                                   std::to_string(quizRows) + " Records Validated"))
+        << out;
+}
+
+// A table of every value kind that loses digits on a careless way, on SQLite and MariaDB.
+struct Driver {
+    const char* name;
+    const char* stamp;    // the column type of a time stamp with microseconds
+    const char* nul;      // 'a', NUL, 'b' as a text
+    const char* umlauts;  // four two-byte characters as a text
+    const char* text;     // the column type of a UTF-8 text of four characters
+};
+const Driver kSqlite = {"SQLite", "timestamp", "cast(x'610062' as text)",
+                        "cast(x'C3A4C3A4C3A4C3A4' as text)", "varchar(4)"};
+const Driver kMaria = {"MariaDB", "datetime(6)", "convert(x'610062' using utf8mb4)",
+                       "convert(x'C3A4C3A4C3A4C3A4' using utf8mb4)",
+                       "varchar(4) character set utf8mb4"};
+
+std::vector<std::string> KindsTable(const Driver& d) {
+    return {"drop table if exists kinds",
+            std::string("create table kinds (id integer primary key, d30 decimal(30,10), d20 "
+                        "decimal(20,0), dbl double, ts ") +
+                d.stamp + ", dt date, big bigint, flag boolean, tiny tinyint, txt " + d.text + ")"};
+}
+
+std::vector<std::string> KindsRows(const Driver& d) {
+    return {std::string("insert into kinds values (1, 12345678901234567890.0123456789, "
+                        "99999999999999999999, 0.30000000000000004, '2020-01-02 03:04:05.123456', "
+                        "'2008-02-02', 9223372036854775807, 1, 127, ") +
+                d.nul + ")",
+            std::string("insert into kinds values (2, -1234567.0123456789, -12345678901234567, "
+                        "0.3333333333333333, '1999-12-31 23:59:59.000001', '1970-01-01', "
+                        "-9223372036854775807 - 1, 0, -128, ") +
+                d.umlauts + ")",
+            "insert into kinds (id, dbl) values (3, 1e-300)"};
+}
+
+// What each row must hold, checked by the database itself.
+const char* const kKindsChecks[] = {
+    "id = 1 and d30 = 12345678901234567890.0123456789 and d20 = 99999999999999999999 and dbl = "
+    "0.30000000000000004 and ts = '2020-01-02 03:04:05.123456' and dt = '2008-02-02' and big = "
+    "9223372036854775807 and flag = 1 and tiny = 127 and hex(txt) = '610062'",
+    "id = 2 and d30 = -1234567.0123456789 and d20 = -12345678901234567 and dbl = "
+    "0.3333333333333333 and ts = '1999-12-31 23:59:59.000001' and dt = '1970-01-01' and big = "
+    "-9223372036854775807 - 1 and flag = 0 and tiny = -128 and hex(txt) = 'C3A4C3A4C3A4C3A4'",
+    "id = 3 and dbl = 1e-300 and d30 is null and ts is null and dt is null and txt is null",
+};
+
+class ValueKinds : public TableConvert {
+  protected:
+    // The data source of a driver: a fresh SQLite file, or the MariaDB server.
+    std::string Source(const Driver& d, const std::string& sqliteDsn) {
+        return &d == &kMaria ? server_->dsn : sqliteDsn;
+    }
+    void Run(const Driver& d, const std::string& dsn, const std::vector<std::string>& sql) {
+        std::string error;
+        bool maria = &d == &kMaria;
+        ASSERT_TRUE(odbctest::Exec(dsn, sql, &error, maria ? server_->user : "",
+                                   maria ? server_->password : ""))
+            << error;
+    }
+    std::vector<std::string> Ask(const Driver& d, const std::string& dsn, const std::string& sql) {
+        bool maria = &d == &kMaria;
+        return odbctest::Query(dsn, sql, maria ? server_->user : "",
+                               maria ? server_->password : "");
+    }
+};
+
+TEST_F(ValueKinds, EveryValueArrivesExactlyOrTheCopySaysItFailed) {
+    struct Case {
+        const Driver* from;
+        const Driver* to;
+        std::vector<int> arriving;  // rows that must arrive (others refused)
+    } cases[] = {
+        {&kSqlite, &kSqlite, {1, 2, 3}},
+        {&kMaria, &kMaria, {1, 2, 3}},
+        {&kMaria, &kSqlite, {1, 2, 3}},
+        // SQLite keeps 99999999999999999999 as the double 1e20: 21 digits, too many for
+        // DECIMAL(20,0).
+        {&kSqlite, &kMaria, {2, 3}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string label = std::string(c.from->name) + " -> " + c.to->name;
+        std::string fromDsn = Source(*c.from, from_);
+        std::string toDsn = &c.to == &c.from ? fromDsn : Source(*c.to, to_);
+        std::string table = "kinds";
+        // Both on MariaDB: the copy goes to a second table of the same server.
+        std::vector<std::string> create = KindsTable(*c.to);
+        std::string toTable = "kinds";
+        if (fromDsn == toDsn) {
+            toTable = "kinds_copy" + std::to_string(++n);
+            for (std::string& sql : create) {
+                size_t at = sql.find("kinds");
+                sql.replace(at, 5, toTable);
+            }
+        }
+        std::vector<std::string> source = KindsTable(*c.from);
+        for (const std::string& row : KindsRows(*c.from)) source.push_back(row);
+        Run(*c.from, fromDsn, source);
+        Run(*c.to, toDsn, create);
+        std::string out = Printed([&] { CopyTable(fromDsn, table, toDsn, toTable); });
+        bool all = c.arriving.size() == 3;
+        EXPECT_EQ(all, Contains(out, "Copy: Success: Copied 3 of 3 Records")) << label << out;
+        EXPECT_EQ(!all, Contains(out, "Copy: Failure")) << label << out;
+        for (int id = 1; id <= 3; ++id) {
+            bool arrives = std::find(c.arriving.begin(), c.arriving.end(), id) != c.arriving.end();
+            std::vector<std::string> found =
+                Ask(*c.to, toDsn, "select id from " + toTable + " where " + kKindsChecks[id - 1]);
+            EXPECT_EQ(
+                arrives ? std::vector<std::string>{std::to_string(id)} : std::vector<std::string>{},
+                found)
+                << label << " row " << id << "\n"
+                << testing::PrintToString(
+                       Ask(*c.to, toDsn,
+                           "select * from " + toTable + " where id = " + std::to_string(id)));
+        }
+    }
+}
+
+TEST_F(ValueKinds, TheComparisonFindsOneChangedValueOfEachKind) {
+    for (const Driver* d : {&kSqlite, &kMaria}) {
+        // The table and its copy under one name in two data sources of one driver.
+        std::string dsn = Source(*d, from_);
+        std::string copy = d == &kMaria ? server_->dsn2 : to_;
+        std::vector<std::string> source = KindsTable(*d);
+        for (const std::string& row : KindsRows(*d)) source.push_back(row);
+        Run(*d, dsn, source);
+        Run(*d, copy, KindsTable(*d));
+        std::string nul2 =
+            d == &kMaria ? "convert(x'610063' using utf8mb4)" : "cast(x'610063' as text)";
+        struct Case {
+            std::string change;
+            std::string found;
+        } cases[] = {
+            {"", "Success: 3 of 3 Records Validated"},
+            // SQLite's driver describes its decimal columns as texts, hence no kind here.
+            {"update kinds set d30 = -1234567.0123 where id = 2",
+             "Found Invalid record[2](|) Column d30(2)"},
+            {"update kinds set d20 = -12345678901234566 where id = 2",
+             "Found Invalid record[2](|) Column d20(3)"},
+            {"update kinds set dbl = 0.3 where id = 1",
+             "Found Invalid record[1](doub) Column dbl(4), valFrom=0.30000000000000004, "
+             "valTo=0.29999999999999999"},
+            {"update kinds set ts = '1999-12-31 23:59:59.000002' where id = 2",
+             "Found Invalid record[2](stamp) Column ts(5)"},
+            {"update kinds set dt = '1970-01-02' where id = 2",
+             "Found Invalid record[2](stamp) Column dt(6)"},
+            {"update kinds set big = 9223372036854775806 where id = 1",
+             "Found Invalid record[1](int) Column big(7), valFrom=9223372036854775807, "
+             "valTo=9223372036854775806"},
+            {"update kinds set flag = 0 where id = 1",
+             "Found Invalid record[1](int) Column flag(8)"},
+            {"update kinds set tiny = 126 where id = 1",
+             "Found Invalid record[1](int) Column tiny(9)"},
+            {"update kinds set txt = " + nul2 + " where id = 1",
+             "Found Invalid record[1](char) Column txt(10), valFrom=(a\\0b), valTo=(a\\0c)"},
+        };
+        for (const Case& c : cases) {
+            Run(*d, copy, {"delete from kinds"});
+            Run(*d, copy, KindsRows(*d));
+            if (!c.change.empty()) Run(*d, copy, {c.change});
+            std::string out =
+                Printed([&] { compareTableData(dsn, "kinds", copy, "kinds", " ", false); });
+            size_t bar = c.found.find('|');
+            EXPECT_TRUE(Contains(out, c.found.substr(0, bar)) &&
+                        (bar == std::string::npos || Contains(out, c.found.substr(bar + 1))))
+                << d->name << " " << c.change << "\n"
+                << out;
+        }
+    }
+}
+
+TEST_F(ValueKinds, TextKeysMeetWhateverEachDatabaseSortsBy) {
+    // MariaDB's collation ignores case and accents: "a" < "B" < "c"; SQLite sorts bytes.
+    Run(kSqlite, from_,
+        {"create table names (name varchar(8) primary key, n integer)",
+         "insert into names values ('B', 1), ('a', 2), ('c', 3), ('A2', 4)"});
+    Run(kMaria, server_->dsn,
+        {"drop table if exists names",
+         "create table names (name varchar(8) character set utf8mb4 primary key, n integer)"});
+    std::string out = Printed([&] { CopyTable(from_, "names", server_->dsn, "names"); });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 4 of 4 Records")) << out;
+    out = Printed([&] { compareTableData(from_, "names", server_->dsn, "names", " ", false); });
+    EXPECT_TRUE(Contains(out, "Success: 4 of 4 Records Validated")) << out;
+    Run(kMaria, server_->dsn, {"update names set n = 5 where name = 'c'"});
+    out = Printed([&] { compareTableData(from_, "names", server_->dsn, "names", " ", false); });
+    EXPECT_TRUE(Contains(out, "Found Invalid record[4](int) Column n(2), valFrom=3, valTo=5"))
         << out;
 }
 

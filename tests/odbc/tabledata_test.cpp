@@ -192,7 +192,7 @@ TEST(TableData, ColumnDefinitionsFollowTheDescription) {
         {0, true, false, 0, "code Varchar(10)"},
         {0, false, false, 0, "code Char(10)"},
         {1, true, false, 0, "wide Char(254)"},
-        {2, true, false, 0, "amount Numeric(10)"},
+        {2, true, false, 0, "amount Numeric(10,2)"},
         {3, true, false, 0, "id Integer not null"},
         {4, true, false, 0, "note Varchar(40)"},
         {5, true, false, -1, ""},
@@ -212,7 +212,7 @@ TEST(TableData, ColumnDefinitionsFollowTheDescription) {
               Printed([&] { table.columnDef(0, text, true, true, false); }));
     EXPECT_EQ("Type (-2) Not Found in SqlText2Type Map\n",
               Printed([&] { table.columnDef(5, text, true, true, false); }));
-    EXPECT_EQ(16u, TableData().SqlText2Type.size());
+    EXPECT_EQ(19u, TableData().SqlText2Type.size());
 }
 
 }  // namespace

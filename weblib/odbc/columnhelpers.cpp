@@ -20,8 +20,17 @@ bool Put(FieldData& column, T value) {
     return true;
 }
 
+// A text default in a text buffer that can hold it with its terminating zero.
+bool PutText(FieldData& column, const char* text) {
+    if (!column.data || column.maxlen <= static_cast<int>(std::strlen(text))) return false;
+    std::strcpy(static_cast<char*>(column.data), text);
+    return true;
+}
+
 bool PutNumberZero(FieldData& column) {
     switch (column.ctype) {
+        case SQL_C_CHAR:
+            return PutText(column, "0");
         case SQL_C_DOUBLE:
             return Put(column, 0.0);
         case SQL_C_FLOAT:
@@ -70,6 +79,8 @@ void insertDefDataonNull(FieldData& column) {
         case SQL_INTEGER:
         case SQL_SMALLINT:
         case SQL_BIGINT:
+        case SQL_TINYINT:
+        case SQL_BIT:
             written = PutNumberZero(column);
             break;
         case SQL_DATE:
@@ -78,6 +89,14 @@ void insertDefDataonNull(FieldData& column) {
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
         case SQL_TYPE_TIMESTAMP: {
+            if (column.ctype == SQL_C_CHAR) {
+                bool date = column.sqltype == SQL_DATE || column.sqltype == SQL_TYPE_DATE;
+                bool time = column.sqltype == SQL_TIME || column.sqltype == SQL_TYPE_TIME;
+                written = PutText(column, date   ? "1792-01-01"
+                                          : time ? "00:00:00"
+                                                 : "1792-01-01 00:00:00");
+                break;
+            }
             TIMESTAMP_STRUCT stamp;
             ClearTimestamp(stamp);
             stamp.year = kDefaultYear;

@@ -17,7 +17,8 @@ struct TimestampRecord;
 std::string NormalizeName(const std::string& name, bool removeBlanks);
 
 // Writes the default of the column's SQL type into its buffer, in the buffer's C type: a
-// single blank for texts, 0 for numbers, 1792-01-01 00:00:00 for dates and times. Other types
+// single blank for texts, 0 for numbers, 1792-01-01 00:00:00 for dates and times (as text in
+// a text buffer: "0", "1792-01-01", "00:00:00", "1792-01-01 00:00:00"). Other types
 // (and a buffer too small for the value) write nothing and log an ERROR. The length
 // indicator is left to the caller.
 void insertDefDataonNull(FieldData& column);

@@ -1,12 +1,15 @@
 #include "weblib/odbc/comparetabledata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "weblib/logger.h"
 #include "weblib/misc.h"
 #include "weblib/odbc/columnhelpers.h"
+#include "weblib/odbc/exactvalue.h"
 #include "weblib/odbc/progressline.h"
 #include "weblib/odbc/sqlexception.h"
 #include "weblib/odbc/sqlrecord.h"
@@ -16,131 +19,247 @@
 namespace {
 
 const int kNotNullWarnings = 20;
+const int kLongTextBuffer = 131072;
+const int kBytesPerCharacter = 4;
+const size_t kNumberText = 64;
 
-enum class Kind { kText, kWhole, kReal, kStamp, kOther };
+// One value of a row in the form it is compared in: that of the source column's kind. A
+// value that cannot take that form (a text in a number column) is compared as its text.
+struct Cell {
+    bool null = false;
+    bool cut = false;   // longer than the buffer it was read into: never equal
+    bool typed = true;  // holds the kind's form, else text
+    int64_t whole = 0;
+    double real = 0;
+    std::string text;
+    std::string shown;  // the value as read, for the messages
+    TIMESTAMP_STRUCT stamp = {};
+};
 
-Kind KindOf(int sqltype) {
-    switch (sqltype) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_LONGVARCHAR:
-            return Kind::kText;
-        case SQL_INTEGER:
-        case SQL_SMALLINT:
-        case SQL_BIGINT:
-            return Kind::kWhole;
-        case SQL_NUMERIC:
-        case SQL_DECIMAL:
-        case SQL_FLOAT:
-        case SQL_REAL:
-        case SQL_DOUBLE:
-            return Kind::kReal;
-        case SQL_DATE:
-        case SQL_TIME:
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TYPE_TIMESTAMP:
-            return Kind::kStamp;
-        default:
-            return Kind::kOther;
+using Row = std::vector<Cell>;
+
+// How one column of one side is read.
+struct Reader {
+    ValueKind kind = ValueKind::kNone;  // the source column's: the form of the cells
+    int ctype = SQL_C_CHAR;
+    bool tagged = false;
+    std::vector<char> buffer;
+    SQLLEN indicator = 0;
+};
+
+size_t TextBytes(const FieldData& column) {
+    if (column.sqltype == SQL_LONGVARCHAR || column.precision == 0 ||
+        column.precision > SQLULEN(kLongTextBuffer / kBytesPerCharacter)) {
+        return kLongTextBuffer;
     }
+    return column.precision * kBytesPerCharacter + 2;
 }
 
-// A value read from a bound buffer in its own C type.
-int64_t WholeValue(const FieldData& column, const void* buffer) {
-    switch (column.ctype) {
-        case SQL_C_SBIGINT:
-            return *static_cast<const int64_t*>(buffer);
-        case SQL_C_LONG:
-            return *static_cast<const int32_t*>(buffer);
-        case SQL_C_DOUBLE:
-            return static_cast<int64_t>(*static_cast<const double*>(buffer));
-        default:
-            return 0;
+int Order(const Cell& a, const Cell& b, ValueKind kind) {
+    if (a.null != b.null) return a.null ? -1 : 1;
+    if (a.null) return 0;
+    if (a.typed != b.typed) return a.typed ? -1 : 1;
+    if (a.typed) {
+        switch (kind) {
+            case ValueKind::kWhole:
+                return a.whole < b.whole ? -1 : a.whole > b.whole;
+            case ValueKind::kReal:
+                return a.real < b.real ? -1 : a.real > b.real;
+            case ValueKind::kStamp:
+                return CompareTimestamps(ToTimestampRecord(a.stamp), ToTimestampRecord(b.stamp));
+            default:
+                break;
+        }
     }
+    int c = a.text.compare(b.text);
+    return c < 0 ? -1 : c > 0;
 }
 
-double RealValue(const FieldData& column, const void* buffer) {
-    switch (column.ctype) {
-        case SQL_C_DOUBLE:
-            return *static_cast<const double*>(buffer);
-        case SQL_C_SBIGINT:
-            return static_cast<double>(*static_cast<const int64_t*>(buffer));
-        case SQL_C_LONG:
-            return *static_cast<const int32_t*>(buffer);
-        default:
-            return 0;
-    }
+bool Equal(const Cell& a, const Cell& b, ValueKind kind) {
+    return !a.cut && !b.cut && Order(a, b, kind) == 0;
 }
 
-// "order by" with the source's key columns, or all its columns, by position.
-std::string OrderClause(const TableData& table) {
-    std::string positions;
-    for (const KeyDataObj& key : table.keys) {
-        for (size_t i = 0; i < table.columns.size(); ++i) {
-            if (NormalizeName(table.columns[i].name, true) == NormalizeName(key.ColumnName, true)) {
-                positions += (positions.empty() ? "" : ", ") + IntToString(int(i) + 1);
+// A text for the messages, with embedded NULs shown.
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (char c : text) shown += c ? std::string(1, c) : std::string("\\0");
+    return shown;
+}
+
+class TableSide {
+  public:
+    TableSide(SQLrecord& cursor, const TableData& table, const TableData& source)
+        : cursor_(cursor), table_(table), source_(source) {}
+
+    // Selects the rows (condition follows the table name) and binds every compared column.
+    void open(const std::string& tableText, const std::string& condition, int columns) {
+        bool tagged = ReadsTagged(cursor_);
+        std::string items;
+        for (int i = 0; i < columns && i < static_cast<int>(table_.columns.size()); ++i) {
+            const FieldData& column = table_.columns[i];
+            std::string name = cursor_.quoteName(column.name, false);
+            bool stamp = KindOfSqlType(column.sqltype) == ValueKind::kStamp;
+            items +=
+                (items.empty() ? "" : ", ") + (tagged && !stamp ? TaggedSelectItem(name) : name);
+        }
+        cursor_.select(table_.TableN, "Select " + (tagged ? items : std::string("*")) + " from " +
+                                          tableText + condition);
+        readers_.resize(columns);
+        for (int i = 0; i < columns && i < static_cast<int>(table_.columns.size()); ++i) {
+            const FieldData& column = table_.columns[i];
+            Reader& reader = readers_[i];
+            reader.kind = KindOfSqlType(source_.columns[i].sqltype);
+            ValueKind own = KindOfSqlType(column.sqltype);
+            if (reader.kind == ValueKind::kNone || own == ValueKind::kNone) continue;
+            reader.tagged = tagged && own != ValueKind::kStamp;
+            size_t size = TextBytes(column);
+            if (own == ValueKind::kStamp) {
+                reader.ctype = SQL_C_TIMESTAMP;
+                size = sizeof(TIMESTAMP_STRUCT);
+            } else if (reader.tagged) {
+                size = 2 * std::max(size, kNumberText) + 8;
+            } else if (own == ValueKind::kWhole) {
+                reader.ctype = SQL_C_SBIGINT;
+                size = sizeof(int64_t);
+            } else if (own == ValueKind::kReal) {
+                reader.ctype = SQL_C_DOUBLE;
+                size = sizeof(double);
+            } else if (own == ValueKind::kDecimal) {
+                size = std::max(kNumberText, column.precision + 4);
             }
+            reader.buffer.assign(size, '\0');
+            FieldBinding binding;
+            binding.name = column.name;
+            binding.data = reader.buffer.data();
+            binding.ctype = reader.ctype;
+            binding.updateable = 0;
+            binding.length = static_cast<int>(size);
+            cursor_.bindField(binding);
         }
     }
-    if (positions.empty()) {
-        for (size_t i = 0; i < table.columns.size(); ++i) {
-            positions += (positions.empty() ? "" : ", ") + IntToString(int(i) + 1);
+
+    // Every row, in the order of the key columns (of all columns when there is none).
+    std::vector<Row> rows(const std::vector<int>& key) {
+        std::vector<Row> all;
+        for (cursor_.first(); !cursor_.isEof(); cursor_.next()) {
+            Row row(readers_.size());
+            for (size_t i = 0; i < readers_.size(); ++i) {
+                FieldData* bound = cursor_.getField(static_cast<int>(i) + 1);
+                row[i] = cell(readers_[i], bound ? bound->strlen_ind : SQL_NULL_DATA);
+            }
+            all.push_back(std::move(row));
         }
+        std::stable_sort(all.begin(), all.end(), [&](const Row& a, const Row& b) {
+            for (int i : key) {
+                int c = Order(a[i], b[i], readers_[i].kind);
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
+        return all;
     }
-    return positions.empty() ? "" : " order by " + positions;
-}
+
+    ValueKind kind(int i) const { return readers_[i].kind; }
+
+  private:
+    Cell cell(const Reader& reader, SQLLEN indicator) const {
+        Cell cell;
+        if (reader.kind == ValueKind::kNone || reader.buffer.empty()) return cell;
+        if (indicator == SQL_NULL_DATA) {
+            cell.null = true;
+            return cell;
+        }
+        if (reader.ctype == SQL_C_TIMESTAMP) {
+            std::memcpy(&cell.stamp, reader.buffer.data(), sizeof cell.stamp);
+            return cell;
+        }
+        ExactValue value;
+        if (reader.ctype == SQL_C_SBIGINT) {
+            int64_t whole = 0;
+            std::memcpy(&whole, reader.buffer.data(), sizeof whole);
+            value = ExactValue::Integer(whole);
+        } else if (reader.ctype == SQL_C_DOUBLE) {
+            double real = 0;
+            std::memcpy(&real, reader.buffer.data(), sizeof real);
+            value = ExactValue::Real(real);
+        } else if (indicator == SQL_NO_TOTAL || indicator < 0 ||
+                   static_cast<size_t>(indicator) >= reader.buffer.size()) {
+            cell.cut = true;
+            cell.typed = false;
+            return cell;
+        } else if (!reader.tagged) {
+            value = ExactValue::Text(std::string(reader.buffer.data(), indicator));
+        } else if (!ExactValue::FromTagged(reader.buffer.data(), indicator, value)) {
+            value = ExactValue::Text(std::string(reader.buffer.data(), indicator));
+        }
+        value.toText(cell.text);
+        cell.shown = cell.text;
+        switch (reader.kind) {
+            case ValueKind::kText:
+                while (!cell.text.empty() && cell.text.back() == ' ') cell.text.pop_back();
+                break;
+            case ValueKind::kDecimal: {
+                std::string canonical;
+                cell.typed = CanonicalDecimal(cell.text, canonical);
+                if (cell.typed) cell.text = canonical;
+                break;
+            }
+            case ValueKind::kWhole:
+                cell.typed = value.toWhole(cell.whole);
+                break;
+            case ValueKind::kReal:
+                if (value.type == ExactValue::kReal) {
+                    cell.real = value.real;
+                } else if (value.type == ExactValue::kInteger) {
+                    cell.real = static_cast<double>(value.integer);
+                } else {
+                    char* end = nullptr;
+                    cell.real = std::strtod(cell.text.c_str(), &end);
+                    cell.typed = !cell.text.empty() && *end == '\0';
+                }
+                break;
+            case ValueKind::kStamp:
+                cell.typed = ParseTimestamp(cell.text, cell.stamp);
+                break;
+            default:
+                break;
+        }
+        return cell;
+    }
+
+    SQLrecord& cursor_;
+    const TableData& table_;
+    const TableData& source_;
+    std::vector<Reader> readers_;
+};
 
 class Comparison {
   public:
-    Comparison(bool verbose) : verbose_(verbose) {}
+    explicit Comparison(bool verbose) : verbose_(verbose) {}
 
-    // Compares column number of the current records; false when it differs.
-    bool column(SQLrecord& source, SQLrecord& destination, int number, int record) {
-        FieldData* from = source.getField(number);
-        FieldData* to = destination.getField(number);
-        if (!from || !to) {
-            if (!from) std::printf("Fptr for FROM Rec(%d), Col (%d) is NUll\n", record, number);
-            if (!to) std::printf("Fptr for TO Rec(%d), Col (%d) is NUll\n", record, number);
+    // Compares column number of two records; false (with the line printed) when it differs.
+    bool column(const Cell& from, const Cell& to, ValueKind kind, const FieldData& fromColumn,
+                const FieldData& toColumn, int number, int record) {
+        if (from.null && to.null) return true;
+        const char* name = fromColumn.name.c_str();
+        if (from.cut || to.cut) {
+            std::printf(
+                "Found Invalid record[%d](char) Column %s(%d), value longer than its buffer\n",
+                record, name, number);
             return false;
         }
-        SQLLEN fromIndicator = 0;
-        SQLLEN toIndicator = 0;
-        const void* fromValue = source.getFieldBuffer(from->name, fromIndicator);
-        const void* toValue = destination.getFieldBuffer(from->name, toIndicator);
-        if (!fromValue || !toValue) {
-            if (!toValue) std::printf("Fptr for TO Rec(%d), Col (%d) is NUll\n", record, number);
-            return false;
-        }
-        bool fromNull = fromIndicator == SQL_NULL_DATA;
-        bool toNull = toIndicator == SQL_NULL_DATA;
-        if (fromNull && toNull) return true;
-        const char* name = from->name.c_str();
-        switch (KindOf(from->sqltype)) {
-            case Kind::kText: {
-                // A value cut by its buffer is never compared.
-                for (auto [column, indicator] :
-                     {std::pair{from, fromIndicator}, std::pair{to, toIndicator}}) {
-                    if (indicator != SQL_NULL_DATA && indicator >= column->maxlen) {
-                        std::printf(
-                            "Found Invalid record[%d](char) Column %s(%d), value longer than its "
-                            "buffer\n",
-                            record, name, number);
-                        return false;
-                    }
-                }
-                std::string a = fromNull ? "" : TrimmedText(fromValue, from->maxlen);
-                std::string b = toNull ? "" : TrimmedText(toValue, to->maxlen);
-                if (toNull) {
+        switch (kind) {
+            case ValueKind::kText: {
+                if (to.null) {
                     std::printf(
                         "Found Invalid record[%d](char) Column %s(%d), valFrom=(%s), "
                         "valTo=(NULL)\n",
-                        record, name, number, a.c_str());
+                        record, name, number, Shown(from.text).c_str());
                     return false;
                 }
-                if (fromNull) {
-                    if (from->nullable == SQL_NULLABLE && to->nullable == SQL_NO_NULLS) {
+                if (from.null) {
+                    if (fromColumn.nullable == SQL_NULLABLE && toColumn.nullable == SQL_NO_NULLS &&
+                        to.text.empty()) {
                         ++notNullWarnings_;
                         if (verbose_ && notNullWarnings_ <= kNotNullWarnings) {
                             std::printf("Warning: Changed col type to not null for prim key\n");
@@ -154,110 +273,107 @@ class Comparison {
                     std::printf(
                         "Found Invalid record[%d](char) Column %s(%d), valFrom=(NULL), "
                         "valTo=(%s)\n",
-                        record, name, number, b.c_str());
+                        record, name, number, Shown(to.text).c_str());
                     return false;
                 }
-                if (a == b) return true;
+                if (Equal(from, to, kind)) return true;
                 std::printf(
-                    "Found Invalid record[%d](char) Column %s(%d), valFrom=(%s), "
-                    "valTo=(%s)\n",
-                    record, name, number, a.c_str(), b.c_str());
+                    "Found Invalid record[%d](char) Column %s(%d), valFrom=(%s), valTo=(%s)\n",
+                    record, name, number, Shown(from.text).c_str(), Shown(to.text).c_str());
                 return false;
             }
-            case Kind::kWhole: {
-                long long a = WholeValue(*from, fromValue);
-                long long b = WholeValue(*to, toValue);
-                if (toNull) {
+            case ValueKind::kWhole: {
+                if (to.null) {
                     std::printf(
-                        "Found Invalid record[%d](int) Column %s(%d), valFrom=(%lld), "
+                        "Found Invalid record[%d](int) Column %s(%d), valFrom=(%s), "
                         "valTo=(NULL)\n",
-                        record, name, number, a);
+                        record, name, number, Number(from, kind).c_str());
                     return false;
                 }
-                if (fromNull) {
+                if (from.null) {
                     std::printf(
                         "Found Invalid record[%d](char) Column %s(%d), valFrom=(NULL), "
-                        "valTo=(%lld)\n",
-                        record, name, number, b);
+                        "valTo=(%s)\n",
+                        record, name, number, Number(to, kind).c_str());
                     return false;
                 }
-                if (a == b) return true;
-                std::printf(
-                    "Found Invalid record[%d](int) Column %s(%d), valFrom=%lld, valTo=%lld\n",
-                    record, name, number, a, b);
+                if (Equal(from, to, kind)) return true;
+                std::printf("Found Invalid record[%d](int) Column %s(%d), valFrom=%s, valTo=%s\n",
+                            record, name, number, Number(from, kind).c_str(),
+                            Number(to, kind).c_str());
                 return false;
             }
-            case Kind::kReal: {
-                double a = RealValue(*from, fromValue);
-                double b = RealValue(*to, toValue);
-                if (toNull) {
+            case ValueKind::kReal:
+            case ValueKind::kDecimal: {
+                if (to.null) {
                     std::printf(
-                        "Found Invalid record[%d](double) Column %s(%d), valFrom=(%f), "
+                        "Found Invalid record[%d](double) Column %s(%d), valFrom=(%s), "
                         "valTo=(NULL)\n",
-                        record, name, number, a);
+                        record, name, number, Number(from, kind).c_str());
                     return false;
                 }
-                if (fromNull) {
+                if (from.null) {
                     std::printf(
                         "Found Invalid record[%d](char) Column %s(%d), valFrom=(NULL), "
-                        "valTo=(%f)\n",
-                        record, name, number, b);
+                        "valTo=(%s)\n",
+                        record, name, number, Number(to, kind).c_str());
                     return false;
                 }
-                if (a == b) return true;
-                std::printf("Found Invalid record[%d](doub) Column %s(%d), valFrom=%f, valTo=%f\n",
-                            record, name, number, a, b);
+                if (Equal(from, to, kind)) return true;
+                std::string a = Number(from, kind);
+                std::string b = Number(to, kind);
+                if (a == b && kind == ValueKind::kReal) {
+                    // Six decimals hide the difference: every digit then.
+                    a = FormatText("%.17g", from.real);
+                    b = FormatText("%.17g", to.real);
+                }
+                std::printf("Found Invalid record[%d](doub) Column %s(%d), valFrom=%s, valTo=%s\n",
+                            record, name, number, a.c_str(), b.c_str());
                 return false;
             }
-            case Kind::kStamp: {
-                TIMESTAMP_STRUCT a;
-                TIMESTAMP_STRUCT b;
-                ClearTimestamp(a);
-                ClearTimestamp(b);
-                if (from->ctype == SQL_C_TIMESTAMP)
-                    a = *static_cast<const TIMESTAMP_STRUCT*>(fromValue);
-                if (to->ctype == SQL_C_TIMESTAMP)
-                    b = *static_cast<const TIMESTAMP_STRUCT*>(toValue);
-                if (toNull) {
+            case ValueKind::kStamp: {
+                if (to.null) {
                     std::printf(
                         "Found Invalid record[%d](stamp) Column %s(%d), to Stamp (NULL), "
                         "From Stamp:\n",
                         record, name, number);
-                    PrintTimestamp(a);
+                    PrintTimestamp(from.stamp);
                     std::printf("\n");
                     return false;
                 }
-                if (fromNull) {
+                if (from.null) {
                     std::printf(
                         "Found Invalid record[%d](stamp) Column %s(%d), From Stamp (NULL), "
                         "To Stamp:\n",
                         record, name, number);
-                    PrintTimestamp(b);
+                    PrintTimestamp(to.stamp);
                     std::printf("\n");
                     return false;
                 }
-                if (CompareTimestamps(ToTimestampRecord(a), ToTimestampRecord(b)) == 0) return true;
+                if (Equal(from, to, kind)) return true;
                 std::printf("Found Invalid record[%d](stamp) Column %s(%d), ", record, name,
                             number);
-                PrintTimestamp(a);
+                PrintTimestamp(from.stamp);
                 std::printf(", ");
-                PrintTimestamp(b);
+                PrintTimestamp(to.stamp);
                 std::printf("\n");
                 return false;
             }
-            case Kind::kOther:
             default:
-                LogError("Error: \"Unknown type\" %d", from->sqltype);
+                LogError("Error: \"Unknown type\" %d", fromColumn.sqltype);
                 return true;
         }
     }
 
   private:
-    static std::string TrimmedText(const void* buffer, int maxlen) {
-        const char* text = static_cast<const char*>(buffer);
-        size_t length = strnlen(text, static_cast<size_t>(maxlen));
-        while (length > 0 && text[length - 1] == ' ') --length;
-        return std::string(text, length);
+    // A number as the messages show it: whole numbers in full, reals with six decimals,
+    // decimals and values that are no number as they were read.
+    static std::string Number(const Cell& cell, ValueKind kind) {
+        if (cell.typed && kind == ValueKind::kWhole) {
+            return FormatText("%lld", static_cast<long long>(cell.whole));
+        }
+        if (cell.typed && kind == ValueKind::kReal) return FormatText("%f", cell.real);
+        return Shown(cell.shown);
     }
 
     bool verbose_;
@@ -305,14 +421,29 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
     }
     if (verbose) std::printf("Validation Success: Count of Records Match (%lld)\n", sourceCount);
 
-    // Both sides in the order of the source's key, so that row n of one is row n of the other.
-    std::string order = OrderClause(from);
-    source.select(sourceTable, "Select * from " + sourceText + " " + filter + " " + order);
-    destination.select(destinationTable, "Select * from " + destinationText + order + " ;");
-    source.bindAll();
-    destination.bindAll();
-    source.first();
-    destination.first();
+    // Each side's rows are read whole and put in one order of the source's key here: each
+    // database would order texts by its own collation.
+    int columns =
+        std::min(from.maxCol, static_cast<int>(std::min(from.columns.size(), to.columns.size())));
+    std::vector<int> key;
+    for (const KeyDataObj& k : from.keys) {
+        for (int i = 0; i < columns; ++i) {
+            if (NormalizeName(from.columns[i].name, true) == NormalizeName(k.ColumnName, true)) {
+                key.push_back(i);
+            }
+        }
+    }
+    if (key.empty()) {
+        for (int i = 0; i < columns; ++i) key.push_back(i);
+    }
+    TableSide fromSide(source, from, from);
+    TableSide toSide(destination, to, from);
+    fromSide.open(sourceText, " " + filter + " ", columns);
+    toSide.open(destinationText, " ;", columns);
+    std::vector<Row> fromRows = fromSide.rows(key);
+    std::vector<Row> toRows = toSide.rows(key);
+    source.close();
+    destination.close();
     if (verbose) std::printf("Validating...Need to Validate %lld records\n", sourceCount);
     ProgressLine progress;
     progress.show(FormatText("Progress: 0%% (0 of %lld) records Validated", sourceCount));
@@ -321,12 +452,12 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
     long long record = 1;
     long long sinceProgress = 0;
     bool mismatch = false;
-    while (!source.isEof() && !destination.isEof() && !mismatch) {
-        for (int number = 1; number <= from.maxCol; ++number) {
-            if (!comparison.column(source, destination, number, static_cast<int>(record))) {
+    for (size_t r = 0; r < fromRows.size() && r < toRows.size() && !mismatch; ++r) {
+        for (int i = 0; i < columns; ++i) {
+            if (!comparison.column(fromRows[r][i], toRows[r][i], fromSide.kind(i), from.columns[i],
+                                   to.columns[i], i + 1, static_cast<int>(record))) {
                 mismatch = true;
-                // A missing description does not end the record's columns by itself.
-                if (source.getField(number) && destination.getField(number)) break;
+                break;
             }
         }
         ++record;
@@ -338,11 +469,9 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
                                      record, sourceCount));
             sinceProgress = 0;
         }
-        source.next();
-        destination.next();
     }
-    source.close();
-    destination.close();
+    // Rows that vanished between the count and the read.
+    if (fromRows.size() != toRows.size()) mismatch = true;
     progress.erase();
     if (!mismatch) {
         std::printf("Success: %lld of %lld Records Validated                           \n",

@@ -1,7 +1,9 @@
 #include "weblib/odbc/copytable.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "weblib/misc.h"
 #include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/comparetabledata.h"
+#include "weblib/odbc/exactvalue.h"
 #include "weblib/odbc/progressline.h"
 #include "weblib/odbc/sqlexception.h"
 #include "weblib/odbc/sqlrecord.h"
@@ -39,68 +42,114 @@ void Pause() {
     }
 }
 
-// One copied column: the buffer both cursors are bound to and the destination's description.
+// Bytes a text of n characters may take: UTF-8 needs up to four per character.
+const int kBytesPerCharacter = 4;
+// Room for the text of a number or a time stamp whatever its column's size says.
+const size_t kNumberText = 48;
+const size_t kStampText = 64;
+// Fetch and insert states that say a value was cut or rounded on the way.
+const char* const kCutStates[] = {"01004", "01S07", "22001"};
+
+// One copied column: the buffer bound as the insert's parameter, which the source fetches
+// into as well when it hands out the value in the buffer's own C type; otherwise the source
+// fetches into raw and the copier converts, refusing any value that would change.
 struct Slot {
+    std::string name;
     int sourceNumber = 0;
     int destinationNumber = 0;
+    ValueKind kind = ValueKind::kNone;  // of the destination column
+    int ctype = SQL_C_CHAR;
+    bool tagged = false;
     std::unique_ptr<FieldData> destination;
     std::vector<char> buffer;
+    std::vector<char> raw;
 };
 
-// The buffer kind for a destination column: its C type and size, or false for a type the
-// copier cannot carry. Whole numbers travel as 64-bit integers and numbers with decimals as
-// doubles, so no value loses digits on the way.
-bool BufferFor(const FieldData& source, const FieldData& destination, int& ctype, size_t& size) {
-    switch (destination.sqltype) {
-        case SQL_CHAR:
-        case SQL_VARCHAR: {
-            SQLULEN widest = std::max(source.precision, destination.precision);
-            ctype = SQL_C_CHAR;
-            size = widest > 0 && widest < SQLULEN(kLongTextBuffer) ? widest + 2 : kLongTextBuffer;
-            return true;
-        }
-        case SQL_LONGVARCHAR:
-            ctype = SQL_C_CHAR;
-            size = kLongTextBuffer;
-            return true;
-        case SQL_NUMERIC:
-        case SQL_DECIMAL:
-            ctype = destination.scale > 0 ? SQL_C_DOUBLE : SQL_C_SBIGINT;
-            size = 8;
-            return true;
-        case SQL_INTEGER:
-        case SQL_SMALLINT:
-        case SQL_BIGINT:
-            ctype = SQL_C_SBIGINT;
-            size = 8;
-            return true;
-        case SQL_FLOAT:
-        case SQL_REAL:
-        case SQL_DOUBLE:
-            ctype = SQL_C_DOUBLE;
-            size = 8;
-            return true;
-        case SQL_DATE:
-        case SQL_TIME:
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TYPE_TIMESTAMP:
-            ctype = SQL_C_TIMESTAMP;
-            size = sizeof(TIMESTAMP_STRUCT);
-            return true;
+bool IsTextCarried(ValueKind kind) {
+    return kind == ValueKind::kText || kind == ValueKind::kDecimal || kind == ValueKind::kStamp;
+}
+
+int CarrierType(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::kWhole:
+            return SQL_C_SBIGINT;
+        case ValueKind::kReal:
+            return SQL_C_DOUBLE;
         default:
-            return false;
+            return SQL_C_CHAR;
     }
 }
 
-int BindingLength(const FieldData& column, size_t bufferSize) {
-    if (column.sqltype == SQL_CHAR || column.sqltype == SQL_VARCHAR) {
-        if (column.precision > 0 && column.precision + 2 <= bufferSize) {
-            return static_cast<int>(column.precision + 2);
+size_t TextBytes(const FieldData& column) {
+    if (column.sqltype == SQL_LONGVARCHAR || column.sqltype == SQL_WLONGVARCHAR ||
+        column.precision == 0 || column.precision > SQLULEN(kLongTextBuffer / kBytesPerCharacter)) {
+        return kLongTextBuffer;
+    }
+    return column.precision * kBytesPerCharacter + 2;
+}
+
+// The size of the buffer that carries the values of source into destination.
+size_t CarrierSize(ValueKind kind, const FieldData& source, const FieldData& destination) {
+    switch (kind) {
+        case ValueKind::kText:
+            return std::max(TextBytes(source), TextBytes(destination));
+        case ValueKind::kDecimal:
+            return std::max<size_t>(kNumberText,
+                                    std::max(source.precision, destination.precision) + 4);
+        case ValueKind::kStamp:
+            return kStampText;
+        default:
+            return 8;
+    }
+}
+
+// Puts value into the slot's buffer in the slot's C type: its indicator, or false with the
+// reason when the value would change on the way.
+bool Put(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& reason) {
+    switch (slot.kind) {
+        case ValueKind::kWhole: {
+            int64_t whole = 0;
+            if (!value.toWhole(whole)) {
+                reason = "is not a whole number in range";
+                return false;
+            }
+            std::memcpy(slot.buffer.data(), &whole, sizeof whole);
+            indicator = sizeof whole;
+            return true;
+        }
+        case ValueKind::kReal: {
+            double real = 0;
+            if (!value.toReal(real)) {
+                reason = "cannot be held exactly by a double";
+                return false;
+            }
+            std::memcpy(slot.buffer.data(), &real, sizeof real);
+            indicator = sizeof real;
+            return true;
+        }
+        default: {
+            std::string text;
+            if (!value.toText(text)) {
+                reason = "has no text";
+                return false;
+            }
+            if (text.size() >= slot.buffer.size()) {
+                reason = "is longer than its buffer";
+                return false;
+            }
+            std::memcpy(slot.buffer.data(), text.data(), text.size());
+            slot.buffer[text.size()] = '\0';
+            indicator = static_cast<SQLLEN>(text.size());
+            return true;
         }
     }
-    return static_cast<int>(bufferSize);
+}
+
+bool HasCutState(const std::string& states) {
+    for (const char* state : kCutStates) {
+        if (states.find(state) != std::string::npos) return true;
+    }
+    return false;
 }
 
 void CloseBoth(SQLrecord& source, SQLrecord& destination) {
@@ -142,37 +191,72 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     int64_t total = *counted;
     if (verbose) std::printf("Need to copy %lld records\n", static_cast<long long>(total));
 
-    source.select(sourceTable, "select * from " + sourceText + filter);
-    destination.select(destinationTable, "Select * from " + destinationText);
+    // The source's columns, described once before the rows are selected.
+    std::vector<std::unique_ptr<FieldData>> sourceColumns;
+    source.select(sourceTable, "select * from " + sourceText + " where 1=0");
+    for (int number = 1;; ++number) {
+        std::unique_ptr<FieldData> column(source.describeColumn(number));
+        if (!column) break;
+        sourceColumns.push_back(std::move(column));
+    }
+    source.close();
+    bool tagged = ReadsTagged(source);
+    std::string rowsText = "select * from " + sourceText + filter;
+    if (tagged) {
+        std::string items;
+        for (const auto& column : sourceColumns) {
+            items += (items.empty() ? "" : ", ") +
+                     TaggedSelectItem(source.quoteName(column->name, false));
+        }
+        rowsText = "select " + items + " from " + sourceText + filter;
+    }
+    source.select(sourceTable, rowsText);
+    // Only the descriptions of the destination's columns are needed, not its rows.
+    destination.select(destinationTable, "Select * from " + destinationText + " where 1=0");
 
     std::vector<Slot> slots;
-    for (int number = 1;; ++number) {
-        std::unique_ptr<FieldData> sourceColumn(source.describeColumn(number));
-        if (!sourceColumn) break;
-        std::unique_ptr<FieldData> destinationColumn(destination.findColumn(sourceColumn->name));
+    int leftOut = 0;
+    for (size_t i = 0; i < sourceColumns.size(); ++i) {
+        const FieldData& sourceColumn = *sourceColumns[i];
+        int number = static_cast<int>(i) + 1;
+        std::unique_ptr<FieldData> destinationColumn(destination.findColumn(sourceColumn.name));
         if (!destinationColumn) {
-            // A column the destination lacks is not copied.
-            if (verbose)
-                std::printf("Skipping column %s: not in the destination\n",
-                            sourceColumn->name.c_str());
+            // Not copied, and so the copy cannot succeed.
+            std::printf("Column %s not copied: the destination has no such column\n",
+                        sourceColumn.name.c_str());
+            ++leftOut;
             continue;
         }
-        int ctype = 0;
-        size_t size = 0;
-        if (!BufferFor(*sourceColumn, *destinationColumn, ctype, size)) {
+        Slot slot;
+        slot.kind = KindOfSqlType(destinationColumn->sqltype);
+        if (slot.kind == ValueKind::kNone) {
             LogError("Error trying to bind in copytable: \"Unknown type\" %d on col (%d)",
                      destinationColumn->sqltype, number);
             CloseBoth(source, destination);
             return -1;
         }
-        Slot slot;
+        slot.name = sourceColumn.name;
         slot.sourceNumber = number;
         slot.destinationNumber = destinationColumn->colNum;
-        slot.buffer.assign(size, '\0');
-        source.bindField(
-            {sourceColumn->name, slot.buffer.data(), ctype, 1, BindingLength(*sourceColumn, size)});
-        destination.bindField({destinationColumn->name, slot.buffer.data(), ctype, 1,
-                               BindingLength(*destinationColumn, size)});
+        slot.ctype = CarrierType(slot.kind);
+        slot.tagged = tagged;
+        slot.buffer.assign(CarrierSize(slot.kind, sourceColumn, *destinationColumn), '\0');
+        destination.bindField({destinationColumn->name, slot.buffer.data(), slot.ctype, 1,
+                               static_cast<int>(slot.buffer.size())});
+        ValueKind sourceKind = KindOfSqlType(sourceColumn.sqltype);
+        bool direct = !tagged && (sourceKind == slot.kind ||
+                                  (IsTextCarried(sourceKind) && IsTextCarried(slot.kind)));
+        if (direct) {
+            source.bindField({sourceColumn.name, slot.buffer.data(), slot.ctype, 1,
+                              static_cast<int>(slot.buffer.size())});
+        } else {
+            // The source's value as text (tagged or the driver's own), converted here.
+            size_t text = std::max(CarrierSize(ValueKind::kText, sourceColumn, sourceColumn),
+                                   CarrierSize(slot.kind, sourceColumn, *destinationColumn));
+            slot.raw.assign(tagged ? 2 * text + 8 : text, '\0');
+            source.bindField({sourceColumn.name, slot.raw.data(), SQL_C_CHAR, 0,
+                              static_cast<int>(slot.raw.size())});
+        }
         slot.destination = std::move(destinationColumn);
         slots.push_back(std::move(slot));
     }
@@ -185,15 +269,21 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     int64_t sinceProgress = 0;
     int notNullWarnings = 0;
     int64_t refused = 0;  // rows the destination did not take, duplicates aside
+    int64_t altered = 0;  // rows stored with a value the driver cut or rounded
     while (!source.isEof()) {
         if (!source.isDeleted()) {
+            std::string failure;
+            if (HasCutState(source.lastInfoStates())) {
+                failure = "a value was cut when it was read: " + source.lastInfoStates();
+            }
             for (Slot& slot : slots) {
+                if (!failure.empty()) break;
                 SQLLEN indicator = source.getStrlenIndex(slot.sourceNumber);
-                if (indicator != SQL_NULL_DATA) {
-                    destination.setStrlenIndex(slot.destinationNumber, indicator);
-                } else if (slot.destination->nullable != SQL_NO_NULLS) {
-                    destination.setStrlenIndex(slot.destinationNumber, SQL_NULL_DATA);
-                } else {
+                if (indicator == SQL_NULL_DATA) {
+                    if (slot.destination->nullable != SQL_NO_NULLS) {
+                        destination.setStrlenIndex(slot.destinationNumber, SQL_NULL_DATA);
+                        continue;
+                    }
                     ++notNullWarnings;
                     if (verbose && notNullWarnings <= kNotNullWarnings) {
                         std::printf(
@@ -212,17 +302,50 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     }
                     insertDefDataonNull(*bound);
                     bound->strlen_ind = SQL_NTS;
+                    continue;
                 }
+                std::vector<char>& read = slot.raw.empty() ? slot.buffer : slot.raw;
+                bool isText = slot.raw.empty() ? slot.ctype == SQL_C_CHAR : true;
+                if (isText && (indicator == SQL_NO_TOTAL || indicator < 0 ||
+                               static_cast<size_t>(indicator) >= read.size())) {
+                    failure = "the value of column " + slot.name + " is longer than its buffer";
+                    break;
+                }
+                if (!slot.raw.empty()) {
+                    ExactValue value;
+                    bool decoded =
+                        slot.tagged
+                            ? ExactValue::FromTagged(read.data(), indicator, value)
+                            : (value = ExactValue::Text(std::string(read.data(), indicator)), true);
+                    std::string reason = "could not be read";
+                    if (!decoded || !Put(slot, value, indicator, reason)) {
+                        failure = "the value of column " + slot.name + " " + reason;
+                        break;
+                    }
+                }
+                destination.setStrlenIndex(slot.destinationNumber, indicator);
             }
-            try {
-                destination.insert();
-            } catch (SQLexception* e) {
-                if (!e->isDuplicate()) {
-                    ++refused;
-                    LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(done),
-                             e->getMessage().c_str());
+            if (!failure.empty()) {
+                ++refused;
+                LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(done),
+                         failure.c_str());
+            } else {
+                try {
+                    destination.insert();
+                    if (HasCutState(destination.lastInfoStates())) {
+                        ++altered;
+                        LogError("CopyTable: row (%lld) stored with a value cut: %s",
+                                 static_cast<long long>(done),
+                                 destination.lastInfoStates().c_str());
+                    }
+                } catch (SQLexception* e) {
+                    if (!e->isDuplicate()) {
+                        ++refused;
+                        LogError("CopyTable Error in Append: (%lld)%s",
+                                 static_cast<long long>(done), e->getMessage().c_str());
+                    }
+                    delete e;
                 }
-                delete e;
             }
         }
         ++done;
@@ -243,10 +366,16 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     std::optional<int64_t> copied =
         CountRows(destination, destinationTable, "Select count(*) from " + destinationText + " ");
     if (!copied) std::printf("EOF\n");
-    if (copied && *copied == total && refused == 0) {
+    bool lost = refused > 0 || altered > 0 || leftOut > 0;
+    if (copied && *copied == total && !lost) {
         std::printf("Copy: Success: Copied %lld of %lld Records                   \n",
                     static_cast<long long>(*copied), static_cast<long long>(total));
     } else {
+        if (lost) {
+            std::printf(
+                "Copy: %lld rows refused, %lld rows with a value cut, %d columns left out\n",
+                static_cast<long long>(refused), static_cast<long long>(altered), leftOut);
+        }
         std::printf("Copy: Failure: Only copied %lld of %lld Records              \n",
                     static_cast<long long>(done), static_cast<long long>(total));
     }

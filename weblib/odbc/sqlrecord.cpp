@@ -21,6 +21,7 @@ const int kCursorNameBuffer = 40;
 const int kMaxDiagnosticRecords = 9;
 const int kDiagnosticMessageSize = 1024;
 const int kLongTextBuffer = 131072;
+const int kBytesPerCharacter = 4;
 const char kTheLog[] = "the_log";
 const char kDefaultKeyColumn[] = "defprimkey";
 
@@ -72,6 +73,22 @@ int NarrowType(int sqltype) {
         default:
             return sqltype;
     }
+}
+
+// The SQL states of a statement's diagnostic records, joined by blanks.
+std::string InfoStates(SQLHSTMT hstmt) {
+    std::string states;
+    for (SQLSMALLINT record = 1; record <= kMaxDiagnosticRecords; ++record) {
+        SQLCHAR state[6] = {0};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!Succeeded(SQLGetDiagRec(SQL_HANDLE_STMT, hstmt, record, state, &native, nullptr, 0,
+                                     &length))) {
+            break;
+        }
+        states += (states.empty() ? "" : " ") + Text(state);
+    }
+    return states;
 }
 
 }  // namespace
@@ -429,7 +446,11 @@ void SQLrecord::GetPrimaryKeys(std::string table) {
 
 void SQLrecord::fetch(SQLSMALLINT orientation, SQLLEN offset, bool passThroughFill) {
     SQLRETURN rc = SQLFetchScroll(cursor_, orientation, offset);
-    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, cursor_);
+    lastInfoStates_.clear();
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        lastInfoStates_ = InfoStates(cursor_);
+        logDiagnostics(__FILE__, __LINE__, cursor_);
+    }
     if (!Succeeded(rc) && rc != SQL_NO_DATA) ODBC_FAIL(rc, cursor_);
     if (rc == SQL_NO_DATA) {
         eof_ = true;
@@ -503,7 +524,11 @@ SQLLEN SQLrecord::insert() {
         }
     }
     SQLRETURN rc = SQLExecute(insert_);
-    if (rc == SQL_SUCCESS_WITH_INFO) logDiagnostics(__FILE__, __LINE__, insert_);
+    lastInfoStates_.clear();
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        lastInfoStates_ = InfoStates(insert_);
+        logDiagnostics(__FILE__, __LINE__, insert_);
+    }
     if (!Succeeded(rc) && rc != SQL_NO_DATA) ODBC_FAIL(rc, insert_, "\n" + insertText_);
     SQLLEN count = 0;
     rc = SQLRowCount(insert_, &count);
@@ -769,9 +794,11 @@ void SQLrecord::bindAll() {
             case SQL_CHAR:
             case SQL_VARCHAR:
                 ctype = SQL_C_CHAR;
-                // A driver that reports no useful size gets the long-text buffer.
-                size = column->precision > 0 && column->precision < kLongTextBuffer
-                           ? column->precision + 2
+                // Sizes count characters and a UTF-8 character takes up to four bytes; a
+                // driver that reports no useful size gets the long-text buffer.
+                size = column->precision > 0 &&
+                               column->precision < kLongTextBuffer / kBytesPerCharacter
+                           ? column->precision * kBytesPerCharacter + 2
                            : kLongTextBuffer;
                 break;
             case SQL_NUMERIC:
@@ -784,6 +811,8 @@ void SQLrecord::bindAll() {
                 break;
             case SQL_INTEGER:
             case SQL_SMALLINT:
+            case SQL_TINYINT:
+            case SQL_BIT:
                 ctype = SQL_C_LONG;
                 size = sizeof(int32_t);
                 break;

@@ -64,6 +64,9 @@ class SQLrecord {
     bool isEof() const { return eof_; }
     bool isDeleted() const { return deleted_; }
     bool isOpen() const { return cursorOpen_; }
+    // The SQL states ("01004 01S07") of the last fetch or insert when it succeeded with
+    // information, "" otherwise: how a caller learns that a value was cut or rounded.
+    const std::string& lastInfoStates() const { return lastInfoStates_; }
 
     // Inserts one row made of the bound buffers; the row count.
     SQLLEN insert();
@@ -198,6 +201,7 @@ class SQLrecord {
     bool deleted_ = true;
     bool cursorOpen_ = false;
     std::string insertText_;
+    std::string lastInfoStates_;
 
     std::map<std::string, FieldData*> columns_;
 };

@@ -79,7 +79,12 @@ TableData::TableData() {
                     {SQL_DATE, "Date"},
                     {SQL_TYPE_DATE, "Date"},
                     {SQL_TIMESTAMP, "TimeStamp"},
-                    {SQL_TYPE_TIMESTAMP, "TimeStamp"}};
+                    {SQL_TYPE_TIMESTAMP, "TimeStamp"},
+                    // Without these a column of 64-bit, small or yes/no numbers would be left
+                    // out of the copy.
+                    {SQL_BIGINT, "Bigint"},
+                    {SQL_TINYINT, "Tinyint"},
+                    {SQL_BIT, "Boolean"}};
 }
 
 bool TableData::IsDB2(const std::string& dbms) { return strncasecmp(dbms.c_str(), "DB2", 3) == 0; }
@@ -292,9 +297,14 @@ int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verb
     switch (column.sqltype) {
         case SQL_CHAR:
         case SQL_VARCHAR:
+            text += "(" + IntToString(static_cast<int>(column.precision)) + ")";
+            break;
         case SQL_NUMERIC:
         case SQL_DECIMAL:
-            text += "(" + IntToString(static_cast<int>(column.precision)) + ")";
+            // Without its scale a decimal column would round every value to a whole number.
+            text += "(" + IntToString(static_cast<int>(column.precision));
+            if (column.scale > 0) text += "," + IntToString(column.scale);
+            text += ")";
             break;
         default:
             break;

@@ -1,0 +1,332 @@
+#include "weblib/odbc/exactvalue.h"
+
+#include <strings.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "weblib/odbc/sqlrecord.h"
+
+namespace {
+
+const char kTaggedDbms[] = "SQLite";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return "";
+    size_t end = text.find_last_not_of(' ');
+    return text.substr(start, end - start + 1);
+}
+
+// A double from the whole of text (no blanks, no hex floats, nothing left over).
+bool ParseDouble(const std::string& text, double& out) {
+    if (text.empty() || text.find_first_of("xXpP") != std::string::npos) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+// Reads digits into a number below limit; false when there are none or too many.
+bool ReadNumber(const std::string& text, size_t& at, size_t digits, unsigned& out,
+                bool exact = true) {
+    size_t start = at;
+    out = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < digits) {
+        out = out * 10 + (text[at] - '0');
+        ++at;
+    }
+    return exact ? at - start == digits : at > start;
+}
+
+bool Expect(const std::string& text, size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+bool ParseTime(const std::string& text, size_t& at, TIMESTAMP_STRUCT& stamp) {
+    unsigned hour = 0;
+    unsigned minute = 0;
+    unsigned second = 0;
+    if (!ReadNumber(text, at, 2, hour) || !Expect(text, at, ':') ||
+        !ReadNumber(text, at, 2, minute) || !Expect(text, at, ':') ||
+        !ReadNumber(text, at, 2, second) || hour > 23 || minute > 59 || second > 60) {
+        return false;
+    }
+    stamp.hour = hour;
+    stamp.minute = minute;
+    stamp.second = second;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        size_t start = at;
+        unsigned fraction = 0;
+        if (!ReadNumber(text, at, 9, fraction, false)) return false;
+        for (size_t digits = at - start; digits < 9; ++digits) fraction *= 10;
+        stamp.fraction = fraction;
+    }
+    return true;
+}
+
+}  // namespace
+
+ValueKind KindOfSqlType(int sqltype) {
+    switch (sqltype) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR:
+            return ValueKind::kText;
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+            return ValueKind::kDecimal;
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_BIT:
+            return ValueKind::kWhole;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return ValueKind::kReal;
+        case SQL_DATE:
+        case SQL_TIME:
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TYPE_TIMESTAMP:
+            return ValueKind::kStamp;
+        default:
+            return ValueKind::kNone;
+    }
+}
+
+bool ReadsTagged(const SQLrecord& cursor) {
+    return strcasecmp(cursor.getDbmsName().c_str(), kTaggedDbms) == 0;
+}
+
+std::string TaggedSelectItem(const std::string& quotedName) {
+    const std::string& c = quotedName;
+    // quote() writes a real with as many digits as reading it back needs; hex() keeps every
+    // byte of a text, NULs included. NULL stays NULL.
+    return "CASE typeof(" + c + ") WHEN 'real' THEN 'r' || quote(" + c +
+           ") WHEN 'integer' THEN 'i' || " + c + " WHEN 'text' THEN 't' || hex(" + c +
+           ") WHEN 'blob' THEN 'b' || hex(" + c + ") END AS " + c;
+}
+
+bool ExactValue::FromTagged(const char* raw, SQLLEN length, ExactValue& value) {
+    if (!raw || length < 1) return false;
+    std::string body(raw + 1, raw + length);
+    switch (raw[0]) {
+        case 'r':
+            value.type = kReal;
+            return ParseDouble(body, value.real);
+        case 'i': {
+            value.type = kInteger;
+            auto [end, error] =
+                std::from_chars(body.data(), body.data() + body.size(), value.integer);
+            return error == std::errc() && end == body.data() + body.size();
+        }
+        case 't':
+        case 'b': {
+            value.type = raw[0] == 't' ? kText : kBlob;
+            if (body.size() % 2 != 0) return false;
+            value.bytes.clear();
+            value.bytes.reserve(body.size() / 2);
+            for (size_t i = 0; i < body.size(); i += 2) {
+                int high = HexDigit(body[i]);
+                int low = HexDigit(body[i + 1]);
+                if (high < 0 || low < 0) return false;
+                value.bytes += static_cast<char>(high * 16 + low);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+ExactValue ExactValue::Null() { return ExactValue(); }
+
+ExactValue ExactValue::Integer(int64_t value) {
+    ExactValue v;
+    v.type = kInteger;
+    v.integer = value;
+    return v;
+}
+
+ExactValue ExactValue::Real(double value) {
+    ExactValue v;
+    v.type = kReal;
+    v.real = value;
+    return v;
+}
+
+ExactValue ExactValue::Text(std::string bytes) {
+    ExactValue v;
+    v.type = kText;
+    v.bytes = std::move(bytes);
+    return v;
+}
+
+bool ExactValue::toWhole(int64_t& out) const {
+    switch (type) {
+        case kInteger:
+            out = integer;
+            return true;
+        case kReal:
+            // 2^63 itself is out of range; every double below it in magnitude converts.
+            if (!std::isfinite(real) || std::trunc(real) != real || real < -9223372036854775808.0 ||
+                real >= 9223372036854775808.0) {
+                return false;
+            }
+            out = static_cast<int64_t>(real);
+            return true;
+        case kText: {
+            std::string canonical;
+            if (!CanonicalDecimal(bytes, canonical)) return false;
+            size_t e = canonical.find('e');
+            std::string digits = canonical.substr(0, e);
+            if (e != std::string::npos) {
+                int exponent = std::atoi(canonical.c_str() + e + 1);
+                if (exponent < 0 || exponent > 19) return false;
+                digits.append(exponent, '0');
+            }
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+            return error == std::errc() && end == digits.data() + digits.size();
+        }
+        default:
+            return false;
+    }
+}
+
+bool ExactValue::toReal(double& out) const {
+    std::string text;
+    switch (type) {
+        case kReal:
+            out = real;
+            return true;
+        case kInteger:
+            out = static_cast<double>(integer);
+            text = std::to_string(integer);
+            break;
+        case kText:
+            text = Trimmed(bytes);
+            if (!ParseDouble(text, out)) return false;
+            break;
+        default:
+            return false;
+    }
+    std::string wanted;
+    std::string held;
+    return CanonicalDecimal(text, wanted) && CanonicalDecimal(ShortestText(out), held) &&
+           wanted == held;
+}
+
+bool ExactValue::toText(std::string& out) const {
+    switch (type) {
+        case kInteger:
+            out = std::to_string(integer);
+            return true;
+        case kReal:
+            out = ShortestText(real);
+            return true;
+        case kText:
+        case kBlob:
+            out = bytes;
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string ShortestText(double value) {
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+bool CanonicalDecimal(const std::string& original, std::string& canonical) {
+    std::string text = Trimmed(original);
+    size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    std::string digits;
+    long exponent = 0;
+    bool point = false;
+    size_t count = 0;
+    for (; at < text.size(); ++at) {
+        char c = text[at];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            if (point) --exponent;
+            ++count;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        bool minus = false;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) minus = text[at++] == '-';
+        size_t start = at;
+        long power = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+            power = power * 10 + (text[at++] - '0');
+        }
+        if (at == start) return false;
+        exponent += minus ? -power : power;
+    }
+    if (at != text.size()) return false;
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        canonical = "0";
+        return true;
+    }
+    digits.erase(0, first);
+    while (digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    canonical = (negative ? "-" : "") + digits;
+    if (exponent != 0) canonical += "e" + std::to_string(exponent);
+    return true;
+}
+
+bool ParseTimestamp(const std::string& original, TIMESTAMP_STRUCT& stamp) {
+    std::string text = Trimmed(original);
+    std::memset(&stamp, 0, sizeof stamp);
+    size_t at = 0;
+    if (text.size() >= 3 && text[2] == ':') {
+        return ParseTime(text, at, stamp) && at == text.size();
+    }
+    unsigned year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    if (!ReadNumber(text, at, 4, year) || !Expect(text, at, '-') ||
+        !ReadNumber(text, at, 2, month) || !Expect(text, at, '-') ||
+        !ReadNumber(text, at, 2, day) || month < 1 || month > 12 || day < 1 || day > 31) {
+        return false;
+    }
+    stamp.year = year;
+    stamp.month = month;
+    stamp.day = day;
+    if (at == text.size()) return true;
+    if (text[at] != ' ' && text[at] != 'T') return false;
+    ++at;
+    return ParseTime(text, at, stamp) && at == text.size();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// One column value as the table tools carry it between drivers without losing a digit: the
+// kind of column it belongs to, how a driver's value reaches it, and the checked conversions
+// between kinds. A conversion that would change the value fails instead.
+//
+// Most drivers hand out every value exactly in the C type of its kind. SQLite's driver does
+// not: it formats doubles with 15 digits and cuts texts at an embedded NUL. From SQLite the
+// tools therefore select each column through TaggedSelectItem, a text that names the stored
+// type and carries the value in full, and decode it here.
+//
+// Plain values, safe on any thread.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <string>
+
+class SQLrecord;
+
+// The kinds of column values, by ODBC SQL type.
+enum class ValueKind {
+    kText,     // CHAR, VARCHAR, LONGVARCHAR: bytes, carried as text
+    kDecimal,  // NUMERIC, DECIMAL: digits, carried as text, compared as numbers
+    kWhole,    // TINYINT, SMALLINT, INTEGER, BIGINT, BIT: carried as 64-bit integers
+    kReal,     // REAL, FLOAT, DOUBLE: carried as doubles
+    kStamp,    // DATE, TIME, TIMESTAMP: carried as text with the whole fraction
+    kNone,     // anything else (binary and the rest): not carried
+};
+ValueKind KindOfSqlType(int sqltype);
+
+// Whether values of the cursor's driver must be read through TaggedSelectItem.
+bool ReadsTagged(const SQLrecord& cursor);
+// The select-list item that reads column quotedName in tagged form, named as the column.
+std::string TaggedSelectItem(const std::string& quotedName);
+
+class ExactValue {
+  public:
+    enum Type { kNull, kInteger, kReal, kText, kBlob };
+
+    // From a tagged text of length bytes; false when it is not one.
+    static bool FromTagged(const char* raw, SQLLEN length, ExactValue& value);
+    static ExactValue Null();
+    static ExactValue Integer(int64_t value);
+    static ExactValue Real(double value);
+    static ExactValue Text(std::string bytes);
+
+    // The value as a whole number: integers, reals without fraction and decimal texts
+    // without fraction, in range.
+    bool toWhole(int64_t& out) const;
+    // The value as a double whose shortest text is the value itself.
+    bool toReal(double& out) const;
+    // The value as text: the digits of an integer, the shortest text of a real, the bytes of
+    // a text or blob.
+    bool toText(std::string& out) const;
+
+    Type type = kNull;
+    int64_t integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+// The shortest text that reads back as the same double ("0.30000000000000004", "1e-300").
+std::string ShortestText(double value);
+
+// A decimal number in canonical form: "-" for a negative value, the digits without leading
+// or trailing zeros, "e" and the power of ten of the last digit ("15e-1" for 1.50, "0" for
+// zero). false when text is not a number (optional sign, digits with at most one point, an
+// optional exponent, blanks around).
+bool CanonicalDecimal(const std::string& text, std::string& canonical);
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS[.fraction]" (or with "T") and "HH:MM:SS[.fraction]"
+// into a time stamp (fraction in nanoseconds); false for any other text.
+bool ParseTimestamp(const std::string& text, TIMESTAMP_STRUCT& stamp);
