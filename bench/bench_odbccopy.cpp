@@ -1,6 +1,6 @@
 // Copying 100,000 score-event rows between two SQLite data sources through the ODBC table
-// copier, beside a plain prepared INSERT loop through the same driver, both measured in this
-// run. The data sources, ini files and log live in a temporary folder removed at the end.
+// copier, beside a plain prepared INSERT loop through the same driver that commits every 1,000
+// rows, both measured in this run. The data sources, ini files and log live in a temporary folder removed at the end.
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/stat.h>
@@ -124,13 +124,11 @@ struct EventRow {
     }
 };
 
-// Inserts kRows rows through one prepared statement; with autocommit every row is its own
-// transaction, as the copier's rows are.
-void InsertLoop(Connection& connection, bool autocommit) {
-    if (!autocommit) {
-        SQLSetConnectAttr(connection.dbc, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    }
+// Inserts kRows rows through one prepared statement, committing every 1,000 rows as the
+// copier does.
+void InsertLoop(Connection& connection) {
+    SQLSetConnectAttr(connection.dbc, SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     SQLHSTMT stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc, &stmt);
     SQLPrepare(stmt, Text(kInsert), SQL_NTS);
@@ -142,9 +140,10 @@ void InsertLoop(Connection& connection, bool autocommit) {
             std::fprintf(stderr, "insert %d failed\n", i);
             std::exit(1);
         }
+        if ((i + 1) % 1000 == 0) SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    if (!autocommit) SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
+    SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
@@ -158,14 +157,14 @@ int main() {
     {
         Connection source("benchsource");
         source.Exec(kCreate);
-        InsertLoop(source, false);
+        InsertLoop(source);
     }
     double plain = 0;
     {
         Connection target("benchplain");
         target.Exec(kCreate);
         auto start = std::chrono::steady_clock::now();
-        InsertLoop(target, true);
+        InsertLoop(target);
         plain = Seconds(start);
     }
     double copy = 0;
@@ -188,9 +187,9 @@ int main() {
     }
     copy = Seconds(start);
     std::printf(
-        "ODBC table copy, SQLite driver: %d event rows in %.2f s = %.0f rows/s; plain "
-        "prepared INSERT loop through the same driver: %.0f rows/s (copy at %.0f%% of "
-        "it)\n",
+        "ODBC table copy, SQLite driver: %d event rows in %.2f s = %.0f rows/s; prepared "
+        "INSERT loop through the same driver, a commit every 1,000 rows: %.0f rows/s (copy at "
+        "%.0f%% of it)\n",
         kRows, copy, kRows / copy, kRows / plain, 100.0 * plain / copy);
     return 0;
 }

@@ -49,6 +49,8 @@ const size_t kNumberText = 48;
 const size_t kStampText = 64;
 // Fetch and insert states that say a value was cut or rounded on the way.
 const char* const kCutStates[] = {"01004", "01S07", "22001"};
+// Rows inserted between two commits.
+const int64_t kBatchRows = 1000;
 
 // One copied column: the buffer bound as the insert's parameter, which the source fetches
 // into as well when it hands out the value in the buffer's own C type; otherwise the source
@@ -145,6 +147,49 @@ bool Put(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& re
     }
 }
 
+// The destination's rows committed every kBatchRows inserted rows, and the rest at the end,
+// also when the copy is left by an exception.
+class Batch {
+  public:
+    explicit Batch(SQLrecord& destination) : destination_(destination) {
+        destination_.setAutoCommit(false);
+    }
+    ~Batch() {
+        if (open_) end();
+    }
+    void added() {
+        if (++rows_ % kBatchRows == 0) commit();
+    }
+    // Commits the last rows and goes back to autocommit: false when a commit failed.
+    bool end() {
+        commit();
+        open_ = false;
+        try {
+            destination_.setAutoCommit(true);
+        } catch (SQLexception* e) {
+            delete e;
+        }
+        return ok_;
+    }
+
+  private:
+    void commit() {
+        try {
+            destination_.commit();
+        } catch (SQLexception* e) {
+            // The rows of this batch are lost: the copy reports failure.
+            LogError("CopyTable: %s", e->getMessage().c_str());
+            delete e;
+            ok_ = false;
+        }
+    }
+
+    SQLrecord& destination_;
+    int64_t rows_ = 0;
+    bool open_ = true;
+    bool ok_ = true;
+};
+
 bool HasCutState(const std::string& states) {
     for (const char* state : kCutStates) {
         if (states.find(state) != std::string::npos) return true;
@@ -173,7 +218,9 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
               const std::string& destinationDsn, const std::string& destinationTableName,
               const std::string& filter, bool validate, bool verbose) {
     SQLrecord source(sourceDsn);
-    SQLrecord destination(destinationDsn);
+    // A connection of its own: the copy commits its rows in batches, which must not take in
+    // the statements of other records on a shared connection.
+    SQLrecord destination(destinationDsn, SQLrecord::Connection::kOwn);
     std::string sourceTable = QualifiedTableName(source, sourceTableName);
     std::string destinationTable = QualifiedTableName(destination, destinationTableName);
     std::string sourceText = source.quoteName(sourceTable);
@@ -262,6 +309,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     }
 
     ProgressLine progress;
+    Batch batch(destination);
     source.first();
     progress.show(
         FormatText("Progress: 0%% (0 of %lld) records Copied", static_cast<long long>(total)));
@@ -332,6 +380,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
             } else {
                 try {
                     destination.insert();
+                    batch.added();
                     if (HasCutState(destination.lastInfoStates())) {
                         ++altered;
                         LogError("CopyTable: row (%lld) stored with a value cut: %s",
@@ -360,6 +409,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         source.next();
     }
     progress.erase();
+    if (!batch.end()) ++refused;
     source.close();
     destination.close();
 

@@ -115,7 +115,12 @@ SQLrecord::~SQLrecord() {
     releaseConnection();
 }
 
-void SQLrecord::init(std::string name, std::string userId, std::string password) {
+SQLrecord::SQLrecord(std::string dataSourceName, Connection connection) {
+    init(std::move(dataSourceName), std::string(), std::string(), connection == Connection::kOwn);
+}
+
+void SQLrecord::init(std::string name, std::string userId, std::string password,
+                     bool ownConnection) {
     if (name.size() > kNameLimit) name.resize(kNameLimit);
     ToLower(name);
     SQLDirectory& directory = SQLDirectory::instance();
@@ -125,7 +130,7 @@ void SQLrecord::init(std::string name, std::string userId, std::string password)
     name = directory.getName(name);
     dataSourceName_ = name;
 
-    ownConnection_ = SQLconnectionPool::isOwnConnection(name);
+    ownConnection_ = ownConnection || SQLconnectionPool::isOwnConnection(name);
     if (ownConnection_) {
         connection_ = new SQLconnect(name, userId, password);
         connection_->useCount = 1;
@@ -491,7 +496,7 @@ void SQLrecord::bindParameter(SQLHSTMT hstmt, int number, FieldData* column) {
 
 SQLLEN SQLrecord::insert() {
     if (insert_ != SQL_NULL_HSTMT) {
-        SQLCloseCursor(insert_);
+        SQLFreeStmt(insert_, SQL_CLOSE);
         for (auto& [name, column] : columns_) {
             if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
                 throw new SQLexception("Data longer than its buffer in column " + column->name);
@@ -533,8 +538,27 @@ SQLLEN SQLrecord::insert() {
     SQLLEN count = 0;
     rc = SQLRowCount(insert_, &count);
     if (!Succeeded(rc)) ODBC_FAIL(rc, insert_);
-    freeStatement(insert_);
+    // Kept prepared for the next row: a copy prepares its insert once, not once a row.
     return count;
+}
+
+void SQLrecord::setAutoCommit(bool on) {
+    SQLRETURN rc = SQLSetConnectAttr(
+        hdbc_, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    if (!Succeeded(rc)) {
+        logConnectionDiagnostics(__FILE__, __LINE__, hdbc_);
+        throw new SQLexception(FormatText("Unable to set autocommit: RTC = %d", rc));
+    }
+}
+
+void SQLrecord::commit() {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hdbc_, SQL_COMMIT);
+    if (!Succeeded(rc)) {
+        std::string text = OdbcDiagnosticText(SQL_HANDLE_DBC, hdbc_);
+        LogError("Commit failed: %s", text.c_str());
+        throw new SQLexception("Commit failed: " + text);
+    }
 }
 
 std::string SQLrecord::cursorName() {

@@ -33,8 +33,13 @@ class SQLexception;
 
 class SQLrecord {
   public:
+    // Which connection a record uses: the pool's (or its own when the data source is in the
+    // own-connection list), or always one of its own, for work in transactions of its own.
+    enum class Connection { kPooled, kOwn };
+
     explicit SQLrecord(std::string dataSourceName);
     SQLrecord(std::string dataSourceName, std::string userId, std::string password);
+    SQLrecord(std::string dataSourceName, Connection connection);
     // Closes an open cursor (failures are logged only) and gives the connection back.
     ~SQLrecord();
     SQLrecord(const SQLrecord&) = delete;
@@ -68,8 +73,15 @@ class SQLrecord {
     // information, "" otherwise: how a caller learns that a value was cut or rounded.
     const std::string& lastInfoStates() const { return lastInfoStates_; }
 
-    // Inserts one row made of the bound buffers; the row count.
+    // Inserts one row made of the bound buffers; the row count. The statement is prepared once
+    // and executed again for each row until the columns are bound anew or the record closed.
     SQLLEN insert();
+    // Autocommit on or off for the record's connection, and the commit of its open work.
+    // Meant for a record with a connection of its own: on a shared connection the
+    // transaction would take in the other records' statements. Both throw on failure; a
+    // transaction must be ended before the record is destroyed.
+    void setAutoCommit(bool on);
+    void commit();
     // Writes the updateable bound buffers to the cursor's current row; the row count. With
     // noPosUpdate set there is no way to address the row: it throws.
     SQLLEN update();
@@ -159,7 +171,8 @@ class SQLrecord {
     SQLUINTEGER keysetCursorAttributes2 = 0;
 
   private:
-    void init(std::string dataSourceName, std::string userId, std::string password);
+    void init(std::string dataSourceName, std::string userId, std::string password,
+              bool ownConnection = false);
     void releaseConnection();
     std::string rewrite(const std::string& text) const;
     std::string qualify(const std::string& text) const;
