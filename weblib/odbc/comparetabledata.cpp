@@ -19,8 +19,6 @@
 namespace {
 
 const int kNotNullWarnings = 20;
-const int kLongTextBuffer = 131072;
-const int kBytesPerCharacter = 4;
 const size_t kNumberText = 64;
 
 // One value of a row in the form it is compared in: that of the source column's kind. A
@@ -46,14 +44,6 @@ struct Reader {
     std::vector<char> buffer;
     SQLLEN indicator = 0;
 };
-
-size_t TextBytes(const FieldData& column) {
-    if (column.sqltype == SQL_LONGVARCHAR || column.precision == 0 ||
-        column.precision > SQLULEN(kLongTextBuffer / kBytesPerCharacter)) {
-        return kLongTextBuffer;
-    }
-    return column.precision * kBytesPerCharacter + 2;
-}
 
 int Order(const Cell& a, const Cell& b, ValueKind kind) {
     if (a.null != b.null) return a.null ? -1 : 1;
@@ -112,7 +102,7 @@ class TableSide {
             ValueKind own = KindOfSqlType(column.sqltype);
             if (reader.kind == ValueKind::kNone || own == ValueKind::kNone) continue;
             reader.tagged = tagged && own != ValueKind::kStamp;
-            size_t size = TextBytes(column);
+            size_t size = TextBufferBytes(column);
             if (own == ValueKind::kStamp) {
                 reader.ctype = SQL_C_TIMESTAMP;
                 size = sizeof(TIMESTAMP_STRUCT);

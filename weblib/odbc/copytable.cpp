@@ -22,7 +22,6 @@
 namespace {
 
 const int kPauseMs = 1000;
-const int kLongTextBuffer = 131072;
 const int kNotNullWarnings = 20;
 const char kDefaultFilter[] = " ";
 
@@ -43,7 +42,6 @@ void Pause() {
 }
 
 // Bytes a text of n characters may take: UTF-8 needs up to four per character.
-const int kBytesPerCharacter = 4;
 // Room for the text of a number or a time stamp whatever its column's size says.
 const size_t kNumberText = 48;
 const size_t kStampText = 64;
@@ -82,19 +80,11 @@ int CarrierType(ValueKind kind) {
     }
 }
 
-size_t TextBytes(const FieldData& column) {
-    if (column.sqltype == SQL_LONGVARCHAR || column.sqltype == SQL_WLONGVARCHAR ||
-        column.precision == 0 || column.precision > SQLULEN(kLongTextBuffer / kBytesPerCharacter)) {
-        return kLongTextBuffer;
-    }
-    return column.precision * kBytesPerCharacter + 2;
-}
-
 // The size of the buffer that carries the values of source into destination.
 size_t CarrierSize(ValueKind kind, const FieldData& source, const FieldData& destination) {
     switch (kind) {
         case ValueKind::kText:
-            return std::max(TextBytes(source), TextBytes(destination));
+            return std::max(TextBufferBytes(source), TextBufferBytes(destination));
         case ValueKind::kDecimal:
             return std::max<size_t>(kNumberText,
                                     std::max(source.precision, destination.precision) + 4);

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "weblib/odbc/fielddata.h"
 #include "weblib/odbc/sqlrecord.h"
 
 namespace {
 
 const char kTaggedDbms[] = "SQLite";
+const size_t kLongTextBuffer = 131072;
+const size_t kBytesPerCharacter = 4;
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -110,6 +113,14 @@ ValueKind KindOfSqlType(int sqltype) {
         default:
             return ValueKind::kNone;
     }
+}
+
+size_t TextBufferBytes(const FieldData& column) {
+    if (column.sqltype == SQL_LONGVARCHAR || column.sqltype == SQL_WLONGVARCHAR ||
+        column.precision == 0 || column.precision > kLongTextBuffer / kBytesPerCharacter) {
+        return kLongTextBuffer;
+    }
+    return column.precision * kBytesPerCharacter + 2;
 }
 
 bool ReadsTagged(const SQLrecord& cursor) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+class FieldData;
 class SQLrecord;
 
 // The kinds of column values, by ODBC SQL type.
@@ -29,6 +30,10 @@ enum class ValueKind {
     kNone,     // anything else (binary and the rest): not carried
 };
 ValueKind KindOfSqlType(int sqltype);
+
+// The bytes a text buffer for the column needs: four per character (UTF-8) and two more; the
+// long-text size (131072) for long texts and columns without a usable size.
+size_t TextBufferBytes(const FieldData& column);
 
 // Whether values of the cursor's driver must be read through TaggedSelectItem.
 bool ReadsTagged(const SQLrecord& cursor);
