@@ -65,6 +65,9 @@ constexpr uint64_t kFirstConnectionKey = 16;
 const char kIllegalRequestText[] = "<CENTER><H1>ERROR 404 - Illegal request type</H1></CENTER>";
 const char kPageNotFoundText[] = "<CENTER><H1>ERROR 404 - Page Not Found</H1></CENTER>";
 const char kSessionCookieName[] = "marlosessionid=";
+// The pages' own scripts never need the id, and no other site's page may make the browser use
+// it; the top-level links into the pages from elsewhere (a bookmark, a mail) keep it.
+const char kSessionCookieAttributes[] = "; Path=/; HttpOnly; SameSite=Lax";
 
 enum class Stage {
     kReading,  // until its request is whole
@@ -306,7 +309,8 @@ void RunServlet(ServletWork& work) {
         }
         if (HttpSession* session = work.request->getSession(false)) {
             session->touch();
-            work.response->setHeader("Set-Cookie", kSessionCookieName + session->getId());
+            work.response->setHeader(
+                "Set-Cookie", kSessionCookieName + session->getId() + kSessionCookieAttributes);
         }
     });
 }

@@ -28,6 +28,9 @@
 // ServletCommitGroup: the group is begun, each servlet runs, the group is committed once,
 // and only then are the servlets' commit actions run and their replies released.
 //
+// After a servlet whose request has a session, the reply sets the cookie
+// "marlosessionid=<id>; Path=/; HttpOnly; SameSite=Lax".
+//
 // A fault inside a servlet (an SException or any other exception that escapes it) is logged;
 // the client gets a bare "500" reply and the connection is closed. Serving goes on.
 //

@@ -30,6 +30,30 @@ int HexCount(char c) {
     return c - '0';
 }
 
+// The live session named by a "marlosessionid" cookie of one Cookie header value
+// ("a=1; marlosessionid=...; b=2": cookies separated by ";", blanks around them ignored, the
+// value possibly in double quotes); the first live one when the header names several.
+HttpSession* FindSessionInCookies(const std::string& cookies) {
+    const size_t nameLength = sizeof kSessionCookie - 1;
+    size_t start = 0;
+    while (start <= cookies.size()) {
+        size_t end = cookies.find(';', start);
+        if (end == std::string::npos) end = cookies.size();
+        std::string cookie = Trim(cookies.substr(start, end - start));
+        start = end + 1;
+        if (cookie.size() < nameLength ||
+            strncasecmp(cookie.c_str(), kSessionCookie, nameLength) != 0) {
+            continue;
+        }
+        std::string id = cookie.substr(nameLength);
+        if (id.size() >= 2 && id.front() == '"' && id.back() == '"') {
+            id = id.substr(1, id.size() - 2);
+        }
+        if (HttpSession* session = FindSession(id)) return session;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 size_t FindHttpHeadEnd(std::string_view text) {
@@ -196,11 +220,8 @@ HttpSession* HttpServletRequest::getSession(bool create) {
     HttpSession* session = nullptr;
     for (const auto& [name, value] : headers_) {
         if (name.empty() || strcasecmp(name.c_str(), "Cookie") != 0) continue;
-        std::string lowered = ToLowerCopy(value);
-        size_t at = lowered.find(kSessionCookie);
-        if (at == std::string::npos) continue;
-        session = FindSession(lowered.substr(at + strlen(kSessionCookie)));
-        break;
+        session = FindSessionInCookies(value);
+        if (session != nullptr) break;
     }
     if (session == nullptr && create) session = AllocateSession();
     if (session != nullptr) {

@@ -68,10 +68,11 @@ class HttpServletRequest {
     std::string getHeader(const std::string& name, int& index) const;
 
     // The request's session. Once found or made it stays the request's session. Otherwise
-    // the id is taken from the first "Cookie" header holding "marlosessionid=" (everything
-    // after it to the end of that header); a live session with that id is returned. With
-    // none and create set, a new session is made (null when the table is full). A session
-    // returned gets the remote address as its host; it is not touched here.
+    // every cookie of every "Cookie" header is looked at, in order: the first one named
+    // "marlosessionid" (any case) whose value names a live session gives the session, wherever
+    // it stands among the other cookies. With none and create set, a new session is made
+    // (null when the table is full of logins). A session returned gets the remote address as
+    // its host; it is not touched here.
     HttpSession* getSession(bool create);
     HttpSession* getSession() { return getSession(true); }
 

@@ -57,19 +57,22 @@ std::string MaskSecretsForLog(std::string_view text) {
         while (valueEnd < text.size() && !IsBoundary(text[valueEnd])) ++valueEnd;
         std::string_view value = text.substr(valueStart, valueEnd - valueStart);
         std::string_view name = text.substr(nameStart, i - nameStart);
+        const bool sessionCookie = SessionCookieEndsAt(text, i);
         if (value.empty() && valueStart < text.size() && text[valueStart] == '"' &&
-            IsSecretName(name)) {
+            (IsSecretName(name) || sessionCookie)) {
             size_t close = text.find('"', valueStart + 1);
             if (close != std::string_view::npos && close > valueStart + 1) {
                 out += '"';
-                out += kMask;
+                out += sessionCookie ? ShortSessionId(std::string(
+                                           text.substr(valueStart + 1, close - valueStart - 1)))
+                                     : kMask;
                 out += '"';
                 i = close + 1;
                 nameStart = i;
                 continue;
             }
         }
-        if (SessionCookieEndsAt(text, i)) {
+        if (sessionCookie) {
             out += ShortSessionId(std::string(value));
         } else if (!value.empty() && IsSecretName(name)) {
             out += kMask;

@@ -127,6 +127,13 @@ TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
     EXPECT_NE(std::string::npos, found["chat_from_room"].find("N1 (")) << output;
     EXPECT_EQ("0", found["bold_elements_in_chat"]);
 
+    // The session cookie is the browser's alone: no script of a page sees it, and no other
+    // site's page makes the browser send it along.
+    EXPECT_EQ("true", found["session_cookie_http_only"]) << output;
+    EXPECT_EQ("\"Lax\"", found["session_cookie_same_site"]);
+    EXPECT_EQ(std::string::npos, found["cookies_seen_by_script"].find("marlosessionid"))
+        << found["cookies_seen_by_script"];
+
     // The good login's form, replayed in the same session and in a new one, is refused.
     const std::string posts = found["login_posts"];
     size_t last = posts.rfind("\"username=");

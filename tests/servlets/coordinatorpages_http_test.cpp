@@ -154,6 +154,30 @@ TEST_F(CoordinatorPagesOverHttp, AnonymousFloodNeitherKeepsOutALoginNorEndsOne) 
     EXPECT_TRUE(SeesRoomTable({SessionCookie(logged)}));
 }
 
+TEST_F(CoordinatorPagesOverHttp, OtherCookiesKeepTheSessionAndItsCookieIsHttpOnlyAndSameSite) {
+    const std::string logged = LogIn();
+    ASSERT_FALSE(logged.empty());
+    const std::vector<std::vector<std::string>> headerSets = {
+        {"Cookie: theme=dark; marlosessionid=" + logged},
+        {"Cookie: marlosessionid=" + logged + "; theme=dark"},
+        {"Cookie: theme=dark;marlosessionid=" + logged + ";lang=en"},
+        {"Cookie: theme=dark", "Cookie: marlosessionid=" + logged + "; lang=en"},
+    };
+    for (const auto& headers : headerSets) {
+        const std::string reply = Exchange("GET", "/bldg_handler?bldg=All", headers);
+        EXPECT_NE(std::string::npos, BodyOf(reply).find("<table border=1>")) << headers[0];
+        // The same session comes back: none is used up.
+        EXPECT_EQ("marlosessionid=" + logged + "; Path=/; HttpOnly; SameSite=Lax",
+                  Header(reply, "Set-Cookie"))
+            << headers[0];
+    }
+    const std::string page = Exchange("GET", "/login");
+    EXPECT_TRUE(std::regex_match(Header(page, "Set-Cookie"),
+                                 std::regex("marlosessionid=[0-9a-f]{32}; Path=/; HttpOnly; "
+                                            "SameSite=Lax")))
+        << HeadOf(page);
+}
+
 TEST_F(CoordinatorPagesOverHttp, WrongPasswordsAreSlowedAndTheRightOneAfterwardsLogsIn) {
     // The program's growth of the wait, with its steps shortened so that the test takes
     // seconds, not minutes: three free failures, then 250 ms, then 500 ms per failure.

@@ -491,15 +491,21 @@ TEST_F(HttpServerTest, SessionCookieComesBackOnEveryServletReply) {
     std::string reply = Exchange("GET /session HTTP/1.1\r\n\r\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(reply, match,
-                                  std::regex("\r\nSet-Cookie: marlosessionid=([0-9a-f]{32})\r\n")))
+                                  std::regex("\r\nSet-Cookie: marlosessionid=([0-9a-f]{32}); "
+                                             "Path=/; HttpOnly; SameSite=Lax\r\n")))
         << reply;
     std::string id = match[1];
     EXPECT_EQ("new session", BodyOf(reply));
+    // Found among other cookies, before or after them.
+    for (const std::string& cookies :
+         {"a=b; marlosessionid=" + id, "marlosessionid=" + id + "; a=b"}) {
+        std::string again = Exchange("GET /echo HTTP/1.1\r\nCookie: " + cookies + "\r\n\r\n");
+        EXPECT_NE(std::string::npos, again.find("\r\nSet-Cookie: marlosessionid=" + id +
+                                                "; Path=/; HttpOnly; SameSite=Lax\r\n"))
+            << again;
+    }
     std::string again =
-        Exchange("GET /echo HTTP/1.1\r\nCookie: a=b; marlosessionid=" + id + "\r\n\r\n");
-    EXPECT_NE(std::string::npos, again.find("\r\nSet-Cookie: marlosessionid=" + id + "\r\n"))
-        << again;
-    again = Exchange("GET /session HTTP/1.1\r\nCookie: marlosessionid=" + id + "\r\n\r\n");
+        Exchange("GET /session HTTP/1.1\r\nCookie: marlosessionid=" + id + "\r\n\r\n");
     EXPECT_EQ("known session", BodyOf(again));
     EXPECT_EQ(std::string::npos, testenv::LogText().find(id)) << "the whole id is never logged";
 }

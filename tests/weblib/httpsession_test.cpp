@@ -185,24 +185,33 @@ std::string CookieRequest(const std::string& cookie) {
     return "GET /chat HTTP/1.1\r\nHost: h\r\nCookie: " + cookie + "\r\n\r\n";
 }
 
-TEST_F(SessionTest, RequestFindsSessionByCookie) {
+TEST_F(SessionTest, RequestFindsSessionAmongAllItsCookies) {
     HttpSession* session = AllocateSession();
     ASSERT_NE(session, nullptr);
     const std::string id = session->getId();
+    const std::string stale(32, '0');
     struct {
-        std::string cookie;
+        std::string headers;  // the request's header lines
         bool found;
     } cases[] = {
-        {"marlosessionid=" + id, true},
-        {"theme=blue; MarloSessionId=" + Upper(id), true},
-        {"marlosessionid=" + id + "; theme=blue", false},
-        {"theme=blue", false},
+        {"Cookie: marlosessionid=" + id, true},
+        {"Cookie: theme=blue; MarloSessionId=" + Upper(id), true},
+        {"Cookie: marlosessionid=" + id + "; theme=blue", true},
+        {"Cookie: theme=dark;marlosessionid=" + id + ";lang=en", true},
+        {"Cookie: marlosessionid=\"" + id + "\"", true},
+        {"Cookie: marlosessionid=" + stale + "; marlosessionid=" + id, true},
+        {"Cookie: theme=dark\r\nCookie: marlosessionid=" + id + "; lang=en", true},
+        {"Cookie: theme=blue", false},
+        {"Cookie: xmarlosessionid=" + id, false},
+        {"Cookie: marlosessionid=" + id + "x", false},
+        {"X-Cookie: marlosessionid=" + id, false},
     };
     for (const auto& c : cases) {
         size_t mark = testenv::LogMark();
-        HttpServletRequest request(CookieRequest(c.cookie), "10.9.8.7");
+        HttpServletRequest request("GET /chat HTTP/1.1\r\nHost: h\r\n" + c.headers + "\r\n\r\n",
+                                   "10.9.8.7");
         HttpSession* got = request.getSession(false);
-        EXPECT_EQ(got, c.found ? session : nullptr) << c.cookie;
+        EXPECT_EQ(got, c.found ? session : nullptr) << c.headers;
         if (c.found) {
             EXPECT_EQ(session->getHost(), "10.9.8.7");
         }

@@ -18,6 +18,8 @@ TEST(MaskSecretsForLog, MasksSecretsAndKeepsTheRest) {
          "Cookie: a=b; marlosessionid=01234567...\r\n"},
         {"Set-Cookie: MARLOSESSIONID=" + id, "Set-Cookie: MARLOSESSIONID=01234567..."},
         {"marlosessionid=abc", "marlosessionid=abc"},
+        {"Cookie: marlosessionid=\"" + id + "\"; a=b",
+         "Cookie: marlosessionid=\"01234567...\"; a=b"},
         {"user=a&Password=p w&oldpassword=q", "user=a&Password=*** w&oldpassword=***"},
         {"monkey=1&keys=2&key=", "monkey=1&keys=2&key="},
         {"username=ann&password=0a1b&challenge=A%26b", "username=ann&password=***&challenge=***"},
