@@ -15,6 +15,7 @@
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/statetoggle.h"
 #include "utils/wxtext.h"
 #include "views/genericview.h"
 #include "views/questionclock.h"
@@ -64,9 +65,9 @@ ChallengeAppealFoulDialog::ChallengeAppealFoulDialog(int mode, int team, wxWindo
 
     if (mode_ == Chain::kChoose) {
         auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, wxEmptyString);
-        challengeToggle_ = new wxToggleButton(box->GetStaticBox(), kChallengeId, "&Challenge");
-        appealToggle_ = new wxToggleButton(box->GetStaticBox(), kAppealId, "&Appeal");
-        foulToggle_ = new wxToggleButton(box->GetStaticBox(), kFoulId, "&Foul");
+        challengeToggle_ = new StateToggle(box->GetStaticBox(), kChallengeId, "&Challenge");
+        appealToggle_ = new StateToggle(box->GetStaticBox(), kAppealId, "&Appeal");
+        foulToggle_ = new StateToggle(box->GetStaticBox(), kFoulId, "&Foul");
         for (wxToggleButton* toggle : {challengeToggle_, appealToggle_, foulToggle_}) {
             box->Add(toggle, 1, wxEXPAND | wxALL, 5);
         }
@@ -78,8 +79,8 @@ ChallengeAppealFoulDialog::ChallengeAppealFoulDialog(int mode, int team, wxWindo
         auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Select the team:");
         auto* grid = new wxFlexGridSizer(1, teams + 1, 0, 0);
         for (int t = 0; t < teams; ++t) {
-            teamToggle_[t] = new wxToggleButton(box->GetStaticBox(), kTeamToggleId + t,
-                                                ToWx(gModel->GetTeamName(t)));
+            teamToggle_[t] = new StateToggle(box->GetStaticBox(), kTeamToggleId + t,
+                                             ToWxLabel(gModel->GetTeamName(t)));
             grid->Add(teamToggle_[t], 1, wxEXPAND | wxALL, 5);
         }
         box->Add(grid, 1, wxEXPAND);
@@ -96,12 +97,11 @@ ChallengeAppealFoulDialog::ChallengeAppealFoulDialog(int mode, int team, wxWindo
                 if (name.size() > longest.size()) longest = name;
             }
         }
-        const wxString widest = longest.size() > 5 ? ToWx(longest) : wxString();
+        const wxString widest = longest.size() > 5 ? ToWxLabel(longest) : wxString();
         auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, "Quizzer:");
         const int toggles = seats + 2;
         for (int i = 0; i < toggles; ++i) {
-            quizzerToggle_[i] =
-                new wxToggleButton(box->GetStaticBox(), kQuizzerToggleId + i, widest);
+            quizzerToggle_[i] = new StateToggle(box->GetStaticBox(), kQuizzerToggleId + i, widest);
             box->Add(quizzerToggle_[i], 1, wxEXPAND | wxALL, 5);
         }
         for (int i = 0; i < toggles; ++i) {
@@ -117,19 +117,21 @@ ChallengeAppealFoulDialog::ChallengeAppealFoulDialog(int mode, int team, wxWindo
     }
 
     if (mode_ == Chain::kAppealRuling) {
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, this, ToWx(gModel->GetTeamName(team_)));
-        box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, ToWx(Chain::SpeakerName(team_))),
-                 0, wxALL, 5);
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, this, ToWxLabel(gModel->GetTeamName(team_)));
+        box->Add(
+            new wxStaticText(box->GetStaticBox(), wxID_ANY, ToWxLabel(Chain::SpeakerName(team_))),
+            0, wxALL, 5);
         column->Add(box, 0, wxEXPAND | wxALL, 5);
     }
     if (mode_ == Chain::kChallengeRuling) {
         for (int t = 0; t < teams; ++t) {
             auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this,
-                                             ToWx(gModel->GetTeamName(t)) + " (Challenger)");
-            box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, ToWx(Chain::SpeakerName(t))),
-                     1, wxALL, 5);
-            incorrectInfoToggle_[t] = new wxToggleButton(box->GetStaticBox(), kIncorrectInfoId + t,
-                                                         "Incorrect Information");
+                                             ToWxLabel(gModel->GetTeamName(t)) + " (Challenger)");
+            box->Add(
+                new wxStaticText(box->GetStaticBox(), wxID_ANY, ToWxLabel(Chain::SpeakerName(t))),
+                1, wxALL, 5);
+            incorrectInfoToggle_[t] =
+                new StateToggle(box->GetStaticBox(), kIncorrectInfoId + t, "Incorrect Information");
             box->Add(incorrectInfoToggle_[t], 0, wxALL, 5);
             column->Add(box, 0, wxEXPAND | wxALL, 5);
         }
@@ -192,7 +194,7 @@ void ChallengeAppealFoulDialog::ShowQuizzersOf(int team) {
     const int seats = SeatCount();
     for (int s = 0; s < seats; ++s) {
         const std::string name = gModel->GetQuizzerName(team, s);
-        quizzerToggle_[s]->SetLabel(ToWx(name));
+        quizzerToggle_[s]->SetLabelText(ToWx(name));
         quizzerToggle_[s]->SetValue(false);
         quizzerToggle_[s]->Show(!name.empty());
     }

@@ -15,6 +15,8 @@
 #include "model/roomview.h"
 #include "utils/buttonaccelerators.h"
 #include "utils/fitfontsize.h"
+#include "utils/readablecolour.h"
+#include "utils/statetoggle.h"
 #include "utils/wxtext.h"
 #include "views/questionclock.h"
 
@@ -33,6 +35,8 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int kMaxPointSize = 200;
+// Around each name label.
+constexpr int kNameBorder = 5;
 
 // The Good/Bad cursor of every jump dialog of the process.
 int gRowCursor = 0;
@@ -50,38 +54,47 @@ JumpDialog::JumpDialog(bool bonusMode, wxWindow* parent, wxWindowID id, const wx
     RoomView* room = gRoomView.load();
     const std::vector<JumpRulingRows::Row>& rows = rows_.Rows();
     const bool tie = rows_.IsTieLayout();
-    const wxSize labelSize(size.GetWidth() / 8 * 7 / rows_.LabelShare(), size.GetHeight() / 12);
+    // The names share 7/8 of the reference width, borders included, one share a row.
+    const wxSize labelSize(
+        std::max(1, size.GetWidth() / 8 * 7 / rows_.LabelShare() - 2 * kNameBorder),
+        size.GetHeight() / 12);
 
     auto* names = new wxBoxSizer(wxHORIZONTAL);
     for (const JumpRulingRows::Row& row : rows) {
         const int team = row.team;
+        // The team's colour, lightened where it would not read on the black (a blue team's).
+        const int seatSet = gModel != nullptr ? gModel->GetTeamSeatSet(team) : team;
+        const wxColour text =
+            ReadableOn(room != nullptr ? room->GetTeamColour(seatSet) : wxColour(), black);
         if (tie) {
             wxArrayString choices;
             for (const JumpRulingRows::Candidate& candidate : row.candidates) {
-                choices.Add(ToWx(candidate.name));
+                choices.Add(ToWxLabel(candidate.name));
             }
-            nameChoice_[team] = new wxRadioBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                               wxDefaultSize, choices, 1, wxRA_SPECIFY_COLS);
-            names->Add(nameChoice_[team], 1);
+            auto* choice = new wxRadioBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                          wxDefaultSize, choices, 1, wxRA_SPECIFY_COLS);
+            choice->SetBackgroundColour(black);
+            choice->SetForegroundColour(text);
+            names->Add(choice, 1);
+            nameChoice_[team] = choice;
             continue;
         }
-        auto* label =
-            new wxStaticText(this, wxID_ANY, ToWx(row.candidates.front().name), wxDefaultPosition,
-                             wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+        auto* label = new wxStaticText(this, wxID_ANY, ToWxLabel(row.candidates.front().name),
+                                       wxDefaultPosition, wxDefaultSize,
+                                       wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
         label->SetSize(labelSize);
         label->SetMinSize(labelSize);
         label->SetBackgroundColour(black);
-        const int seatSet = gModel != nullptr ? gModel->GetTeamSeatSet(team) : team;
-        label->SetForegroundColour(room != nullptr ? room->GetTeamColour(seatSet) : wxColour());
-        names->Add(label, 1, wxEXPAND | wxALL, 5);
+        label->SetForegroundColour(text);
+        names->Add(label, 1, wxEXPAND | wxALL, kNameBorder);
         nameLabel_[team] = label;
     }
 
     auto* toggles = new wxBoxSizer(wxHORIZONTAL);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const int team = rows[i].team;
-        correctToggle_[team] = new wxToggleButton(this, rows[i].CorrectId(i), "&Correct");
-        errorToggle_[team] = new wxToggleButton(this, rows[i].ErrorId(i), "&Error");
+        correctToggle_[team] = new StateToggle(this, rows[i].CorrectId(i), "&Correct");
+        errorToggle_[team] = new StateToggle(this, rows[i].ErrorId(i), "&Error");
         toggles->Add(correctToggle_[team], 1, wxALIGN_CENTRE_VERTICAL);
         toggles->Add(errorToggle_[team], 1, wxALIGN_CENTRE_VERTICAL);
         Bind(wxEVT_TOGGLEBUTTON, &JumpDialog::OnCorrectError, this, rows[i].CorrectId(i),
@@ -115,8 +128,8 @@ JumpDialog::JumpDialog(bool bonusMode, wxWindow* parent, wxWindowID id, const wx
         int pointSize = kMaxPointSize;
         for (wxStaticText* label : nameLabel_) {
             if (label == nullptr) continue;
-            pointSize = std::min(pointSize,
-                                 FitFontSize(label->GetFont(), label->GetLabel(), label, false, 1));
+            pointSize = std::min(
+                pointSize, FitFontSize(label->GetFont(), label->GetLabelText(), label, false, 1));
         }
         for (wxStaticText* label : nameLabel_) {
             if (label == nullptr) continue;

@@ -39,8 +39,9 @@ class JumpDialog : public wxDialog {
     static constexpr int kBadId = 6821;
     static constexpr int kFoulId = 7099;
 
-    // `size` is the reference for the name labels (7/8 of its width shared by the teams that
-    // jumped, 1/12 of its height).
+    // `size` is the reference for the name labels (7/8 of its width shared by the rows, 1/12
+    // of its height). Names are shown as they are ("&" is no mnemonic mark), in the team's
+    // colour made readable on the black (utils/readablecolour.h), in both layouts.
     JumpDialog(bool bonusMode, wxWindow* parent, wxWindowID id, const wxString& title,
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                long style = wxDEFAULT_DIALOG_STYLE);

@@ -9,13 +9,9 @@ JumpRulingRows::JumpRulingRows(bool bonusMode) : bonusMode_(bonusMode) {
     if (gModel == nullptr) return;
     const int teams = gModel->GetTeamCount();
     const int seats = gModel->GetSeatsPerTeam();
-    int teamsJumped = 0;
     for (int team = 0; team < teams; ++team) {
-        const int jumped = gModel->CountJumped(team);
-        if (jumped > 1) tieLayout_ = true;
-        if (jumped > 0) ++teamsJumped;
+        if (gModel->CountJumped(team) > 1) tieLayout_ = true;
     }
-    labelShare_ = std::max(1, teamsJumped);
     for (int team = 0; team < teams; ++team) {
         Row row;
         row.team = team;
@@ -29,6 +25,7 @@ JumpRulingRows::JumpRulingRows(bool bonusMode) : bonusMode_(bonusMode) {
         }
         if (!row.candidates.empty()) rows_.push_back(row);
     }
+    labelShare_ = std::max(1, static_cast<int>(rows_.size()));
 }
 
 void JumpRulingRows::SetCorrect(int index, bool correct) {

@@ -49,7 +49,8 @@ class JumpRulingRows {
 
     bool IsBonusMode() const { return bonusMode_; }
     bool IsTieLayout() const { return tieLayout_; }
-    // Teams with at least one jumped seat, never below 1: the name labels share the width.
+    // The rows, never below 1: the name labels share the width. A bonus has a row for each
+    // team that may answer, though only one team jumped.
     int LabelShare() const { return labelShare_; }
     const std::vector<Row>& Rows() const { return rows_; }
 

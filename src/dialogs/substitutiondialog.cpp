@@ -12,6 +12,7 @@
 #include "controller/genericcontroller.h"
 #include "model/genericmodel.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/statetoggle.h"
 #include "utils/wxtext.h"
 
 namespace {
@@ -54,8 +55,8 @@ SubstitutionDialog::SubstitutionDialog(wxWindow* parent, wxWindowID id, const wx
     auto* grid = new wxFlexGridSizer(2, cells, 0, 0);
     for (int cell = 0; cell < cells; ++cell) {
         const bool team = cell < teams;
-        auto* toggle = new wxToggleButton(box->GetStaticBox(), kTeamToggleId + cell,
-                                          team ? TeamLabel(cell) : wxString("Empty"));
+        auto* toggle = new StateToggle(box->GetStaticBox(), kTeamToggleId + cell,
+                                       team ? TeamLabel(cell) : wxString("Empty"));
         grid->Add(toggle, 1, wxEXPAND | wxALIGN_CENTRE_VERTICAL | wxALL, 5);
         if (!team) toggle->Hide();
         teamToggle_.push_back(toggle);
@@ -70,8 +71,8 @@ SubstitutionDialog::SubstitutionDialog(wxWindow* parent, wxWindowID id, const wx
         }
     }
     for (int seat = 0; seat < outSeats; ++seat) {
-        auto* toggle = new wxToggleButton(box->GetStaticBox(), kQuizzerToggleId + seat,
-                                          SeatLabel(seat, longest));
+        auto* toggle =
+            new StateToggle(box->GetStaticBox(), kQuizzerToggleId + seat, SeatLabel(seat, longest));
         grid->Add(toggle, 1, wxEXPAND | wxALIGN_CENTRE_VERTICAL | wxALL, 5);
         quizzerToggle_.push_back(toggle);
     }

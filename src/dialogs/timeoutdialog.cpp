@@ -15,6 +15,7 @@
 #include "model/roomview.h"
 #include "support/scoreevent.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/statetoggle.h"
 #include "utils/wxtext.h"
 #include "views/questionclock.h"
 
@@ -49,11 +50,11 @@ TimeOutDialog::TimeOutDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     for (int team = 0; team < teams; ++team) {
         const wxString label =
             wxString::Format("%d - %s", team + 1, ToWx(gModel->GetTeamName(team)));
-        auto* toggle = new wxToggleButton(teamBox->GetStaticBox(), kTeamToggleId + team, label);
+        auto* toggle = new StateToggle(teamBox->GetStaticBox(), kTeamToggleId + team, label);
         grid->Add(toggle, 1, wxEXPAND | wxALIGN_CENTRE_VERTICAL | wxALL, 5);
         teamToggle_.push_back(toggle);
         // The keys' twin: never shown, never placed.
-        auto* twin = new wxToggleButton(this, kTeamKeyToggleId + team, label);
+        auto* twin = new StateToggle(this, kTeamKeyToggleId + team, label);
         twin->Hide();
         teamKeyToggle_.push_back(twin);
     }

@@ -38,7 +38,9 @@ NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCou
             const int y = r * s + 7 * u;
             seatButton[t][s] = {x0, y + seatOffset, e, seatSize};
             quizzerName[t][s] = {x0 + e, y + textOffset, 8 * e, r};
-            counter[t][s] = {x0 + 9 * e + 5, y + textOffset, 3 * e, r};
+            // The counters end where the column does, not 5 pixels into the next one (or past
+            // the window's edge for the last team).
+            counter[t][s] = {x0 + 9 * e + 5, y + textOffset, std::max(1, 3 * e - 5), r};
         }
     }
 
@@ -53,4 +55,11 @@ NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCou
     const int headerHeight = (3 * u) / kHeaders;
     for (int k = 0; k < kHeaders; ++k) header[k] = {q, headerHeight * k, W / 2, headerHeight};
     msgButton = {W - smallWidth - 1, H - 3 * smallHeight, smallWidth, smallHeight};
+}
+
+LayoutRect KeepInside(const LayoutRect& rect, const LayoutRect& area) {
+    LayoutRect kept = rect;
+    kept.x = std::max(area.x, std::min(rect.x, area.x + area.width - rect.width));
+    kept.y = std::max(area.y, std::min(rect.y, area.y + area.height - rect.height));
+    return kept;
 }

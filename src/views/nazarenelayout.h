@@ -6,7 +6,9 @@
 // All arithmetic is integer division in the order written. With W × H the client size,
 // u = H / 12 and q = W / 4: the top three twelfths hold the question number (left quarter),
 // the clock (right quarter) and four header lines (middle half); row 3 the team names; rows
-// 4 to 6 the scores; rows 7 to 10 the seats, S rows; row 11 the buttons.
+// 4 to 6 the scores; rows 7 to 10 the seats, S rows; row 11 the buttons. In a seat row, with
+// e a twelfth of the column: the seat button (e wide), the name (8e) and the counters, which
+// start 5 pixels after 9e and end with the column.
 //
 // Pure functions; any thread.
 
@@ -67,3 +69,7 @@ class NazareneLayout {
     LayoutRect header[kHeaders];
     LayoutRect msgButton;
 };
+
+// The rectangle moved as little as it takes to lie inside the area (a dialog kept on the
+// display); one wider or taller than the area keeps to the area's left or top edge.
+LayoutRect KeepInside(const LayoutRect& rect, const LayoutRect& area);

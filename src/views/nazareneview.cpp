@@ -1,18 +1,22 @@
 #include "views/nazareneview.h"
 
 #include <wx/button.h>
+#include <wx/control.h>
 #include <wx/gdicmn.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "controller/genericcontroller.h"
 #include "interfaces/seateventid.h"
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/fitbuttonfont.h"
 #include "utils/fitfontsize.h"
 #include "utils/wxtext.h"
 #include "views/roomplatform.h"
@@ -51,7 +55,19 @@ constexpr int kHeaderBaseSize = 24;
 constexpr int kHeadersShown = NazareneLayout::kHeaders;
 const char kNoTeamName[] = "What?";
 const char kQuestionDone[] = "Done";
-const char* const kTeamColourNames[] = {"RED", "YELLOW", "GREEN", "BLUE"};
+// One colour a seat set; the fifth is one that the black team texts read well on and that no
+// other team has.
+const char* const kTeamColourNames[] = {"RED", "YELLOW", "GREEN", "BLUE", "MAGENTA"};
+// The widest texts that the score, clock and question labels and the counters show in a match.
+// Their fonts fit these too, so a score or "Done" that comes later never outgrows its label and
+// the sizes stay put while the match runs.
+const char kWidestScore[] = "-888";
+const char kWidestNumber[] = "88";
+const char kWidestCounter[] = "8/8";
+// The row of buttons keeps its captions inside the buttons: no padding of the theme's around
+// them, and a font that shrinks with the window, never below this size.
+const long kButtonStyle = wxBU_EXACTFIT;
+constexpr int kSmallestButtonPoint = 6;
 
 const long kLabelStyle = wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxBORDER_DOUBLE;
 const long kHeaderStyle = wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE;
@@ -73,6 +89,29 @@ wxString TeamNameText(int team) {
     return name.empty() ? wxString(kNoTeamName) : ToWx(name);
 }
 
+// Whether the text in the font fits the window's client area.
+bool TextFits(wxWindow* window, const wxString& text, const wxFont& font) {
+    int width = 0;
+    int height = 0;
+    int descent = 0;
+    int leading = 0;
+    window->GetTextExtent(text, &width, &height, &descent, &leading, &font);
+    const wxSize client = window->GetClientSize();
+    return width + leading <= client.x && height <= client.y;
+}
+
+// A text and the label it must fit.
+using TextIn = std::pair<wxWindow*, wxString>;
+
+// The size at which every text fits its label: the smallest of FitFontSize's answers, capped.
+int FitEach(const wxFont& font, const std::vector<TextIn>& texts, bool singleLine) {
+    int size = INT_MAX;
+    for (const TextIn& text : texts) {
+        size = std::min(size, FitFontSize(font, text.second, text.first, singleLine, 1));
+    }
+    return Capped(size);
+}
+
 wxString QuestionText(bool doneMarker) {
     if (doneMarker && gController != nullptr && gController->AuditQuiz()) return kQuestionDone;
     return wxString::Format("%d", gModel != nullptr ? gModel->GetCurrentQuestion() : 1);
@@ -92,8 +131,9 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
     FillColoursAndFonts();
 
     for (int t = 0; t < kTeams; ++t) {
-        teamNameLabels_[t] = new wxStaticText(this, wxID_ANY, TeamNameText(t), wxDefaultPosition,
-                                              wxDefaultSize, kLabelStyle);
+        teamNameLabels_[t] =
+            new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(TeamNameText(t)),
+                             wxDefaultPosition, wxDefaultSize, kLabelStyle);
         teamScoreLabels_[t] = new wxStaticText(
             this, wxID_ANY, wxString::Format("%d", gModel ? gModel->GetTeamScore(t) : 0),
             wxDefaultPosition, wxDefaultSize, kLabelStyle);
@@ -102,7 +142,7 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
         for (int s = 0; s < kSeats; ++s) {
             seatButtons_[t][s] = new wxButton(this, kSeatButtonId + kSeats * t + s, " ");
             quizzerLabels_[t][s] = new wxStaticText(
-                this, wxID_ANY, ToWx(gModel ? gModel->GetQuizzerName(t, s) : std::string()),
+                this, wxID_ANY, ToWxLabel(gModel ? gModel->GetQuizzerName(t, s) : std::string()),
                 wxDefaultPosition, wxDefaultSize,
                 wxALIGN_LEFT | wxST_NO_AUTORESIZE | wxBORDER_NONE);
             counterLabels_[t][s] = new wxStaticText(
@@ -113,21 +153,26 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
                 wxALIGN_RIGHT | wxST_NO_AUTORESIZE | wxBORDER_NONE);
         }
     }
-    setupExitButton_ = new wxButton(this, kSetupExitId, "Setup\nE&xit");
-    lineUpsButton_ = new wxButton(this, kLineUpsId, "&Line\nUps");
+    auto button = [this](int id, const char* caption) {
+        return new wxButton(this, id, caption, wxDefaultPosition, wxDefaultSize, kButtonStyle);
+    };
+    setupExitButton_ = button(kSetupExitId, "Setup\nE&xit");
+    lineUpsButton_ = button(kLineUpsId, "&Line\nUps");
     if (features_.infoAndMsg) {
-        infoButton_ = new wxButton(this, kInfoId, "&Info");
+        infoButton_ = button(kInfoId, "&Info");
     } else {
-        subButton_ = new wxButton(this, kSubstitutionId, "&Sub");
+        subButton_ = button(kSubstitutionId, "&Sub");
     }
-    timeOutButton_ = new wxButton(this, kTimeOutId, "&Time\nOut");
-    noJumpButton_ = new wxButton(this, kNoJumpId, "No\n&Jump\n(&5 sec)");
-    nextJumpButton_ = new wxButton(this, kNextJumpId, "Next& Jump");
-    challengeButton_ = new wxButton(this, kChallengeId, "&Challenge\n&Appeal\n&Foul");
-    resetTimerButton_ = new wxButton(this, kResetTimerId, "&Reset\nTimer");
-    scoreSheetButton_ = new wxButton(this, kScoreSheetId, "Score\nSheet");
-    knockItOffButton_ = new wxButton(this, kKnockItOffId, "Knock it off");
-    if (features_.infoAndMsg) msgButton_ = new wxButton(this, kMsgId, "Msg");
+    timeOutButton_ = button(kTimeOutId, "&Time\nOut");
+    noJumpButton_ = button(kNoJumpId, kNoJumpCaption);
+    nextJumpButton_ = button(kNextJumpId, kNextJumpCaption);
+    challengeButton_ = button(kChallengeId, "&Challenge\n&Appeal\n&Foul");
+    resetTimerButton_ = button(kResetTimerId, "&Reset\nTimer");
+    scoreSheetButton_ = button(kScoreSheetId, "Score\nSheet");
+    knockItOffButton_ = button(kKnockItOffId, "Knock it off");
+    if (features_.infoAndMsg) msgButton_ = button(kMsgId, "Msg");
+    normalButtonFont_ = setupExitButton_->GetFont();
+    buttonFrame_ = ButtonFrame(setupExitButton_);
 
     timerCaption_ =
         new wxStaticText(this, wxID_ANY, "Timer", wxDefaultPosition, wxDefaultSize, kLabelStyle);
@@ -151,8 +196,8 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
                                               : gModel->GetRulesMethod()),
     };
     for (int k = 0; k < kHeadersShown; ++k) {
-        headerLabels_[k] = new wxStaticText(this, wxID_ANY, headers[k], wxDefaultPosition,
-                                            wxDefaultSize, kHeaderStyle);
+        headerLabels_[k] = new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(headers[k]),
+                                            wxDefaultPosition, wxDefaultSize, kHeaderStyle);
     }
 
     for (int t = 0; t < kTeams; ++t) {
@@ -204,7 +249,8 @@ NazareneView::~NazareneView() {
 }
 
 int NazareneView::TeamCount() const {
-    return std::clamp(gModel != nullptr ? gModel->GetTeamCount() : 3, 1, kTeams);
+    // A model without teams (nothing loaded yet) shows no team column.
+    return std::clamp(gModel != nullptr ? gModel->GetTeamCount() : 3, 0, kTeams);
 }
 
 int NazareneView::SeatCount() const {
@@ -223,9 +269,7 @@ void NazareneView::FillColoursAndFonts() {
     teamText_ = Named("BLACK");
     spareBackground_ = Named("WHITE");
     spareText_ = Named("RED");
-    for (int i = 0; i < kTeams; ++i) {
-        teamColours_[i] = i < 4 ? Named(kTeamColourNames[i]) : wxColour();
-    }
+    for (int i = 0; i < kTeams; ++i) teamColours_[i] = Named(kTeamColourNames[i]);
     teamNameFont_ = BaseFont(kTeamNameBaseSize);
     teamScoreFont_ = BaseFont(kTeamScoreBaseSize);
     quizzerFont_ = BaseFont(kQuizzerBaseSize);
@@ -243,6 +287,17 @@ void NazareneView::OnSize(wxSizeEvent& event) {
     LayOutButtonRow(layout);
     LayOutTeamArea(width, height);
     LayOutTopBand(layout);
+    laidOut_ = true;
+}
+
+void NazareneView::FitButton(wxButton* button, const std::vector<wxString>& otherCaptions) {
+    std::vector<wxString> captions = otherCaptions;
+    captions.push_back(button->GetLabel());
+    wxFont font = normalButtonFont_;
+    font.SetPointSize(FitButtonFontSize(button, captions, normalButtonFont_, buttonFrame_,
+                                        button->GetSize(), normalButtonFont_.GetPointSize(),
+                                        kSmallestButtonPoint));
+    button->SetFont(font);
 }
 
 void NazareneView::LayOutButtonRow(const NazareneLayout& layout) {
@@ -256,7 +311,14 @@ void NazareneView::LayOutButtonRow(const NazareneLayout& layout) {
         features_.infoAndMsg ? infoButton_ : subButton_,
         challengeButton_,
         scoreSheetButton_};
-    for (int i = 0; i < NazareneLayout::kButtonCount; ++i) Place(row[i], layout.buttons[i]);
+    for (int i = 0; i < NazareneLayout::kButtonCount; ++i) {
+        Place(row[i], layout.buttons[i]);
+        // The two buttons whose captions change get a font that holds each of them.
+        std::vector<wxString> other;
+        if (row[i] == nextJumpButton_) other = {kNextJumpCaption, kWaitingCaption};
+        if (row[i] == noJumpButton_) other = {kNoJumpCaption, kHoldCaption};
+        FitButton(row[i], other);
+    }
     SetDefaultItem(nextJumpButton_);
     // The first size event comes while the toolkit realizes the frame, when it cannot take
     // the focus yet; the focus follows once the event is done.
@@ -268,6 +330,8 @@ void NazareneView::LayOutTeamArea(int width, int height) {
     seatsPerTeam_ = SeatCount();
     const int T = teamCount_;
     const int S = seatsPerTeam_;
+    laidOutTeams_ = T;
+    laidOutSeats_ = S;
     NazareneLayout layout(width, height, T, S);
 
     for (int t = 0; t < kTeams; ++t) {
@@ -279,20 +343,16 @@ void NazareneView::LayOutTeamArea(int width, int height) {
             counterLabels_[t][s]->Hide();
         }
     }
+    if (T == 0) return;
 
-    int nameSize = INT_MAX;
-    int scoreSize = INT_MAX;
+    std::vector<TextIn> names;
     for (int t = 0; t < T; ++t) {
-        wxStaticText* name = teamNameLabels_[t];
-        name->SetSize(layout.teamName[t].width, layout.teamName[t].height);
-        nameSize = std::min(nameSize, FitFontSize(teamNameFont_, name->GetLabel(), name, false, 1));
-        wxStaticText* score = teamScoreLabels_[t];
-        score->SetSize(layout.teamScore[t].width, layout.teamScore[t].height);
-        scoreSize =
-            std::min(scoreSize, FitFontSize(teamScoreFont_, score->GetLabel(), score, true, 1));
+        teamNameLabels_[t]->SetSize(layout.teamName[t].width, layout.teamName[t].height);
+        teamScoreLabels_[t]->SetSize(layout.teamScore[t].width, layout.teamScore[t].height);
+        names.push_back({teamNameLabels_[t], teamNameLabels_[t]->GetLabelText()});
     }
-    teamNameFont_.SetPointSize(Capped(nameSize));
-    teamScoreFont_.SetPointSize(Capped(scoreSize));
+    teamNameFont_.SetPointSize(FitEach(teamNameFont_, names, false));
+    FitTeamScores();
 
     for (int t = 0; t < T; ++t) {
         const wxColour& colour =
@@ -309,26 +369,33 @@ void NazareneView::LayOutTeamArea(int width, int height) {
         }
     }
 
-    // The quizzer font is fitted to the longest name (the first of equal length wins).
+    // The quizzer font is fitted to the longest name (the first of equal length wins), and
+    // also holds the widest counter in the counters' narrower labels.
     wxStaticText* longest = quizzerLabels_[0][0];
+    std::vector<TextIn> counters;
+    wxStaticText* counterProbe = counterLabels_[0][0];
+    counterProbe->SetSize(layout.counter[0][0].width, layout.counter[0][0].height);
+    counters.push_back({counterProbe, kWidestCounter});
     for (int t = 0; t < T; ++t) {
         for (int s = 0; s < S; ++s) {
-            if (quizzerLabels_[t][s]->GetLabel().length() > longest->GetLabel().length()) {
+            if (quizzerLabels_[t][s]->GetLabelText().length() > longest->GetLabelText().length()) {
                 longest = quizzerLabels_[t][s];
             }
+            counters.push_back({counterProbe, counterLabels_[t][s]->GetLabelText()});
         }
     }
     wxStaticText* probe = quizzerLabels_[0][0];
     probe->SetSize(layout.quizzerName[0][0].width, layout.quizzerName[0][0].height);
     quizzerFont_.SetPointSize(
-        Capped(FitFontSize(quizzerFont_, longest->GetLabel(), probe, false, 1)));
+        std::min(Capped(FitFontSize(quizzerFont_, longest->GetLabelText(), probe, false, 1)),
+                 FitEach(quizzerFont_, counters, false)));
 
     int textHeight = 0;
     for (int t = 0; t < T; ++t) {
         for (int s = 0; s < S; ++s) {
             int w = 0;
             int h = 0;
-            GetTextExtent(quizzerLabels_[t][s]->GetLabel(), &w, &h, nullptr, nullptr,
+            GetTextExtent(quizzerLabels_[t][s]->GetLabelText(), &w, &h, nullptr, nullptr,
                           &quizzerFont_);
             textHeight = std::max(textHeight, h);
         }
@@ -338,7 +405,7 @@ void NazareneView::LayOutTeamArea(int width, int height) {
     for (int t = 0; t < T; ++t) {
         const int seatSet = gModel ? gModel->GetTeamSeatSet(t) : t;
         for (int s = 0; s < S; ++s) {
-            const bool named = !quizzerLabels_[t][s]->GetLabel().empty();
+            const bool named = !quizzerLabels_[t][s]->GetLabelText().empty();
             Place(seatButtons_[t][s], placed.seatButton[t][s]);
             seatButtons_[t][s]->Show(named && SeatEnabled(seatSet, s));
             wxStaticText* labels[2] = {quizzerLabels_[t][s], counterLabels_[t][s]};
@@ -352,6 +419,35 @@ void NazareneView::LayOutTeamArea(int width, int height) {
             }
         }
     }
+}
+
+void NazareneView::FitTeamScores() {
+    std::vector<TextIn> scores;
+    for (int t = 0; t < laidOutTeams_; ++t) {
+        scores.push_back({teamScoreLabels_[t], teamScoreLabels_[t]->GetLabelText()});
+    }
+    if (scores.empty()) return;
+    scores.push_back({teamScoreLabels_[0], kWidestScore});
+    teamScoreFont_.SetPointSize(FitEach(teamScoreFont_, scores, true));
+    for (int t = 0; t < laidOutTeams_; ++t) teamScoreLabels_[t]->SetFont(teamScoreFont_);
+}
+
+void NazareneView::FitBigNumbers() {
+    std::vector<TextIn> numbers = {{clockLabel_, clockLabel_->GetLabelText()},
+                                   {clockLabel_, kWidestNumber},
+                                   {questionLabel_, questionLabel_->GetLabelText()},
+                                   {questionLabel_, kWidestNumber}};
+    if (features_.doneMarker) numbers.push_back({questionLabel_, kQuestionDone});
+    bigNumberFont_.SetPointSize(FitEach(bigNumberFont_, numbers, true));
+    clockLabel_->SetFont(bigNumberFont_);
+    questionLabel_->SetFont(bigNumberFont_);
+}
+
+void NazareneView::FitHeader(int k) {
+    wxStaticText* header = headerLabels_[k];
+    headerFonts_[k].SetPointSize(
+        Capped(FitFontSize(headerFonts_[k], header->GetLabelText(), header, false, 1)));
+    header->SetFont(headerFonts_[k]);
 }
 
 void NazareneView::LayOutTopBand(const NazareneLayout& layout) {
@@ -371,14 +467,10 @@ void NazareneView::LayOutTopBand(const NazareneLayout& layout) {
     Place(clockLabel_, layout.clock);
     Place(questionLabel_, layout.question);
     if (spareClockLabel_ != nullptr) Place(spareClockLabel_, layout.spareClock);
-    int bigSize =
-        std::min(FitFontSize(bigNumberFont_, clockLabel_->GetLabel(), clockLabel_, true, 1),
-                 FitFontSize(bigNumberFont_, questionLabel_->GetLabel(), questionLabel_, true, 1));
-    bigNumberFont_.SetPointSize(Capped(bigSize));
+    FitBigNumbers();
     for (wxStaticText* number : {clockLabel_, questionLabel_}) {
         number->SetBackgroundColour(backgroundColour_);
         number->SetForegroundColour(textColour_);
-        number->SetFont(bigNumberFont_);
         number->Show();
     }
     if (spareClockLabel_ != nullptr) {
@@ -391,9 +483,7 @@ void NazareneView::LayOutTopBand(const NazareneLayout& layout) {
     for (int k = 0; k < kHeadersShown; ++k) {
         wxStaticText* header = headerLabels_[k];
         Place(header, layout.header[k]);
-        headerFonts_[k].SetPointSize(
-            Capped(FitFontSize(headerFonts_[k], header->GetLabel(), header, false, 1)));
-        header->SetFont(headerFonts_[k]);
+        FitHeader(k);
         header->SetBackgroundColour(backgroundColour_);
         header->SetForegroundColour(textColour_);
         header->Show();
@@ -401,19 +491,27 @@ void NazareneView::LayOutTopBand(const NazareneLayout& layout) {
 
     if (msgButton_ != nullptr) {
         Place(msgButton_, layout.msgButton);
+        FitButton(msgButton_, {});
         msgButton_->Show(gController != nullptr && gController->IsUseServer());
     }
+}
+
+void NazareneView::LayOutTeamAreaAgain() {
+    int width = 0;
+    int height = 0;
+    GetClientSize(&width, &height);
+    LayOutTeamArea(width, height);
 }
 
 void NazareneView::RefreshNames() {
     teamCount_ = TeamCount();
     seatsPerTeam_ = SeatCount();
     for (int t = 0; t < teamCount_; ++t) {
-        teamNameLabels_[t]->SetLabel(TeamNameText(t));
+        teamNameLabels_[t]->SetLabelText(TeamNameText(t));
         const int seatSet = gModel ? gModel->GetTeamSeatSet(t) : t;
         for (int s = 0; s < seatsPerTeam_; ++s) {
             std::string name = gModel ? gModel->GetQuizzerName(t, s) : std::string();
-            quizzerLabels_[t][s]->SetLabel(ToWx(name));
+            quizzerLabels_[t][s]->SetLabelText(ToWx(name));
             quizzerLabels_[t][s]->Show();
             wxButton* button = seatButtons_[t][s];
             button->Show(!name.empty() && SeatEnabled(seatSet, s));
@@ -422,35 +520,48 @@ void NazareneView::RefreshNames() {
             }
         }
     }
+    // New names (a quiz loaded, a line-up) get the fonts and columns that fit them.
+    if (laidOut_) LayOutTeamAreaAgain();
     ShowRoundInfo();
+}
+
+void NazareneView::SetHeader(int k, const wxString& text) {
+    wxStaticText* header = headerLabels_[k];
+    if (header->GetLabelText() == text) return;
+    header->SetLabelText(text);
+    if (laidOut_) FitHeader(k);
 }
 
 void NazareneView::ShowRoundInfo() {
     if (gModel == nullptr) return;
-    headerLabels_[0]->SetLabel(ToWx(gModel->GetTournament()));
-    headerLabels_[1]->SetLabel(wxString::Format("Division %s", ToWx(gModel->GetDivision())));
-    headerLabels_[2]->SetLabel(
-        wxString::Format("Room: %s Round: %s", ToWx(gModel->GetRoom()), ToWx(gModel->GetRound())));
-    headerLabels_[3]->SetLabel(ToWx(gModel->GetRulesMethod()));
+    SetHeader(0, ToWx(gModel->GetTournament()));
+    SetHeader(1, wxString::Format("Division %s", ToWx(gModel->GetDivision())));
+    SetHeader(2, wxString::Format("Room: %s Round: %s", ToWx(gModel->GetRoom()),
+                                  ToWx(gModel->GetRound())));
+    SetHeader(3, ToWx(gModel->GetRulesMethod()));
 }
 
-void NazareneView::ShowTournamentName(const std::string& text) {
-    headerLabels_[0]->SetLabel(ToWx(text));
-}
+void NazareneView::ShowTournamentName(const std::string& text) { SetHeader(0, ToWx(text)); }
 
 void NazareneView::ShowRoomTitle(const std::string& text) {
-    headerLabels_[1]->SetLabel(wxString::Format("%s Room: %s", ToWx(text),
-                                                ToWx(gModel ? gModel->GetRoom() : std::string())));
+    SetHeader(1, wxString::Format("%s Room: %s", ToWx(text),
+                                  ToWx(gModel ? gModel->GetRoom() : std::string())));
 }
 
 void NazareneView::ShowQuestionNumber() {
     questionLabel_->SetLabel(QuestionText(features_.doneMarker));
+    if (laidOut_ && !TextFits(questionLabel_, questionLabel_->GetLabel(), bigNumberFont_)) {
+        FitBigNumbers();
+    }
 }
 
 void NazareneView::ShowTeamScore(int team) {
     if (team < 0 || team >= kTeams) return;
-    teamScoreLabels_[team]->SetLabel(
-        wxString::Format("%d", gModel ? gModel->GetTeamScore(team) : 0));
+    wxStaticText* score = teamScoreLabels_[team];
+    score->SetLabel(wxString::Format("%d", gModel ? gModel->GetTeamScore(team) : 0));
+    if (laidOut_ && team < laidOutTeams_ && !TextFits(score, score->GetLabel(), teamScoreFont_)) {
+        FitTeamScores();
+    }
 }
 
 void NazareneView::RefreshSeat(int team, int seat) {
@@ -458,21 +569,28 @@ void NazareneView::RefreshSeat(int team, int seat) {
     const int correct = gModel->GetQuizzerCorrect(team, seat);
     const int errors = gModel->GetQuizzerErrors(team, seat);
     const std::string name = gModel->GetQuizzerName(team, seat);
-    quizzerLabels_[team][seat]->SetLabel(ToWx(name));
-    counterLabels_[team][seat]->SetLabel(wxString::Format("%d/%d", correct, errors));
+    wxStaticText* nameLabel = quizzerLabels_[team][seat];
+    wxStaticText* counterLabel = counterLabels_[team][seat];
+    nameLabel->SetLabelText(ToWx(name));
+    counterLabel->SetLabel(wxString::Format("%d/%d", correct, errors));
     if (name.empty()) {
-        quizzerLabels_[team][seat]->Hide();
-        counterLabels_[team][seat]->Hide();
+        nameLabel->Hide();
+        counterLabel->Hide();
         seatButtons_[team][seat]->Hide();
         return;
     }
-    quizzerLabels_[team][seat]->Show();
-    counterLabels_[team][seat]->Show();
+    nameLabel->Show();
+    counterLabel->Show();
     const int seatSet = gModel->GetTeamSeatSet(team);
     seatButtons_[team][seat]->Show(SeatEnabled(seatSet, seat));
     const bool pressed = gSeatInterface != nullptr && gSeatInterface->IsSeatActive(seatSet, seat);
     ShowSeatState(team, seat, pressed);
     LogInfo("Seat refresh event %d %d %d %d", team, seat, pressed ? 1 : 0, seatSet);
+    if (laidOut_ && team < laidOutTeams_ && seat < laidOutSeats_ &&
+        (!TextFits(nameLabel, nameLabel->GetLabelText(), quizzerFont_) ||
+         !TextFits(counterLabel, counterLabel->GetLabel(), quizzerFont_))) {
+        LayOutTeamAreaAgain();
+    }
 }
 
 void NazareneView::ShowSeatState(int team, int seat, bool pressed) {
@@ -510,6 +628,10 @@ void NazareneView::RefreshAll() {
         ShowTeamScore(t);
         for (int s = 0; s < seatsPerTeam_; ++s) RefreshSeat(t, s);
     }
+    // A quiz of another number of teams or seats than the screen shows gets its columns.
+    if (laidOut_ && (teamCount_ != laidOutTeams_ || seatsPerTeam_ != laidOutSeats_)) {
+        LayOutTeamAreaAgain();
+    }
 }
 
 wxColour NazareneView::GetTeamColour(int seatSet) {
@@ -519,7 +641,7 @@ wxColour NazareneView::GetTeamColour(int seatSet) {
 
 void NazareneView::ShowNextJump() {
     PaintButton(nextJumpButton_, normalButtonColour_);
-    nextJumpButton_->SetLabel("Next& Jump");
+    nextJumpButton_->SetLabel(kNextJumpCaption);
 }
 
 void NazareneView::PaintButton(wxButton* button, const wxColour& colour) {

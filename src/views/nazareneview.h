@@ -29,6 +29,10 @@
 
 #include <wx/colour.h>
 #include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <vector>
 
 #include "views/genericview.h"
 #include "views/nazarenelayout.h"
@@ -38,6 +42,7 @@
 
 class HelpMsgDialog;
 class wxButton;
+class wxDialog;
 class wxStaticText;
 class wxTimer;
 class wxTimerEvent;
@@ -72,13 +77,26 @@ class NazareneView : public GenericView {
     static constexpr unsigned char kWaitingRed = 255, kWaitingGreen = 153, kWaitingBlue = 0;
     // The largest point size any text of the screen gets.
     static constexpr int kMaxPointSize = 200;
+    // The captions of the two buttons whose captions change.
+    static constexpr char kNextJumpCaption[] = "Next& Jump";
+    static constexpr char kWaitingCaption[] = "Waiting for Jump";
+    static constexpr char kNoJumpCaption[] = "No\n&Jump\n(&5 sec)";
+    static constexpr char kHoldCaption[] = "&Hold";
 
     NazareneView(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~NazareneView() override;
 
     // The full layout of the screen from the client size (colours, fonts, button row, team
-    // area, top band).
+    // area, top band). Every text gets a font at which it fits its control: the buttons'
+    // captions too, down to a small size at the smallest windows; the scores, the clock, the
+    // question number and the counters also fit the widest texts a match shows ("-888", "88",
+    // "Done", "8/8"). With no team in the model no team column is shown.
     void OnSize(wxSizeEvent& event) override;
+
+    // The display operations below show names as they are ("&" is no mnemonic mark). Once the
+    // screen is laid out, a text that no longer fits its control gets its font fitted again,
+    // new names (RefreshNames) re-lay the team area out, and so does RefreshAll when the
+    // model's number of teams or seats differs from the one laid out.
 
     void RefreshNames() override;
     void ShowTournamentName(const std::string& text) override;
@@ -139,6 +157,15 @@ class NazareneView : public GenericView {
 
     // Step 1 of every layout: colours from the colour database, fonts at their base sizes.
     void FillColoursAndFonts();
+    // The button's font: the normal one, or smaller until each caption (its own and the others
+    // given) fits the button.
+    void FitButton(wxButton* button, const std::vector<wxString>& otherCaptions);
+    // The fonts of the scores, of the clock and question number, of one header line.
+    void FitTeamScores();
+    void FitBigNumbers();
+    void FitHeader(int k);
+    // A header line's text; its font is fitted again when the text changed.
+    void SetHeader(int k, const wxString& text);
     // Gives the button the colour; the normal button colour resets it to the theme's.
     void PaintButton(wxButton* button, const wxColour& colour);
     // Whether the seat set's pad (set, seat) is switched on in the seat interface.
@@ -162,6 +189,13 @@ class NazareneView : public GenericView {
 
     int teamCount_ = 0;
     int seatsPerTeam_ = 0;
+    // Set by the first layout; the teams and seats that the team area shows.
+    bool laidOut_ = false;
+    int laidOutTeams_ = 0;
+    int laidOutSeats_ = 0;
+    // The buttons' font before any fitting, and what the toolkit draws around a caption.
+    wxFont normalButtonFont_;
+    wxSize buttonFrame_;
     wxColour teamColours_[kTeams];
     wxStaticText* teamNameLabels_[kTeams] = {};
     wxStaticText* teamScoreLabels_[kTeams] = {};
@@ -221,6 +255,9 @@ class NazareneView : public GenericView {
     void ApplyClockStep(const QuestionClock::Step& step);
     // The beep: the speaker's when that switch is on, else the sound file.
     void Beep(const char* soundFile, bool alone);
+    // A ruling dialog at W/16 from the client's left, rowTwelfths × (H/12) from its top, (W/8)
+    // × 7 wide (or as wide as its rows need) and its own height, kept on the display.
+    void PlaceRulingDialog(wxDialog& dialog, int rowTwelfths);
     // The Next Jump button back to its normal colour and label, with the focus.
     void RestoreNextJump();
     // "Do you really want to exit?"; Yes ends the program.
@@ -228,6 +265,8 @@ class NazareneView : public GenericView {
 
     void LayOutButtonRow(const NazareneLayout& layout);
     void LayOutTeamArea(int width, int height);
+    // The team area again at the present client size.
+    void LayOutTeamAreaAgain();
     void LayOutTopBand(const NazareneLayout& layout);
 
     QuestionClock clock_;

@@ -4,6 +4,7 @@
 #include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -36,10 +37,6 @@
 
 namespace {
 
-const char kNextJumpLabel[] = "Next& Jump";
-const char kWaitingLabel[] = "Waiting for Jump";
-const char kNoJumpLabel[] = "No\n&Jump\n(&5 sec)";
-const char kHoldLabel[] = "&Hold";
 // The longest question recording, in milliseconds.
 constexpr int kLongestRecordingMs = 300000;
 constexpr int kKnockPauseMs = 2000;
@@ -98,7 +95,7 @@ void NazareneView::ResetTimer(wxCommandEvent&) {
 
 void NazareneView::HoldForNoJump(wxCommandEvent&) {
     clock_.HoldForNoJump();
-    noJumpButton_->SetLabel(kHoldLabel);
+    noJumpButton_->SetLabel(kHoldCaption);
     nextJumpButton_->SetFocus();
 }
 
@@ -139,11 +136,13 @@ void NazareneView::ShowDemoChange() {
                 roomdemo::NextQuestion(std::string(questionLabel_->GetLabel().utf8_str())));
             break;
         case 1: {
+            if (teams == 0) break;
             wxStaticText* score = teamScoreLabels_[std::rand() % teams];
             score->SetLabel(roomdemo::NextScore(std::string(score->GetLabel().utf8_str())));
             break;
         }
         case 2: {
+            if (teams == 0) break;
             const int team = std::rand() % teams;
             const int seat = std::rand() % seats;
             wxStaticText* counter = counterLabels_[team][seat];
@@ -170,7 +169,7 @@ void NazareneView::ApplyClockStep(const QuestionClock::Step& step) {
             if (gController != nullptr) gController->ArmSeats(false);
         }
     }
-    if (step.restoreNoJumpLabel) noJumpButton_->SetLabel(kNoJumpLabel);
+    if (step.restoreNoJumpLabel) noJumpButton_->SetLabel(kNoJumpCaption);
 }
 
 void NazareneView::Beep(const char* soundFile, bool alone) {
@@ -188,6 +187,23 @@ void NazareneView::RestoreNextJump() {
 
 // ---- jumps and rulings ----
 
+void NazareneView::PlaceRulingDialog(wxDialog& dialog, int rowTwelfths) {
+    int width = 0;
+    int height = 0;
+    GetClientSize(&width, &height);
+    dialog.SetSize(wxRect(ClientToScreen(wxPoint(width / 16, height / 12 * rowTwelfths)),
+                          wxSize(width / 8 * 7, dialog.GetSize().GetHeight())));
+    // The dialog is never narrower than its rows need; what the window's place and size leave
+    // off the display is moved onto it.
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area =
+        wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxRect wanted = dialog.GetRect();
+    const LayoutRect kept = KeepInside({wanted.x, wanted.y, wanted.width, wanted.height},
+                                       {area.x, area.y, area.width, area.height});
+    dialog.Move(kept.x, kept.y);
+}
+
 void NazareneView::OnNextJump(wxCommandEvent&) {
     if (gModel == nullptr || gController == nullptr || rulingOpen_) return;
     if (features_.roundZeroCheck && Trimmed(gModel->GetRound()) == "0") {
@@ -198,7 +214,7 @@ void NazareneView::OnNextJump(wxCommandEvent&) {
     if (gModel->IsJumpArmed()) {
         // Nobody jumped: five seconds, then the question closes as "No Jump".
         clock_.StartHold();
-        noJumpButton_->SetLabel(kHoldLabel);
+        noJumpButton_->SetLabel(kHoldCaption);
         nextJumpButton_->SetFocus();
         return;
     }
@@ -210,7 +226,7 @@ void NazareneView::OnNextJump(wxCommandEvent&) {
             gController->StartQuestionRecording(kLongestRecordingMs);
         }
         nextJumpButton_->SetBackgroundColour(wxColour(kWaitingRed, kWaitingGreen, kWaitingBlue));
-        nextJumpButton_->SetLabel(kWaitingLabel);
+        nextJumpButton_->SetLabel(kWaitingCaption);
         if (features_.questionRecording) gController->SetSeatSlowScan(false);
     } else {
         Beep(kBeepSound, false);
@@ -254,8 +270,7 @@ void NazareneView::AdjudicateJump(int team, int seat) {
         RulingScope open(rulingOpen_);
         JumpDialog dialog(false, this, wxID_ANY, "RallyHall What a Jump!", wxDefaultPosition,
                           wxSize(width, height), wxBORDER_DOUBLE);
-        dialog.SetSize(wxRect(ClientToScreen(wxPoint(width / 16, height / 12 * 7)),
-                              wxSize(width / 8 * 7, dialog.GetSize().GetHeight())));
+        PlaceRulingDialog(dialog, 7);
         if (features_.beepWithJumpDialog) Beep(kBeepSound, true);
         answer = dialog.ShowModal();
         int iterator = 0;
@@ -295,8 +310,7 @@ void NazareneView::AdjudicateTieJump() {
         RulingScope open(rulingOpen_);
         JumpDialog dialog(false, this, wxID_ANY, "RallyHall: Tie Jump!", wxDefaultPosition,
                           wxSize(width, height), wxCAPTION | wxBORDER_DOUBLE);
-        dialog.SetSize(wxRect(ClientToScreen(wxPoint(width / 16, height / 12 * 6)),
-                              wxSize(width / 8 * 7, dialog.GetSize().GetHeight())));
+        PlaceRulingDialog(dialog, 6);
         for (int flash = 0; flash < 5; ++flash) {
             dialog.Show();
             GetRoomPlatform().Pause(75);
@@ -325,8 +339,7 @@ void NazareneView::AdjudicateBonus() {
         RulingScope open(rulingOpen_);
         JumpDialog dialog(true, this, wxID_ANY, "Bonus!", wxDefaultPosition, wxSize(width, height),
                           wxCAPTION | wxBORDER_DOUBLE);
-        dialog.SetSize(wxRect(ClientToScreen(wxPoint(width / 16, height / 12 * 6)),
-                              wxSize(width / 8 * 7, dialog.GetSize().GetHeight())));
+        PlaceRulingDialog(dialog, 6);
         clock_.StartAnswer(gModel->GetBonusClockDelay());
         dialog.ShowModal();
         int iterator = 0;

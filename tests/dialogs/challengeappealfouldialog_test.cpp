@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/statbox.h>
 #include <wx/tglbtn.h>
 
 #include <string>
@@ -153,6 +154,23 @@ TEST_F(ChallengeAppealFoulDialogTest, KeysOfTheChooseModeAndCancel) {
                   }));
     EXPECT_EQ(wxID_CANCEL, answer);
     EXPECT_EQ(before, gModel->GetEventCount());
+}
+
+TEST_F(ChallengeAppealFoulDialogTest, NamesWithAnAmpersandAreShownAsTheyAre) {
+    model_.SetTeamName(0, "Salt & Light");
+    model_.SetQuizzerName(0, 1, "Bo & Al");
+    Dialog foul(ChallengeChain::kFoul, 0, nullptr, wxID_ANY, "RallyHall Foul");
+    EXPECT_EQ("Salt & Light", foul.GetTeamToggle(0)->GetLabelText());
+    EXPECT_EQ("Bo & Al", foul.GetQuizzerToggle(1)->GetLabelText());
+    Dialog ruling(ChallengeChain::kChallengeRuling, 0, nullptr, wxID_ANY, "RallyHall Challenge");
+    std::vector<std::string> boxes;
+    for (wxWindow* child : ruling.GetChildren()) {
+        if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
+            boxes.push_back(std::string(box->GetLabelText().utf8_str()));
+        }
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ("Salt & Light (Challenger)", boxes.front());
 }
 
 TEST_F(ChallengeAppealFoulDialogTest, AChallengeRulingWithIncorrectInformation) {

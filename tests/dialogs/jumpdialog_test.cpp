@@ -13,11 +13,13 @@
 #include "controller/nazarenecontroller.h"
 #include "dialogs/playdialog.h"
 #include "dialogs/roomtestsupport.h"
+#include "model/roomview.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/readablecolour.h"
 
 namespace {
 
@@ -40,6 +42,17 @@ void Key(wxWindow* window, int id) {
     wxCommandEvent key(wxEVT_MENU, id);
     window->ProcessWindowEvent(key);
 }
+
+// The room window's team colours, by seat set, for the dialog's names.
+class ColouredRoom : public RoomView {
+  public:
+    ColouredRoom() { gRoomView = this; }
+    ~ColouredRoom() override { gRoomView = nullptr; }
+    wxColour GetTeamColour(int seatSet) override {
+        const char* names[] = {"RED", "YELLOW", "GREEN", "BLUE", "MAGENTA"};
+        return wxTheColourDatabase->Find(names[seatSet]);
+    }
+};
 
 class JumpDialogTest : public testing::Test {
   protected:
@@ -73,7 +86,8 @@ TEST_F(JumpDialogTest, OneJumperOneRowThatOKWaitsForAndCancelLeavesUnruled) {
                       wxSize(800, 600), wxBORDER_DOUBLE);
     ASSERT_NE(nullptr, dialog.GetNameLabel(2));
     EXPECT_EQ("Kit", dialog.GetNameLabel(2)->GetLabel());
-    EXPECT_GE(dialog.GetNameLabel(2)->GetSize().GetWidth(), 700) << "7/8 of 800, one team";
+    EXPECT_GE(dialog.GetNameLabel(2)->GetSize().GetWidth() + 2 * 5, 700)
+        << "7/8 of 800 with the label's border, one team";
     EXPECT_EQ(6822, dialog.GetCorrectToggle(2)->GetId());
     EXPECT_EQ(6823, dialog.GetErrorToggle(2)->GetId());
     wxTheApp->CallAfter([&] {
@@ -89,6 +103,9 @@ TEST_F(JumpDialogTest, OneJumperOneRowThatOKWaitsForAndCancelLeavesUnruled) {
         }
         EXPECT_TRUE(dialog.GetCorrectToggle(2)->GetValue());
         EXPECT_FALSE(dialog.GetErrorToggle(2)->GetValue());
+        EXPECT_NE(dialog.GetCorrectToggle(2)->GetBackgroundColour(),
+                  dialog.GetErrorToggle(2)->GetBackgroundColour())
+            << "the pressed one stands out";
         std::string picture = testenv::SaveScreenshot(&dialog, "jumpdialog");
         EXPECT_TRUE(testenv::FileExists(picture)) << picture;
         Key(&dialog, wxID_CANCEL);  // n
@@ -112,6 +129,47 @@ TEST_F(JumpDialogTest, TwoJumpersOfATeamGiveAChoiceAndOnlyTheChosenIsRuled) {
     wxCommandEvent error(wxEVT_TOGGLEBUTTON, 6825);
     dialog.FindWindow(6825)->ProcessWindowEvent(error);
     EXPECT_EQ((std::vector<Ruling>{{0, 3, true}, {1, 0, false}}), ResultsOf(dialog));
+}
+
+TEST_F(JumpDialogTest, TheTieLayoutsNamesReadOnItsBlackInTheirTeamsColours) {
+    ColouredRoom room;
+    model_.SetTeamSeatSet(0, 3);  // blue, which reads poorly on black as it is
+    model_.SetQuizzerName(0, 3, "Di & Dan");
+    model_.ClearJumped();
+    model_.SetJumped(0, 1, 1);
+    model_.SetJumped(0, 3, 1);
+    model_.SetJumped(1, 0, 1);
+    JumpDialog dialog(false, parent_, wxID_ANY, "RallyHall: Tie Jump!", wxDefaultPosition,
+                      wxSize(800, 600), wxCAPTION | wxBORDER_DOUBLE);
+    const wxColour black = wxTheColourDatabase->Find("BLACK");
+    for (int team : {0, 1}) {
+        wxRadioBox* names = dialog.GetNameChoice(team);
+        ASSERT_NE(nullptr, names) << team;
+        const wxColour text = names->GetForegroundColour();
+        EXPECT_EQ(black, names->GetBackgroundColour()) << team;
+        EXPECT_GE(ContrastRatio(text, names->GetBackgroundColour()), kReadableContrast)
+            << team << ": " << text.GetAsString();
+    }
+    const wxColour blueTeam = dialog.GetNameChoice(0)->GetForegroundColour();
+    EXPECT_GT(blueTeam.Blue(), blueTeam.Red()) << "still the team's blue";
+    EXPECT_EQ(wxTheColourDatabase->Find("YELLOW"), dialog.GetNameChoice(1)->GetForegroundColour());
+    std::string picture = testenv::SaveScreenshot(&dialog, "jumpdialog_tie");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+TEST_F(JumpDialogTest, NamesAreShownAsTheyAreInTheirTeamsReadableColour) {
+    ColouredRoom room;
+    model_.SetTeamSeatSet(1, 3);
+    model_.SetQuizzerName(1, 2, "Gus & Co");
+    model_.ClearJumped();
+    model_.SetJumped(1, 2, 1);
+    JumpDialog dialog(false, parent_, wxID_ANY, "RallyHall What a Jump!", wxDefaultPosition,
+                      wxSize(800, 600), wxBORDER_DOUBLE);
+    ASSERT_NE(nullptr, dialog.GetNameLabel(1));
+    EXPECT_EQ("Gus & Co", dialog.GetNameLabel(1)->GetLabelText());
+    EXPECT_GE(ContrastRatio(dialog.GetNameLabel(1)->GetForegroundColour(),
+                            dialog.GetNameLabel(1)->GetBackgroundColour()),
+              kReadableContrast);
 }
 
 TEST_F(JumpDialogTest, ABonusCannotBeCancelledAndItsKeysWalkTheRows) {

@@ -88,6 +88,7 @@ TEST_F(JumpRulingRowsTest, GoodAndBadRuleTheFirstRowInATossUpAndWalkTheRowsOfABo
     EXPECT_FALSE(bonus.IsTieLayout());
     ASSERT_EQ(2u, bonus.Rows().size());
     EXPECT_EQ(2, bonus.Rows()[0].candidates[0].seat);
+    EXPECT_EQ(2, bonus.LabelShare()) << "the names share the width by the rows shown";
     cursor = 0;
     bonus.GoodBad(true, cursor, 3);
     EXPECT_EQ(1, cursor);

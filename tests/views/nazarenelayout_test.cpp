@@ -38,7 +38,7 @@ const SizeCase kCases[] = {
      109,
      {400, 7 * 66 + 104 + 9, 33, 33},
      {433, 566, 264, 52},
-     {702, 566, 99, 52},
+     {702, 566, 94, 52},
      {400, 198, 400, 66},
      {400, 264, 400, 198},
      {436, 734, 327, 66},
@@ -57,7 +57,7 @@ const SizeCase kCases[] = {
      54,
      {200, 231 + 52 + 5, 16, 16},
      {216, 283, 128, 26},
-     {349, 283, 48, 26},
+     {349, 283, 43, 26},
      {200, 99, 200, 33},
      {200, 132, 200, 99},
      {216, 367, 162, 33},
@@ -76,7 +76,7 @@ const SizeCase kCases[] = {
      174,
      {960, 630 + 144, 80, 72},
      {1040, 774 + 21, 640, 72},
-     {1685, 774 + 21, 240, 72},
+     {1685, 774 + 21, 235, 72},
      {960, 270, 960, 90},
      {960, 360, 960, 270},
      {696, 990, 522, 90},
@@ -152,11 +152,31 @@ TEST(NazareneLayout, TeamColumnsShareTheWidth) {
         for (int t = 0; t < teams; ++t) {
             EXPECT_EQ(t * (1000 / teams), layout.teamName[t].x);
             EXPECT_EQ((t * 1000) / teams, layout.seatButton[t][0].x);
+            EXPECT_LE(layout.counter[t][0].x + layout.counter[t][0].width, ((t + 1) * 1000) / teams)
+                << "the counters stay in their column";
         }
     }
     L none(1000, 600, 0, 0);
     EXPECT_EQ(1, none.teams) << "a team count below one is laid out as one column";
     EXPECT_EQ(1, none.seats);
+}
+
+TEST(NazareneLayout, ADialogIsMovedOntoTheDisplayAsLittleAsItTakes) {
+    const LayoutRect display{0, 0, 1280, 1024};
+    struct Case {
+        LayoutRect wanted;
+        LayoutRect kept;
+    } cases[] = {
+        {{80, 600, 1120, 200}, {80, 600, 1120, 200}},    // inside: unchanged
+        {{80, 600, 2270, 200}, {0, 600, 2270, 200}},     // wider than the display: its left edge
+        {{300, 600, 1120, 200}, {160, 600, 1120, 200}},  // off the right edge
+        {{-40, 950, 500, 200}, {0, 824, 500, 200}},      // off the left and the bottom
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.kept, KeepInside(c.wanted, display)) << c.wanted.x << "," << c.wanted.y;
+    }
+    const LayoutRect second{1280, 0, 1024, 768};
+    EXPECT_EQ((LayoutRect{1280, 100, 600, 300}), KeepInside({1000, 100, 600, 300}, second));
 }
 
 }  // namespace

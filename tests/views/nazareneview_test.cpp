@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/stattext.h>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "controller/genericcontroller.h"
 #include "dialogs/roomtestsupport.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
+#include "utils/readablecolour.h"
 #include "views/nazarenelayout.h"
 
 namespace {
@@ -190,8 +196,50 @@ TEST_F(NazareneViewTest, RefreshesShowTheModelAgain) {
     EXPECT_EQ("Hall 2 Room: A", view_->GetHeaderLabel(1)->GetLabel());
 
     EXPECT_EQ(wxTheColourDatabase->Find("BLUE"), view_->GetTeamColour(3));
-    EXPECT_FALSE(view_->GetTeamColour(4).IsOk()) << "seat set 4 has no colour";
     EXPECT_FALSE(view_->GetTeamColour(7).IsOk());
+}
+
+TEST_F(NazareneViewTest, TheFifthSeatSetHasAColourOfItsOwnThatTheTeamTextReadsOn) {
+    const wxColour fifth = view_->GetTeamColour(4);
+    ASSERT_TRUE(fifth.IsOk());
+    for (int set = 0; set < 4; ++set) EXPECT_NE(view_->GetTeamColour(set), fifth) << set;
+    EXPECT_GE(ContrastRatio(fifth, *wxBLACK), kReadableContrast) << "black names and scores";
+
+    model_.SetTeamCount(5);
+    model_.SetTeamSeatSet(4, 4);
+    model_.SetTeamName(4, "Doves");
+    LayOut(1000, 700);
+    EXPECT_EQ(fifth, view_->GetTeamNameLabel(4)->GetBackgroundColour());
+    EXPECT_EQ(fifth, view_->GetTeamScoreLabel(4)->GetBackgroundColour());
+}
+
+TEST_F(NazareneViewTest, AModelWithoutTeamsShowsNoTeamColumnUntilItHasTeams) {
+    model_.SetTeamCount(0);
+    LayOut(1000, 700);
+    for (int t = 0; t < 5; ++t) {
+        EXPECT_FALSE(view_->GetTeamNameLabel(t)->IsShown()) << t;
+        EXPECT_FALSE(view_->GetTeamScoreLabel(t)->IsShown()) << t;
+        for (int s = 0; s < 5; ++s) {
+            EXPECT_FALSE(view_->GetSeatButton(t, s)->IsShown());
+            EXPECT_FALSE(view_->GetQuizzerLabel(t, s)->IsShown());
+        }
+    }
+    EXPECT_TRUE(view_->GetQuestionLabel()->IsShown());
+    EXPECT_TRUE(view_->FindWindow(NazareneView::kNextJumpId)->IsShown());
+    std::string picture = testenv::SaveScreenshot(view_.get(), "nazareneview_noteams");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+
+    // A quiz of three teams is loaded: the redraw shows their columns at the present size.
+    model_.SetTeamCount(3);
+    view_->RefreshAll();
+    NazareneLayout layout(1000, 700, 3, 5);
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_TRUE(view_->GetTeamNameLabel(t)->IsShown()) << t;
+        EXPECT_EQ(RectOf(layout.teamScore[t]), view_->GetTeamScoreLabel(t)->GetRect()) << t;
+    }
+    EXPECT_TRUE(view_->GetSeatButton(1, 0)->IsShown()) << "Eve of the Lions";
+    EXPECT_EQ(RectOf(layout.seatButton[1][0]), view_->GetSeatButton(1, 0)->GetRect());
+    EXPECT_FALSE(view_->GetTeamNameLabel(3)->IsShown());
 }
 
 }  // namespace
@@ -209,5 +257,146 @@ TEST_F(NazareneViewTest, KeysClickTheirButtonsHiddenOnesToo) {
     EXPECT_EQ(1, clicks[NazareneView::kHoldId]) << "an id without a button";
     EXPECT_EQ(1, clicks[NazareneView::kNoJumpId]);
 }
+
+}  // namespace
+
+namespace {
+
+// The widest texts of a match at every team count and window size: each text the window shows
+// must fit inside its control.
+struct Legibility {
+    int teams;
+    int width;
+    int height;
+};
+
+std::string Describe(const testing::TestParamInfo<Legibility>& info) {
+    return std::to_string(info.param.teams) + "teams_" + std::to_string(info.param.width) + "x" +
+           std::to_string(info.param.height);
+}
+
+// What the toolkit draws around a caption of a button of the window's style: measured on a
+// button of its own.
+wxSize ButtonFrameOf(wxWindow* parent) {
+    // Two lines: a button of one line has a least height of the toolkit's own.
+    auto* probe =
+        new wxButton(parent, wxID_ANY, "Ag\nAg", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    wxClientDC dc(probe);
+    dc.SetFont(probe->GetFont());
+    wxSize text = dc.GetMultiLineTextExtent("Ag\nAg");
+    wxSize frame = probe->GetBestSize() - text;
+    probe->Destroy();
+    return frame;
+}
+
+class RoomLegibilityTest : public testing::TestWithParam<Legibility> {
+  protected:
+    RoomLegibilityTest() {
+        model_.SetTeamCount(GetParam().teams);
+        model_.SetTournament("Spring Meet");
+        model_.SetDivision("Senior");
+        model_.SetRoom("A");
+        model_.SetRound("3");
+        for (int t = 0; t < 5; ++t) {
+            model_.SetTeamSeatSet(t, t);
+            model_.SetTeamName(t, "Team " + std::to_string(t + 1));
+            for (int s = 0; s < 5; ++s) {
+                model_.SetQuizzerName(t, s, kQuizzers[s]);
+                gSeatInterface->SetSeatEnabled(t, s, true);
+            }
+        }
+        model_.SetCurrentQuestion(1);
+        view_.reset(new NazareneView("RallyHall", wxPoint(0, 0), wxSize(600, 400)));
+        gMainView = view_.get();
+    }
+    ~RoomLegibilityTest() override {
+        gMainView = nullptr;
+        gController = nullptr;
+    }
+
+    // Every shown label's text and every shown button's caption against its control.
+    void ExpectEveryTextFits() {
+        const wxSize frame = ButtonFrameOf(view_.get());
+        for (wxWindow* child : view_->GetChildren()) {
+            if (!child->IsShown()) continue;
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+                wxClientDC dc(label);
+                dc.SetFont(label->GetFont());
+                const wxSize text = dc.GetTextExtent(label->GetLabelText());
+                const wxSize client = label->GetClientSize();
+                EXPECT_LE(text.x, client.x) << "'" << label->GetLabelText() << "' is too wide";
+                EXPECT_LE(text.y, client.y) << "'" << label->GetLabelText() << "' is too high";
+            } else if (auto* button = dynamic_cast<wxButton*>(child);
+                       button != nullptr && !button->GetLabelText().Strip(wxString::both).empty()) {
+                wxClientDC dc(button);
+                dc.SetFont(button->GetFont());
+                const wxSize text = dc.GetMultiLineTextExtent(button->GetLabelText());
+                const wxSize size = button->GetSize();
+                const wxString caption = button->GetLabelText();
+                EXPECT_LE(text.x + frame.x, size.x) << "'" << caption << "' is cut at the sides";
+                EXPECT_LE(text.y + frame.y, size.y) << "'" << caption << "' is cut at the top";
+            }
+        }
+    }
+
+    static constexpr const char* kQuizzers[5] = {"Bartholomew", "Ann", "Christopher", "Di",
+                                                 "Maximilian"};
+    // 30 characters, with an "&"; the model keeps a team's record under its name.
+    static std::string LongTeam(int team) {
+        return "Saints & Sinners of Galilee R" + std::to_string(team + 1);
+    }
+
+    testenv::ScopedConfig settings_{"[RallyHall]\n"};
+    RoomModel model_;
+    GenericController controller_;
+    std::unique_ptr<NazareneView, ViewDeleter> view_;
+};
+
+TEST_P(RoomLegibilityTest, TheWidestTextsOfAMatchFitTheirControls) {
+    const Legibility& p = GetParam();
+    ASSERT_EQ(30u, LongTeam(0).size());
+    view_->SetClientSize(p.width, p.height);
+    view_->Show();
+    wxSizeEvent size(view_->GetSize());
+    view_->OnSize(size);
+
+    // The match goes on after the layout: long names come with the quiz, then the scores, the
+    // counters and the end of the quiz.
+    for (int t = 0; t < p.teams; ++t) model_.SetTeamName(t, LongTeam(t));
+    view_->RefreshNames();
+    for (int t = 0; t < p.teams; ++t) {
+        model_.SetTeamScore(t, t % 2 == 0 ? -888 : 888);
+        model_.SetQuizzerCorrect(t, 0, 4);
+        model_.SetQuizzerErrors(t, 0, 3);
+    }
+    // The controller's audit finds the quiz complete.
+    gController = &controller_;
+    model_.SetCurrentQuestion(20);
+    view_->RefreshAll();
+    view_->ShowSeatState(0, 1, true);
+
+    ASSERT_EQ("Done", view_->GetQuestionLabel()->GetLabel());
+    ASSERT_EQ("-888", view_->GetTeamScoreLabel(0)->GetLabel());
+    EXPECT_EQ(LongTeam(0), view_->GetTeamNameLabel(0)->GetLabelText()) << "the & is shown";
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(t < p.teams, view_->GetTeamNameLabel(t)->IsShown());
+    EXPECT_TRUE(view_->GetSeatButton(0, 4)->IsShown());
+    ExpectEveryTextFits();
+
+    std::string picture =
+        testenv::SaveScreenshot(view_.get(), "roomlegibility_" + Describe({p, 0}));
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TeamsAndSizes, RoomLegibilityTest, testing::ValuesIn([] {
+        std::vector<Legibility> cases;
+        for (int teams = 2; teams <= 5; ++teams) {
+            for (auto [w, h] : {std::pair{600, 400}, std::pair{1024, 768}, std::pair{1280, 1024}}) {
+                cases.push_back({teams, w, h});
+            }
+        }
+        return cases;
+    }()),
+    Describe);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -363,5 +365,82 @@ TEST_F(RoomActionsTest, MatchButtonsOpenTheirDialogs) {
                                         "RallyHall Score Sheets", "RallyHall Properties"}),
               titles);
 }
+
+}  // namespace
+
+namespace {
+
+using testenv::AnswerModal;
+
+// The bonus after a toss-up error of the Eagles' Bo, with three, four and five teams: a row for
+// each other team's seat 1, at the largest window on the display.
+class BonusDialogTest : public RoomActionsTest, public testing::WithParamInterface<int> {};
+
+TEST_P(BonusDialogTest, FitsTheDisplayWithEachNameOverItsOwnToggles) {
+    const int teams = GetParam();
+    const char* more[2][5] = {{"Pat", "Quincy-Bartholomew", "Ros", "Sam", "Tad"},
+                              {"Uma", "Vic", "Wes", "Xia", "Yul"}};
+    for (int t = 3; t < teams; ++t) {
+        const int i = t - 3;
+        roomtest::NameTeam(*gModel, t, t == 3 ? "Doves" : "Hawks",
+                           {more[i][0], more[i][1], more[i][2], more[i][3], more[i][4]});
+        gModel->AddNamedEvent(more[i][0], t, 0, kEventSetCaptain);
+        gModel->AddNamedEvent(more[i][1], t, 1, kEventSetCoCaptain);
+    }
+    gController->RescoreAndShow(0);
+    gController->UpdateSeatEnables();
+    ASSERT_EQ(teams, gModel->GetTeamCount());
+    first_ = gModel->GetEventCount();
+    view_->Move(0, 0);
+    view_->SetClientSize(1280, 1024);
+    wxSizeEvent size(view_->GetSize());
+    view_->OnSize(size);
+    SpendFirstAdjudication();
+    JumpDialog::SetRowCursor(0);
+
+    const wxRect display = wxDisplay(0u).GetGeometry();
+    const int rows = teams - 1;
+    Click(NazareneView::kNextJumpId);
+    wxTEST_DIALOG(
+        Press(0, 1), roomtest::Rules({JumpDialog::kBadId}),
+        AnswerModal<JumpDialog>([&](JumpDialog* dialog) {
+            EXPECT_EQ("Bonus!", dialog->GetTitle());
+            std::string picture =
+                testenv::SaveScreenshot(dialog, "bonusdialog_" + std::to_string(rows) + "rows");
+            EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+            const wxRect placed = dialog->GetRect();
+            EXPECT_TRUE(display.Contains(placed))
+                << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+            EXPECT_LE(placed.width, 1280 / 8 * 7 + 40) << "7/8 of the window, and the borders";
+            int previousRight = -1;
+            for (int team = 1; team < teams; ++team) {
+                wxStaticText* name = dialog->GetNameLabel(team);
+                if (name == nullptr) {
+                    ADD_FAILURE() << "no name for team " << team;
+                    continue;
+                }
+                const wxRect label = name->GetRect();
+                const wxRect correct = dialog->GetCorrectToggle(team)->GetRect();
+                const wxRect error = dialog->GetErrorToggle(team)->GetRect();
+                const int centre = label.x + label.width / 2;
+                EXPECT_GE(centre, correct.x) << team;
+                EXPECT_LE(centre, error.GetRight()) << team;
+                EXPECT_GT(label.x, previousRight) << team << ": names side by side";
+                EXPECT_LE(label.GetRight(), dialog->GetClientSize().x) << team;
+                previousRight = label.GetRight();
+                wxClientDC dc(name);
+                dc.SetFont(name->GetFont());
+                EXPECT_LE(dc.GetTextExtent(name->GetLabelText()).x, name->GetClientSize().x)
+                    << name->GetLabelText();
+            }
+            for (int row = 0; row < rows; ++row) ClickButtonById(dialog, JumpDialog::kGoodId);
+            return wxID_OK;
+        }));
+    std::vector<std::string> ruled = {"1 TE 0 1"};
+    for (int team = 1; team < teams; ++team) ruled.push_back("1 BC " + std::to_string(team) + " 1");
+    EXPECT_EQ(ruled, QuestionEvents(first_));
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoThreeAndFourRows, BonusDialogTest, testing::Values(3, 4, 5));
 
 }  // namespace
