@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/bitmap.h>
+#include <wx/display.h>
 #include <wx/splash.h>
 #include <wx/utils.h>
 
@@ -149,6 +150,7 @@ bool RHServerApp::OnInit() {
     gTournamentView->Show();
     // 16.
     if (gMainView != nullptr) {
+        if (gConfig->Get(kConfigRHServerPos).empty()) PlaceRoomWindowBeside();
         gMainView->Show();
         SetTopWindow(gMainView);
     }
@@ -182,6 +184,18 @@ wxSplashScreen* RHServerApp::ShowSplash() {
     return new wxSplashScreen(bitmap, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, kSplashMs,
                               nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+}
+
+void RHServerApp::PlaceRoomWindowBeside() {
+    const wxRect tournament = gTournamentView->GetRect();
+    const int index = wxDisplay::GetFromWindow(gTournamentView);
+    const wxRect area =
+        wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxSize room = gMainView->GetSize();
+    const LayoutRect place =
+        RoomWindowBeside({tournament.x, tournament.y, tournament.width, tournament.height}, room.x,
+                         room.y, {area.x, area.y, area.width, area.height});
+    gMainView->Move(place.x, place.y);
 }
 
 TournamentView* RHServerApp::CreateMainWindow() {

@@ -37,6 +37,9 @@ class RHServerApp : public wxApp {
     wxSplashScreen* ShowSplash();
     // The tournament window at the place saved under "/RHServerPos".
     TournamentView* CreateMainWindow();
+    // With no place saved (a fresh start), the quiz-room window goes beside the tournament
+    // window instead of on top of it.
+    void PlaceRoomWindowBeside();
 };
 
 wxDECLARE_APP(RHServerApp);

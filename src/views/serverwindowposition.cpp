@@ -1,5 +1,6 @@
 #include "views/serverwindowposition.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -8,6 +9,8 @@ constexpr int kSmallest = 100;
 constexpr int kDefaultWidth = 600;
 constexpr int kDefaultHeight = 400;
 constexpr int kSmallestSplitter = 20;
+// Between the tournament window and the quiz-room window beside it.
+constexpr int kWindowGap = 10;
 
 }  // namespace
 
@@ -32,4 +35,18 @@ std::string FormatServerWindowPosition(const ServerWindowPosition& position) {
     return std::to_string(position.x) + "," + std::to_string(position.y) + "," +
            std::to_string(position.width) + "," + std::to_string(position.height) + "," +
            std::to_string(position.splitter);
+}
+
+LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roomHeight,
+                            const LayoutRect& display) {
+    const int right = display.x + display.width;
+    const int bottom = display.y + display.height;
+    const int top = std::max(display.y, std::min(tournament.y, bottom - roomHeight));
+    const int left = std::max(display.x, std::min(tournament.x, right - roomWidth));
+    const int besideX = tournament.x + tournament.width + kWindowGap;
+    if (besideX + roomWidth <= right) return {besideX, top, roomWidth, roomHeight};
+    const int belowY = tournament.y + tournament.height + kWindowGap;
+    if (belowY + roomHeight <= bottom) return {left, belowY, roomWidth, roomHeight};
+    return {std::max(display.x, right - roomWidth), std::max(display.y, bottom - roomHeight),
+            roomWidth, roomHeight};
 }

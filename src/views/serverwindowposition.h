@@ -1,11 +1,14 @@
 #pragma once
 
 // The tournament window's saved place: "/RHServerPos" holds "x,y,width,height,splitter" as
-// TournamentView::SaveWindowPosition writes it.
+// TournamentView::SaveWindowPosition writes it; and where the quiz-room window opens beside it
+// when no place is saved.
 //
 // Pure functions; any thread.
 
 #include <string>
+
+#include "views/nazarenelayout.h"
 
 struct ServerWindowPosition {
     int x = 0;
@@ -25,3 +28,11 @@ ServerWindowPosition ParseServerWindowPosition(const std::string& text);
 
 // "x,y,width,height,splitter".
 std::string FormatServerWindowPosition(const ServerWindowPosition& position);
+
+// Where the quiz-room window of the given size goes on a fresh start (no place saved), so that
+// it does not cover the tournament window: to the right of the tournament window when it fits
+// on the display there, else below it when it fits there, else at the display's right and bottom
+// edges, where it covers as little as the display leaves room for. Both rectangles are outer
+// (frame) rectangles in display coordinates.
+LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roomHeight,
+                            const LayoutRect& display);

@@ -270,14 +270,20 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
               ReadFile(log).find("Mutex creation failed 11 Exiting (another instance exist?)"));
     EXPECT_EQ("200", StatusCode(Get("/HttpStatus")));
 
-    // Both windows side by side for the picture (no window manager moves them).
+    // A fresh start opens the two windows side by side, not one over the other.
     EXPECT_TRUE(WaitUntil(
         [&] {
             return testenv::HasTopLevel(display_, kTournamentTitle) &&
                    testenv::HasTopLevel(display_, kRoomTitle);
         },
         std::chrono::seconds(30)));
-    EXPECT_TRUE(testenv::MoveTopLevel(display_, kTournamentTitle, 640, 10));
+    int tx = 0, ty = 0, tw = 0, th = 0, rx = 0, ry = 0, rw = 0, rh = 0;
+    ASSERT_TRUE(testenv::TopLevelRect(display_, kTournamentTitle, tx, ty, tw, th));
+    ASSERT_TRUE(testenv::TopLevelRect(display_, kRoomTitle, rx, ry, rw, rh));
+    const bool apart = rx >= tx + tw || tx >= rx + rw || ry >= ty + th || ty >= ry + rh;
+    EXPECT_TRUE(apart) << "tournament " << tx << "," << ty << " " << tw << "x" << th << ", room "
+                       << rx << "," << ry << " " << rw << "x" << rh;
+    EXPECT_LE(rx + rw, 1280) << "on the display";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(

@@ -50,13 +50,17 @@ bool HasTopLevel(const std::string& display, const std::string& title) {
     return open.get() != nullptr && FindTopLevel(open.get(), title) != 0;
 }
 
-bool MoveTopLevel(const std::string& display, const std::string& title, int x, int y) {
+bool TopLevelRect(const std::string& display, const std::string& title, int& x, int& y, int& width,
+                  int& height) {
     OpenDisplay open(display);
     if (open.get() == nullptr) return false;
     Window window = FindTopLevel(open.get(), title);
-    if (window == 0) return false;
-    XMoveWindow(open.get(), window, x, y);
-    XSync(open.get(), False);
+    XWindowAttributes attributes;
+    if (window == 0 || XGetWindowAttributes(open.get(), window, &attributes) == 0) return false;
+    x = attributes.x;
+    y = attributes.y;
+    width = attributes.width;
+    height = attributes.height;
     return true;
 }
 

@@ -11,8 +11,9 @@ namespace testenv {
 bool CanOpenDisplay(const std::string& display);
 // Whether the display shows a top-level window with exactly that title.
 bool HasTopLevel(const std::string& display, const std::string& title);
-// Moves that window (no window manager runs on the test's displays); false without it.
-bool MoveTopLevel(const std::string& display, const std::string& title, int x, int y);
+// The place and size of that window on the display; false without it.
+bool TopLevelRect(const std::string& display, const std::string& title, int& x, int& y, int& width,
+                  int& height);
 // Saves the display's area from (0, 0) of width × height as a PNG.
 bool SaveDisplayPng(const std::string& display, int width, int height, const std::string& path);
 

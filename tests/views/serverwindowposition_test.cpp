@@ -29,4 +29,26 @@ TEST(ServerWindowPosition, WrittenTextReadsBackUnchanged) {
     EXPECT_EQ(position, ParseServerWindowPosition(FormatServerWindowPosition(position)));
 }
 
+TEST(ServerWindowPosition, TheRoomWindowOpensBesideTheTournamentWindow) {
+    const LayoutRect screen{0, 0, 1280, 1024};
+    struct Case {
+        LayoutRect tournament;
+        LayoutRect display;
+        LayoutRect expected;
+    } cases[] = {
+        // A fresh start: the tournament window at (0, 0), 600 × 400; the room to its right.
+        {{0, 0, 600, 400}, screen, {610, 0, 600, 400}},
+        // No room to the right: below it.
+        {{0, 0, 800, 400}, screen, {0, 410, 600, 400}},
+        // Neither: the display's far corner, which covers the least.
+        {{0, 0, 1000, 800}, {0, 0, 1024, 768}, {424, 368, 600, 400}},
+        // A display that does not start at the origin.
+        {{100, 50, 600, 400}, {100, 50, 1280, 1024}, {710, 50, 600, 400}},
+    };
+    for (const Case& c : cases) {
+        const LayoutRect room = RoomWindowBeside(c.tournament, 600, 400, c.display);
+        EXPECT_EQ(c.expected, room) << c.tournament.width << "x" << c.tournament.height;
+    }
+}
+
 }  // namespace
