@@ -7,7 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controller/nazarenecontroller.h"
@@ -70,6 +72,15 @@ class JumpDialogTest : public testing::Test {
     ~JumpDialogTest() override {
         parent_->Destroy();
         gController = nullptr;
+    }
+
+    // A toss-up dialog over these jumped seats (team, seat).
+    std::unique_ptr<JumpDialog> TossUpOf(std::vector<std::pair<int, int>> jumped,
+                                         const char* title) {
+        model_.ClearJumped();
+        for (auto [team, seat] : jumped) model_.SetJumped(team, seat, 1);
+        return std::make_unique<JumpDialog>(false, parent_, wxID_ANY, title, wxDefaultPosition,
+                                            wxSize(800, 600), wxCAPTION | wxBORDER_DOUBLE);
     }
 
     testenv::ScopedConfig settings_{"[RallyHall]\n"};
@@ -135,25 +146,20 @@ TEST_F(JumpDialogTest, TheTieLayoutsNamesReadOnItsBlackInTheirTeamsColours) {
     ColouredRoom room;
     model_.SetTeamSeatSet(0, 3);  // blue, which reads poorly on black as it is
     model_.SetQuizzerName(0, 3, "Di & Dan");
-    model_.ClearJumped();
-    model_.SetJumped(0, 1, 1);
-    model_.SetJumped(0, 3, 1);
-    model_.SetJumped(1, 0, 1);
-    JumpDialog dialog(false, parent_, wxID_ANY, "RallyHall: Tie Jump!", wxDefaultPosition,
-                      wxSize(800, 600), wxCAPTION | wxBORDER_DOUBLE);
+    std::unique_ptr<JumpDialog> dialog = TossUpOf({{0, 1}, {0, 3}, {1, 0}}, "RallyHall: Tie Jump!");
     const wxColour black = wxTheColourDatabase->Find("BLACK");
     for (int team : {0, 1}) {
-        wxRadioBox* names = dialog.GetNameChoice(team);
+        wxRadioBox* names = dialog->GetNameChoice(team);
         ASSERT_NE(nullptr, names) << team;
         const wxColour text = names->GetForegroundColour();
         EXPECT_EQ(black, names->GetBackgroundColour()) << team;
         EXPECT_GE(ContrastRatio(text, names->GetBackgroundColour()), kReadableContrast)
             << team << ": " << text.GetAsString();
     }
-    const wxColour blueTeam = dialog.GetNameChoice(0)->GetForegroundColour();
+    const wxColour blueTeam = dialog->GetNameChoice(0)->GetForegroundColour();
     EXPECT_GT(blueTeam.Blue(), blueTeam.Red()) << "still the team's blue";
-    EXPECT_EQ(wxTheColourDatabase->Find("YELLOW"), dialog.GetNameChoice(1)->GetForegroundColour());
-    std::string picture = testenv::SaveScreenshot(&dialog, "jumpdialog_tie");
+    EXPECT_EQ(wxTheColourDatabase->Find("YELLOW"), dialog->GetNameChoice(1)->GetForegroundColour());
+    std::string picture = testenv::SaveScreenshot(dialog.get(), "jumpdialog_tie");
     EXPECT_TRUE(testenv::FileExists(picture)) << picture;
 }
 
@@ -161,14 +167,11 @@ TEST_F(JumpDialogTest, NamesAreShownAsTheyAreInTheirTeamsReadableColour) {
     ColouredRoom room;
     model_.SetTeamSeatSet(1, 3);
     model_.SetQuizzerName(1, 2, "Gus & Co");
-    model_.ClearJumped();
-    model_.SetJumped(1, 2, 1);
-    JumpDialog dialog(false, parent_, wxID_ANY, "RallyHall What a Jump!", wxDefaultPosition,
-                      wxSize(800, 600), wxBORDER_DOUBLE);
-    ASSERT_NE(nullptr, dialog.GetNameLabel(1));
-    EXPECT_EQ("Gus & Co", dialog.GetNameLabel(1)->GetLabelText());
-    EXPECT_GE(ContrastRatio(dialog.GetNameLabel(1)->GetForegroundColour(),
-                            dialog.GetNameLabel(1)->GetBackgroundColour()),
+    std::unique_ptr<JumpDialog> dialog = TossUpOf({{1, 2}}, "RallyHall What a Jump!");
+    wxStaticText* name = dialog->GetNameLabel(1);
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ("Gus & Co", name->GetLabelText());
+    EXPECT_GE(ContrastRatio(name->GetForegroundColour(), name->GetBackgroundColour()),
               kReadableContrast);
 }
 
