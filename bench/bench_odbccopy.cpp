@@ -1,9 +1,15 @@
-// Copying 100,000 score-event rows between two SQLite data sources through the ODBC table
-// copier, beside a plain prepared INSERT loop through the same driver that commits every 1,000
-// rows, both measured in this run. The data sources, ini files and log live in a temporary folder removed at the end.
+// Copying 100,000 score-event rows with the ODBC table copier, beside a plain prepared INSERT
+// loop through the same driver that commits every 1,000 rows, both measured in this run:
+// between two SQLite data sources, and, when mariadbd is installed, between two databases of a
+// MariaDB server the bench starts for itself (its own data folder, port and socket, stopped at
+// the end). Each is run twice and the faster run counts. SQLite works in this thread, so its
+// figures compare CPU time, which other work on the machine does not inflate; MariaDB's server
+// does its share in its own process, so there the wall time is compared. The data sources,
+// ini files, server and log live in a temporary folder removed at the end.
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,15 +17,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "testlib/mariadbserver.h"
+#include "weblib/config.h"
 #include "weblib/odbc/copytable.h"
+#include "weblib/odbc/sqldirectory.h"
 #include "weblib/odbc/sqlexception.h"
 
 namespace {
 
 const int kRows = 100000;
-const char kDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const int kRuns = 2;
+const char kDriverFolder[] = "/usr/lib/x86_64-linux-gnu/odbc/";
+const char kDrop[] = "drop table if exists quiz";
 const char kCreate[] =
     "create table quiz (tdrri integer, question integer, eventnum integer, name varchar(64), "
     "team integer, quizzer integer, event varchar(2), parm1 varchar(64), parm2 varchar(64), ts "
@@ -43,16 +56,26 @@ struct BenchFolder {
 };
 __attribute__((init_priority(101))) BenchFolder gFolder;
 
-void WriteIni() {
+// The driver manager's ini files in the bench folder, and an empty data-source directory.
+void WriteIni(const std::string& sources) {
     std::ofstream inst(gFolder.root + "/odbcinst.ini");
-    inst << "[SQLite3]\nDriver=" << kDriver << "\n";
+    inst << "[SQLite3]\nDriver=" << kDriverFolder
+         << "libsqlite3odbc.so\n\n[MariaDB]\nDriver=" << kDriverFolder << "libmaodbc.so\n";
     std::ofstream ini(gFolder.root + "/odbc.ini");
-    for (const char* dsn : {"benchsource", "benchcopy", "benchplain"}) {
-        ini << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << gFolder.root << "/" << dsn
-            << ".sqlite\nSyncPragma=OFF\n\n";
-    }
+    ini << sources;
+    ini.close();
+    chmod((gFolder.root + "/odbc.ini").c_str(), 0600);
     setenv("ODBCSYSINI", gFolder.root.c_str(), 1);
     setenv("ODBCINI", (gFolder.root + "/odbc.ini").c_str(), 1);
+}
+
+std::string SqliteSources() {
+    std::string sources;
+    for (const char* dsn : {"benchsource", "benchcopy", "benchplain"}) {
+        sources += std::string("[") + dsn + "]\nDriver=SQLite3\nDatabase=" + gFolder.root + "/" +
+                   dsn + ".sqlite\nSyncPragma=OFF\n\n";
+    }
+    return sources;
 }
 
 SQLCHAR* Text(const char* text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)); }
@@ -60,12 +83,12 @@ SQLCHAR* Text(const char* text) { return reinterpret_cast<SQLCHAR*>(const_cast<c
 struct Connection {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
-    explicit Connection(const char* dsn) {
+    explicit Connection(const std::string& dsn) {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        if (!SQL_SUCCEEDED(SQLConnect(dbc, Text(dsn), SQL_NTS, nullptr, 0, nullptr, 0))) {
-            std::fprintf(stderr, "cannot connect to %s\n", dsn);
+        if (!SQL_SUCCEEDED(SQLConnect(dbc, Text(dsn.c_str()), SQL_NTS, nullptr, 0, nullptr, 0))) {
+            std::fprintf(stderr, "cannot connect to %s\n", dsn.c_str());
             std::exit(1);
         }
     }
@@ -77,8 +100,17 @@ struct Connection {
     void Exec(const char* sql) {
         SQLHSTMT stmt;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        SQLExecDirect(stmt, Text(sql), SQL_NTS);
+        SQLRETURN rc = SQLExecDirect(stmt, Text(sql), SQL_NTS);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            std::fprintf(stderr, "failed: %s\n", sql);
+            std::exit(1);
+        }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    // An empty quiz table.
+    void Fresh() {
+        Exec(kDrop);
+        Exec(kCreate);
     }
 };
 
@@ -144,52 +176,111 @@ void InsertLoop(Connection& connection) {
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
+    SQLSetConnectAttr(connection.dbc, SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// CPU and wall seconds of one piece of work.
+struct Timing {
+    double cpu = 1e9;
+    double wall = 1e9;
+};
+
+double ThreadSeconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+Timing Time(const std::function<void()>& work) {
+    const double cpu = ThreadSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return Timing{ThreadSeconds() - cpu,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// The faster of two timings, by the clock that is compared.
+Timing Faster(const Timing& a, const Timing& b, bool byCpu) {
+    return (byCpu ? a.cpu < b.cpu : a.wall < b.wall) ? a : b;
+}
+
+// The copy of the source data source's quiz table into the copy data source's and the loop
+// into the plain data source's, each kRuns times into a fresh table; false when a copy failed.
+bool Measure(const char* driver, const std::string& source, const std::string& copy,
+             const std::string& plain, bool byCpu) {
+    {
+        Connection connection(source);
+        connection.Fresh();
+        InsertLoop(connection);
+    }
+    Timing loop;
+    Timing copier;
+    for (int run = 0; run < kRuns; ++run) {
+        {
+            Connection connection(plain);
+            connection.Fresh();
+            loop = Faster(loop, Time([&] { InsertLoop(connection); }), byCpu);
+        }
+        Connection(copy).Fresh();
+        // The copier's progress line goes to standard output; the figures follow on their own.
+        std::fflush(stdout);
+        int result = -1;
+        try {
+            copier = Faster(copier, Time([&] { result = CopyTable(source, "quiz", copy, "quiz"); }),
+                            byCpu);
+        } catch (SQLexception* e) {
+            std::fprintf(stderr, "%s copy failed: %s\n", driver, e->getMessage().c_str());
+            delete e;
+            return false;
+        }
+        if (result != 0) {
+            std::fprintf(stderr, "%s copy failed\n", driver);
+            return false;
+        }
+    }
+    double copyTime = byCpu ? copier.cpu : copier.wall;
+    double loopTime = byCpu ? loop.cpu : loop.wall;
+    std::printf(
+        "ODBC table copy, %s driver: %d event rows in %.2f s CPU (%.2f s wall) = %.0f rows/s; "
+        "prepared INSERT loop through the same driver, a commit every 1,000 rows: %.2f s CPU "
+        "(%.2f s wall) = %.0f rows/s; copy at %.0f%% of it (%s time)\n",
+        driver, kRows, copier.cpu, copier.wall, kRows / copyTime, loop.cpu, loop.wall,
+        kRows / loopTime, 100.0 * loopTime / copyTime, byCpu ? "CPU" : "wall");
+    return true;
 }
 
 }  // namespace
 
 int main() {
-    WriteIni();
-    {
-        Connection source("benchsource");
-        source.Exec(kCreate);
-        InsertLoop(source);
+    std::string directory = gFolder.root + "/sqldir";
+    std::ofstream(directory) << "# no entries\n";
+    chmod(directory.c_str(), 0600);
+    std::string settings = gFolder.root + "/settings.ini";
+    std::ofstream(settings) << kConfigOdbcSqlDir << "=" << directory << "\n";
+    auto config = std::make_unique<Config>(settings);
+    gConfig = config.get();
+
+    std::string sources = SqliteSources();
+    WriteIni(sources);
+    if (!Measure("SQLite", "benchsource", "benchcopy", "benchplain", true)) return 1;
+
+    testenv::MariaDbServer server;
+    std::string failure =
+        server.Start(gFolder.root + "/mariadb", {"benchsource", "benchcopy", "benchplain"});
+    if (!failure.empty()) {
+        std::printf("ODBC table copy, MariaDB driver: not measured: %s\n", failure.c_str());
+        return 0;
     }
-    double plain = 0;
-    {
-        Connection target("benchplain");
-        target.Exec(kCreate);
-        auto start = std::chrono::steady_clock::now();
-        InsertLoop(target);
-        plain = Seconds(start);
+    for (const char* database : {"benchsource", "benchcopy", "benchplain"}) {
+        sources += std::string("[maria") + database +
+                   "]\nDriver=MariaDB\nSERVER=127.0.0.1\nPORT=" + std::to_string(server.port()) +
+                   "\nDATABASE=" + database + "\nUSER=" + server.user() +
+                   "\nPASSWORD=" + server.password() + "\n\n";
     }
-    double copy = 0;
-    {
-        Connection target("benchcopy");
-        target.Exec(kCreate);
-    }
-    // The copier's progress line goes to standard output; the figures follow on their own.
-    std::fflush(stdout);
-    auto start = std::chrono::steady_clock::now();
-    try {
-        if (CopyTable("benchsource", "quiz", "benchcopy", "quiz") != 0) {
-            std::fprintf(stderr, "copy failed\n");
-            return 1;
-        }
-    } catch (SQLexception* e) {
-        std::fprintf(stderr, "copy failed: %s\n", e->getMessage().c_str());
-        delete e;
-        return 1;
-    }
-    copy = Seconds(start);
-    std::printf(
-        "ODBC table copy, SQLite driver: %d event rows in %.2f s = %.0f rows/s; prepared "
-        "INSERT loop through the same driver, a commit every 1,000 rows: %.0f rows/s (copy at "
-        "%.0f%% of it)\n",
-        kRows, copy, kRows / copy, kRows / plain, 100.0 * plain / copy);
-    return 0;
+    WriteIni(sources);
+    bool measured =
+        Measure("MariaDB", "mariabenchsource", "mariabenchcopy", "mariabenchplain", false);
+    server.Stop();
+    return measured ? 0 : 1;
 }

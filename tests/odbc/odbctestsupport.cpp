@@ -1,33 +1,21 @@
 #include "odbc/odbctestsupport.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <odbcinst.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "testlib/mariadbserver.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/config.h"
 #include "weblib/misc.h"
 #include "weblib/odbc/sqldirectory.h"
-
-extern char** environ;
 
 namespace odbctest {
 namespace {
@@ -122,150 +110,47 @@ bool Connect(Handles& h, const std::string& dsn, const std::string& user,
     return true;
 }
 
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    int port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-class MariaDbServer {
+// The process's server, started on first demand and reachable under two data sources.
+class ProcessServer {
   public:
-    ~MariaDbServer() { Stop(); }
-
     const MariaDb* Start(std::string* reason) {
         if (started_) return &info_;
+        if (failure_.empty())
+            failure_ = server_.Start(Folder() + "/mariadb", {"rhtest", "rhtest2"});
         if (!failure_.empty()) {
             *reason = failure_;
             return nullptr;
         }
-        failure_ = Launch();
-        if (!failure_.empty()) {
-            Stop();
-            *reason = failure_;
-            return nullptr;
-        }
-        started_ = true;
-        return &info_;
-    }
-
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-    }
-
-  private:
-    std::string Launch() {
-        std::string folder = Folder() + "/mariadb";
-        std::string data = folder + "/data";
-        mkdir(folder.c_str(), 0700);
-        // A temporary folder of its own: servers of tests running side by side must not share
-        // their temporary tables.
-        std::string tmp = folder + "/tmp";
-        mkdir(tmp.c_str(), 0700);
-        std::string log = folder + "/output.log";
-        pid_t install =
-            Spawn({"mariadb-install-db", "--no-defaults", "--datadir=" + data, "--user=root",
-                   "--tmpdir=" + tmp, "--auth-root-authentication-method=normal", "--skip-test-db",
-                   "--skip-name-resolve"},
-                  log);
-        if (install < 0)
-            return "mariadb-install-db could not be started (is mariadb-server installed?)";
-        int status = 0;
-        waitpid(install, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return "mariadb-install-db failed: " + testenv::ReadFile(log);
-        }
-        info_.user = "rh";
-        info_.password = MakeRandomFileName("", "x").substr(0, 8) + "Pw7";
-        std::string init = folder + "/init.sql";
-        testenv::WriteFile(init,
-                           "CREATE DATABASE IF NOT EXISTS rhtest;\n"
-                           "CREATE DATABASE IF NOT EXISTS rhtest2;\n"
-                           "CREATE USER IF NOT EXISTS 'rh'@'127.0.0.1' IDENTIFIED BY '" +
-                               info_.password +
-                               "';\n"
-                               "GRANT ALL ON rhtest.* TO 'rh'@'127.0.0.1';\n"
-                               "GRANT ALL ON rhtest2.* TO 'rh'@'127.0.0.1';\n");
-        chmod(init.c_str(), 0600);
-        int port = FreePort();
-        // setpriv ends the server with this process, also when a test crashes.
-        pid_ = Spawn(
-            {"setpriv", "--pdeathsig", "TERM", "mariadbd", "--no-defaults", "--datadir=" + data,
-             "--user=root", "--bind-address=127.0.0.1", "--port=" + std::to_string(port),
-             "--socket=" + folder + "/mysqld.sock", "--pid-file=" + folder + "/mysqld.pid",
-             "--skip-name-resolve", "--skip-log-bin", "--tmpdir=" + tmp,
-             "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
-             "--init-file=" + init, "--log-error=" + folder + "/error.log"},
-            log);
-        if (pid_ < 0) return "mariadbd could not be started";
-
+        info_.user = server_.user();
+        info_.password = server_.password();
         info_.dsn = "rhmaria";
         info_.dsn2 = "rhmaria2";
         for (const char* dsn : {"rhmaria", "rhmaria2"}) {
             std::string database = dsn == std::string("rhmaria") ? "rhtest" : "rhtest2";
             {
                 std::lock_guard<std::mutex> guard(gLock);
-                gSources += std::string("[") + dsn +
-                            "]\nDriver=MariaDB\nSERVER=127.0.0.1\nPORT=" + std::to_string(port) +
-                            "\nDATABASE=" + database + "\n\n";
+                gSources += std::string("[") + dsn + "]\nDriver=MariaDB\nSERVER=127.0.0.1\nPORT=" +
+                            std::to_string(server_.port()) + "\nDATABASE=" + database + "\n\n";
                 WriteIni();
             }
             AddDirectoryLine(std::string("dsn.name.") + dsn + "=" + dsn);
             AddDirectoryLine(std::string("dsn.userid.") + dsn + "=" + info_.user);
             AddDirectoryLine(std::string("dsn.password.") + dsn + "=" + Rot13(info_.password));
         }
-
-        std::string error;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int exited = waitpid(pid_, &status, WNOHANG);
-            if (exited == pid_) {
-                pid_ = -1;
-                return "mariadbd ended at start: " + testenv::ReadFile(folder + "/error.log");
-            }
-            Handles h;
-            if (Connect(h, info_.dsn, info_.user, info_.password, &error)) return "";
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return "mariadbd did not accept a connection within 60 s: " + error + "\n" +
-               testenv::ReadFile(folder + "/error.log");
+        started_ = true;
+        return &info_;
     }
 
-    pid_t pid_ = -1;
+    void Stop() { server_.Stop(); }
+
+  private:
+    testenv::MariaDbServer server_;
     bool started_ = false;
     std::string failure_;
     MariaDb info_;
 };
 
-MariaDbServer gMariaDb;
+ProcessServer gMariaDb;
 
 void Setup::TearDown() { gMariaDb.Stop(); }
 

@@ -32,6 +32,7 @@ std::string ThrownText(Body body, bool* duplicate = nullptr) {
 }
 
 #define EXPECT_NO_SQL_EXCEPTION(statement) EXPECT_EQ("", ThrownText([&] { statement; }))
+#define EXPECT_THROW_SQL_TEXT(statement, text) EXPECT_EQ(text, ThrownText([&] { statement; }))
 
 class SqliteRecord : public testing::Test {
   protected:
@@ -209,6 +210,67 @@ TEST_F(SqliteRecord, InsertsDeletesAndReportsDuplicates) {
     EXPECT_NO_SQL_EXCEPTION(count = record.deleteRecord(""));
     EXPECT_EQ(3, count);
     EXPECT_TRUE(Rows("select id from events").empty());
+}
+
+TEST_F(SqliteRecord, StagedRowsGoInOneStatementOrNotAtAll) {
+    SQLrecord record(dsn_, SQLrecord::Connection::kOwn);
+    record.select("events", "select id, name, note from events where 1=0");
+    record.bindAll();
+    const int rows = record.batchRows();
+    ASSERT_GT(rows, 1);
+    int32_t id = 0;
+    auto stage = [&](int32_t key, const std::string& name) {
+        id = key;
+        ASSERT_EQ(0, record.setField("id", &id, sizeof id, sizeof id));
+        ASSERT_EQ(0, record.setField("name", name.c_str(), name.size() + 1,
+                                     static_cast<SQLLEN>(name.size())));
+        record.writeNull("note");
+        int before = record.stagedRows();
+        EXPECT_EQ(before + 1, record.stageRow());
+    };
+    // In a transaction, as a copy runs them: a full batch, then one that holds a key the
+    // table has already.
+    record.setAutoCommit(false);
+    for (int r = 0; r < rows; ++r) stage(100 + r, "row " + std::to_string(r));
+    EXPECT_THROW_SQL_TEXT(record.stageRow(), "The batch of staged rows is full");
+    bool inserted = false;
+    EXPECT_NO_SQL_EXCEPTION(inserted = record.insertStaged());
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(0, record.stagedRows());
+
+    size_t mark = testenv::LogMark();
+    for (int r = 0; r < rows; ++r) stage(r == rows / 2 ? 2 : 200 + r, "again " + std::to_string(r));
+    EXPECT_NO_SQL_EXCEPTION(inserted = record.insertStaged());
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(rows, record.stagedRows());
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("ERROR")) << testenv::LogSince(mark);
+
+    // Put back one by one, each row is itself again: the duplicate alone is refused.
+    int duplicates = 0;
+    for (int r = 0; r < rows; ++r) {
+        record.unstageRow(r);
+        bool duplicate = false;
+        ThrownText([&] { record.insert(); }, &duplicate);
+        if (duplicate) ++duplicates;
+    }
+    record.clearStaged();
+    EXPECT_NO_SQL_EXCEPTION(record.commit());
+    record.setAutoCommit(true);
+    EXPECT_EQ(1, duplicates);
+    EXPECT_EQ(std::vector<std::string>{std::to_string(3 + 2 * rows - 1)},
+              Rows("select count(*) from events"));
+    EXPECT_EQ((std::vector<std::string>{"100|row 0|NULL", "200|again 0|NULL"}),
+              Rows("select id, name, note from events where id in (100, 200) order by id"));
+    EXPECT_EQ(std::vector<std::string>{"2|beta"}, Rows("select id, name from events where id = 2"));
+
+    // A text whose indicator claims more than its buffer holds is never staged.
+    record.close();
+    record.select("events", "select id, name from events where 1=0");
+    record.bindAll();
+    ASSERT_EQ(0, record.setField("id", &id, sizeof id, sizeof id));
+    record.setStrlenInd("name", 4096);
+    EXPECT_THROW_SQL_TEXT(record.stageRow(), "Data longer than its buffer in column name");
+    EXPECT_EQ(0, record.stagedRows());
 }
 
 TEST_F(SqliteRecord, SetFieldCutsLongDataToTheBuffer) {

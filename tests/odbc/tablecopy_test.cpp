@@ -103,6 +103,41 @@ TEST_F(TableCopy, ARefusedRowIsLoggedAndTheCopyFails) {
               odbctest::Query(to_, "select * from scores order by id"));
 }
 
+TEST_F(TableCopy, RowsOfAFailedBatchGoOneByOne) {
+    // 160 rows: whole batches and a rest. Row 70 is there already, row 110 breaks a CHECK,
+    // the even rows' notes are NULL.
+    std::vector<std::string> rows = {
+        "create table scores (id integer primary key, points integer, note varchar(8))", "begin"};
+    for (int i = 1; i <= 160; ++i) {
+        rows.push_back("insert into scores values (" + std::to_string(i) + ", " +
+                       std::to_string(i == 110 ? -1 : i) + ", " +
+                       (i % 2 ? "'n" + std::to_string(i) + "'" : std::string("NULL")) + ")");
+    }
+    rows.push_back("commit");
+    Exec(from_, rows);
+    Exec(to_, {"create table scores (id integer primary key, points integer check (points >= 0), "
+               "note varchar(8))",
+               "insert into scores values (70, 70, 'there')",
+               "insert into scores values (999, 1, 'x')"});
+    size_t mark = testenv::LogMark();
+    std::string out = Printed([&] { CopyTable(from_, "scores", to_, "scores"); });
+    EXPECT_TRUE(Contains(out, "Copy: 1 rows refused, 0 rows with a value cut, 0 columns left out"))
+        << out;
+    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 160 of 160 Records")) << out;
+    std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1, testenv::CountOf(log, "CopyTable Error in Append:")) << log;
+    EXPECT_TRUE(Contains(log,
+                         "CopyTable Error in Append: (109)Native Error = 19 State: HY000 Msg: "
+                         "[SQLite]CHECK constraint failed"))
+        << log;
+    EXPECT_FALSE(Contains(log, "UNIQUE")) << log;
+    EXPECT_EQ((std::vector<std::string>{"160|12771|78"}),
+              odbctest::Query(to_, "select count(*), sum(points), sum(note is null) from scores"));
+    EXPECT_EQ((std::vector<std::string>{"69|69|n69", "70|70|there", "71|71|n71", "72|72|NULL"}),
+              odbctest::Query(to_, "select * from scores where id between 69 and 72 order by id"));
+    EXPECT_TRUE(odbctest::Query(to_, "select * from scores where id = 110").empty());
+}
+
 TEST_F(TableCopy, FilterCountAndRowsAgreeAndPausesAreCounted) {
     std::vector<std::string> rows = {"create table big (id integer primary key, half integer)",
                                      "begin"};
@@ -215,7 +250,8 @@ TEST_F(TableCopy, TextsLongerThanTheirBufferAreNeverCut) {
     out = Printed([&] { CopyTable(from_, "notes", to_, "notes"); });
     EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 2 of 2 Records")) << out;
     EXPECT_TRUE(Contains(testenv::LogSince(mark),
-                         "CopyTable Error in Append: (0)a value was cut when it was read: 01004"))
+                         "CopyTable Error in Append: (0)the value of column body is longer "
+                         "than its buffer"))
         << testenv::LogSince(mark);
     EXPECT_EQ(std::vector<std::string>{"2|short"}, odbctest::Query(to_, "select * from notes"));
 }

@@ -43,6 +43,9 @@ struct Reader {
     bool tagged = false;
     std::vector<char> buffer;
     SQLLEN indicator = 0;
+    // The longest value the column's buffer holds read plainly: a tagged read holds more
+    // (room for its hex form), and a longer value counts as cut all the same.
+    size_t limit = 0;
 };
 
 int Order(const Cell& a, const Cell& b, ValueKind kind) {
@@ -103,6 +106,7 @@ class TableSide {
             if (reader.kind == ValueKind::kNone || own == ValueKind::kNone) continue;
             reader.tagged = tagged && own != ValueKind::kStamp;
             size_t size = TextBufferBytes(column);
+            reader.limit = size;
             if (own == ValueKind::kStamp) {
                 reader.ctype = SQL_C_TIMESTAMP;
                 size = sizeof(TIMESTAMP_STRUCT);
@@ -181,6 +185,10 @@ class TableSide {
             value = ExactValue::Text(std::string(reader.buffer.data(), indicator));
         } else if (!ExactValue::FromTagged(reader.buffer.data(), indicator, value)) {
             value = ExactValue::Text(std::string(reader.buffer.data(), indicator));
+        } else if (value.bytes.size() >= reader.limit) {
+            cell.cut = true;
+            cell.typed = false;
+            return cell;
         }
         value.toText(cell.text);
         cell.shown = cell.text;

@@ -63,6 +63,10 @@ struct Slot {
     std::unique_ptr<FieldData> destination;
     std::vector<char> buffer;
     std::vector<char> raw;
+    // The bound columns of the two cursors, whose indicators each row sets.
+    FieldData* read = nullptr;
+    FieldData* written = nullptr;
+    ExactValue value;  // kept from row to row, so that its text keeps its memory
 };
 
 bool IsTextCarried(ValueKind kind) {
@@ -120,18 +124,22 @@ bool Put(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& re
             return true;
         }
         default: {
-            std::string text;
-            if (!value.toText(text)) {
-                reason = "has no text";
-                return false;
+            std::string converted;
+            const std::string* text = &value.bytes;
+            if (value.type != ExactValue::kText && value.type != ExactValue::kBlob) {
+                if (!value.toText(converted)) {
+                    reason = "has no text";
+                    return false;
+                }
+                text = &converted;
             }
-            if (text.size() >= slot.buffer.size()) {
+            if (text->size() >= slot.buffer.size()) {
                 reason = "is longer than its buffer";
                 return false;
             }
-            std::memcpy(slot.buffer.data(), text.data(), text.size());
-            slot.buffer[text.size()] = '\0';
-            indicator = static_cast<SQLLEN>(text.size());
+            std::memcpy(slot.buffer.data(), text->data(), text->size());
+            slot.buffer[text->size()] = '\0';
+            indicator = static_cast<SQLLEN>(text->size());
             return true;
         }
     }
@@ -147,8 +155,10 @@ class Batch {
     ~Batch() {
         if (open_) end();
     }
-    void added() {
-        if (++rows_ % kBatchRows == 0) commit();
+    void added(int64_t rows) {
+        int64_t before = rows_ / kBatchRows;
+        rows_ += rows;
+        if (rows_ / kBatchRows != before) commit();
     }
     // Commits the last rows and goes back to autocommit: false when a commit failed.
     bool end() {
@@ -298,6 +308,15 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         slots.push_back(std::move(slot));
     }
 
+    for (Slot& slot : slots) {
+        slot.read = source.getField(slot.sourceNumber);
+        slot.written = destination.getField(slot.destinationNumber);
+    }
+    // Rows go to the destination in batches where its driver gains by them; a batch that
+    // fails goes again row by row, so that duplicates are still passed over one at a time.
+    const int batchRows = destination.batchRows();
+    std::vector<int64_t> stagedNumbers;  // the row numbers of the staged rows
+
     ProgressLine progress;
     Batch batch(destination);
     source.first();
@@ -307,7 +326,56 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     int64_t sinceProgress = 0;
     int notNullWarnings = 0;
     int64_t refused = 0;  // rows the destination did not take, duplicates aside
-    int64_t altered = 0;  // rows stored with a value the driver cut or rounded
+    int64_t altered = 0;  // rows (or batches) stored with a value the driver cut or rounded
+    auto insertRow = [&](int64_t number) {
+        try {
+            destination.insert();
+            batch.added(1);
+            if (HasCutState(destination.lastInfoStates())) {
+                ++altered;
+                LogError("CopyTable: row (%lld) stored with a value cut: %s",
+                         static_cast<long long>(number), destination.lastInfoStates().c_str());
+            }
+        } catch (SQLexception* e) {
+            if (!e->isDuplicate()) {
+                ++refused;
+                LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(number),
+                         e->getMessage().c_str());
+            }
+            delete e;
+        }
+    };
+    // A full batch in one statement; what is left at the end, or a batch the statement
+    // refused, row by row.
+    auto insertStaged = [&](bool whole) {
+        int rows = destination.stagedRows();
+        if (rows == 0) return;
+        bool inserted = false;
+        if (whole) {
+            try {
+                inserted = destination.insertStaged();
+            } catch (SQLexception* e) {
+                delete e;  // the rows alone meet the same failure and report it
+            }
+        }
+        if (inserted) {
+            batch.added(rows);
+            if (HasCutState(destination.lastInfoStates())) {
+                ++altered;
+                LogError("CopyTable: a row of rows (%lld) to (%lld) stored with a value cut: %s",
+                         static_cast<long long>(stagedNumbers.front()),
+                         static_cast<long long>(stagedNumbers.back()),
+                         destination.lastInfoStates().c_str());
+            }
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                destination.unstageRow(r);
+                insertRow(stagedNumbers[r]);
+            }
+        }
+        destination.clearStaged();
+        stagedNumbers.clear();
+    };
     while (!source.isEof()) {
         if (!source.isDeleted()) {
             std::string failure;
@@ -316,10 +384,10 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
             }
             for (Slot& slot : slots) {
                 if (!failure.empty()) break;
-                SQLLEN indicator = source.getStrlenIndex(slot.sourceNumber);
+                SQLLEN indicator = slot.read->strlen_ind;
                 if (indicator == SQL_NULL_DATA) {
                     if (slot.destination->nullable != SQL_NO_NULLS) {
-                        destination.setStrlenIndex(slot.destinationNumber, SQL_NULL_DATA);
+                        slot.written->strlen_ind = SQL_NULL_DATA;
                         continue;
                     }
                     ++notNullWarnings;
@@ -332,7 +400,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                             "Warning: Not printing out anymore Not-null column warnings, you "
                             "get the picture\n");
                     }
-                    FieldData* bound = destination.fieldAt(slot.destinationNumber);
+                    FieldData* bound = slot.written;
                     if (!bound) {
                         std::printf(
                             "Warning: Cannot un-Null Null data intended for a non-Null column\n");
@@ -350,41 +418,39 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     break;
                 }
                 if (!slot.raw.empty()) {
-                    ExactValue value;
-                    bool decoded =
-                        slot.tagged
-                            ? ExactValue::FromTagged(read.data(), indicator, value)
-                            : (value = ExactValue::Text(std::string(read.data(), indicator)), true);
+                    ExactValue& value = slot.value;
+                    bool decoded = true;
+                    if (slot.tagged) {
+                        decoded = ExactValue::FromTagged(read.data(), indicator, value);
+                    } else {
+                        value.type = ExactValue::kText;
+                        value.bytes.assign(read.data(), indicator);
+                    }
                     std::string reason = "could not be read";
                     if (!decoded || !Put(slot, value, indicator, reason)) {
                         failure = "the value of column " + slot.name + " " + reason;
                         break;
                     }
                 }
-                destination.setStrlenIndex(slot.destinationNumber, indicator);
+                slot.written->strlen_ind = indicator;
             }
             if (!failure.empty()) {
                 ++refused;
                 LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(done),
                          failure.c_str());
-            } else {
+            } else if (batchRows > 1) {
                 try {
-                    destination.insert();
-                    batch.added();
-                    if (HasCutState(destination.lastInfoStates())) {
-                        ++altered;
-                        LogError("CopyTable: row (%lld) stored with a value cut: %s",
-                                 static_cast<long long>(done),
-                                 destination.lastInfoStates().c_str());
-                    }
+                    stagedNumbers.push_back(done);
+                    if (destination.stageRow() == batchRows) insertStaged(true);
                 } catch (SQLexception* e) {
-                    if (!e->isDuplicate()) {
-                        ++refused;
-                        LogError("CopyTable Error in Append: (%lld)%s",
-                                 static_cast<long long>(done), e->getMessage().c_str());
-                    }
+                    stagedNumbers.resize(destination.stagedRows());
+                    ++refused;
+                    LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(done),
+                             e->getMessage().c_str());
                     delete e;
                 }
+            } else {
+                insertRow(done);
             }
         }
         ++done;
@@ -398,6 +464,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         }
         source.next();
     }
+    insertStaged(false);
     progress.erase();
     if (!batch.end()) ++refused;
     source.close();

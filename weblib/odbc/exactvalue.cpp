@@ -129,37 +129,47 @@ bool ReadsTagged(const SQLrecord& cursor) {
 
 std::string TaggedSelectItem(const std::string& quotedName) {
     const std::string& c = quotedName;
-    // quote() writes a real with as many digits as reading it back needs; hex() keeps every
-    // byte of a text, NULs included. NULL stays NULL.
+    // quote() writes a real with as many digits as reading it back needs. A text goes as it is
+    // unless it holds a NUL (found byte by byte in its blob form): then hex() keeps every byte.
+    // NULL stays NULL.
     return "CASE typeof(" + c + ") WHEN 'real' THEN 'r' || quote(" + c +
-           ") WHEN 'integer' THEN 'i' || " + c + " WHEN 'text' THEN 't' || hex(" + c +
-           ") WHEN 'blob' THEN 'b' || hex(" + c + ") END AS " + c;
+           ") WHEN 'integer' THEN 'i' || " + c + " WHEN 'text' THEN CASE instr(CAST(" + c +
+           " AS BLOB), x'00') WHEN 0 THEN 't' || " + c + " ELSE 'h' || hex(" + c +
+           ") END WHEN 'blob' THEN 'b' || hex(" + c + ") END AS " + c;
 }
 
 bool ExactValue::FromTagged(const char* raw, SQLLEN length, ExactValue& value) {
     if (!raw || length < 1) return false;
-    std::string body(raw + 1, raw + length);
+    // Read in place: a copy lives on as the value's text only, whose memory a caller that
+    // reuses the value keeps from row to row.
+    const char* body = raw + 1;
+    const char* end = raw + length;
     switch (raw[0]) {
-        case 'r':
+        case 'r': {
             value.type = kReal;
-            return ParseDouble(body, value.real);
+            auto [stop, error] = std::from_chars(body, end, value.real);
+            return error == std::errc() && stop == end && std::isfinite(value.real);
+        }
         case 'i': {
             value.type = kInteger;
-            auto [end, error] =
-                std::from_chars(body.data(), body.data() + body.size(), value.integer);
-            return error == std::errc() && end == body.data() + body.size();
+            auto [stop, error] = std::from_chars(body, end, value.integer);
+            return error == std::errc() && stop == end;
         }
         case 't':
+            value.type = kText;
+            value.bytes.assign(body, end);
+            return true;
+        case 'h':
         case 'b': {
-            value.type = raw[0] == 't' ? kText : kBlob;
-            if (body.size() % 2 != 0) return false;
-            value.bytes.clear();
-            value.bytes.reserve(body.size() / 2);
-            for (size_t i = 0; i < body.size(); i += 2) {
+            value.type = raw[0] == 'h' ? kText : kBlob;
+            size_t digits = static_cast<size_t>(end - body);
+            if (digits % 2 != 0) return false;
+            value.bytes.resize(digits / 2);
+            for (size_t i = 0; i < digits; i += 2) {
                 int high = HexDigit(body[i]);
                 int low = HexDigit(body[i + 1]);
                 if (high < 0 || low < 0) return false;
-                value.bytes += static_cast<char>(high * 16 + low);
+                value.bytes[i / 2] = static_cast<char>(high * 16 + low);
             }
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -39,6 +40,14 @@ const char* const kDuplicatePhrases[] = {
 // The SQL standard's state for a unique-key violation (PostgreSQL, DB2).
 const char kUniqueViolationState[] = "23505";
 
+// Batches: the driver that gets them, the sizes tried (each divides 1000, so that a copy's
+// commits every 1,000 rows fall between two batches), SQLite's smallest limit of parameters
+// in one statement (999 before version 3.32) and the memory one batch's copies may take.
+const char kBatchDbms[] = "SQLite";
+const int kBatchSizes[] = {50, 25, 20, 10, 5, 2};
+const size_t kMaxBatchParameters = 999;
+const size_t kMaxBatchBytes = 8 * 1024 * 1024;
+
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 bool IsCharType(int sqltype) {
@@ -75,6 +84,16 @@ int NarrowType(int sqltype) {
     }
 }
 
+// The bytes of a bound value that a staged copy must keep: none for NULL, a text up to and
+// with its NUL, every byte of a fixed-size value.
+size_t ValueBytes(const FieldData& column, const char* data, SQLLEN indicator) {
+    size_t size = static_cast<size_t>(column.maxlen);
+    if (indicator == SQL_NULL_DATA) return 0;
+    if (column.ctype != SQL_C_CHAR) return size;
+    size_t text = indicator >= 0 ? static_cast<size_t>(indicator) : strnlen(data, size);
+    return std::min(text + 1, size);
+}
+
 // The SQL states of a statement's diagnostic records, joined by blanks.
 std::string InfoStates(SQLHSTMT hstmt) {
     std::string states;
@@ -105,7 +124,7 @@ SQLrecord::SQLrecord(std::string dataSourceName, std::string userId, std::string
 }
 
 SQLrecord::~SQLrecord() {
-    if (cursorOpen_ || cursor_ || insert_ || update_ || delete_ || !columns_.empty()) {
+    if (cursorOpen_ || cursor_ || insert_ || update_ || delete_ || batch_ || !columns_.empty()) {
         try {
             close();
         } catch (SQLexception* e) {
@@ -295,10 +314,13 @@ void SQLrecord::freeStatement(SQLHSTMT& hstmt) {
 }
 
 void SQLrecord::freeInsertAndUpdate() {
-    if (insert_) SQLFreeHandle(SQL_HANDLE_STMT, insert_);
-    if (update_) SQLFreeHandle(SQL_HANDLE_STMT, update_);
-    insert_ = SQL_NULL_HSTMT;
-    update_ = SQL_NULL_HSTMT;
+    for (SQLHSTMT* handle : {&insert_, &update_, &batch_}) {
+        if (*handle) SQLFreeHandle(SQL_HANDLE_STMT, *handle);
+        *handle = SQL_NULL_HSTMT;
+    }
+    batchColumns_.clear();
+    batchRows_ = 0;
+    staged_ = 0;
 }
 
 std::string SQLrecord::rewrite(const std::string& original) const {
@@ -494,9 +516,22 @@ void SQLrecord::bindParameter(SQLHSTMT hstmt, int number, FieldData* column) {
     if (!Succeeded(rc)) ODBC_FAIL(rc, hstmt);
 }
 
+SQLRETURN SQLrecord::execute(SQLHSTMT hstmt) {
+    SQLRETURN rc = SQLExecute(hstmt);
+    lastInfoStates_.clear();
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        lastInfoStates_ = InfoStates(hstmt);
+        logDiagnostics(__FILE__, __LINE__, hstmt);
+    }
+    return rc;
+}
+
 SQLLEN SQLrecord::insert() {
     if (insert_ != SQL_NULL_HSTMT) {
-        SQLFreeStmt(insert_, SQL_CLOSE);
+        // Only a failed execution may leave something to close: closing after every row
+        // would cost MariaDB's driver a round trip to the server each time.
+        if (insertFailed_) SQLFreeStmt(insert_, SQL_CLOSE);
+        insertFailed_ = false;
         for (auto& [name, column] : columns_) {
             if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
                 throw new SQLexception("Data longer than its buffer in column " + column->name);
@@ -528,18 +563,122 @@ SQLLEN SQLrecord::insert() {
             throw;
         }
     }
-    SQLRETURN rc = SQLExecute(insert_);
-    lastInfoStates_.clear();
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-        lastInfoStates_ = InfoStates(insert_);
-        logDiagnostics(__FILE__, __LINE__, insert_);
+    SQLRETURN rc = execute(insert_);
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+        insertFailed_ = true;
+        ODBC_FAIL(rc, insert_, "\n" + insertText_);
     }
-    if (!Succeeded(rc) && rc != SQL_NO_DATA) ODBC_FAIL(rc, insert_, "\n" + insertText_);
     SQLLEN count = 0;
     rc = SQLRowCount(insert_, &count);
     if (!Succeeded(rc)) ODBC_FAIL(rc, insert_);
     // Kept prepared for the next row: a copy prepares its insert once, not once a row.
     return count;
+}
+
+int SQLrecord::batchRows() const {
+    if (strcasecmp(dbmsName_.c_str(), kBatchDbms) != 0 || columns_.empty()) return 1;
+    size_t rowBytes = 0;
+    for (auto& [name, column] : columns_) rowBytes += static_cast<size_t>(column->maxlen);
+    for (size_t rows : kBatchSizes) {
+        if (rows * columns_.size() <= kMaxBatchParameters && rows * rowBytes <= kMaxBatchBytes) {
+            return static_cast<int>(rows);
+        }
+    }
+    return 1;
+}
+
+void SQLrecord::prepareBatch() {
+    batchRows_ = batchRows();
+    batchColumns_.clear();
+    batchOffsets_.clear();
+    size_t offset = 0;
+    for (auto& [name, column] : columns_) {
+        batchColumns_.push_back(column);
+        batchOffsets_.push_back(offset);
+        offset += static_cast<size_t>(column->maxlen) * batchRows_;
+    }
+    batchData_.assign(offset, '\0');
+    batchIndicators_.assign(batchColumns_.size() * batchRows_, SQL_NULL_DATA);
+    staged_ = 0;
+}
+
+int SQLrecord::stageRow() {
+    if (batchColumns_.empty()) prepareBatch();
+    if (batchColumns_.empty()) throw new SQLexception("");
+    if (staged_ >= batchRows_) throw new SQLexception("The batch of staged rows is full");
+    for (FieldData* column : batchColumns_) {
+        if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
+            throw new SQLexception("Data longer than its buffer in column " + column->name);
+        }
+    }
+    for (size_t c = 0; c < batchColumns_.size(); ++c) {
+        const FieldData& column = *batchColumns_[c];
+        const char* from = static_cast<const char*>(column.data);
+        char* to = batchData_.data() + batchOffsets_[c] +
+                   static_cast<size_t>(staged_) * static_cast<size_t>(column.maxlen);
+        std::memcpy(to, from, ValueBytes(column, from, column.strlen_ind));
+        batchIndicators_[c * batchRows_ + staged_] = column.strlen_ind;
+    }
+    return ++staged_;
+}
+
+void SQLrecord::unstageRow(int r) {
+    if (r < 0 || r >= staged_) throw new SQLexception("No staged row " + IntToString(r));
+    for (size_t c = 0; c < batchColumns_.size(); ++c) {
+        FieldData& column = *batchColumns_[c];
+        const char* from = batchData_.data() + batchOffsets_[c] +
+                           static_cast<size_t>(r) * static_cast<size_t>(column.maxlen);
+        SQLLEN indicator = batchIndicators_[c * batchRows_ + r];
+        std::memcpy(column.data, from, ValueBytes(column, from, indicator));
+        column.strlen_ind = indicator;
+    }
+}
+
+bool SQLrecord::insertStaged() {
+    if (staged_ == 0) return true;
+    if (staged_ != batchRows_) return false;
+    if (batch_ == SQL_NULL_HSTMT) {
+        std::string names;
+        std::string markers;
+        for (FieldData* column : batchColumns_) {
+            names += quoteName(column->name, false) + ",";
+            markers += "?,";
+        }
+        names.back() = ')';
+        markers.back() = ')';
+        std::string text = "INSERT INTO " + quoteName(tableName_) + " (" + names + " VALUES (";
+        for (int r = 0; r < batchRows_; ++r) text += (r == 0 ? "" : ",(") + markers;
+        batch_ = allocStatement();
+        bool bound = Succeeded(SQLPrepare(batch_, Sql(text), SQL_NTS));
+        int number = 1;
+        for (int r = 0; bound && r < batchRows_; ++r) {
+            for (size_t c = 0; bound && c < batchColumns_.size(); ++c) {
+                FieldData& column = *batchColumns_[c];
+                char* data = batchData_.data() + batchOffsets_[c] +
+                             static_cast<size_t>(r) * static_cast<size_t>(column.maxlen);
+                bound = Succeeded(SQLBindParameter(batch_, number++, SQL_PARAM_INPUT, column.ctype,
+                                                   column.sqltype, column.precision, column.scale,
+                                                   data, column.maxlen,
+                                                   &batchIndicators_[c * batchRows_ + r]));
+            }
+        }
+        if (!bound) {
+            // The rows go one by one; whatever refused the batch refuses them too, each with
+            // its own diagnostics.
+            SQLFreeHandle(SQL_HANDLE_STMT, batch_);
+            batch_ = SQL_NULL_HSTMT;
+            return false;
+        }
+    }
+    SQLRETURN rc = execute(batch_);
+    // A failed batch is no failure yet: its rows are inserted alone, and the row that is
+    // refused says why (a duplicate key says nothing).
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+        SQLFreeStmt(batch_, SQL_CLOSE);
+        return false;
+    }
+    staged_ = 0;
+    return true;
 }
 
 void SQLrecord::setAutoCommit(bool on) {
@@ -686,7 +825,7 @@ SQLLEN SQLrecord::deleteRecord(std::string condition) {
 
 void SQLrecord::close() {
     SQLexception* failure = nullptr;
-    for (SQLHSTMT* handle : {&cursor_, &insert_, &update_, &delete_}) {
+    for (SQLHSTMT* handle : {&cursor_, &insert_, &update_, &delete_, &batch_}) {
         try {
             freeStatement(*handle);
         } catch (SQLexception* e) {
@@ -702,6 +841,9 @@ void SQLrecord::close() {
         delete column;
     }
     columns_.clear();
+    batchColumns_.clear();
+    batchRows_ = 0;
+    staged_ = 0;
     cursorOpen_ = false;
     if (failure) throw failure;
 }

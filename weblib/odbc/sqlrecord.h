@@ -25,6 +25,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "weblib/odbc/fielddata.h"
 
@@ -76,6 +77,27 @@ class SQLrecord {
     // Inserts one row made of the bound buffers; the row count. The statement is prepared once
     // and executed again for each row until the columns are bound anew or the record closed.
     SQLLEN insert();
+    // Rows in batches: one statement "INSERT INTO t (names) VALUES (?,...),(?,...)..." takes
+    // several rows at once. SQLite's driver compiles a statement anew at every execution, so
+    // there one statement for many rows saves most of the work; its statements are atomic, so a
+    // batch that fails has inserted nothing and its rows can be inserted one by one. Every
+    // other driver gets batches of one row (use insert). The staged rows are copies of the
+    // bound buffers; binding columns anew or closing the record drops them.
+    //
+    // The rows a full batch holds for the bound columns on this driver (1: no batches).
+    int batchRows() const;
+    // Copies the bound buffers and their indicators as the next staged row; the number of
+    // staged rows. Throws for a text longer than its buffer (nothing staged).
+    int stageRow();
+    int stagedRows() const { return staged_; }
+    // Inserts a full batch of staged rows with one statement and empties the batch: true. false
+    // when the statement failed (its diagnostics logged at INFO): the rows stay staged, to be
+    // put back one by one (unstageRow) and inserted alone.
+    bool insertStaged();
+    // Copies staged row r back into the bound buffers and indicators.
+    void unstageRow(int r);
+    void clearStaged() { staged_ = 0; }
+
     // Autocommit on or off for the record's connection, and the commit of its open work.
     // Meant for a record with a connection of its own: on a shared connection the
     // transaction would take in the other records' statements. Both throw on failure; a
@@ -189,6 +211,9 @@ class SQLrecord {
     FieldData* boundByNameNoCase(const std::string& name) const;
     void bindParameter(SQLHSTMT hstmt, int number, FieldData* column);
     void freeInsertAndUpdate();
+    void prepareBatch();
+    // SQLExecute of an insert statement; sets lastInfoStates_ and logs them.
+    SQLRETURN execute(SQLHSTMT hstmt);
     void clearDateTime(FieldData* column);
     bool isTheLog() const;
 
@@ -214,6 +239,16 @@ class SQLrecord {
     bool deleted_ = true;
     bool cursorOpen_ = false;
     std::string insertText_;
+    bool insertFailed_ = false;
+    // The batch: its statement, the bound columns in map order, and per column an array of
+    // batchRows_ values (at its offset in batchData_) and of as many indicators.
+    SQLHSTMT batch_ = SQL_NULL_HSTMT;
+    int batchRows_ = 0;
+    int staged_ = 0;
+    std::vector<FieldData*> batchColumns_;
+    std::vector<size_t> batchOffsets_;
+    std::vector<char> batchData_;
+    std::vector<SQLLEN> batchIndicators_;
     std::string lastInfoStates_;
 
     std::map<std::string, FieldData*> columns_;
