@@ -551,11 +551,8 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
     }
 
     const bool keepAlive = WantsKeepAlive(text, *request);
-    std::string body;
-    HttpServletResponse response(&body);
-    response.setKeepAlive(keepAlive);
     HttpFileReply file;
-    if (SendHttpFile(path, response, &file)) {
+    if (SendHttpFile(path, keepAlive, &file)) {
         StartReply(connection, std::move(file.bytes), file.fd, file.fileLength, keepAlive);
         return;
     }

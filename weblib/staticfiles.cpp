@@ -13,6 +13,7 @@
 #include "weblib/http.h"
 #include "weblib/httpserver.h"
 #include "weblib/pageframe.h"
+#include "weblib/staticfilecache.h"
 
 namespace {
 
@@ -31,6 +32,27 @@ bool HasParentSegment(const std::string& path) {
         start = end + 1;
     }
     return false;
+}
+
+StaticFileCache& Cache() {
+    static StaticFileCache* cache = new StaticFileCache;  // lives until exit
+    return *cache;
+}
+
+// The header block of a file's reply: status 200 for a file that was opened, 400 for one that
+// exists but cannot be served.
+std::string HeaderBlock(const std::string& path, const struct stat& info, uint64_t length,
+                        bool opened, bool keepAlive, time_t now) {
+    std::string none;
+    HttpServletResponse response(&none);
+    response.setKeepAlive(keepAlive);
+    response.setHeader("Accept-Ranges", "bytes");
+    response.setHeader("Content-Length", std::to_string(length));
+    response.setHeader("Last-Modified", LocalTimeText(info.st_mtime));
+    response.setHeader("Date", LocalTimeText(now));
+    response.setHeader("Content-Type", FindContentType(PathExtension(path)));
+    response.setStatus(opened ? 200 : 400);
+    return response.getHeaderText();
 }
 
 // The root, made the working folder when none was set.
@@ -52,13 +74,28 @@ std::string GetDocumentRoot() {
     return gDocumentRoot;
 }
 
-bool SendHttpFile(const std::string& requestPath, HttpServletResponse response,
-                  HttpFileReply* reply) {
+bool SendHttpFile(const std::string& requestPath, bool keepAlive, HttpFileReply* reply) {
     std::string path = requestPath == "/" ? std::string("/index.html") : requestPath;
     std::string root = DocumentRootOrWorkingFolder();
     if (path.empty() || path[0] != '/' || HasParentSegment(path)) return false;
     std::string fileName = root + path;
+    // The reply depends on the file and, through its content type, on the path as asked.
+    const std::string key = root + '\n' + path;
+    const time_t now = std::time(nullptr);
     struct stat info = {};
+    // A small file served before costs one look at its status while it stays as it was.
+    if (::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) <= kHttpFileInlineBytes) {
+        reply->fd = -1;
+        reply->fileLength = 0;
+        if (Cache().FindReply(key, info, keepAlive, now, &reply->bytes)) return true;
+        std::string content;
+        if (Cache().FindContent(key, info, &content)) {
+            reply->bytes = HeaderBlock(path, info, content.size(), true, keepAlive, now) + content;
+            Cache().KeepReply(key, info, keepAlive, now, reply->bytes);
+            return true;
+        }
+    }
     // Opening without blocking and checking the opened file keeps a folder, a pipe or a device
     // placed in the root from stalling the server thread. A file that exists but cannot be
     // opened is answered; one that does not exist is not served.
@@ -73,6 +110,7 @@ bool SendHttpFile(const std::string& requestPath, HttpServletResponse response,
     // A small file is read now, so that it leaves with its header block in one write; the
     // length announced is what was read.
     std::string content;
+    bool whole = false;
     if (fd >= 0 && length <= kHttpFileInlineBytes) {
         content.resize(static_cast<size_t>(length));
         size_t got = 0;
@@ -82,19 +120,18 @@ bool SendHttpFile(const std::string& requestPath, HttpServletResponse response,
             if (count <= 0) break;
             got += static_cast<size_t>(count);
         }
+        whole = got == content.size();
         content.resize(got);
         length = got;
         ::close(fd);
         fd = -1;
     }
-    response.setHeader("Accept-Ranges", "bytes");
-    response.setHeader("Content-Length", std::to_string(length));
-    response.setHeader("Last-Modified", LocalTimeText(info.st_mtime));
-    response.setHeader("Date", LocalTimeText(std::time(nullptr)));
-    response.setHeader("Content-Type", FindContentType(PathExtension(path)));
-    response.setStatus(opened ? 200 : 400);
-    reply->bytes = response.getHeaderText();
+    reply->bytes = HeaderBlock(path, info, length, opened, keepAlive, now);
     reply->bytes += content;
+    if (opened && fd < 0 && whole) {
+        Cache().KeepContent(key, info, now, content);
+        Cache().KeepReply(key, info, keepAlive, now, reply->bytes);
+    }
     // The length announced is what is sent, even when the file grows meanwhile.
     reply->fd = fd;
     reply->fileLength = fd >= 0 ? length : 0;

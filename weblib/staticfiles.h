@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <string>
 
-class HttpServletResponse;
-
 // The folder of the static files, without a final "/".
 void SetDocumentRoot(const std::string& folder);
 // The folder set, or "" while none is.
@@ -35,8 +33,12 @@ constexpr uint64_t kHttpFileInlineBytes = 64 * 1024;
 // it came, not percent-decoded; "/" stands for "/index.html". An empty document root becomes
 // the working folder.
 //
-// The reply carries, besides the fixed lines of the response's header block, Accept-Ranges,
-// Content-Length, Content-Type (by the path's extension), Date and Last-Modified. A folder, or
-// a file that is not a plain file or cannot be opened, is answered with status 400, the
-// header block alone and "Content-Length: 0". The response's keep-alive choice is kept.
-bool SendHttpFile(const std::string& path, HttpServletResponse response, HttpFileReply* reply);
+// The reply is the header block of an HttpServletResponse with Accept-Ranges, Content-Length,
+// Content-Type (by the path's extension), Date and Last-Modified set, saying
+// "Connection: keep-alive" when keepAlive is set and "Connection: close" otherwise. A folder,
+// or a file that is not a plain file or cannot be opened, is answered with status 400, the
+// header block alone and "Content-Length: 0".
+//
+// Small files are kept between requests (StaticFileCache): while a file keeps its state, a
+// request for it reads only its status.
+bool SendHttpFile(const std::string& path, bool keepAlive, HttpFileReply* reply);
