@@ -104,11 +104,18 @@ struct ServletWork {
     std::string body;
     std::unique_ptr<HttpServletResponse> response;
     bool faulted = false;
+    bool usedSession = false;  // the request came with or made a session
 };
 
 struct FinishedReply {
     uint64_t key;
     std::string bytes;
+};
+
+// A session presented to a reply made on the loop, for the servlet thread to touch.
+struct SessionTouch {
+    std::string id;
+    std::string host;
 };
 
 // Everything the server keeps. Made once and never freed, so that a server thread still
@@ -145,15 +152,37 @@ struct ServerState {
     std::mutex workLock;
     std::condition_variable workReady;
     std::deque<std::unique_ptr<ServletWork>> work;
+    std::vector<SessionTouch> touches;
     bool servletStop = false;
     std::atomic<int> waitingWork{0};
     std::mutex doneLock;
     std::vector<FinishedReply> done;
+
+    // The copy of the session table that the status page is answered from on the loop: made
+    // by the thread that uses the table (the servlet thread, or the server thread before the
+    // servlet thread starts), read by the loop.
+    std::mutex sessionsLock;
+    std::shared_ptr<const std::vector<SessionSummary>> sessions;
 };
 
 ServerState& Server() {
     static ServerState* state = new ServerState;
     return *state;
+}
+
+// The status servlet that StartHttpServer registers; lives as long as the process.
+HttpStatusServlet* StatusServlet() {
+    static HttpStatusServlet* servlet = new HttpStatusServlet;
+    return servlet;
+}
+
+// Leaves a fresh copy of the session table for the status page. On the thread that uses the
+// table.
+void PublishSessions() {
+    auto copy = std::make_shared<const std::vector<SessionSummary>>(SummarizeSessions());
+    ServerState& server = Server();
+    std::lock_guard<std::mutex> hold(server.sessionsLock);
+    server.sessions = std::move(copy);
 }
 
 int MillisecondsUntil(Clock::time_point deadline) {
@@ -313,6 +342,7 @@ void RunServlet(ServletWork& work) {
                 "Set-Cookie", kSessionCookieName + session->getId() + kSessionCookieAttributes);
         }
     });
+    work.usedSession = work.request->getSession(false) != nullptr;
 }
 
 // Runs what waited for the commit and hands the reply back to the event loop.
@@ -320,6 +350,8 @@ void FinishServlet(ServletWork& work, bool stored) {
     if (!work.faulted && work.response->hasCommitAction()) {
         work.faulted = !RunGuarded([&work, stored] { work.response->runCommitAction(stored); });
     }
+    // A client that got its reply finds what it did to its session on the status page.
+    if (work.usedSession) PublishSessions();
     if (work.faulted) {
         HandBack(work.key, BareReply(500));
         return;
@@ -365,14 +397,20 @@ void ServletThread() {
     InstallStructuredExceptionTranslator();
     for (;;) {
         std::deque<std::unique_ptr<ServletWork>> batch;
+        std::vector<SessionTouch> touches;
         {
             std::unique_lock<std::mutex> hold(server.workLock);
-            server.workReady.wait(hold,
-                                  [&server] { return server.servletStop || !server.work.empty(); });
+            server.workReady.wait(hold, [&server] {
+                return server.servletStop || !server.work.empty() || !server.touches.empty();
+            });
             if (server.servletStop) return;
             batch.swap(server.work);
+            touches.swap(server.touches);
             server.waitingWork = 0;
         }
+        // Touches come from replies already sent: they precede the requests taken now.
+        for (const SessionTouch& touch : touches) TouchSession(touch.id, touch.host);
+        if (!touches.empty()) PublishSessions();
         RunServletBatch(batch);
     }
 }
@@ -516,6 +554,43 @@ void StartReply(Connection& connection, std::string bytes, int fileFd, uint64_t 
     FlushReply(connection, kRoundBytesPerConnection);
 }
 
+// The status page from the last copy of the session table: the loop never waits for the
+// servlet thread, which owns the table. A live session that the request presents is named in
+// the reply and touched afterwards by the servlet thread, as after a servlet's reply.
+void AnswerStatusPage(Connection& connection, const HttpServletRequest& request, bool keepAlive) {
+    ServerState& server = Server();
+    std::shared_ptr<const std::vector<SessionSummary>> sessions;
+    {
+        std::lock_guard<std::mutex> hold(server.sessionsLock);
+        sessions = server.sessions;
+    }
+    const std::vector<SessionSummary> none;
+    const std::vector<SessionSummary>& shown = sessions ? *sessions : none;
+    std::string body;
+    HttpServletResponse response(&body);
+    HttpStatusServlet::WritePage(shown, response);
+    const SessionSummary* live = nullptr;
+    for (const std::string& id : request.getSessionCookieIds()) {
+        live = FindSessionSummary(shown, id);
+        if (live != nullptr) break;
+    }
+    if (live != nullptr) {
+        response.setHeader("Set-Cookie", kSessionCookieName + live->id + kSessionCookieAttributes);
+        {
+            std::lock_guard<std::mutex> hold(server.workLock);
+            server.touches.push_back({live->id, connection.peer});
+        }
+        server.workReady.notify_one();
+    }
+    response.setKeepAlive(keepAlive);
+    std::string bytes = ReplyBytes(response, body);
+    if (IsHttpDebug()) {
+        std::string output = MaskSecretsForLog(bytes);
+        LogInfo("Http Output:\n%s", output.c_str());
+    }
+    StartReply(connection, std::move(bytes), -1, 0, keepAlive);
+}
+
 // Sends the pages and files of the loop's own; hands servlet requests to the servlet thread.
 void DispatchHttpRequest(Connection& connection, const std::string& text) {
     ServerState& server = Server();
@@ -533,7 +608,13 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
     }
 
     const std::string path = request->getPath();
-    if (HttpServlet* servlet = FindServlet(path)) {
+    const bool keepAlive = WantsKeepAlive(text, *request);
+    HttpServlet* servlet = FindServlet(path);
+    if (servlet != nullptr && servlet == StatusServlet()) {
+        AnswerStatusPage(connection, *request, keepAlive);
+        return;
+    }
+    if (servlet != nullptr) {
         auto work = std::make_unique<ServletWork>();
         work->key = connection.key;
         work->request = std::move(request);
@@ -550,7 +631,6 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
         return;
     }
 
-    const bool keepAlive = WantsKeepAlive(text, *request);
     HttpFileReply file;
     if (SendHttpFile(path, keepAlive, &file)) {
         StartReply(connection, std::move(file.bytes), file.fd, file.fileLength, keepAlive);
@@ -809,6 +889,7 @@ void EndServerThread(std::thread* servlets) {
     {
         std::lock_guard<std::mutex> hold(server.workLock);
         server.work.clear();
+        server.touches.clear();
         server.waitingWork = 0;
         server.servletStop = false;
     }
@@ -854,6 +935,8 @@ void HttpServerThread(HttpServerTestSettings settings, int port) {
         server.listenerWatched = true;
         server.listenerResting = false;
         server.nextSweep = Clock::now() + std::chrono::milliseconds(kLongestWaitMs);
+        // The servlet thread takes the table over from here.
+        PublishSessions();
         try {
             servlets = new std::thread(ServletThread);
         } catch (const std::system_error& failure) {
@@ -905,9 +988,7 @@ void StartHttpServer(int port) {
         }
     }
     LogInfo("Http server started");
-    // Lives as long as the process, like every registered servlet.
-    static HttpStatusServlet* statusServlet = new HttpStatusServlet;
-    RegisterServlet("/HttpStatus", statusServlet);
+    RegisterServlet("/HttpStatus", StatusServlet());
 }
 
 void StartHttpServer() { StartHttpServer(kDefaultHttpPort); }

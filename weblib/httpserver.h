@@ -8,19 +8,26 @@
 // Content-Length, that many bytes of body, at most 65,536 bytes in all; without a
 // Content-Length the bytes that came with the head are its body), and writes replies as the
 // connections drain. It never waits on a client, a servlet or the database: static files, the
-// error pages and refusals are answered on the loop itself; a request for a registered
-// servlet is handed to the servlet thread and its reply written when it comes back. Idle
-// connections cost nothing but their descriptor: thousands may be held at once.
+// status page ("/HttpStatus", from the copy of the session table that the servlet thread
+// leaves before each reply of a request that used a session), the error pages and refusals are
+// answered on the loop itself; a request for any other registered servlet is handed to the
+// servlet thread and its reply written when it comes back. Idle connections cost nothing but
+// their descriptor: thousands may be held at once.
 //
 // Time limits per connection: a request must be whole within the request time limit (5 s)
 // from the moment the connection was accepted or its previous reply was sent; a client that
 // takes no byte of its reply for the reply time limit (10 s) loses its connection.
 //
 // Connections: a servlet's reply always closes its connection ("Connection: close"). A reply
-// of the loop's own (a file, an error page) keeps the connection open for the next request
-// when the client asked for it (HTTP/1.1 without "Connection: close", or HTTP/1.0 with
-// "Connection: keep-alive"), saying "Connection: keep-alive". A small file leaves with its
-// header block in one write; a large one is sent from the file by the kernel.
+// of the loop's own (a file, the status page, an error page) keeps the connection open for the
+// next request when the client asked for it (HTTP/1.1 without "Connection: close", or HTTP/1.0
+// with "Connection: keep-alive"), saying "Connection: keep-alive". A request that follows on a
+// kept connection is read only once the reply before it has been taken. A small file leaves
+// with its header block in one write; a large one is sent from the file by the kernel.
+//
+// The status page is a servlet reply in every other respect: a live session that the request
+// presents is named in its "Set-Cookie" header and touched (by the servlet thread, after the
+// reply), and the page shows the table as it was before.
 //
 // The servlet thread takes every request that waits for it at once and runs them one after
 // the other, in arrival order. Requests of servlets that join commit groups
@@ -33,6 +40,8 @@
 //
 // A fault inside a servlet (an SException or any other exception that escapes it) is logged;
 // the client gets a bare "500" reply and the connection is closed. Serving goes on.
+//
+// The session table (httpsession.h) belongs to the servlet thread while the server runs.
 //
 // Threads: StartHttpServer and StopHttpServer are called from one controlling thread (the main
 // thread). The servlet thread is the only thread that runs servlets.

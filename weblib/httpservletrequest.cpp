@@ -30,10 +30,10 @@ int HexCount(char c) {
     return c - '0';
 }
 
-// The live session named by a "marlosessionid" cookie of one Cookie header value
+// Adds the values of the "marlosessionid" cookies of one Cookie header value to ids
 // ("a=1; marlosessionid=...; b=2": cookies separated by ";", blanks around them ignored, the
-// value possibly in double quotes); the first live one when the header names several.
-HttpSession* FindSessionInCookies(const std::string& cookies) {
+// value possibly in double quotes), in order.
+void AddSessionIdsOfCookies(const std::string& cookies, std::vector<std::string>* ids) {
     const size_t nameLength = sizeof kSessionCookie - 1;
     size_t start = 0;
     while (start <= cookies.size()) {
@@ -49,9 +49,8 @@ HttpSession* FindSessionInCookies(const std::string& cookies) {
         if (id.size() >= 2 && id.front() == '"' && id.back() == '"') {
             id = id.substr(1, id.size() - 2);
         }
-        if (HttpSession* session = FindSession(id)) return session;
+        ids->push_back(id);
     }
-    return nullptr;
 }
 
 }  // namespace
@@ -215,12 +214,20 @@ std::string HttpServletRequest::getHeader(const std::string& name, int& index) c
     return std::string();
 }
 
+std::vector<std::string> HttpServletRequest::getSessionCookieIds() const {
+    std::vector<std::string> ids;
+    for (const auto& [name, value] : headers_) {
+        if (name.empty() || strcasecmp(name.c_str(), "Cookie") != 0) continue;
+        AddSessionIdsOfCookies(value, &ids);
+    }
+    return ids;
+}
+
 HttpSession* HttpServletRequest::getSession(bool create) {
     if (session_ != nullptr) return session_;
     HttpSession* session = nullptr;
-    for (const auto& [name, value] : headers_) {
-        if (name.empty() || strcasecmp(name.c_str(), "Cookie") != 0) continue;
-        session = FindSessionInCookies(value);
+    for (const std::string& id : getSessionCookieIds()) {
+        session = FindSession(id);
         if (session != nullptr) break;
     }
     if (session == nullptr && create) session = AllocateSession();

@@ -76,6 +76,10 @@ class HttpServletRequest {
     HttpSession* getSession(bool create);
     HttpSession* getSession() { return getSession(true); }
 
+    // The values of every "marlosessionid" cookie of every "Cookie" header, in the order
+    // getSession looks at them (double quotes around a value removed). Reads no session.
+    std::vector<std::string> getSessionCookieIds() const;
+
   private:
     void Parse(std::string_view text);
     void ReadHeaders(std::string_view text, size_t pos);

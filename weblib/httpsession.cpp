@@ -18,6 +18,11 @@ SessionClock gClock = SystemClock;
 
 int64_t Now() { return gClock(); }
 
+// A session lives until the second maxInactive after its last access has passed.
+bool ExpiredNow(int64_t lastAccessed, int32_t maxInactive) {
+    return Now() > lastAccessed + maxInactive;
+}
+
 // Raised once per started session, the 256 starts of the table included.
 uint32_t gSessionCounter = 0;
 
@@ -112,7 +117,7 @@ std::string HttpSession::findAttribute(const std::string& name) const {
     return found == attributes_.end() ? std::string() : found->second;
 }
 
-bool HttpSession::isExpired() const { return Now() > lastAccessed_ + maxInactive_; }
+bool HttpSession::isExpired() const { return ExpiredNow(lastAccessed_, maxInactive_); }
 
 std::string HttpSession::describe() const {
     char line[512];
@@ -154,6 +159,38 @@ HttpSession* AllocateSession() {
 HttpSession* GetSessionAt(int index) {
     if (index < 0 || index >= kSessionCount) return nullptr;
     return &Table()[index];
+}
+
+std::vector<SessionSummary> SummarizeSessions() {
+    HttpSession* table = Table();
+    std::vector<SessionSummary> summaries(kSessionCount);
+    for (int i = 0; i < kSessionCount; ++i) {
+        SessionSummary& summary = summaries[i];
+        summary.id = table[i].getId();
+        summary.user = table[i].findAttribute("/Login/User");
+        summary.host = table[i].getHost();
+        summary.created = table[i].getCreationTime();
+        summary.lastAccessed = table[i].getLastAccessedTime();
+        summary.maxInactive = table[i].getMaxInactiveInterval();
+    }
+    return summaries;
+}
+
+const SessionSummary* FindSessionSummary(const std::vector<SessionSummary>& summaries,
+                                         const std::string& id) {
+    for (const SessionSummary& summary : summaries) {
+        if (strcasecmp(summary.id.c_str(), id.c_str()) == 0) {
+            return ExpiredNow(summary.lastAccessed, summary.maxInactive) ? nullptr : &summary;
+        }
+    }
+    return nullptr;
+}
+
+void TouchSession(const std::string& id, const std::string& host) {
+    HttpSession* session = FindSession(id);
+    if (session == nullptr) return;
+    session->setHost(host);
+    session->touch();
 }
 
 std::string ShortSessionId(const std::string& id) {

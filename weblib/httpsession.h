@@ -15,12 +15,15 @@
 // The id is the whole credential of a session: it is made from cryptographically strong
 // random bytes and is never logged or shown whole (ShortSessionId is the shown form).
 //
-// Thread safety: sessions and the table are used on the web server thread only (requests,
-// servlets, the status page); there is no lock. The table is built on first use.
+// Thread safety: sessions and the table are used by one thread at a time, the web server's
+// servlet thread while the server runs; there is no lock. Other threads see the table only
+// through copies that the using thread makes (SummarizeSessions) and ask that thread for
+// changes. The table is built on first use.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class HttpSession {
   public:
@@ -100,6 +103,31 @@ HttpSession* AllocateSession();
 
 // The entry at index 0..255, null for any other index.
 HttpSession* GetSessionAt(int index);
+
+// One entry of the table as the status page shows it: a copy, which any thread may read.
+struct SessionSummary {
+    std::string id;    // whole: for matching a presented cookie, never shown
+    std::string user;  // the "/Login/User" attribute, "" when none
+    std::string host;
+    int64_t created = 0;
+    int64_t lastAccessed = 0;
+    int32_t maxInactive = HttpSession::kDefaultMaxInactive;
+};
+
+// Copies of the kSessionCount entries in table order, without touching any. On the thread
+// that uses the table.
+std::vector<SessionSummary> SummarizeSessions();
+
+// The copy that FindSession would have found for id in the table the copies were made of
+// (the first entry whose id equals id ignoring letter case, when it has not expired by the
+// session clock now); null otherwise. Any thread.
+const SessionSummary* FindSessionSummary(const std::vector<SessionSummary>& summaries,
+                                         const std::string& id);
+
+// What a servlet reply does to the session its request presented, for a reply made without
+// the table: the live session with that id (FindSession) gets host as its host and is
+// touched. Nothing when no live session has the id. On the thread that uses the table.
+void TouchSession(const std::string& id, const std::string& host);
 
 // The shown form of a session id: its first kShownSessionIdDigits characters followed by
 // "..." when the id is longer.

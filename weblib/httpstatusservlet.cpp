@@ -26,22 +26,27 @@ void HttpStatusServlet::doGet(HttpServletRequest& request, HttpServletResponse& 
     doPost(request, response);
 }
 
-void HttpStatusServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
+void HttpStatusServlet::doPost(HttpServletRequest&, HttpServletResponse& response) {
+    WritePage(SummarizeSessions(), response);
+}
+
+void HttpStatusServlet::WritePage(const std::vector<SessionSummary>& sessions,
+                                  HttpServletResponse& response) {
     ResponseWriter out = response.getWriter();
     out.println(PageHeader(90, "", "Http Status", true, "/Torvi"));
     out.println("<TABLE ALIGN=\"CENTER\" BORDER=2>");
     out.println("<TH>User</TH><TH>Host</TH><TH>Created</TH><TH>Last Used</TH><TH>Key</TH>");
     try {
-        for (int index = 0; HttpSession* session = GetSessionAt(index); ++index) {
-            std::string user = EscapeHtml(NoneWhenEmpty(session->findAttribute("/Login/User")));
-            std::string host = EscapeHtml(NoneWhenEmpty(session->getHost()));
-            struct tm created = LocalTime(session->getCreationTime());
-            struct tm used = LocalTime(session->getLastAccessedTime());
+        for (const SessionSummary& session : sessions) {
+            std::string user = EscapeHtml(NoneWhenEmpty(session.user));
+            std::string host = EscapeHtml(NoneWhenEmpty(session.host));
+            struct tm created = LocalTime(session.created);
+            struct tm used = LocalTime(session.lastAccessed);
             char row[128];
             std::snprintf(row, sizeof row, "<TD>%2.2d:%2.2d</TD><TD>%2.2d:%2.2d</TD>",
                           created.tm_hour, created.tm_min, used.tm_hour, used.tm_min);
             out.print("<TR><TD>" + user + "</TD><TD>" + host + "</TD>" + row);
-            out.print("<TD>" + ShortSessionId(session->getId()) + "</TD></TR>");
+            out.print("<TD>" + ShortSessionId(session.id) + "</TD></TR>");
         }
     } catch (const SException& fault) {
         LogError("HttpStatus Servlet Handler Exception:\n%s", fault.GetText().c_str());

@@ -483,7 +483,7 @@ TEST_F(ScoreEventServletTest, FailedGroupCommitRefusesEveryEventOfTheGroup) {
     EXPECT_EQ(5u, database_.Rows(kEventsQuery).size());
 }
 
-TEST_F(ScoreEventServletTest, StaticPageIsAnsweredWhileAnEventWaitsOnTheDatabase) {
+TEST_F(ScoreEventServletTest, StaticAndStatusPagesAreAnsweredWhileAnEventWaitsOnTheDatabase) {
     const std::string root = testenv::Root() + "/static-while-busy";
     ::mkdir(root.c_str(), 0700);
     ASSERT_TRUE(testenv::WriteFile(root + "/standings.html", "<P>Standings</P>"));
@@ -506,9 +506,12 @@ TEST_F(ScoreEventServletTest, StaticPageIsAnsweredWhileAnEventWaitsOnTheDatabase
         },
         10000));
     std::string page = servlettest::Get("/standings.html");
-    EXPECT_FALSE(answered.load()) << "the page came first";
+    std::string status = servlettest::Get("/HttpStatus");
+    EXPECT_FALSE(answered.load()) << "the pages came first";
     EXPECT_EQ(0u, page.find("HTTP/1.1 200 OK\r\n")) << page;
     EXPECT_EQ("<P>Standings</P>", BodyOf(page));
+    EXPECT_EQ(0u, status.find("HTTP/1.1 200 OK\r\n")) << status;
+    EXPECT_NE(std::string::npos, status.find("<CENTER><H3>Http Status</H3></CENTER>")) << status;
 
     ASSERT_TRUE(SqlStatement(other, "commit").Run());
     std::string reply = eventReply.get();

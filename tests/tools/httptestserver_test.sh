@@ -44,7 +44,9 @@ fetch() { curl -si --max-time 10 "$@"; }
 reply=$(fetch "$base/HttpStatus")
 expect status "HTTP/1.1 200 OK" "$reply"
 expect status "Server: Brisane 4.2 L56" "$reply"
-expect status "Connection: close" "$reply"
+expect status "Connection: keep-alive" "$reply"
+reply=$(fetch -H "Connection: close" "$base/HttpStatus")
+expect status-close "Connection: close" "$reply"
 
 reply=$(fetch -X PUT "$base/HttpStatus")
 expect put "HTTP/1.1 404 OK" "$reply"

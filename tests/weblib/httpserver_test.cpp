@@ -174,7 +174,7 @@ TEST_F(HttpServerTest, StatusPageAnswers) {
     std::string reply = Exchange("GET /HttpStatus HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\nServer: Brisane 4.2 L56\r\n")) << reply;
     std::string head = HeadOf(reply);
-    EXPECT_NE(std::string::npos, head.find("\r\nConnection: close\r\n")) << head;
+    EXPECT_NE(std::string::npos, head.find("\r\nConnection: keep-alive\r\n")) << head;
     std::string body = BodyOf(reply);
     EXPECT_NE(std::string::npos,
               head.find("\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"));
@@ -361,7 +361,8 @@ TEST_F(HttpServerTest, KeepAliveFollowsWhatTheClientAskedFor) {
     };
     for (const auto& c : cases) {
         TcpSocket socket = ConnectFrom("127.0.0.1", port_);
-        for (const char* path : {"/sub/page.htm", "/missing.html", "/images/LOGO.GIF"}) {
+        for (const char* path :
+             {"/sub/page.htm", "/missing.html", "/HttpStatus", "/images/LOGO.GIF"}) {
             ASSERT_TRUE(socket.SendAll("GET " + std::string(path) + " " + c.head + "\r\n", 1000));
             std::string reply = ReadReply(socket);
             EXPECT_NE(std::string::npos,
@@ -386,6 +387,70 @@ TEST_F(HttpServerTest, ServletRepliesCloseTheConnectionEvenWhenAskedToKeepIt) {
     std::string reply = ReadAll(socket, 5000);
     EXPECT_NE(std::string::npos, HeadOf(reply).find("\r\nConnection: close\r\n")) << reply;
     EXPECT_NE(std::string::npos, BodyOf(reply).find("param x=1\n")) << reply;
+}
+
+// The status page is answered on the server's loop from a copy of the session table, while
+// the servlet thread makes and touches sessions.
+TEST_F(HttpServerTest, StatusPageShowsTheSessionsThatServletsMade) {
+    std::atomic<bool> stop{false};
+    std::thread reader([&stop] {
+        for (int i = 0; i < 200 && !stop; ++i) {
+            // Read to the close: ReadReply's regex is not for two threads at once.
+            TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+            EXPECT_TRUE(socket.SendAll(std::string("GET /HttpStatus HTTP/1.0\r\n\r\n"), 5000));
+            std::string page = ReadAll(socket);
+            EXPECT_EQ(256, testenv::CountOf(BodyOf(page), "<TR>")) << page.substr(0, 300);
+        }
+    });
+    std::string last;
+    for (int i = 0; i < 40; ++i) last = Exchange("GET /session HTTP/1.0\r\n\r\n", "127.0.0.9");
+    stop = true;
+    reader.join();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(last, match,
+                                  std::regex("\r\nSet-Cookie: marlosessionid=([0-9a-f]{32});")))
+        << last;
+    const std::string page = BodyOf(Exchange("GET /HttpStatus HTTP/1.0\r\n\r\n"));
+    const std::string shown = std::string(match[1]).substr(0, 8) + "...";
+    EXPECT_NE(std::string::npos, page.find("<TD>127.0.0.9</TD>")) << page.substr(0, 2000);
+    EXPECT_NE(std::string::npos, page.find("<TD>" + shown + "</TD></TR>")) << shown;
+    EXPECT_EQ(std::string::npos, page.find(std::string(match[1]))) << "the whole id is not shown";
+}
+
+// As after any servlet reply, a live session presented to the status page is named in the
+// reply and touched: it takes the address it came from as its host.
+TEST_F(HttpServerTest, StatusPageNamesAndTouchesTheLiveSessionItIsShown) {
+    std::string made = Exchange("GET /session HTTP/1.0\r\n\r\n", "127.0.0.9");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(made, match,
+                                  std::regex("\r\nSet-Cookie: marlosessionid=([0-9a-f]{32});")))
+        << made;
+    const std::string id = match[1];
+    const std::string row = "<TD>" + id.substr(0, 8) + "...</TD></TR>";
+
+    std::string reply = Exchange(
+        "GET /HttpStatus HTTP/1.0\r\nCookie: a=b; marlosessionid=" + id + "\r\n\r\n", "127.0.0.7");
+    EXPECT_NE(std::string::npos, HeadOf(reply).find("\r\nSet-Cookie: marlosessionid=" + id +
+                                                    "; Path=/; HttpOnly; SameSite=Lax\r\n"))
+        << reply;
+    std::string page = BodyOf(reply);
+    EXPECT_NE(std::string::npos, page.find("<TD>127.0.0.9</TD>")) << "the table before the reply";
+
+    // The touch is done by the servlet thread before the next servlet request it runs.
+    Exchange("GET /echo HTTP/1.0\r\n\r\n");
+    page = BodyOf(Exchange("GET /HttpStatus HTTP/1.0\r\n\r\n"));
+    size_t at = page.find(row);
+    ASSERT_NE(std::string::npos, at) << row;
+    size_t rowStart = page.rfind("<TR>", at);
+    EXPECT_NE(std::string::npos, page.substr(rowStart, at - rowStart).find("<TD>127.0.0.7</TD>"))
+        << page.substr(rowStart, at - rowStart + row.size());
+
+    const char* strangers[] = {"marlosessionid=0123456789abcdef0123456789abcdef", "other=1"};
+    for (const char* cookie : strangers) {
+        reply = Exchange("GET /HttpStatus HTTP/1.0\r\nCookie: " + std::string(cookie) + "\r\n\r\n");
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << reply;
+        EXPECT_EQ(std::string::npos, HeadOf(reply).find("Set-Cookie")) << cookie << "\n" << reply;
+    }
 }
 
 TEST_F(HttpServerTest, KeptConnectionIsClosedWhenIdlePastTheRequestLimit) {
