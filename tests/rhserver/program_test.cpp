@@ -155,7 +155,7 @@ class ProgramTest : public testing::Test {
         }
         // A copy of what the build installs beside the program, with a port of our own.
         const std::string from = ProgramFolder();
-        for (const char* item : {"rhserver", "data", "web"}) {
+        for (const char* item : {"rhserver", "data", "web", "sounds"}) {
             ASSERT_EQ(0, RunProgram({"cp", "-a", from + "/" + item, install_ + "/"})) << item;
         }
         port_ = FreeLoopbackPort();
@@ -169,6 +169,20 @@ class ProgramTest : public testing::Test {
 
         StartDisplay(root);
         dataFolder_ = appdata_ + "/Benchwick/RallyHall";
+
+        // The system's sound player: a stand-in that takes only wave files and notes each one
+        // it is given (the test machine has no sound device).
+        bin_ = root + "/bin";
+        ::mkdir(bin_.c_str(), 0700);
+        played_ = root + "/played.txt";
+        ASSERT_TRUE(testenv::WriteFile(bin_ + "/aplay",
+                                       "#!/bin/sh\n"
+                                       "f=\"$3\"\n"
+                                       "[ \"$(head -c 4 \"$f\")\" = RIFF ] || exit 1\n"
+                                       "[ \"$(tail -c +9 \"$f\" | head -c 4)\" = WAVE ] || exit 1\n"
+                                       "echo \"$f\" >> '" +
+                                           played_ + "'\n"));
+        ::chmod((bin_ + "/aplay").c_str(), 0700);
     }
 
     void TearDown() override {
@@ -204,8 +218,9 @@ class ProgramTest : public testing::Test {
     // Environment of a user's session: a fresh home and data folder, the test's display.
     std::vector<std::string> Environment() const {
         std::vector<std::string> env = {"HOME=" + home_, "APPDATA=" + appdata_,
-                                        "DISPLAY=" + display_, "TZ=UTC"};
-        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+                                        "DISPLAY=" + display_, "TZ=UTC",
+                                        "PATH=" + bin_ + ":" + std::getenv("PATH")};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name))
                 env.push_back(std::string(name) + "=" + value);
         }
@@ -221,7 +236,7 @@ class ProgramTest : public testing::Test {
         return testenv::Curl("http://127.0.0.1:" + std::to_string(port_) + path);
     }
 
-    std::string install_, appdata_, home_, startFolder_, dataFolder_, display_;
+    std::string install_, appdata_, home_, startFolder_, dataFolder_, display_, bin_, played_;
     int port_ = 0;
     pid_t xvfb_ = -1;
     pid_t program_ = -1;
@@ -262,6 +277,16 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
 #if __has_include("servlets/scoreeventservlet.h")
     EXPECT_EQ("400", StatusCode(Get("/scoreevent"))) << "the network is off at start";
 #endif
+
+    // A room's help message sounds the program's three sounds (also while the network is
+    // off), after whatever the room window played on its own.
+    const std::string playedBefore = ReadFile(played_);
+    EXPECT_EQ("400", StatusCode(Get("/helpmsg?bldgroom=North+7&key=room-7&msg=Help%21")));
+    const std::string helpSounds = "sounds/Beep.wav\nsounds/Beepone.wav\nsounds/Beeptwo.wav\n";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(played_) == playedBefore + helpSounds; },
+                          std::chrono::seconds(30)))
+        << ReadFile(played_);
+    EXPECT_EQ(std::string::npos, ReadFile(log).find("Unable to play"));
 
     // A second copy for the same user ends at once and leaves the first serving.
     pid_t second = StartProgram();

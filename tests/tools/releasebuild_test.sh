@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `make run`'s release configuration, made in a fresh build folder the way `make run` makes it,
-# holds one program, rhserver, with its data, and no test, benchmark or fuzz program. The
-# targets are read from CMake's file interface (its code model), so a test program added later
-# under any name is caught too.
+# holds one program, rhserver, with its data (and the tools the build runs to make that data),
+# and no test, benchmark or fuzz program. The targets are read from CMake's file interface (its
+# code model), so a test program added later under any name is caught too.
 #   releasebuild_test.sh SOURCE_FOLDER
 set -u
 source_folder=$1
@@ -34,11 +34,14 @@ for target in model["configurations"][0]["targets"]:
         programs.append(detail["name"])
     elif detail["type"] == "UTILITY":
         data.append(detail["name"])
+# Tools that the build runs to make the program's data; they are not shipped.
+build_tools = {"rh_tonefile"}
+programs = [name for name in programs if name not in build_tools]
 failed = False
 if sorted(programs) != ["rhserver"]:
     print("FAIL: the release build makes these programs:", sorted(programs))
     failed = True
-for needed in ("rh_blank_database", "rh_web_root"):
+for needed in ("rh_blank_database", "rh_web_root", "rh_help_sounds"):
     if needed not in data:
         print("FAIL: the release build lacks", needed, "among", sorted(data))
         failed = True
