@@ -166,6 +166,12 @@ std::string Generation(const std::string& path, int n) { return path + "." + std
 void CheckDatabaseAtStartup() { CheckDatabase(GetDatabasePath(), true); }
 
 bool CheckDatabase(const std::string& path, bool create) {
+    // A first start finds no file: the blank database becomes the file at once, rather than an
+    // empty file that the steps below would build, find wanting and keep as a useless backup.
+    if (create && access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
+        LogInfo("Creating the tournament database %s from %s", path.c_str(), kBlankDatabasePath);
+        CopyFileContents(kBlankDatabasePath, path, 0);
+    }
     if (IsSQLite2File(path)) ConvertSQLite2Database(path);
     UpgradeGamesTable(path);
     CreateJobsTable(path);

@@ -26,7 +26,8 @@ void CheckDatabaseAtStartup();
 // unique key of quiz where its rows allow it, and the index of games on tdrri), then verifies
 // the file. True when the file
 // passed. False when it did not; with create true it has then been replaced by a copy of the
-// blank database (unless no backup slot was free).
+// blank database (unless no backup slot was free). With create true and no file at path, a
+// copy of the blank database is put there first (no backup is made: there was nothing).
 bool CheckDatabase(const std::string& path, bool create);
 
 // File-type tests on the first 1024 bytes; failures are logged and give false.

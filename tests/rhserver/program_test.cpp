@@ -278,6 +278,11 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
     EXPECT_EQ("400", StatusCode(Get("/scoreevent"))) << "the network is off at start";
 #endif
 
+    // A first start on an empty data folder is no error and leaves no backup of a database
+    // that never was.
+    EXPECT_EQ(std::string::npos, ReadFile(log).find(" ERROR ")) << ReadFile(log);
+    EXPECT_FALSE(FileExists(dataFolder_ + "/RHServer2.sdb.0"));
+
     // A room's help message sounds the program's three sounds (also while the network is
     // off), after whatever the room window played on its own.
     const std::string playedBefore = ReadFile(played_);

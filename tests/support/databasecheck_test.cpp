@@ -45,8 +45,6 @@ void Execute(const std::string& path, const char* sql) {
 
 const std::set<std::string> kAllTables = {"bldgroom", "games",    "jobs",      "propitems",
                                           "quiz",     "schedule", "statitems", "teamind"};
-const std::set<std::string> kCreatedTables = {"bldgroom", "jobs",      "propitems",
-                                              "schedule", "statitems", "teamind"};
 
 // Each test checks files in a folder of its own, with the blank database where the program
 // looks for it: "data/" below the working folder.
@@ -135,12 +133,9 @@ TEST_F(DatabaseCheckTest, CheckHandlesEveryKindOfFile) {
         bool unchanged = false;  // the file's bytes stay as they were
     };
     const Case cases[] = {
-        {"missing file", [](const std::string&) {}, false, true,
-         [](const DatabaseCheckTest& t) {
-             // P.0 is the file the check itself created: the six created tables only.
-             EXPECT_EQ(kCreatedTables, Names(t.Backup(0), "table"));
-             EXPECT_TRUE(CheckDatabase(t.path_, false));
-         }},
+        // A first start: the blank database is the file, and no backup of nothing is kept.
+        {"missing file", [](const std::string&) {}, true, false,
+         [](const DatabaseCheckTest& t) { EXPECT_TRUE(CheckDatabase(t.path_, false)); }},
         {"valid file",
          [](const std::string& p) {
              testenv::WriteFile(p, testenv::ReadFile(kBuiltBlank));
@@ -210,6 +205,19 @@ TEST_F(DatabaseCheckTest, CheckHandlesEveryKindOfFile) {
         if (c.more) c.more(*this);
     }
     setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(DatabaseCheckTest, AFirstStartTakesTheBlankDatabaseWithoutAnErrorOrABackup) {
+    const size_t mark = testenv::LogMark();
+    EXPECT_TRUE(CheckDatabase(path_, true));
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(std::string::npos, log.find(" ERROR ")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("Creating the tournament database " + path_ + " from data/RallyHallBlank3"))
+        << log;
+    EXPECT_FALSE(testenv::FileExists(Backup(0)));
+    EXPECT_EQ(kAllTables, Names(path_, "table"));
+    EXPECT_TRUE(notifier_.shown.empty());
 }
 
 TEST_F(DatabaseCheckTest, ShortFileFailsBothFileTypeTests) {
