@@ -311,7 +311,7 @@ void TournamentView::OnClose(wxCloseEvent& event) {
     wxMessageDialog question(this, "Do you really want to exit?", "Quit?",
                              wxYES_NO | wxNO_DEFAULT | wxCENTRE);
     if (question.ShowModal() == wxID_YES) {
-        gProcessExit(-1);
+        gProcessExit(0);
         return;
     }
     if (event.CanVeto()) event.Veto();

@@ -169,8 +169,9 @@ class TournamentView : public wxFrame, public OfficeView {
 
     // ---- event handlers ----
     void OnIdle(wxIdleEvent& event);
-    // Saves the position, then asks "Do you really want to exit?"; Yes ends the process (exit code
-    // -1) while every thread runs, No keeps everything open.
+    // Saves the position, then asks "Do you really want to exit?"; Yes ends the process with exit
+    // status 0 (a quit the user asked for is a success) while every thread runs, No keeps
+    // everything open.
     void OnClose(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnNetworkOn(wxCommandEvent& event);

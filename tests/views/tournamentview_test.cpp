@@ -200,7 +200,7 @@ TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
     EXPECT_TRUE(gExits.empty());
 
     wxTEST_DIALOG(view_->ProcessWindowEvent(exitCommand), answer(wxID_YES));
-    EXPECT_EQ(std::vector<int>{-1}, gExits);
+    EXPECT_EQ(std::vector<int>{0}, gExits) << "a confirmed quit ends with exit status 0";
     EXPECT_EQ(3u, questions.size());
     EXPECT_EQ("Quit?|Do you really want to exit?", questions[0]);
 }
