@@ -358,8 +358,8 @@ bool TournamentController::ImportEventLine(const std::string& line, int& quizzes
     return quizImport_->ImportEventLine(line, quizzesMet, highestGame, path, eventsStored);
 }
 
-int TournamentController::ImportQuizzesCsv(const std::string& path) {
-    return quizImport_->ImportQuizzesCsv(path);
+int TournamentController::ImportQuizzesCsv(const std::string& path, QuizImportCounts* counts) {
+    return quizImport_->ImportQuizzesCsv(path, counts);
 }
 
 void TournamentController::ReloadQuizzes() {
@@ -518,8 +518,8 @@ int TournamentController::LoadSchedules(const std::string& path) {
     return TournamentSchedules::LoadSchedules(path);
 }
 
-bool TournamentController::ImportScheduleCsv(const std::string& path) {
-    return TournamentSchedules::ImportScheduleCsv(path);
+bool TournamentController::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome) {
+    return TournamentSchedules::ImportScheduleCsv(path, outcome);
 }
 
 int TournamentController::ExportScheduleCsv(const std::string& path) {

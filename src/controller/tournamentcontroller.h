@@ -44,6 +44,8 @@ class TournamentStandings;
 class TournamentWebBuild;
 class TournamentOffice;
 class TournamentQuizImport;
+struct QuizImportCounts;
+enum class ScheduleImport;
 
 // The statistics lock and its wait.
 extern RHMutex gStatisticsMutex;
@@ -139,8 +141,9 @@ class TournamentController {
     // One event line inside the caller's database bracket (the calling thread's).
     bool ImportEventLine(const std::string& line, int& quizzesMet, int& highestGame,
                          const std::string& path, int& eventsStored);
-    // A quiz CSV file in one transaction; the number of quizzes met.
-    int ImportQuizzesCsv(const std::string& path);
+    // A quiz CSV file in one transaction; the number of quizzes met. counts, when given,
+    // receives the lines read and refused.
+    int ImportQuizzesCsv(const std::string& path, QuizImportCounts* counts = nullptr);
     // Refills the games registry from table games.
     void ReloadQuizzes();
     // The online results service (controller/tournamentselkinimport.h), on the background
@@ -199,8 +202,8 @@ class TournamentController {
     // Loads a schedule file into the schedule registry; the number of lines read.
     int LoadSchedules(const std::string& path);
     // Imports a chosen schedule file as the data folder's "namesched.src" and loads it; true
-    // when it was copied and loaded whole.
-    bool ImportScheduleCsv(const std::string& path);
+    // when it was copied and loaded whole and held a schedule row (else nothing changed).
+    bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr);
     // Writes the schedule registry to path; 0 when written, -1 otherwise.
     int ExportScheduleCsv(const std::string& path);
     // Writes the test tournament's schedule file.

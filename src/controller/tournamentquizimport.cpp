@@ -25,6 +25,8 @@ constexpr int kFirstImportedGame = 2;
 // The longest piece of a line that one read takes.
 constexpr size_t kEventLineLength = 32764;
 constexpr char kNotIgnored[] = "N";
+// A refused line is logged with at most this many characters of its text.
+constexpr size_t kLoggedLineLength = 200;
 
 std::string Field(const std::string& line, int index) {
     return GetCsvField(line, index, ',', '\'');
@@ -33,11 +35,24 @@ std::string Field(const std::string& line, int index) {
 // Decimal text as the import reads numbers: what is not a number reads as 0.
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
 
+// A line of blanks and line ends only: no event line, neither read nor refused.
+bool IsBlankLine(const std::string& line) {
+    return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 }  // namespace
 
-bool TournamentQuizImport::ImportEventLine(const std::string& rawLine, int& quizzesMet,
+bool TournamentQuizImport::ImportEventLine(const std::string& line, int& quizzesMet,
                                            int& highestGame, const std::string& path,
                                            int& eventsStored, std::vector<int>* newGames) {
+    const LineOutcome outcome =
+        ImportLine(line, quizzesMet, highestGame, path, eventsStored, newGames);
+    return outcome == LineOutcome::kStored || outcome == LineOutcome::kEventNotStored;
+}
+
+TournamentQuizImport::LineOutcome TournamentQuizImport::ImportLine(
+    const std::string& rawLine, int& quizzesMet, int& highestGame, const std::string& path,
+    int& eventsStored, std::vector<int>* newGames) {
     const std::string line = TextLineReader::StripLineEnd(rawLine);
     const std::string key4server = Field(line, 0);
     const std::string tournament = Field(line, 1);
@@ -50,7 +65,7 @@ bool TournamentQuizImport::ImportEventLine(const std::string& rawLine, int& quiz
     if (!digest.empty()) LogInfo("MD5Str was full of -> %s", digest.c_str());
     if (tournament.empty() || division.empty() || room.empty() || round.empty() ||
         timeText.empty()) {
-        return false;
+        return LineOutcome::kFieldMissing;
     }
     if (!EqualsNoCase(tournament, lastTournament_) || !EqualsNoCase(division, lastDivision_) ||
         !EqualsNoCase(room, lastRoom_) || !EqualsNoCase(round, lastRound_)) {
@@ -74,7 +89,7 @@ bool TournamentQuizImport::ImportEventLine(const std::string& rawLine, int& quiz
             std::string errorText;
             if (!InsertGame(path, tdrri, tournament, division, room, round, kNotIgnored, key4server,
                             errorText)) {
-                return false;
+                return LineOutcome::kGameNotStored;
             }
         }
         game = new TDRRInfo(tournament, division, room, round, key4server, tdrri);
@@ -88,11 +103,13 @@ bool TournamentQuizImport::ImportEventLine(const std::string& rawLine, int& quiz
                          Number(Field(line, 8)), Number(Field(line, 9)), Field(line, 10),
                          Field(line, 11), Field(line, 12), timeText, true, digest)) {
         ++eventsStored;
+        return LineOutcome::kStored;
     }
-    return true;
+    return LineOutcome::kEventNotStored;
 }
 
-int TournamentQuizImport::ImportQuizzesCsv(const std::string& path) {
+int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCounts* counts) {
+    if (counts != nullptr) *counts = QuizImportCounts();
     const std::string databasePath = GetDatabasePath();
     StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -114,10 +131,22 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path) {
     int highestGame = GetMaxGameTdrri(databasePath);
     int quizzesMet = 0;
     int eventsStored = 0;
+    int lineNumber = 0;
+    QuizImportCounts seen;
     std::vector<int> newGames;
     std::string piece;
     while (TextLineReader::ReadPiece(file.get(), kEventLineLength, piece)) {
-        ImportEventLine(piece, quizzesMet, highestGame, databasePath, eventsStored, &newGames);
+        ++lineNumber;
+        if (!IsBlankLine(piece)) {
+            ++seen.linesRead;
+            const LineOutcome outcome =
+                ImportLine(piece, quizzesMet, highestGame, databasePath, eventsStored, &newGames);
+            if (outcome != LineOutcome::kStored) {
+                if (++seen.linesRefused <= kLoggedRefusals) {
+                    LogRefusal(path, lineNumber, outcome, piece);
+                }
+            }
+        }
         const int shown = std::min(eventsStored, lineCount);
         if (!progress.Update(shown, FormatText("Importing Quizzes from %s (%d/%d)", path.c_str(),
                                                shown, lineCount))) {
@@ -136,5 +165,30 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path) {
             "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);
         return 0;
     }
+    seen.eventsStored = eventsStored;
+    if (seen.linesRefused > 0) {
+        LogWarning("Quiz import of %s: %d of %d lines refused", path.c_str(), seen.linesRefused,
+                   seen.linesRead);
+    }
+    if (counts != nullptr) *counts = seen;
     return quizzesMet;
+}
+
+void TournamentQuizImport::LogRefusal(const std::string& path, int lineNumber, LineOutcome outcome,
+                                      const std::string& line) {
+    const char* reason = "its event could not be stored";
+    if (outcome == LineOutcome::kFieldMissing) {
+        reason = "tournament, division, room, round or time stamp missing";
+    } else if (outcome == LineOutcome::kGameNotStored) {
+        reason = "its game could not be stored";
+    }
+    std::string shown = TextLineReader::StripLineEnd(line);
+    if (shown.size() > kLoggedLineLength) {
+        size_t cut = kLoggedLineLength;
+        // Not inside a UTF-8 character.
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+        shown = shown.substr(0, cut) + "...";
+    }
+    LogWarning("Quiz import of %s: line %d refused (%s): %s", path.c_str(), lineNumber, reason,
+               shown.c_str());
 }

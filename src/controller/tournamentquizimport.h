@@ -28,6 +28,14 @@
 #include <string>
 #include <vector>
 
+// What a quiz file import did with the file's lines. Blank lines are no event lines and are
+// not counted.
+struct QuizImportCounts {
+    int linesRead = 0;     // event lines read
+    int linesRefused = 0;  // of those, lines whose event was not stored
+    int eventsStored = 0;  // events inserted or updated
+};
+
 class TournamentQuizImport {
   public:
     // Imports one line. The caller holds a database bracket. quizzesMet, highestGame and
@@ -41,10 +49,21 @@ class TournamentQuizImport {
     // Imports every line of the file in one transaction with a cancellable progress display
     // and returns the number of quizzes met. When the transaction cannot be committed nothing
     // of the file is kept (the games it registered are taken out again), the user is told,
-    // and 0 is returned.
-    int ImportQuizzesCsv(const std::string& path);
+    // and 0 is returned. A refused line is logged as a WARNING with its number, the reason and
+    // its text, for the first kLoggedRefusals of a file; the file's count of refused lines is
+    // logged at its end. counts, when given, receives what the file's lines came to (nothing
+    // stored when the transaction failed).
+    int ImportQuizzesCsv(const std::string& path, QuizImportCounts* counts = nullptr);
+
+    static constexpr int kLoggedRefusals = 5;
 
   private:
+    enum class LineOutcome { kStored, kFieldMissing, kGameNotStored, kEventNotStored };
+    LineOutcome ImportLine(const std::string& line, int& quizzesMet, int& highestGame,
+                           const std::string& path, int& eventsStored, std::vector<int>* newGames);
+    static void LogRefusal(const std::string& path, int lineNumber, LineOutcome outcome,
+                           const std::string& line);
+
     std::string lastTournament_;
     std::string lastDivision_;
     std::string lastRoom_;

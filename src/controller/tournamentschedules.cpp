@@ -22,8 +22,6 @@ namespace {
 constexpr char kScheduleFile[] = "namesched.src";
 constexpr char kScheduleNext[] = "namesched.next";
 constexpr char kSchedulePrev[] = "namesched.prev";
-// The import copies lines of up to this many characters at a time.
-constexpr size_t kCopyLineLength = 65529;
 // Fields 11 on name the statistics; at most this many are kept.
 constexpr int kFirstStatField = 11;
 constexpr int kLastStatField = 48;
@@ -77,12 +75,13 @@ bool CloseWritten(StdioFile& file) {
     return ok;
 }
 
-std::vector<std::string> ScheduleRow(const std::string& roundTime, const std::string& tournament,
-                                     const std::string& division, const std::string& room,
-                                     const std::string& round, const std::string& team1,
-                                     const std::string& team2, const std::string& team3,
-                                     const std::string& quizmaster, const std::string& judge,
-                                     const std::string& scorekeeper) {
+std::vector<std::string> ScheduleRowFields(const std::string& roundTime,
+                                           const std::string& tournament,
+                                           const std::string& division, const std::string& room,
+                                           const std::string& round, const std::string& team1,
+                                           const std::string& team2, const std::string& team3,
+                                           const std::string& quizmaster, const std::string& judge,
+                                           const std::string& scorekeeper) {
     return {roundTime, tournament, division,   room,  round,      team1,
             team2,     team3,      quizmaster, judge, scorekeeper};
 }
@@ -152,7 +151,10 @@ std::string TournamentSchedules::FormatRoundTime(int64_t roundTime) {
                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-bool TournamentSchedules::ImportScheduleCsv(const std::string& path) {
+bool TournamentSchedules::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome) {
+    ScheduleImport ignored;
+    ScheduleImport& result = outcome != nullptr ? *outcome : ignored;
+    result = ScheduleImport::kNotRead;
     const std::string folder = GetDataFolder();
     const std::string next = folder + kScheduleNext;
     const std::string current = folder + kScheduleFile;
@@ -166,12 +168,14 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path) {
     StdioFile source(std::fopen(path.c_str(), "rb"));
     if (!source) {
         LogError("Unable to read schedule file %s", path.c_str());
+        target.reset();
+        std::remove(next.c_str());
         return false;
     }
     int copied = 0;
     bool written = true;
     std::string piece;
-    while (written && TextLineReader::ReadPiece(source.get(), kCopyLineLength, piece)) {
+    while (written && TextLineReader::ReadPiece(source.get(), kScheduleLineLength, piece)) {
         written = WriteAll(target.get(), piece);
         ++copied;
     }
@@ -183,6 +187,26 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path) {
         std::remove(next.c_str());
         return false;
     }
+
+    // The copy is read whole before anything is replaced: the rooms download "namesched.src"
+    // and the registry serves the office, so neither may take a file that is cut short or
+    // holds no schedule.
+    std::vector<ScheduleRow> rows;
+    const int loaded = ReadScheduleRows(next, rows);
+    if (loaded != copied) {
+        LogError("Invalid/bad load of schedule file %d %d", loaded, copied);
+        std::remove(next.c_str());
+        result = ScheduleImport::kIncomplete;
+        return false;
+    }
+    if (rows.empty()) {
+        LogError("Schedule file %s holds no schedule line (%d lines); the schedule in use stays",
+                 path.c_str(), loaded);
+        std::remove(next.c_str());
+        result = ScheduleImport::kNoSchedule;
+        return false;
+    }
+
     std::remove(previous.c_str());
     std::rename(current.c_str(), previous.c_str());
     if (std::rename(next.c_str(), current.c_str()) != 0) {
@@ -190,26 +214,20 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path) {
         std::rename(previous.c_str(), current.c_str());
         return false;
     }
-
     ScheduleInfo::MarkAll();
-    int loaded = LoadSchedules(current);
-    if (loaded != copied) {
-        LogError("Invalid/bad load of schedule file %d %d", loaded, copied);
-        return false;
-    }
+    StoreScheduleRows(rows);
     ScheduleInfo::RemoveMarked();
+    result = ScheduleImport::kImported;
     return true;
 }
 
-int TournamentSchedules::LoadSchedules(const std::string& path) {
+int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows) {
     StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) return 0;
     const int count = TextLineReader::CountPieces(file.get(), kScheduleLineLength);
 
     ProgressSink& progress = CurrentProgressSink();
     progress.Begin("Loading Schedules", "Loading Schedules", count);
-    DbBracket db(__FILE__, __LINE__);
-
     int line = 0;
     std::string piece;
     while (TextLineReader::ReadPiece(file.get(), kScheduleLineLength, piece)) {
@@ -218,28 +236,19 @@ int TournamentSchedules::LoadSchedules(const std::string& path) {
         const int64_t roundTime = ParseRoundTime(GetCsvField(text, 0, ',', '"'));
         if (roundTime > 0) {
             auto field = [&](int i) { return GetCsvField(text, i, ',', '"'); };
-            std::vector<std::string> teams = {field(5), field(6), field(7)};
-            std::vector<std::string> officials = {field(8), field(9), field(10)};
-            std::vector<std::string> stats;
+            ScheduleRow row;
+            row.roundTime = roundTime;
+            row.tournament = field(1);
+            row.division = field(2);
+            row.room = field(3);
+            row.round = field(4);
+            row.teams = {field(5), field(6), field(7)};
+            row.officials = {field(8), field(9), field(10)};
             for (int i = kFirstStatField; i <= kLastStatField; ++i) {
                 std::string name = field(i);
-                if (!name.empty()) stats.push_back(name);
+                if (!name.empty()) row.stats.push_back(name);
             }
-            const std::string room = field(3);
-            if (ScheduleInfo* entry = ScheduleInfo::Find(roundTime, room)) {
-                entry->SetTournament(field(1));
-                entry->SetDivision(field(2));
-                entry->SetRound(field(4));
-                entry->SetQuizmaster(officials[0]);
-                entry->SetContentJudge(officials[1]);
-                entry->SetScorekeeper(officials[2]);
-                entry->SetTeams(teams);
-                entry->SetStats(stats);
-                entry->SetMark(false);
-            } else {
-                ScheduleInfo::Add(new ScheduleInfo(roundTime, field(1), field(2), room, field(4),
-                                                   teams, officials, stats));
-            }
+            rows.push_back(std::move(row));
         }
         if (!progress.Update(
                 line, FormatText("Loading Schedules from %s (%d/%d)", path.c_str(), line, count))) {
@@ -248,8 +257,38 @@ int TournamentSchedules::LoadSchedules(const std::string& path) {
     }
     file.reset();
     progress.End();
-    db.Close();
     return line;
+}
+
+void TournamentSchedules::StoreScheduleRows(const std::vector<ScheduleRow>& rows) {
+    DbBracket db(__FILE__, __LINE__);
+    for (const ScheduleRow& row : rows) {
+        if (ScheduleInfo* entry = ScheduleInfo::Find(row.roundTime, row.room)) {
+            entry->SetTournament(row.tournament);
+            entry->SetDivision(row.division);
+            entry->SetRound(row.round);
+            entry->SetQuizmaster(row.officials[0]);
+            entry->SetContentJudge(row.officials[1]);
+            entry->SetScorekeeper(row.officials[2]);
+            entry->SetTeams(row.teams);
+            entry->SetStats(row.stats);
+            entry->SetMark(false);
+        } else {
+            ScheduleInfo::Add(new ScheduleInfo(row.roundTime, row.tournament, row.division,
+                                               row.room, row.round, row.teams, row.officials,
+                                               row.stats));
+        }
+    }
+    // The bracket orders the load against the other users of the database; nothing was
+    // written in it, so its close has nothing to report.
+    static_cast<void>(db.Close());
+}
+
+int TournamentSchedules::LoadSchedules(const std::string& path) {
+    std::vector<ScheduleRow> rows;
+    const int lines = ReadScheduleRows(path, rows);
+    StoreScheduleRows(rows);
+    return lines;
 }
 
 int TournamentSchedules::ExportScheduleCsv(const std::string& path) {
@@ -262,11 +301,11 @@ int TournamentSchedules::ExportScheduleCsv(const std::string& path) {
     for (int i = 0;; ++i) {
         ScheduleInfo* entry = ScheduleInfo::GetAt(i);
         if (entry == nullptr) break;
-        std::vector<std::string> row =
-            ScheduleRow(FormatRoundTime(entry->GetRoundTime()), entry->GetTournament(),
-                        entry->GetDivision(), entry->GetRoom(), entry->GetRound(),
-                        entry->GetTeam(0), entry->GetTeam(1), entry->GetTeam(2),
-                        entry->GetQuizmaster(), entry->GetContentJudge(), entry->GetScorekeeper());
+        std::vector<std::string> row = ScheduleRowFields(
+            FormatRoundTime(entry->GetRoundTime()), entry->GetTournament(), entry->GetDivision(),
+            entry->GetRoom(), entry->GetRound(), entry->GetTeam(0), entry->GetTeam(1),
+            entry->GetTeam(2), entry->GetQuizmaster(), entry->GetContentJudge(),
+            entry->GetScorekeeper());
         for (const std::string& stat : entry->GetStats()) row.push_back(stat);
         written = WriteAll(file.get(), QuotedRow(row)) && written;
     }
@@ -341,7 +380,7 @@ void TournamentSchedules::GenerateTestTournament() {
         for (size_t k = 0; k < table[r].size(); ++k) {
             const Pair& pair = table[r][k];
             const int room = static_cast<int>(k);
-            std::vector<std::string> row = ScheduleRow(
+            std::vector<std::string> row = ScheduleRowFields(
                 roundTime, "TestTournament 2006", "BigDivision", FormatText("Room %d", room),
                 FormatText("Round %d", r), FormatText("Team %d", pair.a),
                 FormatText("Team %d", pair.b), "", FormatText("QM %d", room),
@@ -420,7 +459,7 @@ int TournamentSchedules::ConvertScheduleCsv2008(const std::string& path) {
                                    !teamNames[first].empty() && !teamNames[second].empty();
                 if (day >= 2 && day <= 5 && timeText[c].size() == 5 && !division.empty() &&
                     !roomName.empty() && !round.empty() && known) {
-                    std::vector<std::string> row = ScheduleRow(
+                    std::vector<std::string> row = ScheduleRowFields(
                         FormatText("2008-07-%2.2d-%s:00.000000", day, timeText[c].c_str()), "Q2008",
                         division, roomName, round, teamNames[first], "", teamNames[second], "QM",
                         "SK", "CJ");

@@ -14,8 +14,9 @@
 // at a time; a longer line is read in pieces, each counted as a line.
 //
 // The schedule registry (ScheduleInfo) is keyed by round time and room. Loading a file
-// updates the entries it names and adds the others; an import sweeps out the entries that the
-// new file no longer holds, but only when every copied line was loaded.
+// updates the entries it names and adds the others; an import, which replaces the file only
+// when the new one was read to its end and holds a schedule row, also sweeps out the entries
+// that the new file no longer holds.
 //
 // Main thread only (progress goes through CurrentProgressSink). Files are written to the data
 // folder (GetDataFolder); the one-season converter reads the data folder's "q2008" folder and
@@ -23,21 +24,32 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// The longest piece of a line that one read takes.
+// The longest piece of a line that one read takes; copying and loading a file use the same.
 inline constexpr size_t kScheduleLineLength = 32764;
+
+// How an import of a schedule file ended.
+enum class ScheduleImport {
+    kImported,    // the file is the schedule in use
+    kNotRead,     // the source could not be read, or its copy not written or installed
+    kIncomplete,  // the copy was not read to its end (the load was cancelled)
+    kNoSchedule,  // the file holds no schedule row
+};
 
 class TournamentSchedules {
   public:
-    // Copies path to "namesched.next", moves "namesched.src" to "namesched.prev" and the copy
-    // into its place, then loads it and sweeps the entries that the file no longer holds.
-    // True when the copy was written whole and every copied line was loaded. A source that
-    // cannot be read, or a copy that cannot be written, leaves "namesched.src" as it was.
-    static bool ImportScheduleCsv(const std::string& path);
+    // Copies path to "namesched.next" and reads the copy whole (cancellable progress display);
+    // only a copy read to its end that holds at least one schedule row replaces the schedule:
+    // then "namesched.src" becomes "namesched.prev", the copy becomes "namesched.src", its rows
+    // go into the registry and the entries that the file no longer holds are swept out. True
+    // when imported. Otherwise the files and the registry stay as they were (the copy is
+    // removed) and the error is logged; outcome, when given, tells which failure it was.
+    static bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr);
 
     // Reads the schedule rows of the file into the registry under a database bracket, with a
-    // cancellable progress display. Returns the number of lines processed (0 when the file
-    // cannot be opened).
+    // cancellable progress display (the rows read before a cancel are stored). Returns the
+    // number of lines processed (0 when the file cannot be opened).
     static int LoadSchedules(const std::string& path);
 
     // Writes every registry entry as a schedule row (every field quoted) to path. 0 when
@@ -61,4 +73,19 @@ class TournamentSchedules {
     // The round time written as the schedule file has it,
     // "%4.4d-%2.2d-%2.2d-%2.2d:%2.2d:%2.2d.000000" in local time.
     static std::string FormatRoundTime(int64_t roundTime);
+
+  private:
+    // One schedule row of a file.
+    struct ScheduleRow {
+        int64_t roundTime = 0;
+        std::string tournament, division, room, round;
+        std::vector<std::string> teams;      // three
+        std::vector<std::string> officials;  // quizmaster, content judge, scorekeeper
+        std::vector<std::string> stats;
+    };
+    // The file's schedule rows, with the progress display; the number of lines read (fewer
+    // than the file's when cancelled; 0 when the file cannot be opened).
+    static int ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows);
+    // Updates or adds the registry entry of every row (an updated entry loses its mark).
+    static void StoreScheduleRows(const std::vector<ScheduleRow>& rows);
 };

@@ -27,12 +27,14 @@ struct FileRequest {
 };
 
 // A file dialog's answer.
+// A name typed with a folder of its own names a file outside the folder the dialog shows, so
+// the chosen files are given by their full paths and the folder is the first file's.
 struct FileAnswer {
-    bool chosen = false;                 // false: the operator cancelled
-    std::string path;                    // the (first) chosen file's full path
-    std::string folder;                  // the folder the files were chosen in
-    std::vector<std::string> fileNames;  // the chosen files' names without folder, in order
-    int filterIndex = 0;                 // the index of the wildcard's chosen filter
+    bool chosen = false;             // false: the operator cancelled
+    std::string path;                // the (first) chosen file's full path
+    std::string folder;              // the folder of the (first) chosen file
+    std::vector<std::string> paths;  // every chosen file's full path, in order
+    int filterIndex = 0;             // the index of the wildcard's chosen filter
 };
 
 class Prompter {

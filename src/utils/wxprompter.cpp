@@ -31,19 +31,23 @@ FileAnswer WxPrompter::ChooseFile(wxWindow* parent, const FileRequest& request) 
     FileAnswer answer;
     if (dialog.ShowModal() != wxID_OK) return answer;
     answer.chosen = true;
-    answer.folder = FromWx(dialog.GetDirectory());
     answer.filterIndex = dialog.GetFilterIndex();
-    wxArrayString names;
+    // The dialog's folder and file names do not make a typed path whole again (a name typed
+    // with a folder of its own keeps only its last part); its paths do.
+    wxArrayString paths;
     if (request.kind == FileRequest::kOpenMany) {
-        dialog.GetFilenames(names);
-        wxArrayString paths;
         dialog.GetPaths(paths);
-        if (!paths.empty()) answer.path = FromWx(paths[0]);
     } else {
-        names.Add(dialog.GetFilename());
-        answer.path = FromWx(dialog.GetPath());
+        paths.Add(dialog.GetPath());
     }
-    for (const wxString& name : names) answer.fileNames.push_back(FromWx(name));
-    if (answer.folder.empty()) answer.folder = FromWx(wxFileName(ToWx(answer.path)).GetPath());
+    for (const wxString& path : paths) {
+        if (!path.empty()) answer.paths.push_back(FromWx(path));
+    }
+    if (!answer.paths.empty()) {
+        answer.path = answer.paths.front();
+        answer.folder = FromWx(wxFileName(ToWx(answer.path)).GetPath());
+    } else {
+        answer.folder = FromWx(dialog.GetDirectory());
+    }
     return answer;
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "controller/tournamentcontroller.h"
+#include "controller/tournamentquizimport.h"
 #include "support/database.h"
 #include "support/statinfo.h"
 #include "utils/defaultdirectory.h"
@@ -95,8 +96,9 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
 
     const time_t started = std::time(nullptr);
     int total = 0;
-    for (const std::string& name : answer.fileNames) {
-        const std::string path = FromWx(wxFileName(ToWx(answer.folder), ToWx(name)).GetFullPath());
+    int linesRead = 0;
+    int linesRefused = 0;
+    for (const std::string& path : answer.paths) {
         LogInfo("Importing quizzes from csv file: %s", path.c_str());
         if (!wxFileName::FileExists(ToWx(path))) {
             prompter.ShowMessage(this, FormatText("%s doesn't exist!", path.c_str()),
@@ -104,14 +106,21 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
             continue;
         }
         if (gTournamentController != nullptr) {
-            total += gTournamentController->ImportQuizzesCsv(path);
+            QuizImportCounts counts;
+            total += gTournamentController->ImportQuizzesCsv(path, &counts);
+            linesRead += counts.linesRead;
+            linesRefused += counts.linesRefused;
         }
     }
     if (gTournamentController != nullptr) gTournamentController->RequestAudit(false);
     const int seconds = static_cast<int>(std::time(nullptr) - started);
-    prompter.ShowMessage(
-        this, FormatText("%d quizzes were imported or updated in %d seconds.", total, seconds),
-        kImportCaption, kErrorBox);
+    std::string report =
+        FormatText("%d quizzes were imported or updated in %d seconds.", total, seconds);
+    if (linesRefused > 0) {
+        report += FormatText("\n%d of %d lines were refused; the log names the first ones.",
+                             linesRefused, linesRead);
+    }
+    prompter.ShowMessage(this, report, kImportCaption, kErrorBox);
 }
 
 // The four exports share their steps; the texts and the operation come from kExports.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controller/tournamentcontroller.h"
+#include "controller/tournamentschedules.h"
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
 #include "support/propitems.h"
@@ -47,10 +48,14 @@ void TournamentView::OnImportSchedules(wxCommandEvent& event) {
     const std::string path =
         ChooseScheduleFile(this, FileRequest::kOpen, "Import a Schedule CSV file");
     if (path.empty() || gTournamentController == nullptr) return;
-    if (!gTournamentController->ImportScheduleCsv(path)) {
-        CurrentPrompter().ShowMessage(
-            this, FormatText("The schedule file %s was not loaded completely.", path.c_str()),
-            "Import Schedules", kErrorBox);
+    ScheduleImport outcome = ScheduleImport::kNotRead;
+    if (!gTournamentController->ImportScheduleCsv(path, &outcome)) {
+        const std::string message =
+            outcome == ScheduleImport::kNoSchedule
+                ? FormatText("The file %s holds no schedule line; the schedule in use stays.",
+                             path.c_str())
+                : FormatText("The schedule file %s was not loaded completely.", path.c_str());
+        CurrentPrompter().ShowMessage(this, message, "Import Schedules", kErrorBox);
     }
     MarkPageDirty(kPageSchedule);
 }

@@ -126,6 +126,59 @@ TEST_F(TournamentQuizImportTest, EveryChangeOfGameCountsAsAQuizAndNumbersStartAt
     EXPECT_EQ(0, import_.ImportQuizzesCsv(testenv::Root() + "/missing.csv"));
 }
 
+TEST_F(TournamentQuizImportTest, RefusedLinesAreCountedAndTheFirstOnesLogged) {
+    // 47 event lines (and a blank one): 37 of one quiz, 10 that cannot be stored.
+    std::string text;
+    std::vector<int> refusedAt;
+    int lineNumber = 0;
+    auto add = [&](const std::string& line, bool refused) {
+        text += line + "\n";
+        ++lineNumber;
+        if (refused) refusedAt.push_back(lineNumber);
+    };
+    for (int i = 0; i < 47; ++i) {
+        if (i == 20) add("", false);
+        if (i % 5 == 3 && refusedAt.size() < 4) {
+            add("'k','Spring','Senior','Room 1','','1','" + std::to_string(i) + "','x',0,0,'TC'",
+                true);
+        } else if (i >= 41) {
+            add(i % 2 ? "random words, not an event" : "'k','Spring','Senior','Room 1','R1'", true);
+        } else {
+            add(ExportLine("Room 1", 1 + i / 10, i % 10, "Ann", "TC"), false);
+        }
+    }
+    ASSERT_EQ(10u, refusedAt.size());
+    ASSERT_TRUE(testenv::WriteFile(file_, text));
+
+    const size_t mark = testenv::LogMark();
+    QuizImportCounts counts;
+    EXPECT_EQ(1, import_.ImportQuizzesCsv(file_, &counts));
+    EXPECT_EQ(47, counts.linesRead);
+    EXPECT_EQ(10, counts.linesRefused);
+    EXPECT_EQ(37, counts.eventsStored);
+    EXPECT_EQ(37, Events());
+
+    const std::string log = testenv::LogSince(mark);
+    for (size_t i = 0; i < refusedAt.size(); ++i) {
+        const std::string line =
+            "Quiz import of " + file_ + ": line " + std::to_string(refusedAt[i]) + " refused (";
+        EXPECT_EQ(i < TournamentQuizImport::kLoggedRefusals, log.find(line) != std::string::npos)
+            << line;
+    }
+    EXPECT_NE(std::string::npos,
+              log.find("refused (tournament, division, room, round or time stamp missing): "
+                       "'k','Spring','Senior','Room 1','','1','3','x',0,0,'TC'"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("Quiz import of " + file_ + ": 10 of 47 lines refused"));
+    EXPECT_EQ(std::string::npos, log.find(" ERROR ")) << log;
+
+    // A good file refuses nothing.
+    ASSERT_TRUE(testenv::WriteFile(file_, ExportLine("Room 2", 1, 0, "Hawks", "TN") + "\n"));
+    EXPECT_EQ(1, import_.ImportQuizzesCsv(file_, &counts));
+    EXPECT_EQ(1, counts.linesRead);
+    EXPECT_EQ(0, counts.linesRefused);
+}
+
 // ---- the online results service ----
 
 class SelkinImportTest : public TournamentQuizImportTest {

@@ -86,20 +86,74 @@ TEST_F(TournamentSchedulesTest, ImportLoadsEveryLineAndSweepsQuizzesTheNewFileDr
     EXPECT_EQ(second, testenv::ReadFile(GetDataFolder() + "namesched.src"));
 }
 
-TEST_F(TournamentSchedulesTest, ACancelledLoadKeepsTheQuizzesItDidNotReach) {
-    ASSERT_TRUE(testenv::WriteFile(source_, Row("2006-06-01-08:00:00.000000", "Room 1") +
-                                                Row("2006-06-01-08:00:00.000000", "Room 2")));
+TEST_F(TournamentSchedulesTest, ACancelledImportChangesNeitherTheScheduleNorItsFile) {
+    const std::string first =
+        Row("2006-06-01-08:00:00.000000", "Room 1") + Row("2006-06-01-08:00:00.000000", "Room 2");
+    ASSERT_TRUE(testenv::WriteFile(source_, first));
     ASSERT_TRUE(TournamentSchedules::ImportScheduleCsv(source_));
 
     ASSERT_TRUE(testenv::WriteFile(source_, Row("2006-06-01-09:00:00.000000", "Room 3") +
                                                 Row("2006-06-01-09:30:00.000000", "Room 3") +
                                                 Row("2006-06-01-10:00:00.000000", "Room 3")));
+    ScheduleImport outcome = ScheduleImport::kImported;
     {
         AbortingProgress abort(1);
-        EXPECT_FALSE(TournamentSchedules::ImportScheduleCsv(source_));
+        EXPECT_FALSE(TournamentSchedules::ImportScheduleCsv(source_, &outcome));
     }
+    EXPECT_EQ(ScheduleImport::kIncomplete, outcome);
     EXPECT_NE(std::string::npos, testenv::LogText().find("Invalid/bad load of schedule file 1 3"));
-    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 2", "Room 3"}), ScheduleRooms());
+    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 2"}), ScheduleRooms());
+    EXPECT_EQ(first, testenv::ReadFile(GetDataFolder() + "namesched.src"));
+    EXPECT_FALSE(testenv::FileExists(GetDataFolder() + "namesched.next"));
+}
+
+TEST_F(TournamentSchedulesTest, AFileWithoutAScheduleLineIsRefusedAndTheScheduleStays) {
+    const std::string good = Row("2006-06-01-08:00:00.000000", "Room 1") + NameRows(2);
+    ASSERT_TRUE(testenv::WriteFile(source_, good));
+    ASSERT_TRUE(TournamentSchedules::ImportScheduleCsv(source_));
+    ASSERT_TRUE(testenv::WriteFile(GetDataFolder() + "namesched.prev", "older\n"));
+
+    std::string random;
+    for (int i = 0; i < 3000; ++i) random += static_cast<char>((i * 7919 + 13) % 251 + 1);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"random bytes", random},
+        {"empty", ""},
+        {"names only", NameRows(12)},
+        {"a round time of 16 characters", Row("2006-06-01 08:00", "Room 9")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testenv::WriteFile(source_, c.text));
+        const size_t mark = testenv::LogMark();
+        ScheduleImport outcome = ScheduleImport::kImported;
+        EXPECT_FALSE(TournamentSchedules::ImportScheduleCsv(source_, &outcome));
+        EXPECT_EQ(ScheduleImport::kNoSchedule, outcome);
+        EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Schedule file " + source_ +
+                                                                  " holds no schedule line"));
+        EXPECT_EQ((std::vector<std::string>{"Room 1"}), ScheduleRooms());
+        EXPECT_EQ(good, testenv::ReadFile(GetDataFolder() + "namesched.src"));
+        EXPECT_EQ("older\n", testenv::ReadFile(GetDataFolder() + "namesched.prev"));
+        EXPECT_FALSE(testenv::FileExists(GetDataFolder() + "namesched.next"));
+    }
+}
+
+// A line longer than one read is copied and loaded as the same number of pieces.
+TEST_F(TournamentSchedulesTest, ALineLongerThanOneReadIsImportedWhole) {
+    const std::string longName = "\"" + std::string(40000, 'n') + "\",\"Quizzer\"\n";
+    const std::string text = Row("2006-06-01-08:00:00.000000", "Room 1") + longName +
+                             Row("2006-06-01-08:30:00.000000", "Room 2");
+    ASSERT_TRUE(testenv::WriteFile(source_, text));
+    const size_t mark = testenv::LogMark();
+    ScheduleImport outcome = ScheduleImport::kNotRead;
+    EXPECT_TRUE(TournamentSchedules::ImportScheduleCsv(source_, &outcome));
+    EXPECT_EQ(ScheduleImport::kImported, outcome);
+    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 2"}), ScheduleRooms());
+    EXPECT_EQ(text, testenv::ReadFile(GetDataFolder() + "namesched.src"));
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find(" ERROR "))
+        << testenv::LogSince(mark);
 }
 
 TEST_F(TournamentSchedulesTest, AnUnreadableSourceLeavesTheScheduleInUse) {

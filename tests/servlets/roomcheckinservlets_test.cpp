@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controller/tournamentfixture.h"
+#include "controller/tournamentschedules.h"
 #include "model/genericmodel.h"
 #include "servlets/helpsounds.h"
 #include "servlets/individualstatsservlet.h"
@@ -16,6 +17,7 @@
 #include "support/database.h"
 #include "support/jobtestsupport.h"
 #include "support/roominfo.h"
+#include "support/scheduleinfo.h"
 #include "support/tdrrinfo.h"
 #include "testlib/httptexts.h"
 #include "testlib/scopeddatabase.h"
@@ -237,6 +239,26 @@ TEST_F(RoomCheckInTest, NameListServesTheTrimmedScheduleFile) {
     reply = servlettest::Get("/namelist");
     EXPECT_EQ(0u, reply.find("HTTP/1.1 400 OK\r\n")) << reply;
     EXPECT_EQ("", BodyOf(reply));
+}
+
+// A schedule file that the office refuses never reaches the rooms: the name list keeps
+// serving the schedule in use.
+TEST_F(RoomCheckInTest, NameListKeepsServingTheScheduleWhenAnImportIsRefused) {
+    const std::string folder = GetDataFolder();
+    const std::string source = testenv::Root() + "/schedule-source.csv";
+    const std::string good = "\"2026-12-16-09:00:00.000000\",\"T\",\"D\",\"Room 1\",\"R1\"\n";
+    ASSERT_TRUE(testenv::WriteFile(source, good));
+    ASSERT_TRUE(TournamentSchedules::ImportScheduleCsv(source));
+    const std::string served = BodyOf(servlettest::Get("/namelist"));
+    EXPECT_EQ(good, served);
+
+    for (const std::string& broken : {std::string(""), std::string("\"Owls\",\"Ann\"\n"),
+                                      std::string("\x01\x02 random, not a schedule\n")}) {
+        ASSERT_TRUE(testenv::WriteFile(source, broken));
+        EXPECT_FALSE(TournamentSchedules::ImportScheduleCsv(source)) << broken;
+        EXPECT_EQ(served, BodyOf(servlettest::Get("/namelist"))) << broken;
+    }
+    ScheduleInfo::RetireAll();
 }
 
 TEST(IndividualStatsServlet, AnswersItsTemplateUnchanged) {

@@ -42,7 +42,7 @@ class ScriptedPrompter : public Prompter, public UserNotifier {
         answer.path = path;
         wxFileName file(wxString::FromUTF8(path));
         answer.folder = file.GetPath().utf8_string();
-        answer.fileNames.push_back(file.GetFullName().utf8_string());
+        answer.paths.push_back(path);
         answer.filterIndex = filterIndex;
         return answer;
     }
@@ -51,8 +51,8 @@ class ScriptedPrompter : public Prompter, public UserNotifier {
         FileAnswer answer;
         answer.chosen = true;
         answer.folder = folder;
-        answer.fileNames = names;
-        answer.path = names.empty() ? folder : folder + "/" + names.front();
+        for (const std::string& name : names) answer.paths.push_back(folder + "/" + name);
+        answer.path = names.empty() ? folder : answer.paths.front();
         return answer;
     }
 

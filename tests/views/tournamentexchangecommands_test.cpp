@@ -83,6 +83,43 @@ TEST_F(ExchangeCommandsTest, ImportReadsEveryChosenFileAndCountsTheQuizzes) {
                            "message Import Quizzes from CSV|0 quizzes were imported or updated"));
 }
 
+// A path typed in the dialog names a file outside the folder the dialog showed; the command
+// reads the file by its full path and says how many lines it refused.
+TEST_F(ExchangeCommandsTest, ImportTakesTypedPathsAndReportsRefusedLines) {
+    const std::string other = testenv::Root() + "/typed-elsewhere";
+    ::mkdir(other.c_str(), 0700);
+    std::string text;
+    for (int i = 0; i < 37; ++i) text += EventLine("T", i, "Ann", "TC");
+    for (int i = 0; i < 10; ++i) text += "not an event line " + std::to_string(i) + "\n";
+    testenv::WriteFile(other + "/good.csv", text);
+    FileAnswer typed;
+    typed.chosen = true;
+    typed.path = other + "/good.csv";
+    typed.paths = {typed.path};
+    typed.folder = other;
+    operator_.files.push_back(typed);
+    Command(TournamentView::kImportQuizzesId);
+
+    ASSERT_EQ(2u, operator_.transcript.size());
+    const std::string& report = operator_.transcript[1];
+    EXPECT_TRUE(StartsWith(
+        report, "message Import Quizzes from CSV|1 quizzes were imported or updated in "))
+        << report;
+    EXPECT_NE(std::string::npos,
+              report.find("\n10 of 47 lines were refused; the log names the first ones."))
+        << report;
+    EXPECT_NE(nullptr, TDRRInfo::FindByTDRR("Spring", "Senior", "T", "R1"));
+    EXPECT_EQ(other, gConfig->Get("/DefaultDir"));
+
+    // A file without a refused line says nothing of refusals.
+    testenv::WriteFile(other + "/clean.csv", EventLine("U", 0, "Hawks", "TN"));
+    operator_.Clear();
+    operator_.files.push_back(ScriptedPrompter::Chosen(other + "/clean.csv"));
+    Command(TournamentView::kImportQuizzesId);
+    EXPECT_EQ(std::string::npos, operator_.transcript.back().find("refused"))
+        << operator_.transcript.back();
+}
+
 TEST_F(ExchangeCommandsTest, ExportsWriteTheFormatOfTheChosenFilter) {
     view_->SetPage(kPageTeamStandings, "Prelims");
     struct Case {

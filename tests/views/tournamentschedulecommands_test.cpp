@@ -77,6 +77,26 @@ TEST_F(ScheduleCommandsTest, ScheduleFilesAreImportedAndExportedFromTheirFolder)
         << "the schedule in use stays";
 }
 
+TEST_F(ScheduleCommandsTest, AFileWithoutAScheduleLineIsRefusedWithItsReason) {
+    const std::string chosen = Folder() + "/regionals.csv";
+    testenv::WriteFile(chosen, ScheduleRow("2006-06-01-08:00:00.000000", "Room 1"));
+    operator_.files.push_back(ScriptedPrompter::Chosen(chosen));
+    Command(TournamentView::kImportSchedulesId);
+    ASSERT_TRUE(operator_.Lines("message").empty());
+
+    const std::string names = Folder() + "/names.csv";
+    testenv::WriteFile(names, "\"Alpha\",\"Ann\"\n\"Bravo\",\"Bo\"\n");
+    operator_.Clear();
+    operator_.files.push_back(ScriptedPrompter::Chosen(names));
+    Command(TournamentView::kImportSchedulesId);
+    EXPECT_EQ((std::vector<std::string>{"message Import Schedules|The file " + names +
+                                        " holds no schedule line; the schedule in use stays."}),
+              operator_.Lines("message"));
+    ASSERT_NE(nullptr, ScheduleInfo::GetAt(0));
+    EXPECT_EQ("Room 1", ScheduleInfo::GetAt(0)->GetRoom());
+    EXPECT_EQ(testenv::ReadFile(chosen), testenv::ReadFile(GetDataFolder() + "namesched.src"));
+}
+
 TEST_F(ScheduleCommandsTest, TestDataWritesTheGeneratedScheduleOnlyAfterYes) {
     const std::string file = GetDataFolder() + "namesched.src";
     std::remove(file.c_str());
