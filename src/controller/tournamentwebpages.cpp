@@ -23,6 +23,7 @@
 #include "support/textcompare.h"
 #include "support/urlencode.h"
 #include "weblib/logger.h"
+#include "weblib/md5.h"
 #include "weblib/misc.h"
 #include "weblib/mltemplate.h"
 #include "weblib/pageframe.h"
@@ -83,7 +84,19 @@ std::string TournamentWebPages::WebFileName(const std::string& name) {
     for (char& c : form) {
         if (c == ' ' || c == '/' || c == '\\') c = '_';
     }
-    return form;
+    if (form.size() <= kMaxWebFileNameBytes) return form;
+    // A file name has at most 255 bytes, and the page's suffix and the temporary name's
+    // additions come on top: a long name is cut (never inside a UTF-8 character) and keeps a
+    // digest of the whole name, so that two long names that begin alike stay two files.
+    unsigned char digest[16];
+    MD5Context context;
+    MD5Init(&context);
+    MD5Update(&context, name.data(), name.size());
+    MD5Final(digest, &context);
+    size_t cut = kMaxWebFileNameBytes - 9;
+    while (cut > 0 && (static_cast<unsigned char>(form[cut]) & 0xC0) == 0x80) --cut;
+    return form.substr(0, cut) +
+           FormatText("_%2.2x%2.2x%2.2x%2.2x", digest[0], digest[1], digest[2], digest[3]);
 }
 
 std::string TournamentWebPages::TemplatePath(const std::string& name) const {

@@ -13,7 +13,8 @@
 //   WriteScoreSheetPage           scoresheet.html           scoresheet<game number>.html
 //   WriteTickerTapePage           tickertape.html           tickertape.html
 //
-// f(x) is WebFileName: lower case, blanks, slashes and backslashes turned into underscores.
+// f(x) is WebFileName: lower case, blanks, slashes and backslashes turned into underscores,
+// a long name cut short with a digest of it (so every name's pages can be written).
 // Every text that comes from rooms or the operator (names, rounds, cells) is HTML-escaped,
 // and every link target is percent-encoded (UrlEncodePathSegment), so a name can neither inject
 // markup nor break a link. A tag the generated text does not cover stays in the page as it is; a
@@ -59,7 +60,10 @@ class TournamentWebPages {
     void SetWebRoot(const std::string& folder) { webRoot_ = folder; }
     void SetLockWait(int ms) { lockWaitMs_ = ms; }
 
-    // The file-name form of a statistic or team name.
+    // The file-name form of a statistic or team name: lower case, blanks, slashes and
+    // backslashes turned into underscores; a form longer than kMaxWebFileNameBytes is cut to
+    // fewer bytes and ends in "_" and 8 hex digits of the name's MD5 digest.
+    static constexpr size_t kMaxWebFileNameBytes = 120;
     static std::string WebFileName(const std::string& name);
 
     // The index of the statistics chosen for the web site, sorted in character order; each

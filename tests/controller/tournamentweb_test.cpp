@@ -279,6 +279,35 @@ TEST_F(WebSiteTest, StatisticIndexAndStandingsFollowTheirNamingRule) {
     EXPECT_NE(std::string::npos, charlie.find("<td>&nbsp;</td><td>&nbsp;</td></tr>"));
 }
 
+// A name of any length and any letters gets its pages, and its links name them.
+TEST_F(WebSiteTest, EveryTeamGetsItsPagesWhateverItsName) {
+    const std::string longName = "Long " + std::string(295, 'L');
+    FixtureQuiz quiz;
+    quiz.round = "1";
+    quiz.teams = {Team(longName, "001122"), Team("B\xc3\xbahos #2", "01"), Team("Alpha", "0")};
+    ASSERT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), 2, quiz));
+    tournament_.Model().LoadQuizzes();
+    AddStatistic("Hostile <S> & Co/Red", {2});
+    tournament_.Model().SetWebStats({"Hostile <S> & Co/Red"});
+    const size_t mark = testenv::LogMark();
+    RunBuild();
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find(" ERROR "))
+        << testenv::LogSince(mark);
+
+    const std::string longFile = TournamentWebPages::WebFileName(longName) + "_schedule.html";
+    for (const std::string& file :
+         {longFile, std::string("b\xc3\xbahos_#2_schedule.html"),
+          std::string("alpha_schedule.html"), std::string("hostile_<s>_&_co_red_index.html")}) {
+        EXPECT_TRUE(testenv::FileExists(root_ + "/" + file)) << file;
+    }
+    const std::string index = Page("hostile_<s>_&_co_red_index.html");
+    EXPECT_NE(std::string::npos,
+              index.find("href=\"" + EscapeHtml(UrlEncodePathSegment(longFile)) + "\""));
+    EXPECT_NE(std::string::npos, index.find("href=\"b%c3%bahos_%232_schedule.html\""));
+    EXPECT_NE(std::string::npos,
+              Page("statindex.html").find("href=\"hostile_%3cs%3e_&amp;_co_red_index.html\""));
+}
+
 TEST(WebFileNameTest, LowerCaseWithBlanksAndSlashesTurnedIntoUnderscores) {
     const struct {
         const char* name;
@@ -292,6 +321,31 @@ TEST(WebFileNameTest, LowerCaseWithBlanksAndSlashesTurnedIntoUnderscores) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.form, TournamentWebPages::WebFileName(c.name)) << c.name;
+}
+
+TEST(WebFileNameTest, ALongNameIsCutOutsideALetterAndKeepsADigestOfItself) {
+    const size_t limit = TournamentWebPages::kMaxWebFileNameBytes;
+    const std::string fits(limit, 'a');
+    EXPECT_EQ(fits, TournamentWebPages::WebFileName(fits));
+    std::string letters;
+    for (int i = 0; i < 150; ++i) letters += "\xc3\xba";  // 300 bytes of one two-byte letter
+    const std::string names[] = {std::string(300, 'x'), std::string(299, 'x') + "y", letters,
+                                 "Team " + letters};
+    std::set<std::string> forms;
+    for (const std::string& name : names) {
+        const std::string form = TournamentWebPages::WebFileName(name);
+        EXPECT_LE(form.size(), limit) << name;
+        EXPECT_TRUE(std::regex_match(form.substr(form.size() - 9), std::regex("_[0-9a-f]{8}")))
+            << form;
+        // Whole letters only: the cut part holds pairs of the two-byte letter.
+        const std::string kept = form.substr(0, form.size() - 9);
+        if (name == letters) {
+            EXPECT_EQ(0u, kept.size() % 2) << kept.size();
+        }
+        EXPECT_EQ(form, TournamentWebPages::WebFileName(name)) << "the same name, the same file";
+        forms.insert(form);
+    }
+    EXPECT_EQ(4u, forms.size()) << "names that begin alike stay apart";
 }
 
 class WebPagesTest : public testing::Test {
