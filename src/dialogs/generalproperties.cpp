@@ -245,7 +245,7 @@ void GeneralProperties::OnBrowseExportDir(wxCommandEvent& /*event*/) {}
 
 void GeneralProperties::OnBrowseWebRoot(wxCommandEvent& /*event*/) {}
 
-void GeneralProperties::StoreSettings() {
+bool GeneralProperties::StoreSettings() {
     GeneralSettings settings;
     settings.smtpHost = FromWx(smtpHost_->GetValue());
     settings.autoExport = autoExport_->GetValue();
@@ -260,16 +260,27 @@ void GeneralProperties::StoreSettings() {
     settings.webStats = SelectedNames(webStats_, webStatNames_);
     settings.selkinImport = selkinImport_->GetValue();
     settings.selkinDNS = FromWx(selkinAddress_->GetValue());
+    int field = GeneralSettings::kSmtpHostField;
+    const std::string problem = settings.AddressProblem(&field);
+    if (!problem.empty()) {
+        CurrentPrompter().ShowMessage(this, problem, "General Properties",
+                                      wxOK | wxICON_ERROR | wxCENTRE);
+        const bool smtp = field == GeneralSettings::kSmtpHostField;
+        GetBookCtrl()->SetSelection(smtp ? kGeneralPage : kSelkinPage);
+        (smtp ? smtpHost_ : selkinAddress_)->SetFocus();
+        return false;
+    }
     settings.Store(*gTournamentModel);
+    return true;
 }
 
 void GeneralProperties::OnOK(wxCommandEvent& /*event*/) {
-    StoreSettings();
-    EndModal(wxID_OK);
+    if (StoreSettings()) EndModal(wxID_OK);
 }
 
-void GeneralProperties::OnGenerateNow(wxCommandEvent& event) {
-    OnOK(event);
+void GeneralProperties::OnGenerateNow(wxCommandEvent& /*event*/) {
+    if (!StoreSettings()) return;
+    EndModal(wxID_OK);
     if (gTournamentController != nullptr) gTournamentController->StartWebBuild();
 }
 
@@ -280,7 +291,15 @@ void GeneralProperties::OnCreateBlankWebDir(wxCommandEvent& /*event*/) {
 }
 
 void GeneralProperties::OnTestSelkinServer(wxCommandEvent& /*event*/) {
-    const bool reached = CheckSelkinServer(FromWx(selkinAddress_->GetValue()));
+    GeneralSettings typed;
+    typed.selkinDNS = FromWx(selkinAddress_->GetValue());
+    const std::string problem = typed.AddressProblem();
+    if (!problem.empty()) {
+        CurrentPrompter().ShowMessage(this, problem, "Check in with Selkin",
+                                      wxOK | wxICON_ERROR | wxCENTRE);
+        return;
+    }
+    const bool reached = CheckSelkinServer(typed.selkinDNS);
     CurrentPrompter().ShowMessage(
         this,
         reached ? "Selkin Check In Successful" : "Something failed? Check Selkin's name/address",

@@ -10,8 +10,10 @@
 // GeneralSettings::Read; each page's switch enables its controls (the export's two data boxes
 // and the web statistics list stay enabled). OK stores every page through
 // GeneralSettings::Store and ends with wxID_OK; "Generate Now" does the same and then asks
-// for a web-site build; Cancel stores nothing. Neither "Browse" button nor "Create Blank Web
-// directory" changes anything.
+// for a web-site build; Cancel stores nothing. An SMTP host or Selkin address that is no host
+// (GeneralSettings::AddressProblem) is refused with a message box, its page shown and
+// nothing stored; the dialog stays open. The Selkin test refuses such an address the same way.
+// Neither "Browse" button nor "Create Blank Web directory" changes anything.
 //
 // "Test Selkin Server" fetches the service's name list from the typed address into a
 // temporary folder (dialogs/selkinservercheck.h) and says whether that worked; it stores
@@ -81,8 +83,11 @@ class GeneralProperties : public wxPropertySheetDialog {
     void OnGenerateNow(wxCommandEvent& event);
     void OnCreateBlankWebDir(wxCommandEvent& event);
     void OnTestSelkinServer(wxCommandEvent& event);
-    // Stores every page's settings.
-    void StoreSettings();
+    // Stores every page's settings; false, with nothing stored, when the mail host or the
+    // service's address is not a host (the operator is told and the field shown).
+    bool StoreSettings();
+    static constexpr int kGeneralPage = 0;
+    static constexpr int kSelkinPage = 1;
 
     wxTextCtrl* smtpHost_ = nullptr;
     wxCheckBox* selkinImport_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "model/tournamentmodel.h"
 #include "servlets/helprequestmail.h"
+#include "support/httpget.h"
 #include "support/propitems.h"
 
 GeneralSettings GeneralSettings::Read(TournamentModel& model) {
@@ -22,6 +23,28 @@ GeneralSettings GeneralSettings::Read(TournamentModel& model) {
     s.webTimer = model.GetWebTimer();
     s.webStats = model.GetWebStats();
     return s;
+}
+
+std::string GeneralSettings::AddressProblem(int* field) const {
+    // Both go into requests to other machines (the mail server's greeting, the service's
+    // URL): a text that is no host name could change what is sent.
+    if (!smtpHost.empty()) {
+        const std::string problem = HostNameProblem(smtpHost);
+        if (!problem.empty()) {
+            if (field != nullptr) *field = kSmtpHostField;
+            return "The SMTP host must be a host name or an IP address.\n" + problem + ".";
+        }
+    }
+    if (!selkinDNS.empty()) {
+        const std::string problem = ServerAddressProblem(selkinDNS);
+        if (!problem.empty()) {
+            if (field != nullptr) *field = kSelkinAddressField;
+            return "The Selkin address must be a host name or an IP address, optionally "
+                   "followed by \":port\" (for example 192.168.2.1:8080).\n" +
+                   problem + ".";
+        }
+    }
+    return std::string();
 }
 
 void GeneralSettings::Store(TournamentModel& model) const {

@@ -30,6 +30,14 @@ struct GeneralSettings {
     // The model's settings and the mail host of its property store.
     static GeneralSettings Read(TournamentModel& model);
 
+    // Why the mail host or the online results service's address cannot be stored, as a
+    // message for the operator; "" when both can. Either may be empty (not set); otherwise the
+    // mail host is a host name or dotted address and the service's address the same with an
+    // optional ":port". field (when given) receives kSmtpHostField or kSelkinAddressField.
+    static constexpr int kSmtpHostField = 0;
+    static constexpr int kSelkinAddressField = 1;
+    std::string AddressProblem(int* field = nullptr) const;
+
     // In this order: the mail host (written at once); the export settings, then
     // SaveExportSettings; the web settings, then SaveWebSettings; the online results
     // service's switch and address, then SaveSelkinSettings. Texts are stored as given.

@@ -49,6 +49,12 @@ std::string ServerAddressProblem(const std::string& address) {
     return std::string();
 }
 
+std::string HostNameProblem(const std::string& host) {
+    if (host.empty()) return "the server name is empty";
+    if (!IsHostName(host)) return "the server name \"" + host + "\" is not a host name";
+    return std::string();
+}
+
 bool SplitHttpUrl(const std::string& url, HttpUrlParts* parts) {
     size_t colon = url.find(':');
     if (colon == std::string::npos) return false;

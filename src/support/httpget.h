@@ -25,6 +25,10 @@ bool SplitHttpUrl(const std::string& url, HttpUrlParts* parts);
 // an optional ":", a port from 1 to 65535.
 std::string ServerAddressProblem(const std::string& address);
 
+// Why a machine's name ("host", no port) can never be reached; "" when it is well formed: a
+// host of letters, digits, "-", "_" and "." (a name or a dotted address).
+std::string HostNameProblem(const std::string& host);
+
 // "GET /<path> HTTP/1.0\n\n": the request line and an empty line, each ended by a line feed
 // alone, no header lines; any length of path.
 std::string MakeHttpGetRequest(const std::string& path);

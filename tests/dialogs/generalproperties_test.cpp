@@ -226,6 +226,45 @@ TEST_F(GeneralPropertiesTest, TheSelkinTestFetchesIntoATemporaryFolderOnly) {
     EXPECT_EQ("GET /namelist HTTP/1.0\n\n", server.Request());
 }
 
+// An address that is no host is refused when entered: nothing is stored, its page is shown,
+// and the dialog stays open until it is mended.
+TEST_F(GeneralPropertiesTest, OkRefusesAnAddressThatIsNoHost) {
+    TournamentController& controller = tournament_.MakeController();
+    controller.webBuildState = 0;
+    GeneralProperties dialog(parent_, wxID_ANY, "General Properties");
+    viewtest::ScriptedPrompter operator_;
+    std::vector<int> pagesShown;
+    wxTheApp->CallAfter([&] {
+        dialog.GetSmtpHostText()->ChangeValue("mail.example.org\r\nDATA");
+        dialog.GetSelkinAddressText()->ChangeValue("selkin.example.org:8080");
+        dialog.GetBookCtrl()->SetSelection(3);
+        Press(dialog.FindWindow(wxID_OK));
+        pagesShown.push_back(dialog.GetBookCtrl()->GetSelection());
+        dialog.GetSmtpHostText()->ChangeValue("mail.example.org");
+        dialog.GetSelkinAddressText()->ChangeValue("selkin.example.org/x?y");
+        Press(dialog.FindWindow(GeneralProperties::kGenerateNowId));
+        pagesShown.push_back(dialog.GetBookCtrl()->GetSelection());
+        Press(dialog.GetTestSelkinButton());
+        EXPECT_TRUE(Props().Get("/SMTPHOST").empty()) << "nothing stored while refused";
+        dialog.GetSelkinAddressText()->ChangeValue("selkin.example.org:8080");
+        Press(dialog.FindWindow(wxID_OK));
+    });
+    ASSERT_EQ(wxID_OK, dialog.ShowModal());
+    EXPECT_EQ((std::vector<int>{0, 1}), pagesShown);
+    ASSERT_EQ(3u, operator_.transcript.size());
+    EXPECT_EQ(0u, operator_.transcript[0].find("message General Properties|The SMTP host must be"))
+        << operator_.transcript[0];
+    EXPECT_EQ(0u,
+              operator_.transcript[1].find("message General Properties|The Selkin address must be"))
+        << operator_.transcript[1];
+    EXPECT_EQ(0u,
+              operator_.transcript[2].find("message Check in with Selkin|The Selkin address must"))
+        << operator_.transcript[2];
+    EXPECT_EQ(0, controller.webBuildState.load()) << "no build after a refusal";
+    EXPECT_EQ("mail.example.org", Props().Get("/SMTPHOST"));
+    EXPECT_EQ("selkin.example.org:8080", Props().Get("/Tournament/SelkinDNS"));
+}
+
 // One picture per page.
 class GeneralPropertiesPicture : public GeneralPropertiesTest,
                                  public testing::WithParamInterface<int> {};
