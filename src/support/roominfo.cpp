@@ -83,6 +83,12 @@ std::string RoomInfo::TakePendingCommands() {
     return commands;
 }
 
+int RoomInfo::GetPendingCommandCount() const {
+    RegistryLock lock = Rooms().Lock();
+    if (!lock.IsLocked()) return 0;
+    return static_cast<int>(pendingCommands_.size());
+}
+
 void RoomInfo::Init() {
     Rooms();
     gResendCount = 0;

@@ -75,6 +75,8 @@ class RoomInfo {
     // Every pending command followed by "\n" ("" when none), oldest first; empties the list
     // and adds their number to gResendCount.
     std::string TakePendingCommands();
+    // The number of commands waiting for the room's next ping that may take them.
+    int GetPendingCommandCount() const;
 
     // Registry. Init resets gResendCount to 0 at every call.
     static void Init();

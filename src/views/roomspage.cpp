@@ -39,6 +39,13 @@ bool RoomsPageRowOf(const RoomInfo& room, int64_t now, RoomsPageRow& row) {
         status.empty()) {
         status = kRoomLateText;
     }
+    const bool red = !status.empty();
+    // A command the office queued waits for the room's next ping; the operator sees it until
+    // the room has taken it.
+    if (room.GetPendingCommandCount() > 0) {
+        status = status.empty() ? std::string(kRoomResendWaitingText)
+                                : status + "; " + kRoomResendWaitingText;
+    }
     row.cells = {room.GetBldgRoom(),
                  CheckInText(room.GetCheckInTime()),
                  room.GetTournament(),
@@ -50,7 +57,7 @@ bool RoomsPageRowOf(const RoomInfo& room, int64_t now, RoomsPageRow& row) {
                  room.GetVersion(),
                  std::to_string(room.GetPendingJobs()),
                  status};
-    row.red = !status.empty();
+    row.red = red;
     return true;
 }
 

@@ -24,10 +24,13 @@ inline constexpr int64_t kRoomHiddenSeconds = 7200;
 // From this question on a room has finished its quiz and is never late.
 inline constexpr int32_t kRoomLastQuestion = 21;
 inline constexpr char kRoomLateText[] = "Quiz stalled?? Late??";
+// Shown in the "Status/Error" cell while a command waits for the room's ping (after the
+// room's own status, if any); it does not paint the row red.
+inline constexpr char kRoomResendWaitingText[] = "Resend waiting";
 
 struct RoomsPageRow {
     std::array<std::string, kRoomsPageColumns> cells;
-    // The "Status/Error" cell is not empty: the row is painted red.
+    // The room has a status (an error, a help message, late): the row is painted red.
     bool red = false;
 };
 

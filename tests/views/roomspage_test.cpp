@@ -58,6 +58,34 @@ TEST(RoomsPage, LateAndHiddenRulesAndRedRows) {
     }
 }
 
+TEST(RoomsPage, AWaitingCommandIsShownUntilTheRoomTakesIt) {
+    struct Case {
+        const char* what;
+        int64_t silentFor;
+        std::string status;
+        std::string shown;
+        bool red;
+    } cases[] = {
+        {"a quiet room", 10, "", kRoomResendWaitingText, false},
+        {"after the room's own status", 10, "Bad check value",
+         std::string("Bad check value; ") + kRoomResendWaitingText, true},
+        {"after the late mark", 400, "", std::string(kRoomLateText) + "; " + kRoomResendWaitingText,
+         true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RoomInfo> room = MakeRoom("North 7", c.silentFor, 12, c.status);
+        room->QueueResend("Spring", "Senior", "Room 7", "2");
+        room->QueueResend("Spring", "Senior", "Room 7", "3");
+        RoomsPageRow row;
+        ASSERT_TRUE(RoomsPageRowOf(*room, kNow, row)) << c.what;
+        EXPECT_EQ(c.shown, row.cells[10]) << c.what;
+        EXPECT_EQ(c.red, row.red) << c.what;
+        room->TakePendingCommands();
+        ASSERT_TRUE(RoomsPageRowOf(*room, kNow, row)) << c.what;
+        EXPECT_EQ(std::string::npos, row.cells[10].find(kRoomResendWaitingText)) << c.what;
+    }
+}
+
 TEST(RoomsPage, RowHoldsTheRoomsFieldsInColumnOrder) {
     testenv::ScopedTimeZone zone("UTC");
     std::unique_ptr<RoomInfo> room = MakeRoom("North 7", 5, 14);
