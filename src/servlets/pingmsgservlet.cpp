@@ -39,9 +39,9 @@ void PingMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& re
     room->SetVersion(version);
 
     // Commands act on the room machine; only the machine that proved itself with a score
-    // event may take them.
+    // event (now or before a restart) may take them.
     std::string commands;
-    const std::string verified = room->GetVerifiedHost();
+    const std::string verified = VerifiedHostOf(*room);
     if (!verified.empty() && verified == peer) {
         commands = room->TakePendingCommands();
     }

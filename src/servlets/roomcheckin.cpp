@@ -3,10 +3,13 @@
 #include <cctype>
 #include <ctime>
 
+#include "model/tournamentmodel.h"
+#include "support/propitems.h"
 #include "support/roominfo.h"
 #include "support/textcompare.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 
 namespace {
 
@@ -93,3 +96,36 @@ void TakeBldgRoom(RoomInfo& room, const RoomReport& report, bool warnOnChange) {
 }
 
 int64_t ServerNow() { return static_cast<int64_t>(std::time(nullptr)); }
+
+namespace {
+
+// The property that keeps a room machine's proven address; keys compare without regard to
+// case, so the name holds the key in lower case.
+std::string VerifiedHostProperty(const std::string& key) {
+    return kPropRoomHostPrefix + ToLowerCopy(key);
+}
+
+PropItems* TournamentProperties() {
+    TournamentModel* model = gTournamentModel;
+    return model != nullptr ? model->GetProperties() : nullptr;
+}
+
+}  // namespace
+
+std::string VerifiedHostOf(RoomInfo& room) {
+    std::string address = room.GetVerifiedHost();
+    if (!address.empty()) return address;
+    if (PropItems* properties = TournamentProperties()) {
+        address = properties->Get(VerifiedHostProperty(room.GetKey()));
+        if (!address.empty()) room.SetVerifiedHost(address);
+    }
+    return address;
+}
+
+void RememberVerifiedHost(RoomInfo& room, const std::string& address) {
+    room.SetVerifiedHost(address);
+    // The store writes the row only when the address changed.
+    if (PropItems* properties = TournamentProperties()) {
+        properties->Set(VerifiedHostProperty(room.GetKey()), address, true);
+    }
+}

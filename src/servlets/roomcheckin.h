@@ -5,7 +5,8 @@
 // room's record in the room registry up to date.
 //
 // Runs on the HTTP server thread. The registry locks itself in its find and add operations;
-// the record's setters take the registry lock one field at a time.
+// the record's setters take the registry lock one field at a time; the property store locks
+// itself.
 
 #include <cstdint>
 #include <string>
@@ -54,3 +55,16 @@ void TakeBldgRoom(RoomInfo& room, const RoomReport& report, bool warnOnChange);
 
 // The seconds since 1970 of the server's clock.
 int64_t ServerNow();
+
+// The property that keeps a room machine's proven address, followed by its key in lower case.
+inline constexpr char kPropRoomHostPrefix[] = "/RoomHost/";
+
+// The address from which the room's machine proved itself with a score event whose check
+// value matched: the record's, else the one kept in the tournament's property store (so that
+// it outlives a restart of the server), which the record then takes. "" when there is none.
+// Pending commands are handed only to pings from this address.
+std::string VerifiedHostOf(RoomInfo& room);
+
+// Gives the record the proven address and keeps it in the property store under
+// kPropRoomHostPrefix and the key (written to the database only when it changed).
+void RememberVerifiedHost(RoomInfo& room, const std::string& address);

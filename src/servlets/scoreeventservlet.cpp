@@ -102,6 +102,28 @@ void AppendEventLog(const EventRequest& in) {
     EventLog().Append(QuizExportLine(line));
 }
 
+// Whether table quiz holds the event's row with every value the event carries, inside the
+// caller's bracket: a room that sends an event again (its reply was lost, or the office asked
+// for a resend) then changes nothing and logs nothing of a write.
+bool SameEventStored(int tdrri, const ScoreEvent& event) {
+    SqlStatement row(
+        "select count(*) as n from quiz where tdrri = ? and question = ? and eventnum = ? and "
+        "name = ? and team = ? and quizzer = ? and event = ? and parm1 = ? and parm2 = ? and "
+        "ts = ? and md5digest = ?");
+    row.Bind(1, tdrri);
+    row.Bind(2, event.getQuestion());
+    row.Bind(3, event.getEventNumber());
+    row.Bind(4, event.getName());
+    row.Bind(5, event.getTeam());
+    row.Bind(6, event.getQuizzer());
+    row.Bind(7, event.getEventCode());
+    row.Bind(8, event.getParm1());
+    row.Bind(9, event.getParm2());
+    row.Bind(10, QuizTimestampText(event.getTimestamp()));
+    row.Bind(11, event.getMd5());
+    return row.Next() && row.GetInt("n") == 1;
+}
+
 // Whether table quiz holds the event's row now, inside the caller's bracket.
 bool EventRowStored(int tdrri, const ScoreEvent& event) {
     SqlStatement row(
@@ -182,11 +204,19 @@ bool StoreEvent(const EventRequest& in, const ScoreEvent& event, GameChoice& gam
         }
         if (!ChooseGame(in, game, failure)) return false;
         // The model's own brackets join this one, so the event lands in the same transaction.
+        // A row of the same game, question and event number is updated rather than refused
+        // by an insert (which would log the table's refusal as an error), and an event that is
+        // stored already as it is needs no write at all.
         ScoreEvent copy = event;
-        inserted = model->InsertEvent(game.tdrri, event, false);
-        bool stored = inserted || model->UpdateEvent(game.tdrri, copy, false);
-        // An update that matched no row also reports success; only a row that is there counts.
-        stored = stored && EventRowStored(game.tdrri, event);
+        bool stored = SameEventStored(game.tdrri, event);
+        if (!stored) {
+            const bool present = EventRowStored(game.tdrri, event);
+            inserted = !present && model->InsertEvent(game.tdrri, event, false);
+            stored = inserted || model->UpdateEvent(game.tdrri, copy, false);
+            // An update that matched no row also reports success; only a row that is there
+            // counts.
+            stored = stored && EventRowStored(game.tdrri, event);
+        }
         if (!stored || !mine.Release()) {
             LogInfo("write/update of scoring event failed");
             failure = game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed;
@@ -274,7 +304,7 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     RoomInfo* room = FindOrAddRoom(r, in.peer);
     CheckInRoom(*room, r, ServerNow());
     TakeBldgRoom(*room, r, false);
-    room->SetVerifiedHost(in.peer);
+    RememberVerifiedHost(*room, in.peer);
 
     const ScoreEvent event(r.question, in.eventNumber, in.name, in.team, in.quizzer, in.code,
                            in.parm1, in.parm2, r.checkInTime, in.md5);

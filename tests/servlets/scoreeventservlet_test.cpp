@@ -68,7 +68,7 @@ class ScoreEventServletTest : public servlettest::ServletTest {
     }
     static std::string SendPath(const std::string& path) { return servlettest::Get(path); }
     static bool IsRefused(const std::string& reply) {
-        return reply.find("HTTP/1.1 400 OK\r\n") == 0 && BodyOf(reply).empty();
+        return reply.find("HTTP/1.1 400 Bad Request\r\n") == 0 && BodyOf(reply).empty();
     }
 
     testenv::ScopedTimeZone zone_{"UTC"};
@@ -155,6 +155,32 @@ TEST_F(ScoreEventServletTest, TheSameEventAgainUpdatesItsRow) {
     EXPECT_EQ(0u, rows[0].find("2|1|0|Eagles II|")) << rows[0];
     EXPECT_EQ(3, TDRRInfo::FindByTdrri(2)->GetQuestion());
     EXPECT_EQ(1u, database_.Rows(kGamesQuery).size());
+}
+
+// A room that sends a stored event again (its reply was lost, or the office asked for a
+// resend) gets its answer, and the log gets the request's two lines, no refusal or write.
+TEST_F(ScoreEventServletTest, AReSentEventLogsItsRequestAndNothingOfAWrite) {
+    EventFields event;
+    event.qn = "4";
+    event.ec = "TC";
+    ASSERT_TRUE(IsOk(Send(event)));
+    const std::vector<std::string> stored = database_.Rows(kEventsQuery);
+
+    const size_t mark = testenv::LogMark();
+    const std::string again = Send(event);
+    ASSERT_TRUE(IsOk(again)) << again;
+    EXPECT_EQ(ExpectedReply(event.nonce), BodyOf(again));
+    EXPECT_EQ(stored, database_.Rows(kEventsQuery));
+    ASSERT_TRUE(jobtest::WaitUntil([&] {
+        return testenv::LogSince(mark).find("ScoreEvent: BldgRoom: North 7") != std::string::npos;
+    }));
+    const std::string log = testenv::LogSince(mark);
+    for (const char* absent : {" ERROR ", "UNIQUE", "Write SQL", "Update SQL", "Input:"}) {
+        EXPECT_EQ(std::string::npos, log.find(absent)) << absent << "\n" << log;
+    }
+    EXPECT_EQ(1, testenv::CountOf(log, "Http Request: 127.0.0.1 GET /scoreevent?")) << log;
+    EXPECT_EQ(1, testenv::CountOf(log, "\nScoreEvent: BldgRoom: North 7, Key: ***")) << log;
+    EXPECT_EQ(2, testenv::CountOf(log, "\n[")) << "two log entries\n" << log;
 }
 
 TEST_F(ScoreEventServletTest, RefusedRequestsChangeNothing) {
@@ -531,7 +557,7 @@ TEST(ScoreEventAudit, StoredEventsAskTheOfficeForAnAudit) {
     forged.n = "Mallory";
     std::string refused = servlettest::Get(servlettest::EventPathWithCheck(
         forged, servlettest::CheckValue(EventFields(), servlettest::kTestSharedKey)));
-    EXPECT_EQ(0u, refused.find("HTTP/1.1 400 OK\r\n")) << refused;
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 400 Bad Request\r\n")) << refused;
     EXPECT_FALSE(office.auditAgain.load());
 
     std::string stored = servlettest::Get(EventPath(EventFields()));

@@ -7,12 +7,15 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 
+#include "controller/tournamentfixture.h"
 #include "dialogs/roomtestsupport.h"
 #include "model/tournamentofficeview.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
 #include "support/roominfo.h"
+#include "testlib/httptexts.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
@@ -203,6 +206,90 @@ TEST_F(RoomsPageWindowTest, SixtyRoomsKeepTheViewAndTheSelectedRoomsThroughRedra
     view_->ShowRooms();
     EXPECT_EQ(60, grid->GetNumberRows());
     EXPECT_TRUE(SelectedGridRows(*grid).empty());
+}
+
+// A room that proved itself with a score event before the server was restarted, and after it
+// only pings: the office's resend waits on the Rooms page until the room's next ping takes it,
+// once.
+class RoomResendTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
+    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
+
+    RoomResendTest() {
+        tournament_.MakeController();
+        gNetworkOff = false;
+        servlettest::ResetRoomAndGameRegistries();
+    }
+    ~RoomResendTest() override {
+        delete gMainView;
+        delete view_;
+        gNetworkOff = true;
+        servlettest::ResetRoomAndGameRegistries();
+    }
+
+    // The server starts again on the same database: the registries are empty and the office
+    // is made anew from the file.
+    void Restart() {
+        servlettest::ResetRoomAndGameRegistries();
+        tournament_.MakeController();
+    }
+
+    std::string Ping(const std::string& from = "127.0.0.1") {
+        return servlettest::Get(
+            "/pingmsg?bldgroom=North+7&key=room-key-7&tk=tk-1&tn=Spring&dn=Senior&rm=Room+7"
+            "&rd=1&qn=21&rhv=4.2+L56&ts=1300000100&jp=0",
+            from);
+    }
+
+    // The Rooms page as the window draws it: the status cell and colour of North 7's row.
+    std::pair<std::string, wxColour> NorthRow() {
+        if (view_ == nullptr) {
+            view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
+                                       wxPoint(0, 0), wxSize(1270, 300), 150);
+            view_->SetPage(kPageRooms, "");
+        }
+        view_->MarkPageDirty(kPageRooms);
+        wxTimerEvent tick;
+        view_->OnTimer(tick);
+        wxGrid* grid = view_->GetGrid();
+        for (int row = 0; row < grid->GetNumberRows(); ++row) {
+            if (grid->GetCellValue(row, 0) == "North 7") {
+                return {grid->GetCellValue(row, 10).utf8_string(),
+                        grid->GetCellBackgroundColour(row, 10)};
+            }
+        }
+        return {"(no row)", wxColour()};
+    }
+
+    tournamenttest::Tournament tournament_{std::string("[RallyHall]\nMainView=Nazarene\n") +
+                                           "/Tournament/SharedKey=" + servlettest::kTestSharedKey +
+                                           "\n"};
+    TournamentView* view_ = nullptr;
+};
+
+TEST_F(RoomResendTest, AResendForARoomThatOnlyPingsAfterARestartIsDeliveredOnce) {
+    ASSERT_TRUE(IsOk(servlettest::Get(servlettest::EventPath(servlettest::EventFields()))));
+    Restart();
+    ASSERT_EQ("\n", testenv::BodyOf(Ping()));
+
+    gTournamentController->RequestResend("Spring", "Senior", "Room 7", "1");
+    EXPECT_EQ(
+        std::make_pair(std::string(kRoomResendWaitingText), wxTheColourDatabase->Find("WHITE")),
+        NorthRow());
+    std::string picture = testenv::SaveScreenshot(view_, "rooms_page_resend_waiting");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+
+    // Another machine that uses the room's key takes nothing.
+    EXPECT_EQ("\n", testenv::BodyOf(Ping("127.0.0.2")));
+    EXPECT_EQ(kRoomResendWaitingText, NorthRow().first);
+
+    const int32_t handedOut = gResendCount.load();
+    EXPECT_EQ("quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Room+7&round=1\n\n",
+              testenv::BodyOf(Ping()));
+    EXPECT_EQ("\n", testenv::BodyOf(Ping()));
+    EXPECT_EQ(handedOut + 1, gResendCount.load());
+    EXPECT_EQ("", NorthRow().first);
 }
 
 }  // namespace
