@@ -86,10 +86,39 @@ std::string HttpServletResponse::getHeader(const std::string& name) const {
     return found == headers_.end() ? std::string() : found->second;
 }
 
+const char* HttpReasonPhrase(int32_t status) {
+    static const struct {
+        int32_t status;
+        const char* reason;
+    } kReasons[] = {
+        {200, "OK"},
+        {204, "No Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {413, "Content Too Large"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {503, "Service Unavailable"},
+    };
+    for (const auto& entry : kReasons) {
+        if (entry.status == status) return entry.reason;
+    }
+    return "Unknown";
+}
+
 std::string HttpServletResponse::getHeaderText() const {
-    char line[128];
-    snprintf(line, sizeof line, "HTTP/1.1 %d OK\r\nServer: Brisane %s\r\n", status_,
-             gVersionString);
+    char line[160];
+    snprintf(line, sizeof line, "HTTP/1.1 %d %s\r\nServer: Brisane %s\r\n", status_,
+             HttpReasonPhrase(status_), gVersionString);
     std::string text = line;
     bool hasType = false;
     bool hasLength = false;

@@ -38,6 +38,10 @@ class ResponseWriter {
     std::string* body_;
 };
 
+// The reason phrase of a status line: "OK", "Found", "Bad Request", "Not Found" and the other
+// common ones; "Unknown" for a status without one. A static text.
+const char* HttpReasonPhrase(int32_t status);
+
 // The reply of one request: status (200 at first), headers and the body text it writes into.
 // Copying copies the status and the headers; the copy writes into the same body text.
 class HttpServletResponse {
@@ -58,7 +62,7 @@ class HttpServletResponse {
     std::string getHeader(const std::string& name) const;
 
     // The header block, built now:
-    //   "HTTP/1.1 <status> OK\r\nServer: Brisane <version>\r\n"
+    //   "HTTP/1.1 <status> <reason>\r\nServer: Brisane <version>\r\n" (HttpReasonPhrase)
     //   every header in byte order of its name as "<name>: <value>\r\n"
     //   "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n"
     //   (with "Connection: keep-alive" instead once setKeepAlive(true) was called),

@@ -636,7 +636,9 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
         StartReply(connection, std::move(file.bytes), file.fd, file.fileLength, keepAlive);
         return;
     }
-    LogInfo("Http Page not found\n%s", MaskSecretsForLog(text).c_str());
+    // The request line names what was missing; the request's own log line came first.
+    const std::string_view requestLine = std::string_view(text).substr(0, text.find('\n'));
+    LogInfo("Http Page not found\n%s", MaskSecretsForLog(requestLine).c_str());
     StartReply(connection,
                ErrorPage(PageHeader(0, "", "", true, "/"), kPageNotFoundText, keepAlive), -1, 0,
                keepAlive);

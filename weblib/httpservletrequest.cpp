@@ -72,15 +72,15 @@ HttpServletRequest::HttpServletRequest(const char* data, size_t length,
 HttpServletRequest::HttpServletRequest(std::string_view text, const std::string& peerAddress)
     : remoteAddr_(peerAddress), remoteHost_(peerAddress) {
     text = text.substr(0, text.find('\0'));
-    std::string masked = MaskSecretsForLog(text);
+    // The request line says what was asked; the whole input (headers, a form's body) is
+    // logged only while debugging, so that a day of room traffic stays within the log.
     if (IsHttpDebug()) {
-        LogInfo("Input:\n%s", masked.c_str());
+        LogInfo("Input:\n%s", MaskSecretsForLog(text).c_str());
     } else {
         size_t lineEnd = std::min(text.find('\n'), text.size());
         std::string firstLine =
             MaskSecretsForLog(text.substr(0, std::min(lineEnd, kMaxLoggedRequestLine)));
         LogInfo("Http Request: %s %s", remoteAddr_.c_str(), firstLine.c_str());
-        LogInfo("Input: \n%s", masked.c_str());
     }
     if (StartsWithNoCase(text, 0, "GET ")) {
         method_ = "GET";
@@ -90,7 +90,7 @@ HttpServletRequest::HttpServletRequest(std::string_view text, const std::string&
         post_ = true;
         Parse(text.substr(5));
     } else {
-        LogError("Unsupported Request type\n%s", masked.c_str());
+        LogError("Unsupported Request type\n%s", MaskSecretsForLog(text).c_str());
     }
 }
 
@@ -127,6 +127,8 @@ void HttpServletRequest::Parse(std::string_view text) {
 
 void HttpServletRequest::ReadHeaders(std::string_view text, size_t pos) {
     const size_t n = text.size();
+    size_t dropped = 0;
+    size_t firstDropped = 0;
     while (pos < n && !IsLineEnd(text[pos])) {
         size_t lineStart = pos;
         if (StartsWithNoCase(text, pos, "HTTP/")) {
@@ -141,8 +143,7 @@ void HttpServletRequest::ReadHeaders(std::string_view text, size_t pos) {
             auto free = std::find_if(headers_.begin(), headers_.end(),
                                      [](const auto& pair) { return pair.first.empty(); });
             if (free == headers_.end()) {
-                LogError("Too many http headers:\n%s",
-                         MaskSecretsForLog(text.substr(lineStart)).c_str());
+                if (dropped++ == 0) firstDropped = lineStart;
             } else {
                 free->first = std::move(name);
                 free->second = std::string(text.substr(valueStart, pos - valueStart));
@@ -150,6 +151,13 @@ void HttpServletRequest::ReadHeaders(std::string_view text, size_t pos) {
         }
         if (pos < n && text[pos] == '\r') ++pos;
         if (pos < n && text[pos] == '\n') ++pos;
+    }
+    // One line per request, however many lines it floods the server with.
+    if (dropped > 0) {
+        std::string_view first = text.substr(firstDropped);
+        first = first.substr(0, std::min({first.find('\n'), first.size(), kMaxLoggedRequestLine}));
+        LogError("Too many http headers: %zu lines dropped, the first:\n%s", dropped,
+                 MaskSecretsForLog(first).c_str());
     }
 }
 

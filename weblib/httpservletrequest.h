@@ -41,8 +41,10 @@ class HttpServletRequest {
     static constexpr size_t kMaxLoggedRequestLine = 16383;
 
     // Parses length bytes at data (no terminator needed) and logs the request (secrets
-    // masked). peerAddress is the dotted address of the connection the bytes came from; it
-    // becomes both the remote address and the remote host.
+    // masked): its request line, or, while the server's debug flag is set, its whole text.
+    // Header lines past kMaxHeaders are dropped and logged once, by their number and the
+    // first of them. peerAddress is the dotted address of the connection the bytes came from;
+    // it becomes both the remote address and the remote host.
     HttpServletRequest(const char* data, size_t length, const std::string& peerAddress);
     HttpServletRequest(std::string_view text, const std::string& peerAddress);
 

@@ -55,6 +55,36 @@ std::string HeaderBlock(const std::string& path, const struct stat& info, uint64
     return response.getHeaderText();
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path with every "%XX" turned into its byte. False for a "%" without two hex digits, and
+// for a decoded NUL or "/": a NUL would end the file name early, and a "/" that the browser
+// sent encoded is part of a name, which no file of the root has.
+bool PercentDecodePath(const std::string& path, std::string* decoded) {
+    decoded->clear();
+    decoded->reserve(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '%') {
+            *decoded += path[i];
+            continue;
+        }
+        if (i + 2 >= path.size()) return false;
+        const int high = HexValue(path[i + 1]);
+        const int low = HexValue(path[i + 2]);
+        if (high < 0 || low < 0) return false;
+        const char byte = static_cast<char>(high * 16 + low);
+        if (byte == '\0' || byte == '/') return false;
+        *decoded += byte;
+        i += 2;
+    }
+    return true;
+}
+
 // The root, made the working folder when none was set.
 std::string DocumentRootOrWorkingFolder() {
     std::lock_guard<std::mutex> lock(gDocumentRootLock);
@@ -75,8 +105,12 @@ std::string GetDocumentRoot() {
 }
 
 bool SendHttpFile(const std::string& requestPath, bool keepAlive, HttpFileReply* reply) {
-    std::string path = requestPath == "/" ? std::string("/index.html") : requestPath;
+    std::string path;
+    if (!PercentDecodePath(requestPath == "/" ? std::string("/index.html") : requestPath, &path)) {
+        return false;
+    }
     std::string root = DocumentRootOrWorkingFolder();
+    // Checked after decoding, so that an encoded ".." ("%2e%2e") is no way out of the root.
     if (path.empty() || path[0] != '/' || HasParentSegment(path)) return false;
     std::string fileName = root + path;
     // The reply depends on the file and, through its content type, on the path as asked.

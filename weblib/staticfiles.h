@@ -27,11 +27,13 @@ struct HttpFileReply {
 constexpr uint64_t kHttpFileInlineBytes = 64 * 1024;
 
 // Builds the reply for the file of a request path into *reply and returns true; the server
-// sends it as the connection drains. Returns false, with nothing in *reply, when no
-// file exists for the path: a path that does not begin with "/", that holds a ".." segment
-// (between "/" or "\" separators), or whose file status cannot be read. The path is used as
-// it came, not percent-decoded; "/" stands for "/index.html". An empty document root becomes
-// the working folder.
+// sends it as the connection drains. The path is percent-decoded first ("%XX" gives its byte;
+// a browser encodes blanks, "#", "%" and letters beyond ASCII in a link), then checked as
+// a plain path. Returns false, with nothing in *reply, when no file exists for the path: a
+// "%" without two hex digits, a decoded NUL or "/" (an encoded "/" belongs to a name), a path
+// that does not begin with "/", that holds a ".." segment (between "/" or "\" separators,
+// after decoding), or whose file status cannot be read. "/" stands for "/index.html". An
+// empty document root becomes the working folder.
 //
 // The reply is the header block of an HttpServletResponse with Accept-Ranges, Content-Length,
 // Content-Type (by the path's extension), Date and Last-Modified set, saying

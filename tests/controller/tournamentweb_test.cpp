@@ -308,6 +308,68 @@ TEST_F(WebSiteTest, EveryTeamGetsItsPagesWhateverItsName) {
               Page("statindex.html").find("href=\"hostile_%3cs%3e_&amp;_co_red_index.html\""));
 }
 
+// A site generated for names that need escapes in a link (markup, "&", "#", letters beyond
+// ASCII, a name too long for a file) served by the program's own web server: every link of
+// every page answers with its page.
+TEST_F(WebSiteTest, EveryLinkOfASiteOfHostileNamesAnswers) {
+    StoreTournament();
+    FixtureQuiz quiz;
+    quiz.round = "3";
+    quiz.teams = {Team("Long " + std::string(295, 'L'), "0011"), Team("B\xc3\xbahos #2", "01"),
+                  Team(kHostile, "0")};
+    ASSERT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), 5, quiz));
+    tournament_.Model().LoadQuizzes();
+    AddStatistic("Hostile <S> & Co/Red", {2, 5});
+    tournament_.Model().SetWebStats({"Senior Teen/Red", "Hostile <S> & Co/Red"});
+    RunBuild();
+    // A page of the web root whose name a browser must escape, placed there by hand.
+    testenv::WriteFile(root_ + "/b\xc3\xbahos_#2 <x>.html", "<p>by hand</p>");
+    SetDocumentRoot(root_);
+    tournamenttest::LoopbackServer server;
+    ASSERT_TRUE(server.IsListening());
+
+    auto get = [&](const std::string& link) {
+        std::string quoted;
+        for (char c : link) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return testenv::Curl(server.Url("/" + quoted));
+    };
+    EXPECT_NE(std::string::npos, get("b%C3%BAhos_%232%20%3Cx%3E.html").find("200 OK\r\n"));
+    EXPECT_NE(std::string::npos,
+              testenv::BodyOf(get("b%c3%bahos_%232%20%3cx%3e.html")).find("by hand"));
+
+    // Every page reachable from the index and the statistics' own index pages, link by link.
+    std::set<std::string> seen;
+    std::vector<std::string> waiting = {"statindex.html", "open_index.html"};
+    static const std::regex kHref("href=\"([^\"]*)\"");
+    while (!waiting.empty()) {
+        const std::string link = waiting.back();
+        waiting.pop_back();
+        if (!seen.insert(link).second) continue;
+        const std::string reply = get(link);
+        ASSERT_NE(std::string::npos, reply.find("HTTP/1.1 200 OK\r\n")) << link << "\n" << reply;
+        if (link.size() < 5 || link.compare(link.size() - 5, 5, ".html") != 0) continue;
+        const std::string body = testenv::BodyOf(reply);
+        for (std::sregex_iterator it(body.begin(), body.end(), kHref), end; it != end; ++it) {
+            const std::string target = AttributeText((*it)[1]);
+            // Links of the templates to pages this build does not write, and the recordings.
+            if (target.find("_schedulescoresheet.html") != std::string::npos ||
+                target.rfind("audio/", 0) == 0 || target.rfind("/audio/", 0) == 0 ||
+                target.rfind("http", 0) == 0 || target == "#") {
+                continue;
+            }
+            waiting.push_back(target);
+        }
+    }
+    for (const std::string& page :
+         {std::string("b%c3%bahos_%232_schedule.html"),
+          UrlEncodePathSegment(TournamentWebPages::WebFileName("Long " + std::string(295, 'L')) +
+                               "_schedule.html"),
+          UrlEncodePathSegment(TournamentWebPages::WebFileName(kHostile) + "_schedule.html"),
+          std::string("hostile_%3cs%3e_&_co_red_index.html"), std::string("scoresheet5.html")}) {
+        EXPECT_EQ(1u, seen.count(page)) << page;
+    }
+}
+
 TEST(WebFileNameTest, LowerCaseWithBlanksAndSlashesTurnedIntoUnderscores) {
     const struct {
         const char* name;
@@ -513,10 +575,6 @@ TEST_F(WebSiteTest, BrowserLoadsTheSiteFromTheProgramsServer) {
     EXPECT_NE(divisionLinks.end(),
               std::find(divisionLinks.begin(), divisionLinks.end(), "st._john's_schedule.html"));
     for (const std::string& link : divisionLinks) {
-        // The server takes request paths as they come, without percent-decoding, so a page
-        // whose name needs escapes in a link (markup characters, non-ASCII letters) is not
-        // reachable through it.
-        if (link.find('%') != std::string::npos) continue;
         EXPECT_NE(std::string::npos, get(link).find("200 OK")) << link;
         if (link.find("_teamstandings.html") != std::string::npos) standingsLink = link;
         if (link == "bravo_schedule.html") scheduleLink = link;

@@ -161,7 +161,7 @@ TEST_F(RoomCheckInTest, HelpMessageIsShownAndSoundedWithoutWaiting) {
     // right after another plays no second set.
     gNetworkOff = true;
     reply = From("127.0.0.1", "/helpmsg?key=room-key-7&bldgroom=North+7&msg=Still+waiting");
-    EXPECT_EQ(0u, reply.find("HTTP/1.1 400 OK\r\n")) << reply;
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 400 Bad Request\r\n")) << reply;
     EXPECT_EQ("", BodyOf(reply));
     EXPECT_EQ("Still waiting", room->GetStatus());
     player.Release();
@@ -224,7 +224,7 @@ TEST_F(RoomCheckInTest, NameListServesTheTrimmedScheduleFile) {
     const std::string folder = GetDataFolder();
     std::remove((folder + "namesched.src").c_str());
     std::remove((folder + "nameList.src").c_str());
-    EXPECT_EQ(0u, servlettest::Get("/namelist").find("HTTP/1.1 400 OK\r\n"));
+    EXPECT_EQ(0u, servlettest::Get("/namelist").find("HTTP/1.1 400 Bad Request\r\n"));
 
     testenv::WriteFile(folder + "nameList.src", "Owls,Ann\n");
     EXPECT_EQ("Owls,Ann\n", BodyOf(servlettest::Get("/namelist")));
@@ -237,7 +237,7 @@ TEST_F(RoomCheckInTest, NameListServesTheTrimmedScheduleFile) {
 
     gNetworkOff = true;
     reply = servlettest::Get("/namelist");
-    EXPECT_EQ(0u, reply.find("HTTP/1.1 400 OK\r\n")) << reply;
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 400 Bad Request\r\n")) << reply;
     EXPECT_EQ("", BodyOf(reply));
 }
 

@@ -49,14 +49,14 @@ reply=$(fetch -H "Connection: close" "$base/HttpStatus")
 expect status-close "Connection: close" "$reply"
 
 reply=$(fetch -X PUT "$base/HttpStatus")
-expect put "HTTP/1.1 404 OK" "$reply"
+expect put "HTTP/1.1 404 Not Found" "$reply"
 expect put "ERROR 404 - Illegal request type" "$reply"
 
 reply=$(fetch "$base/httpstatus")
 expect wrong-case "ERROR 404 - Page Not Found" "$reply"
 
 reply=$(fetch --path-as-is "$base/a/../index.html")
-expect dot-dot "HTTP/1.1 404 OK" "$reply"
+expect dot-dot "HTTP/1.1 404 Not Found" "$reply"
 expect dot-dot "ERROR 404 - Page Not Found" "$reply"
 
 exec 3<>"/dev/tcp/127.0.0.1/$port"
@@ -76,12 +76,12 @@ reply=$(curl -s --max-time 10 -D - -o /dev/null "$base/logo.gif")
 expect gif "Content-Type: image/gif" "$reply"
 
 reply=$(fetch "$base/folder")
-expect folder "HTTP/1.1 400 OK" "$reply"
+expect folder "HTTP/1.1 400 Bad Request" "$reply"
 expect folder "Content-Length: 0" "$reply"
 
 if [ "${RH_NO_FAULT_TRANSLATION:-0}" != 1 ]; then
     reply=$(fetch "$base/fault")
-    expect fault "HTTP/1.1 500 OK" "$reply"
+    expect fault "HTTP/1.1 500 Internal Server Error" "$reply"
     reply=$(fetch "$base/HttpStatus")
     expect after-fault "HTTP/1.1 200 OK" "$reply"
 fi

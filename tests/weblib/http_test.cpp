@@ -31,7 +31,7 @@ TEST(HttpServletResponse, HeadersInByteOrderThenFixedLinesThenLength) {
     response.sendRedirect("/next");
     response.getWriter().print("hello");
     EXPECT_EQ(response.getHeaderText(),
-              std::string("HTTP/1.1 302 OK\r\nServer: Brisane 4.2 L56\r\n"
+              std::string("HTTP/1.1 302 Found\r\nServer: Brisane 4.2 L56\r\n"
                           "Location: /next\r\nSet-Cookie: marlosessionid=abc\r\nx-small: 1\r\n") +
                   kFixedTail + "Content-Length: 5\r\nContent-Type: text/html\r\n\r\n");
 }
@@ -43,9 +43,31 @@ TEST(HttpServletResponse, OwnTypeAndLengthReplaceDefaultsIgnoringCase) {
     response.setHeader("CONTENT-LENGTH", "99");
     response.setStatus(400);
     EXPECT_EQ(response.getHeaderText(),
-              std::string("HTTP/1.1 400 OK\r\nServer: Brisane 4.2 L56\r\n"
+              std::string("HTTP/1.1 400 Bad Request\r\nServer: Brisane 4.2 L56\r\n"
                           "CONTENT-LENGTH: 99\r\ncontent-type: text/plain\r\n") +
                   kFixedTail + "\r\n");
+}
+
+TEST(HttpServletResponse, TheStatusLineSaysWhatHappened) {
+    const struct {
+        int32_t status;
+        const char* line;
+    } cases[] = {
+        {200, "HTTP/1.1 200 OK\r\n"},
+        {302, "HTTP/1.1 302 Found\r\n"},
+        {400, "HTTP/1.1 400 Bad Request\r\n"},
+        {404, "HTTP/1.1 404 Not Found\r\n"},
+        {500, "HTTP/1.1 500 Internal Server Error\r\n"},
+        {503, "HTTP/1.1 503 Service Unavailable\r\n"},
+        {299, "HTTP/1.1 299 Unknown\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string body;
+        HttpServletResponse response(&body);
+        response.setStatus(c.status);
+        EXPECT_EQ(0u, response.getHeaderText().find(std::string(c.line) + "Server: Brisane "))
+            << c.status;
+    }
 }
 
 TEST(HttpServletResponse, SetHeaderReplacesSameNameAndKeepsOtherCase) {

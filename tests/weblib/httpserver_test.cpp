@@ -189,22 +189,34 @@ struct RequestCase {
 
 TEST_F(HttpServerTest, RepliesByMethodAndPath) {
     const RequestCase cases[] = {
-        {"PUT /index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK",
+        {"PUT /index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found",
          "<CENTER><H1>ERROR 404 - Illegal request type</H1></CENTER></BODY></HTML>"},
-        {"DELETE /echo HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 404 OK",
+        {"DELETE /echo HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 404 Not Found",
          "ERROR 404 - Illegal request type"},
-        {"GET /httpstatus HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK",
+        {"GET /httpstatus HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found",
          "<A HREF=/>Previous</A>&nbsp;<a href=\"#\" onClick=\"history.go(-1)\">Back</a><HR>"
          "<CENTER><H1>ERROR 404 - Page Not Found</H1></CENTER></BODY></HTML>"},
-        {"GET /a/../index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
-        {"GET /sub/..\\index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
-        {"GET /.. HTTP/1.1\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
-        {"GET x HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
-        {"GET index.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
-        {"GET /%69ndex.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
-        {"GET /missing.gif HTTP/1.0\r\n\r\n", "HTTP/1.1 404 OK", "Page Not Found"},
-        {"GET /sub HTTP/1.0\r\n\r\n", "HTTP/1.1 400 OK", "\r\nContent-Length: 0\r\n"},
-        {"GET /sub/ HTTP/1.0\r\n\r\n", "HTTP/1.1 400 OK", "\r\nContent-Length: 0\r\n"},
+        {"GET /a/../index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /sub/..\\index.html HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /.. HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET x HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET index.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        // A path is percent-decoded, then checked as a plain one: what leaves the root or
+        // names no file (an encoded "/" or NUL, a bad "%") is not found.
+        {"GET /%69ndex.html HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\r\n\r\n<HTML><BODY>Index"},
+        {"GET /images/LOGO%2EGIF HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "image/gif"},
+        {"GET /%2e%2e/index.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /sub/..%2findex.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /sub%2fpage.htm HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /sub/%2e%2e%5cindex.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found",
+         "Page Not Found"},
+        {"GET /%2E%2E HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /index.html%00.gif HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /index%2 HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /index%zz.html HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /missing.gif HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", "Page Not Found"},
+        {"GET /sub HTTP/1.0\r\n\r\n", "HTTP/1.1 400 Bad Request", "\r\nContent-Length: 0\r\n"},
+        {"GET /sub/ HTTP/1.0\r\n\r\n", "HTTP/1.1 400 Bad Request", "\r\nContent-Length: 0\r\n"},
         {"GET /sub/page.htm HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", "HTTP/1.1 200 OK",
          "\r\nConnection: keep-alive\r\n"},
         {"GET /README HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", "\r\nContent-Type: text/html\r\n"},
@@ -232,7 +244,7 @@ TEST_F(HttpServerTest, RepliesByMethodAndPath) {
             << c.request << "\n"
             << reply;
         EXPECT_NE(std::string::npos, reply.find(c.inReply)) << c.request << "\n" << reply;
-        if (std::string(c.statusLine) == "HTTP/1.1 400 OK") {
+        if (std::string(c.statusLine) == "HTTP/1.1 400 Bad Request") {
             EXPECT_EQ("", BodyOf(reply));
         }
     }
@@ -295,7 +307,7 @@ TEST_F(HttpServerTest, FaultingServletGetsABare500AndServingGoesOn) {
     for (const auto& c : cases) {
         size_t mark = testenv::LogMark();
         std::string reply = Exchange(c.request);
-        EXPECT_EQ(0u, reply.find("HTTP/1.1 500 OK\r\n")) << reply;
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 500 Internal Server Error\r\n")) << reply;
         EXPECT_NE(std::string::npos, reply.find("\r\nContent-Length: 0\r\n")) << reply;
         EXPECT_EQ("", BodyOf(reply));
         std::string log = testenv::LogSince(mark);
@@ -530,7 +542,7 @@ TEST_F(HttpServerTest, OversizedOrMalformedRequestsAreRefused) {
     };
     for (const std::string& request : cases) {
         std::string reply = Exchange(request);
-        EXPECT_EQ(0u, reply.find("HTTP/1.1 400 OK\r\n")) << request.substr(0, 80) << reply;
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 400 Bad Request\r\n")) << request.substr(0, 80) << reply;
         EXPECT_EQ("", BodyOf(reply));
     }
     // A request of exactly the cap is served.

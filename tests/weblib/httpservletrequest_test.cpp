@@ -88,7 +88,8 @@ std::vector<RequestCase> Cases() {
          {"b"},
          0},
         {"PostWithoutBody", "POST /p HTTP/1.0\r\nHost: x\r\n", "POST", "/p", {{"", ""}}, {}, 0},
-        {"SeventyHeaders", ManyHeaders(70), "GET", "/h", {}, {}, 6},
+        // The six lines past the limit are logged once, by their number and the first.
+        {"SeventyHeaders", ManyHeaders(70), "GET", "/h", {}, {}, 1},
         {"LongValueIsCut",
          "GET /v?a=" + longValue + "&b=2 HTTP/1.0\r\n\r\n",
          "GET",
@@ -147,7 +148,7 @@ TEST_P(RequestTable, ParsesMethodPathAndParameters) {
         EXPECT_EQ(request.getParameter(name), value) << "parameter " << name;
     }
     for (const auto& name : c.absent) EXPECT_EQ(request.getParameter(name), "") << name;
-    EXPECT_EQ(testenv::CountOf(log, "Too many http headers:\n"), c.tooManyLines);
+    EXPECT_EQ(testenv::CountOf(log, "Too many http headers: "), c.tooManyLines);
     EXPECT_EQ(request.getRemoteAddr(), "10.0.0.7");
     EXPECT_EQ(request.getRemoteHost(), "10.0.0.7");
     if (c.method.empty()) {
@@ -159,6 +160,22 @@ TEST_P(RequestTable, ParsesMethodPathAndParameters) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, RequestTable, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A flood of header lines costs one log line, whatever its size.
+TEST(HttpServletRequest, HeaderLinesPastTheLimitAreLoggedOncePerRequest) {
+    for (int count : {70, 13000}) {
+        const size_t mark = testenv::LogMark();
+        HttpServletRequest request(ManyHeaders(count), "127.0.0.1");
+        const std::string log = testenv::LogSince(mark);
+        EXPECT_EQ(1, testenv::CountOf(log, " ERROR ")) << count;
+        EXPECT_NE(std::string::npos,
+                  log.find("Too many http headers: " + std::to_string(count - 64) +
+                           " lines dropped, the first:\nH65: v"))
+            << log.substr(0, 400);
+        EXPECT_EQ(std::string::npos, log.find("H66")) << count;
+        EXPECT_LT(log.size(), 400u) << count;
+    }
+}
 
 TEST(HttpServletRequest, KeepsFirstSixtyFourHeaders) {
     HttpServletRequest request(ManyHeaders(70), "127.0.0.1");
@@ -220,15 +237,20 @@ TEST(HttpServletRequest, ParameterNamesInByteOrder) {
     EXPECT_EQ(request.getParameterNames(), (std::vector<std::string>{"B", "a", "b"}));
 }
 
-TEST(HttpServletRequest, LogsRequestLineAndText) {
+// The request line says what was asked; headers and a form's body stay out of the log.
+TEST(HttpServletRequest, LogsTheRequestLineOnly) {
     size_t mark = testenv::LogMark();
-    HttpServletRequest request(std::string_view("GET /log?a=%25s HTTP/1.0\r\nHost: h\r\n\r\n"),
-                               "192.168.1.9");
+    HttpServletRequest request(
+        std::string_view("POST /log?a=%25s HTTP/1.0\r\nHost: h\r\nContent-Length: 9\r\n\r\n"
+                         "room=4&x=y"),
+        "192.168.1.9");
     std::string log = testenv::LogSince(mark);
-    EXPECT_NE(log.find("Http Request: 192.168.1.9 GET /log?a=%25s HTTP/1.0\r\n"), std::string::npos)
+    EXPECT_NE(log.find("Http Request: 192.168.1.9 POST /log?a=%25s HTTP/1.0"), std::string::npos)
         << log;
-    EXPECT_NE(log.find("Input: \nGET /log?a=%25s HTTP/1.0\r\nHost: h\r\n\r\n"), std::string::npos)
-        << log;
+    EXPECT_EQ(1, testenv::CountOf(log, "\n[")) << "one entry\n" << log;
+    for (const char* absent : {"Input", "Host: h", "room=4"}) {
+        EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    }
 }
 
 TEST(HttpServletRequest, DebugFlagLogsWholeTextOnly) {
@@ -246,17 +268,25 @@ TEST(HttpServletRequest, SecretsNeverReachTheLog) {
         "POST /scoreevent?bldgroom=1&key=ROOMKEY77&tk=TOURKEY88&s1s=DIGEST99%3D HTTP/1.0\r\n"
         "Cookie: theme=x; marlosessionid=0123456789abcdef0123456789abcdef\r\n\r\n"
         "username=amy&password=hunter2secret&newPassword=x9y8z7";
-    size_t mark = testenv::LogMark();
-    HttpServletRequest request(text, "127.0.0.1");
-    std::string log = testenv::LogSince(mark);
-    for (const char* secret : {"ROOMKEY77", "TOURKEY88", "DIGEST99", "hunter2secret", "x9y8z7",
-                               "0123456789abcdef0123456789abcdef"}) {
-        EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+    // The request line alone, and the whole text while debugging: masked either way.
+    for (const bool debug : {false, true}) {
+        SetHttpDebug(debug);
+        size_t mark = testenv::LogMark();
+        HttpServletRequest request(text, "127.0.0.1");
+        std::string log = testenv::LogSince(mark);
+        SetHttpDebug(false);
+        for (const char* secret : {"ROOMKEY77", "TOURKEY88", "DIGEST99", "hunter2secret", "x9y8z7",
+                                   "0123456789abcdef0123456789abcdef"}) {
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+        }
+        EXPECT_NE(log.find("bldgroom=1&key=***&tk=***&s1s=*** HTTP/1.0"), std::string::npos) << log;
+        if (debug) {
+            EXPECT_NE(log.find("marlosessionid=01234567...\r\n"), std::string::npos) << log;
+            EXPECT_NE(log.find("username=amy&password=***&newPassword=***"), std::string::npos)
+                << log;
+        }
+        EXPECT_EQ(request.getParameter("password"), "hunter2secret");
     }
-    EXPECT_NE(log.find("bldgroom=1&key=***&tk=***&s1s=*** HTTP/1.0"), std::string::npos) << log;
-    EXPECT_NE(log.find("marlosessionid=01234567...\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("username=amy&password=***&newPassword=***"), std::string::npos) << log;
-    EXPECT_EQ(request.getParameter("password"), "hunter2secret");
 }
 
 }  // namespace
