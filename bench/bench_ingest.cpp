@@ -4,7 +4,9 @@
 // kept connection, events that wait together committed together). Prints events per second
 // and the p50 and p99 latency of a request, and, in the same run and folder, the rate of the
 // plain SQLite baseline (one open + insert + commit + close per event) measured before and
-// after the ingest phase.
+// after the ingest phase. It also prints what the ingest wrote to the program's log per stored
+// event, beside the event log's one line per event written in the same run: the log has to hold
+// a tournament day of 60 rooms in its two generations.
 //
 //   bench_ingest [--rooms N] [--events M]      (defaults 60 rooms x 100 events)
 //
@@ -19,10 +21,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +45,7 @@
 #include "support/sqlstatement.h"
 #include "weblib/http.h"
 #include "weblib/httpserver.h"
+#include "weblib/logger.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -62,6 +69,39 @@ bool CreateDatabase(const std::string& path) {
         if (!SqlStatement(db, sql).Run()) return false;
     }
     return SqlStatement(db, "insert into games values ('Sample','S','R','1',1,'N','')").Run();
+}
+
+// The size of a file, 0 when it is not there.
+uint64_t FileBytes(const std::string& path) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<uint64_t>(size);
+}
+
+// The bytes of the log entries that the server wrote to the program's log from offset on. The
+// rooms' client (HttpFile) runs in this process too and logs into the same file, where a room
+// machine logs into its own: its entries are left out.
+uint64_t ServerLogBytes(const std::string& path, uint64_t offset) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint64_t bytes = 0;
+    // Each entry begins with "\n[<time stamp>] <level> <source file> <line>\n".
+    for (size_t start = text.find("\n["); start != std::string::npos;) {
+        const size_t next = text.find("\n[", start + 1);
+        const size_t end = next == std::string::npos ? text.size() : next;
+        const size_t headerEnd = std::min(text.find('\n', start + 1), end);
+        const std::string header = text.substr(start, headerEnd - start);
+        if (header.find(" httpfile.cpp ") == std::string::npos) bytes += end - start;
+        start = next;
+    }
+    return bytes;
+}
+
+int StoredEvents(const std::string& database) {
+    SqlConnection db(database);
+    SqlStatement count(db, "select count(*) as n from quiz");
+    return count.Next() ? count.GetInt("n") : 0;
 }
 
 double Percentile(std::vector<double> values, double share) {
@@ -147,6 +187,10 @@ int Run(const std::string& folder, int rooms, int events) {
     const int port = bench::StartBenchServer();
     if (port <= 0) return 1;
     const std::string key = ScoreEventRequest::SharedKey();
+    // One generation holds the whole run, so that the entries it wrote can be counted.
+    gLogger.SetMaxSize(std::numeric_limits<int>::max());
+    const std::string logPath = gLogger.CurrentPath();
+    const uint64_t logBefore = FileBytes(logPath);
 
     std::vector<RoomResult> results(rooms);
     std::vector<std::thread> threads;
@@ -157,6 +201,9 @@ int Run(const std::string& folder, int rooms, int events) {
     for (std::thread& thread : threads) thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     StopHttpServer();
+    const uint64_t logBytes = ServerLogBytes(logPath, logBefore);
+    const uint64_t eventLogBytes = FileBytes(GetDataFolder() + "eventlog");
+    const int stored = StoredEvents(database);
 
     std::vector<double> latencies;
     int failures = 0;
@@ -179,6 +226,14 @@ int Run(const std::string& folder, int rooms, int events) {
                  "baseline: raw SQLite open+insert+commit+close: %.0f events/s before, %.0f "
                  "after; ingest/raw %.2f\n",
                  rawBefore, rawAfter, raw > 0 ? rate / raw : 0.0);
+    const double perEvent = stored > 0 ? static_cast<double>(logBytes) / stored : 0.0;
+    const double eventLogPerEvent = stored > 0 ? static_cast<double>(eventLogBytes) / stored : 0.0;
+    std::fprintf(figures,
+                 "log: %.0f bytes per stored event in the server's program log (%d events "
+                 "stored), beside %.0f bytes of the event log's line; two 32 MiB generations "
+                 "hold %.0f events\n",
+                 perEvent, stored, eventLogPerEvent,
+                 perEvent > 0 ? 2.0 * 32 * 1024 * 1024 / perEvent : 0.0);
     std::fclose(figures);
     return failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -336,6 +337,20 @@ TEST_F(WebSiteTest, EveryLinkOfASiteOfHostileNamesAnswers) {
     EXPECT_NE(std::string::npos, get("b%C3%BAhos_%232%20%3Cx%3E.html").find("200 OK\r\n"));
     EXPECT_NE(std::string::npos,
               testenv::BodyOf(get("b%c3%bahos_%232%20%3cx%3e.html")).find("by hand"));
+
+    // What an encoded escape names outside the root, or a name cut by an encoded NUL, is not
+    // found, though the file is there.
+    const std::string outside = root_ + "/../outside-the-root.html";
+    testenv::WriteFile(outside, "<p>secret</p>");
+    for (const char* link : {"%2e%2e/outside-the-root.html", "..%2foutside-the-root.html",
+                             "%2e%2e%5coutside-the-root.html", "%2E%2E/outside-the-root.html",
+                             "statindex.html%00.gif"}) {
+        const std::string reply =
+            testenv::Curl("--path-as-is " + server.Url("/" + std::string(link)));
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 404 Not Found\r\n")) << link << "\n" << reply;
+        EXPECT_EQ(std::string::npos, reply.find("secret")) << link;
+    }
+    std::remove(outside.c_str());
 
     // Every page reachable from the index and the statistics' own index pages, link by link.
     std::set<std::string> seen;
