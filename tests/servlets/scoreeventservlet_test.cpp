@@ -449,6 +449,11 @@ std::vector<std::string> SendTogether(const std::vector<EventFields>& events,
     for (auto& reply : pending) replies.push_back(reply.get());
     static DatabaseCommitGroup plain;
     SetServletCommitGroup(&plain);
+    // The servlet thread finishes with the group after the replies have gone out; one more
+    // request through the open gate comes back only after that, so the caller's group may end.
+    gate->Reset();
+    gate->Open();
+    EXPECT_EQ("through", BodyOf(servlettest::Get("/gate")));
     return replies;
 }
 
