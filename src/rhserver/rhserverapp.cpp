@@ -42,6 +42,7 @@
 #include "utils/wxprogresssink.h"
 #include "utils/wxusernotifier.h"
 #include "views/genericview.h"
+#include "views/serverwindowposition.h"
 #include "views/tournamentview.h"
 #include "weblib/config.h"
 #include "weblib/httpserver.h"
