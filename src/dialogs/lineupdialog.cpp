@@ -474,14 +474,14 @@ void LineupDialog::LoadQuizEvents(int game) {
     }
     filling_ = false;
 
-    DbBracket db(__FILE__, __LINE__);
-    if (!db.IsOpen()) {
-        LogError("Unable to open db %s", GetDatabasePath().c_str());
-        return;
-    }
     std::string failure;
     bool failed = false;
     {
+        DbBracket db(__FILE__, __LINE__);
+        if (!db.IsOpen()) {
+            LogError("Unable to open db %s", GetDatabasePath().c_str());
+            return;
+        }
         SqlStatement rows("select * from quiz where tdrri = ? order by question asc,eventnum asc");
         rows.Bind(1, game);
         while (rows.Next()) {
@@ -491,6 +491,7 @@ void LineupDialog::LoadQuizEvents(int game) {
         failed = rows.Failed();
         failure = rows.ErrorMessage();
     }
+    // The box waits on the quizmaster: the database is let go first.
     if (failed) {
         SayError(this,
                  failure.empty() ? wxString("Error while reading database.")

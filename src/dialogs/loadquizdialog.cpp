@@ -118,6 +118,8 @@ void LoadQuizDialog::AddGame(const std::string& tournament, const std::string& d
 }
 
 void LoadQuizDialog::LoadGames() {
+    bool failed = false;
+    std::string message;
     {
         DbBracket db(__FILE__, __LINE__);
         if (!db.IsOpen()) {
@@ -130,16 +132,18 @@ void LoadQuizDialog::LoadGames() {
             AddGame(games.GetText("tournament"), games.GetText("division"), games.GetText("room"),
                     games.GetText("round"), games.GetInt("tdrri"));
         }
-        if (games.Failed()) {
-            const std::string message = games.ErrorMessage();
-            wxMessageDialog(this,
-                            message.empty() ? wxString("Error while reading database.")
-                                            : "Error while reading database.\n" + ToWx(message),
-                            "Lineup", wxOK | wxICON_ERROR | wxCENTRE)
-                .ShowModal();
-            while (gameList) gameList = std::move(gameList->next);
-            return;
-        }
+        failed = games.Failed();
+        message = games.ErrorMessage();
+    }
+    // The box waits on the quizmaster: the database is let go first.
+    if (failed) {
+        wxMessageDialog(this,
+                        message.empty() ? wxString("Error while reading database.")
+                                        : "Error while reading database.\n" + ToWx(message),
+                        "Lineup", wxOK | wxICON_ERROR | wxCENTRE)
+            .ShowModal();
+        while (gameList) gameList = std::move(gameList->next);
+        return;
     }
 
     const std::string t = gModel->GetTournament();

@@ -213,6 +213,8 @@ std::string GetDatabasePath() {
 bool OpenDB(const char* file, int line) {
     if (!TakeDatabaseLock(file, line)) return false;
     gLockOwner = std::this_thread::get_id();
+    // No box may open on this thread while it keeps every other thread from the database.
+    HoldNotices();
     if (++gDatabaseOpenCount > 1) return true;
 
     const std::string path = GetDatabasePath();
@@ -226,6 +228,7 @@ bool OpenDB(const char* file, int line) {
             gDatabaseOpenCount = 0;
             gLockOwner = std::thread::id();
             gDatabaseMutex->unlock();
+            ReleaseNotices();
             return false;
         }
         gOpenPath = path;
@@ -280,6 +283,7 @@ bool CloseDB(const char* file, int line) {
         gLockOwner = std::thread::id();
     }
     gDatabaseMutex->unlock();
+    ReleaseNotices();
     return result;
 }
 

@@ -24,6 +24,9 @@
 // Operations that must not take the lock (schema checks, exports, the property store) open a
 // connection of their own with SqlConnection instead.
 //
+// No message box opens on a thread while it has a bracket open: NotifyUser keeps the message
+// until the thread's outermost bracket has closed (support/usernotifier.h).
+//
 // Threads: any thread may open a bracket; gDatabase and the bracket depth are used only by
 // the thread that holds the lock. Every connection this layer opens waits up to
 // kDatabaseBusyTimeoutMs for SQLite's file locks before a statement fails as locked.

@@ -1,7 +1,11 @@
 #include "support/usernotifier.h"
 
+#include <wx/defs.h>
+
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "weblib/logger.h"
 
@@ -12,6 +16,19 @@ const std::thread::id kMainThreadId = std::this_thread::get_id();
 std::atomic<UserNotifier*> gNotifier{nullptr};
 thread_local KeptNotices* tKeptNotices = nullptr;
 std::atomic<ProgressSink*> gProgressSink{nullptr};
+
+struct KeptNotice {
+    bool office;
+    std::string text;
+    std::string title;
+    int style;
+};
+
+// Notices are held per thread: only the thread that holds the database may not open a box.
+thread_local int tNoticeHolds = 0;
+thread_local std::vector<KeptNotice> tHeldNotices;
+
+bool AsksAQuestion(int style) { return (style & (wxYES | wxNO | wxCANCEL)) != 0; }
 
 class SilentProgress : public ProgressSink {
   public:
@@ -42,6 +59,17 @@ int Notify(bool office, const std::string& text, const std::string& title, int s
         LogInfo("Message not shown: %s: %s", title.c_str(), text.c_str());
         return defaultAnswer;
     }
+    if (tNoticeHolds > 0) {
+        if (AsksAQuestion(style)) {
+            LogWarning("Question not asked while the database is held: %s: %s", title.c_str(),
+                       text.c_str());
+        } else {
+            LogInfo("Message kept until the database is let go: %s: %s", title.c_str(),
+                    text.c_str());
+            tHeldNotices.push_back({office, text, title, style});
+        }
+        return defaultAnswer;
+    }
     return office ? notifier->ShowOfficeMessage(text, title, style)
                   : notifier->ShowMessage(text, title, style);
 }
@@ -54,6 +82,20 @@ int NotifyUser(const std::string& text, const std::string& title, int style, int
 
 int NotifyOffice(const std::string& text, const std::string& title, int style, int defaultAnswer) {
     return Notify(true, text, title, style, defaultAnswer);
+}
+
+void HoldNotices() { ++tNoticeHolds; }
+
+void ReleaseNotices() {
+    if (tNoticeHolds <= 0) return;
+    if (--tNoticeHolds > 0) return;
+    // A kept message may itself lead to another (its box runs the event loop): each is taken
+    // off the list before it is shown.
+    while (!tHeldNotices.empty() && tNoticeHolds == 0) {
+        KeptNotice notice = std::move(tHeldNotices.front());
+        tHeldNotices.erase(tHeldNotices.begin());
+        Notify(notice.office, notice.text, notice.title, notice.style, wxOK);
+    }
 }
 
 ProgressSink& CurrentProgressSink() {

@@ -45,6 +45,13 @@ bool IsMainThread();
 
 // Shows the message on the main thread through the installed notifier; elsewhere, or with
 // none installed, logs it and returns defaultAnswer.
+//
+// While the calling thread holds notices (the database layer holds them for as long as the
+// thread has a bracket open), no box is opened: a box waits on a person, and every other
+// thread would wait on the database lock for as long. A message (a style without Yes, No or
+// Cancel) is kept and shown, in order, once the thread's last hold has ended; a question is
+// not asked (logged at WARNING) and gets defaultAnswer. Either way the call returns at once
+// with defaultAnswer.
 int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer);
 // The same for the tournament office's messages (UserNotifier::ShowOfficeMessage).
 int NotifyOffice(const std::string& text, const std::string& title, int style, int defaultAnswer);
@@ -81,6 +88,13 @@ class KeptNotices {
     };
     std::vector<Notice> notices_;
 };
+
+// Holds the calling thread's notices; holds nest. Every HoldNotices needs its
+// ReleaseNotices on the same thread; the release that ends the last hold shows the messages
+// kept meanwhile (on the main thread; elsewhere they were only logged). Call the release only
+// after letting go of whatever the hold protected.
+void HoldNotices();
+void ReleaseNotices();
 
 // The progress sink to use on this thread: the installed one on the main thread, otherwise
 // one that shows nothing and never aborts. Never null.

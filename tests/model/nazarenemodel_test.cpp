@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "model/modeltestsupport.h"
 #include "model/wesleyanmodel.h"
+#include "support/database.h"
 #include "testlib/scopedtimezone.h"
 #include "testlib/testfiles.h"
 
@@ -129,6 +132,60 @@ TEST(RuleSetModel, AnUnreadableGamesTableIsShownAndLeavesNoGame) {
     EXPECT_EQ(-1, model.GetTdrri());
     ASSERT_EQ(1u, notifier.shown.size());
     EXPECT_EQ("Lineup: Error while reading database.\nno such table: games", notifier.shown[0]);
+}
+
+// A notifier whose box, while it is "showing", has another thread open a database bracket
+// without waiting for the lock.
+class BracketProbingNotifier : public RecordingNotifier {
+  public:
+    int ShowMessage(const std::string& text, const std::string& title, int style) override {
+        SetDatabaseLockTimeoutMs(0);
+        bool opened = false;
+        std::thread other([&] {
+            opened = OpenDB(__FILE__, __LINE__);
+            if (opened) CloseDB(__FILE__, __LINE__);
+        });
+        other.join();
+        SetDatabaseLockTimeoutMs(kDatabaseLockTimeoutMs);
+        otherThreadOpened.push_back(opened);
+        return RecordingNotifier::ShowMessage(text, title, style);
+    }
+    std::vector<bool> otherThreadOpened;
+};
+
+TEST(RuleSetModel, AReadFailureIsShownOnlyOnceTheDatabaseIsLetGo) {
+    struct Case {
+        const char* what;
+        const char* drop;
+        std::function<void(GenericModel&)> read;
+        const char* shown;
+    } cases[] = {
+        {"the games at start-up", "drop table games", nullptr,
+         "Lineup: Error while reading database.\nno such table: games"},
+        {"the events at start-up", "drop table quiz", nullptr,
+         "Lineup: Error while reading database.\nno such table: quiz"},
+        {"one game", "drop table games", [](GenericModel& model) { model.LoadGame(); },
+         "Lineup: Error while reading database.\nno such table: games"},
+    };
+    for (const Case& c : cases) {
+        ScopedSettings settings("MainView=Nazarene\n");
+        ScopedDatabase database;
+        // A game of this room's own, so that its events are read at start-up.
+        ASSERT_TRUE(database.InsertGame(4, "Spring", "Senior", "1", "1"));
+        std::unique_ptr<NazareneModel> model;
+        if (c.read) model = std::make_unique<NazareneModel>();
+        BracketProbingNotifier notifier;
+        ASSERT_TRUE(database.Execute(c.drop)) << c.what;
+        if (c.read) {
+            model->SetTdrri(4);
+            c.read(*model);
+        } else {
+            model = std::make_unique<NazareneModel>();
+        }
+        ASSERT_EQ(std::vector<std::string>{c.shown}, notifier.shown) << c.what;
+        EXPECT_EQ(std::vector<bool>{true}, notifier.otherThreadOpened) << c.what;
+        EXPECT_EQ(0, gDatabaseOpenCount.load()) << c.what;
+    }
 }
 
 TEST(ModelFactory, TheSettingsNameTheRuleSet) {

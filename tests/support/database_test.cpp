@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/defs.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "support/databasecheck.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
+#include "support/usernotifier.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 
@@ -417,6 +420,41 @@ TEST_F(DatabaseTest, ReplacedKeptDatabaseKeepsItsRowsInTheBackup) {
     ASSERT_TRUE(games.Next());
     EXPECT_EQ(1, games.GetInt("n"));
     EXPECT_FALSE(SqlStatement(blank, "select * from t", nullptr).Next());
+}
+
+// A message box raised while the thread holds the database waits until the thread has let go
+// of it: meanwhile every other thread would wait on the lock for as long as the box is open.
+TEST_F(DatabaseTest, AMessageInsideABracketIsShownOnceTheOutermostBracketHasClosed) {
+    struct Recorder : UserNotifier {
+        int ShowMessage(const std::string& text, const std::string&, int) override {
+            shown.push_back(text);
+            otherThreadOpened.push_back(OtherThreadOpens(0));
+            return wxOK;
+        }
+        std::vector<std::string> shown;
+        std::vector<bool> otherThreadOpened;
+    } recorder;
+    SetUserNotifier(&recorder);
+
+    ASSERT_TRUE(OpenDB(__FILE__, __LINE__));
+    ASSERT_TRUE(OpenDB(__FILE__, __LINE__));
+    EXPECT_EQ(wxOK, NotifyUser("first", "Title", wxOK | wxICON_ERROR, wxOK));
+    // A question cannot wait for its answer: it is not asked and gets its default answer.
+    size_t mark = testenv::LogMark();
+    EXPECT_EQ(wxNO, NotifyUser("sure?", "Title", wxYES_NO | wxNO_DEFAULT, wxNO));
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(mark).find("Question not asked while the database is held"));
+    EXPECT_TRUE(CloseDB(__FILE__, __LINE__));
+    NotifyUser("second", "Title", wxOK, wxOK);
+    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_TRUE(CloseDB(__FILE__, __LINE__));
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), recorder.shown);
+    EXPECT_EQ((std::vector<bool>{true, true}), recorder.otherThreadOpened);
+
+    // Outside a bracket a box is shown at once; so is a question.
+    EXPECT_EQ(wxOK, NotifyUser("sure?", "Title", wxYES_NO, wxNO));
+    EXPECT_EQ(3u, recorder.shown.size());
+    SetUserNotifier(nullptr);
 }
 
 TEST_F(DatabaseTest, FileTimeOfAMissingFileIsMinusOne) {

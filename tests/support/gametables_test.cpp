@@ -236,11 +236,13 @@ TEST_F(GameTablesTest, EventThatMatchesNoRowIsReportedLost) {
     size_t mark = testenv::LogMark();
     EXPECT_FALSE(InsertScoreEvent(path_, 2, 3, 0, "Bob", 1, 1, "TE", "", "", "ts2", false, "d2"));
     EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("\nScore event not stored"));
+    // The boxes wait until the database is let go.
+    EXPECT_TRUE(notifier_.shown.empty());
+    EXPECT_TRUE(db.Close());
     ASSERT_EQ(2u, notifier_.shown.size());
     EXPECT_NE(std::string::npos, notifier_.shown[0].find("Writing Scoring Event to Disk: Error "
                                                          "while writing database.\nUNIQUE"));
     EXPECT_EQ("Writing Scoring Event to Disk: Error while update database.", notifier_.shown[1]);
-    EXPECT_TRUE(db.Close());
     EXPECT_EQ(1, testdb::QueryInt(path_,
                                   "select count(*) as n from quiz where tdrri=2 and "
                                   "name='Ann'"));
@@ -252,6 +254,9 @@ TEST_F(GameTablesTest, FailedGameInsertGivesSQLitesMessage) {
     std::string error = "unchanged";
     EXPECT_FALSE(InsertGame(path_, 2, "T", "D", "R", "1", "N", "", error));
     EXPECT_EQ("no such table: games", error);
+    // The box waits until the database is let go.
+    EXPECT_TRUE(notifier_.shown.empty());
+    EXPECT_TRUE(db.Close());
     ASSERT_EQ(1u, notifier_.shown.size());
     EXPECT_EQ("Writing Game Data: Error while writing database.\nno such table: games",
               notifier_.shown[0]);
