@@ -407,8 +407,9 @@ void GenericController::SetSeatSlowScan(bool slow) {
 bool GenericController::NewQuiz(const std::string& rulesMethod, const std::string& tournament,
                                 const std::string& division, const std::string& room,
                                 const std::string& round) {
-    gModel->NewQuiz(rulesMethod, tournament, division, room, round);
+    if (!gModel->NewQuiz(rulesMethod, tournament, division, room, round)) return false;
     UpdateSeatEnables();
+    if (RoomView* view = View()) view->ShowLoadedQuiz();
     return true;
 }
 
@@ -417,6 +418,18 @@ void GenericController::LoadQuiz(int tdrri, bool show) {
     gModel->LoadGame();
     gModel->LoadEvents(tdrri);
     Rescore(0, show);
+    UpdateSeatEnables();
+    if (RoomView* view = View()) view->ShowLoadedQuiz();
+}
+
+void GenericController::LoadNewestQuiz() {
+    gModel->LoadNewestQuiz();
+    SetUpLoadedQuiz();
+    if (RoomView* view = View()) view->ShowLoadedQuiz();
+}
+
+void GenericController::SetUpLoadedQuiz() {
+    RescoreAndShow(0);
     UpdateSeatEnables();
 }
 
@@ -435,8 +448,13 @@ void GenericController::AddIncorrectInformation(int team, int seat) {
 void GenericController::SetProcessExit(ProcessExit processExit) { gProcessExit.store(processExit); }
 
 void GenericController::Quit(int stop) {
-    // A recording left open would be lost with the process.
+    // A recording left open would be lost with the process, and so would events the database
+    // could not take yet.
     StopQuestionRecording();
+    if (gModel != nullptr && !gModel->WriteKeptEvents(GenericModel::kExitWriteWaitMs)) {
+        LogError("Exiting with %d score events not written",
+                 static_cast<int>(gModel->CountKeptEvents()));
+    }
     if (gSeatInterface != nullptr) gSeatInterface->RequestStop(stop);
     if (RoomView* view = View()) view->CloseWindow();
     ProcessExit processExit = gProcessExit.load();

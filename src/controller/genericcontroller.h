@@ -86,7 +86,8 @@ class GenericController {
     // Arms or disarms the seat interface; true when it accepted. On acceptance every seat's
     // jumped mark is cleared. The model's armed flag follows arm in any case.
     virtual bool ArmSeats(bool arm);
-    // Ends the program: stops a running question recording, asks the seat interface to stop,
+    // Ends the program: stops a running question recording, writes the events the model still
+    // keeps (waiting at most GenericModel::kExitWriteWaitMs), asks the seat interface to stop,
     // closes the window, asks the application to end and ends the process (exit code 0; -1
     // when there is no application object).
     virtual void Quit(int stop);
@@ -118,15 +119,26 @@ class GenericController {
     virtual void Rescore(int from, bool show);
     // Rescore(from, true).
     virtual void RescoreAndShow(int from);
-    // Starts a new game in the model (GenericModel::NewQuiz) and renews the seat enables;
-    // always true.
+    // Starts a new game in the model (GenericModel::NewQuiz), renews the seat enables and has
+    // the window show the new quiz (RoomView::ShowLoadedQuiz). False, with the model and the
+    // window as they were, when the game could not be stored (the model has told the
+    // quizmaster why).
     virtual bool NewQuiz(const std::string& rulesMethod, const std::string& tournament,
                          const std::string& division, const std::string& room,
                          const std::string& round);
-    // Makes the stored game current, loads its identity and events, replays them (the window
-    // is redrawn only with show) and renews the seat enables.
+    // Makes the stored game current, loads its identity and events, replays them (with show
+    // the replay redraws as it goes) and renews the seat enables; then, in either case, the
+    // window shows the quiz the model now holds (RoomView::ShowLoadedQuiz), so that the screen
+    // never shows one quiz while the model records into another.
     virtual void LoadQuiz(int tdrri, bool show);
     virtual void LoadQuizAndShow(int tdrri);
+    // The room's own newest game of the current database (GenericModel::LoadNewestQuiz), set up
+    // (SetUpLoadedQuiz) and shown by the window (RoomView::ShowLoadedQuiz). Start-up and the
+    // opening of another database call it.
+    void LoadNewestQuiz();
+    // Replays the loaded quiz and renews the seat enables; the rule sets also give an empty
+    // quiz their default set-up.
+    virtual void SetUpLoadedQuiz();
     // Switches off every pad, then on for every named quizzer of a team.
     virtual void UpdateSeatEnables();
     // Whether the seat answers the bonus of the current question.

@@ -47,9 +47,11 @@ class RuleSetController : public GenericController {
     // deduction (Nazarene) or the error-out limit (Wesleyan).
     virtual int QuizzerErrorThreshold() = 0;
 
-    // The rule set's constructor calls it once it can replay: the quiz the model has loaded is
-    // replayed; when it then holds no event, or no teams or no seats, the default set-up goes
-    // into the model (teams "Red", "Yellow", "Green", quizzers "Red #1" .. "Green #5", captain
-    // seat 0, co-captain seat 1, question 1); last the seat enables are renewed.
-    void SetUpLoadedQuiz();
+  public:
+    // The rule set's constructor calls it once it can replay, and so does LoadNewestQuiz: the
+    // quiz the model has loaded is replayed; when it then holds no event, or no teams or no
+    // seats, the default set-up goes into the model (teams "Red", "Yellow", "Green", quizzers
+    // "Red #1" .. "Green #5", captain seat 0, co-captain seat 1, question 1); last the seat
+    // enables are renewed.
+    void SetUpLoadedQuiz() override;
 };

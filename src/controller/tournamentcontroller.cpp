@@ -126,11 +126,10 @@ void TournamentController::LoadTournament() {
         gTournamentModel->Reset();
         gTournamentModel->LoadQuizzes();
     }
-    if (gModel != nullptr) {
-        gModel->ClearEvents();
-        gModel->ResetRuleOptions();
-    }
-    if (gController != nullptr) gController->LoadQuiz(kFirstGame, false);
+    // The room works on its own newest game of this database, and its window shows exactly
+    // that game: after a restart the room goes on with its match, and it never records into
+    // a game another room is sending to this server.
+    if (gController != nullptr && gModel != nullptr) gController->LoadNewestQuiz();
 }
 
 void TournamentController::ResetTournament() {
@@ -155,6 +154,11 @@ void TournamentController::ResetTournament() {
 }
 
 void TournamentController::Exit(int code) {
+    // The room's events that the database could not take yet would be lost with the process.
+    if (gModel != nullptr && !gModel->WriteKeptEvents(GenericModel::kExitWriteWaitMs)) {
+        LogError("Exiting with %d score events not written",
+                 static_cast<int>(gModel->CountKeptEvents()));
+    }
     LogInfo("Exiting with code %d", code);
     EndProcess(code);
 }
@@ -483,7 +487,12 @@ int TournamentController::ShowScoreSheets(int32_t gameNumber) {
     if (previous != gameNumber) {
         gModel->ClearEvents();
         gModel->ResetRuleOptions();
-        gController->LoadQuiz(previous, true);
+        // A room without a game of its own goes back to its set-up, not to a game of nobody.
+        if (previous >= kFirstGame) {
+            gController->LoadQuiz(previous, true);
+        } else {
+            gController->LoadNewestQuiz();
+        }
     }
     return result;
 }

@@ -263,7 +263,11 @@ bool LineupDialog::ApplyLineup() {
     quiz.division = division;
     quiz.room = room;
     quiz.round = round;
-    return ReadForm().Write(quiz);
+    const LineupForm::Outcome outcome = ReadForm().Apply(quiz);
+    // A quiz that could not be started was explained by the model already; the form's own
+    // refusal is explained by the caller.
+    notStarted_ = outcome == LineupForm::Outcome::kNotStarted;
+    return outcome == LineupForm::Outcome::kWritten;
 }
 
 void LineupDialog::OnOK(wxCommandEvent& /*event*/) {
@@ -271,7 +275,8 @@ void LineupDialog::OnOK(wxCommandEvent& /*event*/) {
         EndModal(wxID_OK);
         return;
     }
-    SayError(this, kRefusal, "Lineup");
+    // The dialog stays open with what the quizmaster entered, to try again.
+    if (!notStarted_) SayError(this, kRefusal, "Lineup");
 }
 
 void LineupDialog::OnOptions(wxCommandEvent& /*event*/) {

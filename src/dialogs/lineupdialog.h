@@ -54,7 +54,9 @@ class LineupDialog : public wxDialog {
     std::string GetRulesMethod() const { return rulesMethod; }
     // The name without ' and " and without white space at both ends.
     static std::string CleanName(const std::string& name);
-    // Checks and writes the form (LineupForm::Write); true when the line-up was written.
+    // Checks and writes the form (LineupForm::Apply); true when the line-up was written.
+    // False leaves the dialog open: for the form's checks OK says what a line-up needs; a new
+    // quiz that could not be stored was explained by the model.
     bool ApplyLineup();
     // Replays the line-up events of game tdrri into the form: the names are emptied first,
     // then "TN", "QN", "SC" and "SS" rows land in question and event order.
@@ -127,6 +129,8 @@ class LineupDialog : public wxDialog {
     wxCheckBox* coCaptainBox[kMaxSets][kMaxSets] = {};
     // Set while the dialog itself changes texts and lists.
     bool filling_ = false;
+    // The last ApplyLineup could not start the new quiz it needed.
+    bool notStarted_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -64,26 +64,36 @@ bool LineupForm::IsValid() const {
     return anyTeam;
 }
 
-bool LineupForm::Write(const LineupQuiz& quiz) const {
-    if (!IsValid()) return false;
-    if (!OpenDB(__FILE__, __LINE__)) {
-        LogError("Open db failed");
-        return false;
+bool LineupForm::Write(const LineupQuiz& quiz) const { return Apply(quiz) == Outcome::kWritten; }
+
+LineupForm::Outcome LineupForm::Apply(const LineupQuiz& quiz) const {
+    if (!IsValid()) return Outcome::kRefused;
+    const bool another = quiz.tdrri != -1 && quiz.tdrri != gModel->GetTdrri();
+    // A line-up recorded while the model holds no game starts one, so that its events, and
+    // the match after them, belong to a game with its row and its set-up events.
+    const bool create = quiz.tdrri == -1 || (!another && !gModel->HasGame());
+    if (!create && !another && gModel->GetCurrentQuestion() > kLastLineupQuestion) {
+        return Outcome::kRefused;
     }
-    if (quiz.tdrri == -1) {
-        gController->NewQuiz(quiz.rulesMethod, quiz.tournament, quiz.division, quiz.room,
-                             quiz.round);
-    } else if (quiz.tdrri != gModel->GetTdrri()) {
+    // The new game is stored (and committed) before anything of the line-up is recorded; the
+    // model has told the quizmaster when it could not be.
+    if (create && !gController->NewQuiz(quiz.rulesMethod, quiz.tournament, quiz.division, quiz.room,
+                                        quiz.round)) {
+        return Outcome::kNotStarted;
+    }
+    if (another) {
         // Loading adds the stored events to those the model holds; the quiz left behind must
         // not stay among them.
         gModel->ResetQuizData();
         gModel->ClearEvents();
         gController->LoadQuizAndShow(quiz.tdrri);
-    } else if (gModel->GetCurrentQuestion() > kLastLineupQuestion) {
-        CloseDB(__FILE__, __LINE__);
-        return false;
     }
     const time_t started = std::time(nullptr);
+    // One transaction for the line-up's events. When the database stays busy longer than the
+    // window may wait, the line-up is recorded all the same: the model keeps its events and
+    // writes them when the file is free.
+    DbBracket db(__FILE__, __LINE__, kWindowDatabaseWaitMs);
+    if (!db.IsOpen()) LogError("Open db failed");
 
     // A column without a team name writes nothing: whatever it held would only be renamed
     // away again by the next named column or by the emptying below, as events of the quiz
@@ -115,7 +125,7 @@ bool LineupForm::Write(const LineupQuiz& quiz) const {
     gController->Refresh();
     gController->UpdateSeatEnables();
 
-    if (!CloseDB(__FILE__, __LINE__)) LogError("Lineup not stored: the commit failed");
+    if (db.IsOpen() && !db.Close()) LogError("Lineup not stored at once: the commit failed");
     LogInfo("Lineup Dialog Took %d seconds", static_cast<int>(std::time(nullptr) - started));
-    return true;
+    return Outcome::kWritten;
 }

@@ -7,8 +7,10 @@
 // are the form's texts as typed; the checks and the writing clean them (CleanName).
 //
 // Write records the line-up through gController inside one database bracket, so the "TN",
-// "QN", "SC" and "SS" events of one OK are one transaction. It needs gModel and gController.
-// Main thread only.
+// "QN", "SC" and "SS" events of one OK are one transaction; the bracket waits only as long as
+// the window may (kWindowDatabaseWaitMs), and what the database cannot take at once is kept
+// by the model and written when it is free. It needs gModel and gController. Main thread
+// only.
 
 #include <string>
 
@@ -25,6 +27,11 @@ struct LineupQuiz {
 
 class LineupForm {
   public:
+    // What Apply did: wrote the line-up; refused it for the form's checks or for a quiz past
+    // question 20 (nothing changed); or could not start the new quiz it needed (nothing
+    // changed, and the quizmaster has been told why).
+    enum class Outcome { kWritten, kRefused, kNotStarted };
+
     static constexpr int kColumns = 3;
     static constexpr int kSeats = 5;
     // The last question whose line-up may still change.
@@ -42,16 +49,18 @@ class LineupForm {
     // model finds its records. True when all pass.
     bool IsValid() const;
 
-    // Checks the form and writes it: creates the quiz (tdrri -1), or loads the other quiz
-    // (tdrri not the model's; the model is emptied first, so that no event of the quiz left
-    // behind is kept or numbered twice), or refuses the model's own quiz after question 20.
-    // Then the named columns become teams 0, 1, 2 in column order with their column as seat
-    // set, the team count follows, the unused teams are emptied, and the window and the pads
-    // are renewed. Only changes are recorded: an unchanged form adds no event, a column
-    // without a team name writes nothing, and a team that only moved to another column is
-    // recorded as renamed, so that a rescoring keeps its column. False, with nothing written,
-    // when a check fails, the database cannot be opened ("Open db failed") or the quiz is past
-    // question 20.
+    // Checks the form and writes it: creates the quiz (tdrri -1, or the model's own quiz when
+    // the model holds no game yet, as on a fresh data folder: its line-up is recorded under a
+    // new game with its games row and set-up events), or loads the other quiz (tdrri not the
+    // model's; the model is emptied first, so that no event of the quiz left behind is kept
+    // or numbered twice), or refuses the model's own quiz after question 20. Then the named
+    // columns become teams 0, 1, 2 in column order with their column as seat set, the team
+    // count follows, the unused teams are emptied, and the window and the pads are renewed.
+    // Only changes are recorded: an unchanged form adds no event, a column without a team name
+    // writes nothing, and a team that only moved to another column is recorded as renamed, so
+    // that a rescoring keeps its column.
+    Outcome Apply(const LineupQuiz& quiz) const;
+    // Apply, true when it wrote the line-up.
     bool Write(const LineupQuiz& quiz) const;
 
     std::string team[kColumns];

@@ -119,8 +119,9 @@ bool RuleOptionsDialog::ApplyOptions() {
         SayNotAllowed(this, "???Not allowed after question # 20");
         return false;
     }
-    // The events of one OK are one transaction.
-    DbBracket db(__FILE__, __LINE__);
+    // The events of one OK are one transaction; the window waits for the database only a
+    // moment, and what it cannot take at once the model keeps and writes later.
+    DbBracket db(__FILE__, __LINE__, kWindowDatabaseWaitMs);
     // Every value is read before any is set: a setter may rescore the quiz.
     int before[kOptionCount];
     for (int i = 0; i < kOptionCount; ++i) before[i] = (gModel->*kOptions[i].get)();

@@ -347,8 +347,9 @@ std::string SetupDialog::ApplyRulesMethod() {
         SelectEntry(methodCombo_, appliedMethod_);
         return appliedMethod_;
     }
-    // The quiz records the method in the database.
-    DbBracket bracket(__FILE__, __LINE__);
+    // The quiz records the method in the database; the window waits for it only a moment, and
+    // what it cannot take at once the model keeps and writes later.
+    DbBracket bracket(__FILE__, __LINE__, kWindowDatabaseWaitMs);
     gController->SetRulesMethod(method);
     if (bracket.IsOpen() && !bracket.Close()) {
         LogError("Rules method %s not stored with the quiz", method.c_str());

@@ -9,12 +9,14 @@
 #include <functional>
 
 #include "controller/genericcontroller.h"
+#include "model/eventspool.h"
 #include "model/nazarenemodel.h"
 #include "model/roomview.h"
 #include "model/scoreeventrequest.h"
 #include "model/wesleyanmodel.h"
 #include "support/database.h"
 #include "support/gamerevisions.h"
+#include "support/gametables.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
 #include "support/myipaddress.h"
@@ -78,37 +80,32 @@ enum class WriteResult { kNotOpen, kWritten, kRefused, kNotCommitted };
 // returns, so that a message box about a refusal never holds the database lock. SQLite's
 // message of a refusal goes to message. A statement that ran but whose commit failed (the
 // bracket logged it) wrote nothing: kNotCommitted.
-WriteResult WriteRow(const char* sql, const char* failurePrefix,
-                     const std::function<void(SqlStatement&)>& bind, std::string& message) {
+// `run` runs the statement on gDatabase and says whether it succeeded, with SQLite's message.
+WriteResult WriteRow(const char* what, const std::function<bool(std::string&)>& run,
+                     std::string& message) {
     DbBracket db(__FILE__, __LINE__);
     if (!db.IsOpen()) {
         LogError("Unable to open db %s", GetDatabasePath().c_str());
         return WriteResult::kNotOpen;
     }
-    bool written = false;
-    {
-        SqlStatement statement(sql, failurePrefix);
-        bind(statement);
-        written = statement.Run();
-        message = statement.ErrorMessage();
-    }
+    const bool written = run(message);
     bool committed = db.Close();
     std::fflush(nullptr);
     if (!written) return WriteResult::kRefused;
     if (committed) return WriteResult::kWritten;
-    LogError("Unable to write db %s\nthe commit failed, the row was not stored", sql);
+    LogError("Unable to write db %s\nthe commit failed, the row was not stored", what);
     return WriteResult::kNotCommitted;
 }
 
-// The statement as the log shows it, with the event's values written in.
-std::string EventValuesText(int tdrri, const ScoreEvent& event, const std::string& ts) {
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "tdrri=%d question=%d eventnum=%d team=%d quizzer=%d",
-                  tdrri, event.getQuestion(), event.getEventNumber(), event.getTeam(),
-                  event.getQuizzer());
-    return std::string(numbers) + " name='" + event.getName() + "' event='" + event.getEventCode() +
-           "' parm1='" + event.getParm1() + "' parm2='" + event.getParm2() + "' ts='" + ts +
-           "' md5digest='" + event.getMd5() + "'";
+// Runs one score-event row on the bracket's connection.
+WriteResult WriteEventRow(const EventSpool::Row& row, std::string& message) {
+    return WriteRow(
+        row.kind == EventSpool::Kind::kInsert ? "insert into quiz" : "update quiz",
+        [&](std::string& failure) {
+            int code = SQLITE_OK;
+            return EventSpool::RunRow(gDatabase, row, code, failure);
+        },
+        message);
 }
 
 // Invented team names and the names of famous scientists, mathematicians and explorers, for
@@ -207,6 +204,11 @@ const char* const kDemoQuizzerNames[] = {
 
 // Titles of the message boxes.
 const char kLineupTitle[] = "Lineup";
+const char kDatabaseBusyText[] =
+    "the database is busy: another program or the tournament server is writing to it";
+const char kNoGameText[] =
+    "Nothing was recorded: this room has no quiz yet.\n"
+    "Enter the teams with Line Ups; that starts a new quiz.";
 
 // The texts of the rule options in their "OP" events.
 const char kOptionQuizOut[] = "QuizOut";
@@ -238,6 +240,9 @@ void GenericModel::ReadMachineSettings() {
     SetJobServerHost(GetIpName());
     WriteText(tournamentKey_, ConfigValue(kConfigTournamentKey));
     WriteText(bldgRoom_, ConfigValue(kConfigTournamentBldgRoom));
+    // The room key marks the games this machine's room window starts; the start-up load
+    // looks for them before any controller exists.
+    WriteText(key4Server_, ConfigValue(kConfigTournamentKey4Server));
 
     std::string delay = ConfigValue(kConfigClockDelay);
     if (!delay.empty()) clockDelay_ = std::atoi(delay.c_str());
@@ -336,6 +341,7 @@ int64_t GenericModel::GetQuizStartTime() { return quizStartTime_; }
 void GenericModel::SetQuizStartTime(int64_t when) { quizStartTime_ = when; }
 int GenericModel::GetTdrri() { return tdrri_; }
 void GenericModel::SetTdrri(int tdrri) { tdrri_ = tdrri; }
+bool GenericModel::HasGame() { return tdrri_ >= kFirstTournamentGame; }
 int GenericModel::LoadGames() { return -1; }
 int GenericModel::LoadGame() { return -1; }
 
@@ -823,14 +829,30 @@ std::string GenericModel::SeatName(int team, int seat) {
 
 int GenericModel::AddEvent(int question, const std::string& name, int team, int quizzer,
                            const std::string& eventCode) {
+    // An event under an index that no game owns would be a match the database does not hold:
+    // the audit, the standings and the next new quiz would all read it wrongly.
+    if (!HasGame()) {
+        TellNoGame(eventCode);
+        return -1;
+    }
     int slot = events_.addEvent(question, name, team, quizzer, eventCode);
     if (slot < 0) return -1;
+    toldNoGame_ = false;
     events_.dump();
     std::optional<ScoreEvent> event = events_.getEventCopy(slot);
     if (!event) return slot;
-    InsertEvent(GetTdrri(), *event, true);
+    // The spool writes the row now or, while the database is busy, keeps it for later: the
+    // window never waits on the file for more than a moment.
+    spool_.Write({EventSpool::Kind::kInsert, GetTdrri(), *event, true, {}});
     if (ReportsToServer()) SendScoreEvent(*event);
     return slot;
+}
+
+void GenericModel::TellNoGame(const std::string& eventCode) {
+    LogError("No quiz to record %s in (game %d): refused", eventCode.c_str(), GetTdrri());
+    if (toldNoGame_) return;
+    toldNoGame_ = true;
+    NotifyUser(kNoGameText, kLineupTitle, kErrorBox, wxOK);
 }
 
 bool GenericModel::ReportsToServer() {
@@ -889,28 +911,9 @@ bool GenericModel::InsertEvent(int tdrri, const ScoreEvent& event) {
 }
 
 bool GenericModel::InsertEvent(int tdrri, const ScoreEvent& event, bool showErrors) {
-    static const char kInsert[] =
-        "insert into quiz (tdrri, question, eventnum, name, team, quizzer, event, parm1, parm2, "
-        "ts, md5digest) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    std::string ts = QuizTimestampText(event.getTimestamp());
     std::string message;
-    WriteResult result = WriteRow(
-        kInsert, "Unable to write db",
-        [&](SqlStatement& insert) {
-            LogInfo("Write SQL: %s\n%s", kInsert, EventValuesText(tdrri, event, ts).c_str());
-            insert.Bind(1, tdrri);
-            insert.Bind(2, event.getQuestion());
-            insert.Bind(3, event.getEventNumber());
-            insert.Bind(4, event.getName());
-            insert.Bind(5, event.getTeam());
-            insert.Bind(6, event.getQuizzer());
-            insert.Bind(7, event.getEventCode());
-            insert.Bind(8, event.getParm1());
-            insert.Bind(9, event.getParm2());
-            insert.Bind(10, ts);
-            insert.Bind(11, event.getMd5());
-        },
-        message);
+    WriteResult result =
+        WriteEventRow({EventSpool::Kind::kInsert, tdrri, event, showErrors, {}}, message);
     GameRevisions::NoteChanged(tdrri);
     // A locked file is a passing state of a busy server; it is logged, never put in a box.
     if (result == WriteResult::kRefused && showErrors &&
@@ -930,28 +933,12 @@ bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event) {
 bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors) {
     if (tdrri == GetTdrri() && !IsServerSide()) event.setMd5(events_.computeDigest());
     if (ReportsToServer()) SendScoreEvent(event);
-    static const char kUpdate[] =
-        "update quiz set name = ?, team = ?, quizzer = ?, event = ?, parm1 = ?, parm2 = ?, "
-        "ts = ?, md5digest = ? where tdrri = ? and question = ? and eventnum = ?";
-    std::string ts = QuizTimestampText(event.getTimestamp());
+    EventSpool::Row row{EventSpool::Kind::kUpdate, tdrri, event, showErrors, {}};
+    // The room's own rewrites follow its inserts through the spool, in order, and never hold
+    // the window; the server's thread writes the rooms' events directly.
+    if (IsMainThread()) return spool_.Write(std::move(row));
     std::string message;
-    WriteResult result = WriteRow(
-        kUpdate, "Unable to update db",
-        [&](SqlStatement& update) {
-            LogInfo("Update SQL: %s\n%s", kUpdate, EventValuesText(tdrri, event, ts).c_str());
-            update.Bind(1, event.getName());
-            update.Bind(2, event.getTeam());
-            update.Bind(3, event.getQuizzer());
-            update.Bind(4, event.getEventCode());
-            update.Bind(5, event.getParm1());
-            update.Bind(6, event.getParm2());
-            update.Bind(7, ts);
-            update.Bind(8, event.getMd5());
-            update.Bind(9, tdrri);
-            update.Bind(10, event.getQuestion());
-            update.Bind(11, event.getEventNumber());
-        },
-        message);
+    WriteResult result = WriteEventRow(row, message);
     GameRevisions::NoteChanged(tdrri);
     if (result == WriteResult::kRefused && showErrors) {
         NotifyUser(FailureText(message, "Error while updating database."), kWriteEventTitle,
@@ -963,16 +950,21 @@ bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors) {
 void GenericModel::InsertGame() {
     std::string message;
     WriteResult result = WriteRow(
-        "insert into games (tournament, division, room, round, tdrri, \"ignore\", key4server) "
-        "values (?, ?, ?, ?, ?, '', ?)",
-        "Unable to write db",
-        [this](SqlStatement& insert) {
+        "insert into games",
+        [this](std::string& failure) {
+            SqlStatement insert(
+                "insert into games (tournament, division, room, round, tdrri, \"ignore\", "
+                "key4server) values (?, ?, ?, ?, ?, '', ?)",
+                "Unable to write db");
             insert.Bind(1, GetTournament());
             insert.Bind(2, GetDivision());
             insert.Bind(3, GetRoom());
             insert.Bind(4, GetRound());
             insert.Bind(5, GetTdrri());
             insert.Bind(6, GetKey4Server());
+            const bool stored = insert.Run();
+            failure = insert.ErrorMessage();
+            return stored;
         },
         message);
     GameRevisions::NoteChanged(GetTdrri());
@@ -1093,9 +1085,57 @@ bool GenericModel::AuditQuiz() {
 
 // ---- new quiz and factory ----
 
-void GenericModel::NewQuiz(const std::string& rulesMethod, const std::string& tournament,
+bool GenericModel::NewQuiz(const std::string& rulesMethod, const std::string& tournament,
                            const std::string& division, const std::string& room,
                            const std::string& round) {
+    // The games row comes first: the model moves to the new game only once the game exists,
+    // so that no event is ever recorded under an index without its row.
+    int tdrri = -1;
+    std::string failure;
+    {
+        DbBracket db(__FILE__, __LINE__, kWindowDatabaseWaitMs);
+        if (!db.IsOpen()) {
+            failure = kDatabaseBusyText;
+        } else {
+            // Another writer cannot take the index between the look-up and the insert: both
+            // run in this transaction.
+            int next = NextGameNumber();
+            next = std::max(next, GetHighestTdrri() + 1);
+            std::string message;
+            bool stored = false;
+            if (next >= kFirstTournamentGame) {
+                SqlStatement insert(
+                    "insert into games (tournament, division, room, round, tdrri, \"ignore\", "
+                    "key4server) values (?, ?, ?, ?, ?, '', ?)",
+                    "Unable to write db");
+                insert.Bind(1, tournament);
+                insert.Bind(2, division);
+                insert.Bind(3, room);
+                insert.Bind(4, round);
+                insert.Bind(5, next);
+                insert.Bind(6, GetKey4Server());
+                stored = insert.Run();
+                message = insert.ErrorMessage();
+            }
+            if (!stored) {
+                failure = message.empty() ? std::string("the games table cannot be read") : message;
+            } else if (!db.Close()) {
+                failure = "the database did not store it";
+            } else {
+                tdrri = next;
+            }
+        }
+    }
+    std::fflush(nullptr);
+    if (tdrri < 0) {
+        LogError("New quiz %s %s %s %s not started: %s", tournament.c_str(), division.c_str(),
+                 room.c_str(), round.c_str(), failure.c_str());
+        NotifyUser("Error while writing database.\n" + failure +
+                       "\nThe new quiz was not started; nothing was recorded.",
+                   kWriteEventTitle, kErrorBox, wxOK);
+        return false;
+    }
+
     ResetQuizData();
     WriteText(tournament_, tournament);
     WriteText(division_, division);
@@ -1103,10 +1143,8 @@ void GenericModel::NewQuiz(const std::string& rulesMethod, const std::string& to
     WriteText(round_, round);
     ClearEvents();
     SetCurrentQuestion(1);
-    int tdrri = GetHighestTdrri() + 1;
     SetTdrri(tdrri);
     SetHighestTdrri(tdrri);
-    InsertGame();
     SetRulesMethod(rulesMethod);
     struct Option {
         const char* name;
@@ -1124,6 +1162,7 @@ void GenericModel::NewQuiz(const std::string& rulesMethod, const std::string& to
             AddNamedEvent(option.name, 0, option.value, kEventOption);
         }
     }
+    return true;
 }
 
 std::unique_ptr<GenericModel> GenericModel::CreateModel() {
@@ -1161,9 +1200,17 @@ std::string GenericModel::RandomQuizzerName() {
 void GenericModel::LoadNewestQuiz() {
     SetTeamCount(3);
     SetSeatsPerTeam(kMaxSeats);
+    ClearEvents();
+    ResetRuleOptions();
     SetTdrri(0);
+    // Without a game of its own the room keeps no name of a game it had before.
+    WriteText(tournament_, "");
+    WriteText(division_, "");
+    WriteText(room_, "");
+    WriteText(round_, "");
     LoadGames();
-    LoadEvents(GetTdrri());
+    // Rows stored under an index that no game of this room owns are no quiz of its own.
+    if (HasGame()) LoadEvents(GetTdrri());
     events_.sort();
 }
 
@@ -1192,9 +1239,12 @@ int GenericModel::ReadGames() {
     bool failed = false;
     {
         SqlStatement games("select * from games order by tdrri asc", nullptr);
+        const std::string ownKey = GetKey4Server();
         while (games.Next()) {
             int tdrri = games.GetInt("tdrri");
-            if (tdrri > GetTdrri()) {
+            // Only a game this room started: the server stores every room's games here.
+            const bool own = tdrri >= kFirstTournamentGame && games.GetText("key4server") == ownKey;
+            if (own && tdrri > GetTdrri()) {
                 SetTournament(games.GetText("tournament"));
                 SetDivision(games.GetText("division"));
                 SetRoom(games.GetText("room"));
@@ -1281,6 +1331,22 @@ void GenericModel::ReadEvents(int tdrri) {
                          ParseQuizTimestamp(rows.GetText("ts")), rows.GetText("md5digest"));
         if (IsStoredEventInRange(event)) events.push_back(std::move(event));
     }
+    // Rows the spool still keeps are part of the quiz all the same.
+    for (const EventSpool::Row& kept : spool_.KeptRows(tdrri)) {
+        auto same = std::find_if(events.begin(), events.end(), [&](const ScoreEvent& e) {
+            return e.getQuestion() == kept.event.getQuestion() &&
+                   e.getEventNumber() == kept.event.getEventNumber();
+        });
+        if (same != events.end()) {
+            *same = kept.event;
+        } else if (kept.kind == EventSpool::Kind::kInsert && kept.event.getQuestion() > 0) {
+            events.push_back(kept.event);
+        }
+    }
     events_.insertEvents(events);
     if (rows.Failed()) ReportReadFailure(rows);
 }
+
+bool GenericModel::WriteKeptEvents(int waitMs) { return spool_.Flush(waitMs); }
+
+size_t GenericModel::CountKeptEvents() { return spool_.KeptCount(); }

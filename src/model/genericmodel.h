@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/eventspool.h"
 #include "model/quizzerrecord.h"
 #include "model/teamrecord.h"
 #include "support/scoreevent.h"
@@ -52,6 +53,8 @@ class GenericModel {
     static constexpr int kDefaultFoulOut = 3;
     static constexpr int kDefaultQuizzerDeduct = 3;
     static constexpr int kDefaultTeamDeduct = 5;
+    // How long the program's exit waits for the database to take the events still kept.
+    static constexpr int kExitWriteWaitMs = 10000;
     // Question-clock start delays, tenths of a second.
     static constexpr int kDefaultClockDelay = 30;
     static constexpr int kDefaultBonusClockDelay = 100;
@@ -67,9 +70,14 @@ class GenericModel {
 
     virtual int64_t GetQuizStartTime();
     virtual void SetQuizStartTime(int64_t when);
-    // Any thread.
+    // Any thread. The game the model records into; see HasGame.
     virtual int GetTdrri();
     virtual void SetTdrri(int tdrri);
+    // Whether the model holds a game to record events in: a tournament game (index 2 or
+    // above) that has its games row. The model comes to such an index only by loading a stored
+    // game, by NewQuiz after its row is stored, or by SetTdrri; 0 (no game), 1 (the sample
+    // game) and -1 (a game that could not be read) are none. Any thread.
+    bool HasGame();
     // Base: do nothing and return -1; the rule sets read the database.
     virtual int LoadGames();
     virtual int LoadGame();
@@ -161,10 +169,16 @@ class GenericModel {
     virtual void SetJumpArmed(bool armed);
 
     // Adding an event: the event table gives it its number and time stamp, the table is
-    // logged, the event's row is written to table quiz (InsertEvent with the current tdrri)
-    // and, when the controller reports to a tournament server, the event is sent
-    // (SendScoreEvent). Returns the event's slot, or -1 when the table refused it (nothing is
-    // written or sent then). A failed write keeps the event and still sends it. Main thread.
+    // logged, the event's row is written to table quiz under the current tdrri (through the
+    // model's EventSpool: at once, or, while the database is busy, kept in order and written
+    // when it is free, without holding the window) and, when the controller reports to a
+    // tournament server, the event is sent (SendScoreEvent). Returns the event's slot, or -1
+    // when the table refused it (nothing is written or sent then). A write that has to wait
+    // keeps the event and still sends it. Main thread.
+    //
+    // Without a game (HasGame false) nothing is added, written or sent: -1, and the
+    // quizmaster is told once, until an event is recorded again, to start a quiz with the
+    // line-up.
     //
     // At the given question (below 1 is logged and taken as 1), named after the seat's
     // quizzer; a seat outside 0..4 (coach, team, time-out) gives an empty name.
@@ -184,7 +198,8 @@ class GenericModel {
     // the model is not the server side), the table's digest is stored in it first; events of
     // other games keep theirs. When the controller reports to a server the event is sent
     // again. An update that matches no row succeeds. With showErrors a failure is also shown
-    // to the user. Any thread (the server side sends nothing).
+    // to the user. Any thread (the server side sends nothing); on the main thread the row
+    // goes through the spool after the rows before it, and false means it is kept for later.
     virtual bool UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors);
     virtual bool UpdateEvent(int tdrri, ScoreEvent& event);
     virtual bool UpdateEvent(ScoreEvent& event);
@@ -200,12 +215,17 @@ class GenericModel {
     // opened tdrri stays. Main thread.
     virtual void InsertGame();
     virtual void SpareTextHook(const std::string& a, const std::string& b, const std::string& c);
-    // Starts a new game: resets the quiz data, takes the game's names, empties the event
-    // table, goes to question 1, takes the next game index (one above the highest known) and
-    // writes the games row; then records the rules method ("RM", "QT") and every rule option
-    // that differs from its default ("OP"). The options keep the values of the last quiz.
-    // Main thread.
-    virtual void NewQuiz(const std::string& rulesMethod, const std::string& tournament,
+    // Starts a new game. First its games row is stored, under the next free game index: one
+    // above every index in the tables games and quiz and above the highest the model knows, at
+    // least 2, taken and written in one transaction so that no other writer takes it
+    // meanwhile. Then the model resets the quiz data, takes the game's names, empties the event
+    // table, goes to question 1 and records the rules method ("RM", "QT") and every rule
+    // option that differs from its default ("OP"); the options keep the values of the last
+    // quiz. When the row cannot be stored (the database busy for longer than the window may
+    // wait, or the row refused) the model keeps the quiz it had, the quizmaster is told why,
+    // and the result is false. Main thread, outside a database bracket (inside one, the row
+    // joins the caller's transaction and is stored only when that commits).
+    virtual bool NewQuiz(const std::string& rulesMethod, const std::string& tournament,
                          const std::string& division, const std::string& room,
                          const std::string& round);
     // Change an option during a quiz: a changed value is recorded as an "OP" event (named
@@ -301,6 +321,13 @@ class GenericModel {
     std::string GetPracticeBonusType();
     void SetPracticeBonusType(const std::string& type);
 
+    // Writes the rows the spool keeps, waiting at most waitMs for the database; true when
+    // nothing is kept afterwards. The program's exit calls it with kExitWriteWaitMs. Any
+    // thread.
+    bool WriteKeptEvents(int waitMs);
+    // Rows of this model's events not yet stored. Any thread.
+    size_t CountKeptEvents();
+
     // The event table: count, the event in a slot (null when empty; valid until the table is
     // cleared), and emptying it. Main thread.
     int GetEventCount();
@@ -326,6 +353,14 @@ class GenericModel {
     void SetServerSide(bool serverSide);
     bool IsServerSide();
 
+    // Loads this room's newest game: the stored game of the highest index from 2 up whose
+    // games row carries this machine's room key (GetKey4Server, "/Tournament/Key4Server"), with
+    // its events. Other rooms' games, which the tournament server stores in the same tables,
+    // and the sample game 1 are never taken. Without such a game the model holds none (index
+    // 0, no events, empty identity). The highest index seen is kept for NewQuiz. Three teams
+    // of five seats, the rule options at their defaults. Main thread.
+    void LoadNewestQuiz();
+
     // Imported quizzer names per team name. Team names beginning with "Top 12", "Top 16" or
     // "Top 20" (any case) share the list of that prefix. A name already in the list (any
     // case) is not added again.
@@ -346,18 +381,16 @@ class GenericModel {
   protected:
     // For the rule-set constructors.
     void SetSeatsPerTeam(int seats);
-    // The rule sets' start: three teams of five seats, game 0, then their own LoadGames,
-    // their own LoadEvents of the game that left, and the event table sorted.
-    void LoadNewestQuiz();
 
     // The rule sets' loaders, which read the database in a bracket of their own. A database
     // that cannot be opened is logged and leaves the model alone; a failed query is logged,
     // shown ("Lineup") and, for the games, sets tdrri to -1.
     //
-    // ReadGames: the header of the newest game and the highest game index; returns tdrri (0
-    // when the database cannot be opened). ReadGame: the header of game tdrri; returns tdrri
-    // (-1 when the database cannot be opened). ReadEvents: the events of game tdrri into the
-    // event table; rows of question 0 or less, and rows whose team or seat lies outside the
+    // ReadGames: the header of this room's newest game (see LoadNewestQuiz) and the highest
+    // game index of all; returns tdrri (0 when the database cannot be opened). ReadGame: the
+    // header of game tdrri; returns tdrri (-1 when the database cannot be opened). ReadEvents:
+    // the events of game tdrri into the event table, with the rows of that game the spool
+    // still keeps; rows of question 0 or less, and rows whose team or seat lies outside the
     // match, are skipped (the latter logged at ERROR).
     int ReadGames();
     int ReadGame();
@@ -376,6 +409,7 @@ class GenericModel {
                  const std::string& eventCode);
     std::string SeatName(int team, int seat);
     bool ReportsToServer();
+    void TellNoGame(const std::string& eventCode);
     void SetOption(std::atomic<int>& option, const char* name, int value);
     bool IsStoredEventInRange(const ScoreEvent& event);
 
@@ -427,6 +461,10 @@ class GenericModel {
     std::string contentJudgeInitials_;
     std::string scoreKeeperInitials_;
     std::atomic<bool> serverSide_{false};
+    // Whether the quizmaster has been told that events are refused for want of a game.
+    bool toldNoGame_ = false;
+    // Last member: destroyed first, so that its keeper thread ends before anything else goes.
+    EventSpool spool_;
 };
 
 // Texts the model writes and compares.

@@ -73,6 +73,9 @@ class RoomView {
     virtual int SelectNewCaptain(int team) { return wxID_OK; }
     // Repaints the whole window.
     virtual void Repaint() {}
+    // The model holds another quiz (loaded, started, or set up at start-up): the window
+    // re-reads everything it shows, lays itself out again for the quiz's teams and repaints.
+    virtual void ShowLoadedQuiz() {}
     // Closes the window for good; the program is ending.
     virtual void CloseWindow() {}
 

@@ -5,10 +5,13 @@
 #include <wx/defs.h>
 #include <wx/toplevel.h>  // wxSTAY_ON_TOP
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/datafolder.h"
 #include "support/gamerevisions.h"
@@ -42,6 +45,18 @@ std::mutex gPathMutex;
 std::atomic<bool> gKeepConnection{false};
 // The file gDatabase is open on; used only by the lock holder.
 std::string gOpenPath;
+// Whether the lock holder's outermost bracket was opened with a wait, and until when its
+// statements may wait for SQLite's file locks; used only by the lock holder.
+bool gBracketBounded = false;
+std::chrono::steady_clock::time_point gBracketDeadline;
+// What a bounded bracket's commit may wait at least, even when its statements used up the
+// rest: a reader of another connection lets go of the file within moments.
+constexpr int kCommitGraceMs = 200;
+// The step in which a bounded bracket's statement waits for the file.
+constexpr int kBusyStepMs = 10;
+// What to run when the thread's outermost bracket has closed; per thread, since only the lock
+// holder adds to it.
+thread_local std::vector<std::function<void(bool)>> tCloseListeners;
 
 void MakeFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -100,16 +115,26 @@ bool CloseOpenConnection() {
     return result;
 }
 
-// Waits for the lock as OpenDB does; false (logged) when it cannot be had.
-bool TakeDatabaseLock(const char* file, int line) {
+// Waits for the lock, waitMs at most; false (logged) when it cannot be had. A bounded wait
+// (the window thread's) gives up on purpose and keeps its work for later: only a warning.
+bool TakeDatabaseLock(const char* file, int line, int waitMs, bool bounded) {
     InitDatabaseLock();
     if (gDatabaseMutex == nullptr ||
-        !gDatabaseMutex->try_lock_for(std::chrono::milliseconds(gLockTimeoutMs.load()))) {
-        LogCritical("Locking Mutex failed rtc=%d %s %d", gDatabaseMutex ? kWaitTimeout : -1, file,
-                    line);
+        !gDatabaseMutex->try_lock_for(std::chrono::milliseconds(waitMs))) {
+        if (bounded && gDatabaseMutex != nullptr) {
+            LogWarning("Database lock not had within %d ms %s %d", waitMs, file, line);
+        } else {
+            LogCritical("Locking Mutex failed rtc=%d %s %d", gDatabaseMutex ? kWaitTimeout : -1,
+                        file, line);
+        }
         return false;
     }
     return true;
+}
+
+// Waits for the lock as OpenDB does.
+bool TakeDatabaseLock(const char* file, int line) {
+    return TakeDatabaseLock(file, line, gLockTimeoutMs.load(), false);
 }
 
 // Takes the lock for work between brackets; false (logged like OpenDB) when it cannot be had
@@ -210,8 +235,20 @@ std::string GetDatabasePath() {
     return GetDataFolder() + kFallbackDatabaseName;
 }
 
-bool OpenDB(const char* file, int line) {
-    if (!TakeDatabaseLock(file, line)) return false;
+namespace {
+
+// SQLite's busy handler of a bounded bracket: waits in short steps until its deadline.
+int WaitUntilBracketDeadline(void*, int) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= gBracketDeadline) return 0;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        gBracketDeadline - now, std::chrono::milliseconds(kBusyStepMs)));
+    return 1;
+}
+
+bool OpenBracket(const char* file, int line, int waitMs, bool bounded) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!TakeDatabaseLock(file, line, waitMs, bounded)) return false;
     gLockOwner = std::this_thread::get_id();
     // No box may open on this thread while it keeps every other thread from the database.
     HoldNotices();
@@ -235,8 +272,23 @@ bool OpenDB(const char* file, int line) {
         if (gKeepConnection.load()) SetUpKeptConnection(gDatabase);
         LogInfo("Opened DB");
     }
+    gBracketBounded = bounded;
+    if (bounded) {
+        gBracketDeadline = start + std::chrono::milliseconds(waitMs);
+        sqlite3_busy_handler(gDatabase, &WaitUntilBracketDeadline, nullptr);
+    }
     SqlStatement("begin", "Unable to read db").Run();
     return true;
+}
+
+}  // namespace
+
+bool OpenDB(const char* file, int line) {
+    return OpenBracket(file, line, gLockTimeoutMs.load(), false);
+}
+
+bool OpenDB(const char* file, int line, int waitMs) {
+    return OpenBracket(file, line, waitMs, true);
 }
 
 bool CloseDB(const char* file, int line) {
@@ -254,13 +306,19 @@ bool CloseDB(const char* file, int line) {
         // A reader on another connection holds the file for a moment; the commit must not
         // be given up while the caller believes its writes are stored.
         bool committed = false;
-        for (int attempt = 1; attempt <= kCommitAttempts; ++attempt) {
+        const int attempts = gBracketBounded ? 1 : kCommitAttempts;
+        if (gBracketBounded) {
+            gBracketDeadline =
+                std::max(gBracketDeadline, std::chrono::steady_clock::now() +
+                                               std::chrono::milliseconds(kCommitGraceMs));
+        }
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
             SqlStatement commit("commit", nullptr);
             if (commit.Run()) {
                 committed = true;
                 break;
             }
-            if ((commit.ErrorCode() & 0xff) == SQLITE_BUSY && attempt < kCommitAttempts) {
+            if ((commit.ErrorCode() & 0xff) == SQLITE_BUSY && attempt < attempts) {
                 LogWarning("Commit busy, trying again");
                 continue;
             }
@@ -268,6 +326,11 @@ bool CloseDB(const char* file, int line) {
             break;
         }
         if (!committed) result = false;
+        if (gBracketBounded) {
+            // The next bracket, bounded or not, waits as its own caller says.
+            sqlite3_busy_timeout(gDatabase, GetDatabaseBusyTimeoutMs());
+            gBracketBounded = false;
+        }
         if (gKeepConnection.load()) {
             // The next bracket's "begin" needs the connection out of this transaction.
             if (!committed && !sqlite3_get_autocommit(gDatabase)) {
@@ -281,10 +344,26 @@ bool CloseDB(const char* file, int line) {
             LogInfo("DB closed");
         }
         gLockOwner = std::thread::id();
+        gDatabaseMutex->unlock();
+        ReleaseNotices();
+        std::vector<std::function<void(bool)>> listeners;
+        listeners.swap(tCloseListeners);
+        for (const auto& listener : listeners) listener(committed);
+        return result;
     }
     gDatabaseMutex->unlock();
     ReleaseNotices();
     return result;
+}
+
+bool HoldsDatabaseBracket() {
+    return gLockOwner.load() == std::this_thread::get_id() && gDatabaseOpenCount > 0;
+}
+
+bool WhenBracketCloses(std::function<void(bool committed)> done) {
+    if (!HoldsDatabaseBracket()) return false;
+    tCloseListeners.push_back(std::move(done));
+    return true;
 }
 
 bool BeginTransaction() {
@@ -312,6 +391,9 @@ int UnexpectedRowCallback(void*, int, char**, char**) {
 
 DbBracket::DbBracket(const char* file, int line)
     : file_(file), line_(line), open_(OpenDB(file, line)) {}
+
+DbBracket::DbBracket(const char* file, int line, int waitMs)
+    : file_(file), line_(line), open_(OpenDB(file, line, waitMs)) {}
 
 DbBracket::~DbBracket() {
     // A failed commit is logged by CloseDB; readers have nothing more to say about it.

@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The file of the next outermost bracket; empty until SetDatabasePath.
@@ -47,6 +48,10 @@ extern std::atomic<int32_t> gDatabaseOpenCount;
 
 // How long OpenDB waits for the lock.
 constexpr int kDatabaseLockTimeoutMs = 90000;
+// The longest the window thread waits on the database in one bracket (the lock and SQLite's
+// file locks together): the room's screen must not freeze while another thread or program
+// holds the file.
+constexpr int kWindowDatabaseWaitMs = 1000;
 // How long a statement of any of our connections waits for SQLite's file locks.
 constexpr int kDatabaseBusyTimeoutMs = 10000;
 // How often CloseDB tries a commit that another connection keeps busy.
@@ -95,10 +100,26 @@ std::string GetDataFolder();
 // the lock messages.
 bool OpenDB(const char* file, int line);
 
+// OpenDB that waits at most waitMs. When it opens the thread's outermost bracket, that bracket
+// is bounded too: its statements and its commit (tried once) wait for SQLite's file locks
+// only until waitMs after the call (the commit at least a moment), and fail as busy after
+// that. Inside a bracket the thread holds already it is OpenDB.
+bool OpenDB(const char* file, int line, int waitMs);
+
 // Closes the calling thread's innermost bracket; the outermost one commits (retrying while
 // another connection keeps the file busy), closes gDatabase and frees the lock. True when
 // all of that succeeded, or when the thread had nothing open ("DB already closed").
 bool CloseDB(const char* file, int line);
+
+// Whether the calling thread has a bracket open.
+bool HoldsDatabaseBracket();
+
+// Has done(committed) run on the calling thread once its outermost bracket has closed and
+// the lock is free again: committed tells whether that bracket's transaction was committed
+// (false: its writes are lost). Only inside a bracket of the calling thread; false, and
+// nothing registered, otherwise. For code that writes into a caller's transaction and must
+// know whether its writes were stored.
+bool WhenBracketCloses(std::function<void(bool committed)> done);
 
 // Runs "BEGIN TRANSACTION" on gDatabase inside a bracket. The bracket has already begun a
 // transaction, so SQLite refuses it: logged as "Sqlite error %d", false, and the bracket's
@@ -128,6 +149,8 @@ int GetDatabaseBusyTimeoutMs();
 class DbBracket {
   public:
     DbBracket(const char* file, int line);
+    // A bracket that waits at most waitMs (OpenDB with a wait).
+    DbBracket(const char* file, int line, int waitMs);
     ~DbBracket();
     DbBracket(const DbBracket&) = delete;
     DbBracket& operator=(const DbBracket&) = delete;

@@ -2,6 +2,7 @@
 
 #include <wx/defs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kFirstTournamentGame = 2;
 constexpr time_t kOneDay = 86400;
 const char kExportTitle[] = "Exporting Quizzes";
 constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
@@ -156,6 +156,15 @@ int GetMaxGameTdrri(const std::string& path) {
         if (tdrri > highest) highest = tdrri;
     }
     return games.Failed() ? -1 : highest;
+}
+
+int NextGameNumber() {
+    SqlStatement highest(
+        "select max(highest) as highest from (select max(tdrri) as highest from games "
+        "union all select max(tdrri) as highest from quiz)",
+        "Unable to read db");
+    if (!highest.Next()) return -1;
+    return std::max(highest.GetInt("highest") + 1, kFirstTournamentGame);
 }
 
 bool GetGame(const std::string& path, int index, std::string& tournament, std::string& division,

@@ -21,8 +21,17 @@
 #include <ctime>
 #include <string>
 
+// The first index of a tournament's games; 1 is the sample game every database carries.
+inline constexpr int kFirstTournamentGame = 2;
+
 // Own bracket. The highest tdrri of games, -1 when the table is empty or on failure.
 int GetMaxGameTdrri(const std::string& path);
+
+// Caller's bracket. The index a new game takes: one above every index in the tables games and
+// quiz (events stored under an index that no games row owns count too), at least
+// kFirstTournamentGame; -1 when the tables cannot be read (logged). Taken and used in one
+// transaction, the index cannot be taken by another writer meanwhile.
+int NextGameNumber();
 
 // Own bracket. Reads game index into the outputs (the last row when several); false, with
 // the outputs untouched, when there is no such game or on failure.

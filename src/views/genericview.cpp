@@ -96,6 +96,15 @@ int GenericView::SelectNewCaptain(int team) {
 
 void GenericView::Repaint() { Refresh(); }
 
+void GenericView::ShowLoadedQuiz() {
+    RefreshNames();
+    RefreshAll();
+    // The fonts are fitted to the texts just read, and the columns follow the team count.
+    wxSizeEvent size(GetSize());
+    OnSize(size);
+    Refresh();
+}
+
 void GenericView::CloseWindow() { Destroy(); }
 
 void GenericView::ShowLargeMessage(const std::string& title, const std::string& text,

@@ -71,6 +71,9 @@ class GenericView : public wxFrame, public RoomView {
     int SelectNewCaptain(int team) override;
     // Repaints the whole window.
     void Repaint() override;
+    // Names, header, question, scores and seats from the model, then the layout of the rule
+    // set's window (OnSize) for the model's team count, then a repaint.
+    void ShowLoadedQuiz() override;
     // Destroys the window; the program is ending.
     void CloseWindow() override;
 

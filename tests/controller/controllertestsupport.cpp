@@ -74,6 +74,8 @@ void ScriptedRoomView::ShowRoomTitle(const std::string& text) {
 
 void ScriptedRoomView::Repaint() { calls.push_back("Repaint"); }
 
+void ScriptedRoomView::ShowLoadedQuiz() { calls.push_back("ShowLoadedQuiz"); }
+
 void ScriptedRoomView::CloseWindow() { calls.push_back("CloseWindow"); }
 
 std::vector<std::string> ScriptedRoomView::Calls(const std::string& prefix) const {

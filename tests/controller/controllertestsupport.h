@@ -41,6 +41,7 @@ class ScriptedRoomView : public RoomView {
     void ShowTournamentName(const std::string& text) override;
     void ShowRoomTitle(const std::string& text) override;
     void Repaint() override;
+    void ShowLoadedQuiz() override;
     void CloseWindow() override;
 
     // The recorded lines that begin with prefix.

@@ -205,7 +205,7 @@ TEST_F(QuizSetUpTest, QuitStopsTheRecordingAndTheSeatsBeforeTheEnd) {
     EXPECT_EQ(-1, gExitCode);
 }
 
-TEST(LoadQuizTest, StoredQuizIsReplayedWithoutRedrawingUnlessShown) {
+TEST(LoadQuizTest, StoredQuizIsReplayedAndTheWindowShowsIt) {
     modeltest::ScopedSettings settings("[RallyHall]\n");
     modeltest::ScopedDatabase database;
     ASSERT_TRUE(database.InsertGame(7, "Spring Cup", "Senior", "North 7", "2"));
@@ -220,7 +220,10 @@ TEST(LoadQuizTest, StoredQuizIsReplayedWithoutRedrawingUnlessShown) {
     controllertest::ScriptedRoomView view;
     model.ClearEvents();
     controller.LoadQuiz(7, false);
-    EXPECT_TRUE(view.calls.empty());
+    // The replay draws nothing as it goes, but the window shows the quiz once it is loaded:
+    // it never shows one quiz while the model records into another.
+    EXPECT_EQ(std::vector<std::string>{"ShowLoadedQuiz"}, view.calls);
+    view.calls.clear();
     EXPECT_EQ(7, model.GetTdrri());
     EXPECT_EQ("Spring Cup", model.GetTournament());
     EXPECT_EQ(40, model.GetTeamScore(0));
@@ -229,7 +232,8 @@ TEST(LoadQuizTest, StoredQuizIsReplayedWithoutRedrawingUnlessShown) {
 
     model.ClearEvents();
     controller.LoadQuizAndShow(7);
-    EXPECT_EQ((std::vector<std::string>{"RefreshAll", "ShowQuestionNumber 4"}), view.calls);
+    EXPECT_EQ((std::vector<std::string>{"RefreshAll", "ShowQuestionNumber 4", "ShowLoadedQuiz"}),
+              view.calls);
     EXPECT_EQ(40, model.GetTeamScore(0));
     delete gSeatInterface;
     gSeatInterface = nullptr;

@@ -50,7 +50,11 @@ TEST(RoomIdentity, AKeyIsMadeAndStoredOnlyWhenTheSettingsHaveNone) {
     EXPECT_EQ(testenv::LogSince(mark).find(key.substr(16)), std::string::npos)
         << "the key is never logged";
 
+    // A model made now reads the machine's key; the generator leaves a model alone while the
+    // settings have a key.
     GenericModel other;
+    EXPECT_EQ(other.GetKey4Server(), key);
+    other.SetKey4Server("");
     GenerateKey4Server(other);
     EXPECT_EQ(gConfig->Get(kConfigTournamentKey4Server), key) << "an existing key stays";
     EXPECT_EQ(other.GetKey4Server(), "");

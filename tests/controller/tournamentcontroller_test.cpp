@@ -15,6 +15,7 @@
 #include "controller/tournamentfixture.h"
 #include "controller/tournamenttiming.h"
 #include "model/genericmodel.h"
+#include "model/roomview.h"
 #include "support/bldginfo.h"
 #include "support/jobtestsupport.h"
 #include "support/propitems.h"
@@ -306,6 +307,40 @@ TEST(TournamentController, LoadTournamentShowsItsStepsAndLoadsGameTwo) {
     EXPECT_EQ(2, gModel->GetTdrri());
 }
 
+// The room goes on with its own newest game of the database, never with a game another room
+// sends to this server, and its window is told to show what the model now holds; a database
+// without a game of the room leaves it without one.
+TEST(TournamentController, LoadingATournamentGivesTheRoomItsOwnNewestGame) {
+    struct Window : RoomView {
+        Window() { gRoomView = this; }
+        ~Window() override { gRoomView = nullptr; }
+        void ShowLoadedQuiz() override { shown.push_back(gModel->GetTdrri()); }
+        std::vector<int> shown;
+    } window;
+    Tournament tournament("MainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
+    testenv::ScopedDatabase& first = tournament.Database();
+    ASSERT_TRUE(first.InsertGame(2, "Spring", "Senior", "North 1", "1", "ROOM-A"));
+    ASSERT_TRUE(first.InsertGame(3, "Spring", "Senior", "North 1", "2", "ROOM-A"));
+    ASSERT_TRUE(first.InsertGame(4, "Spring", "Senior", "South 1", "2", "ROOM-B"));
+    ASSERT_TRUE(
+        first.InsertEvents(3, {{1, 0, "Tournament", 0, 0, "RM"}, {1, 1, "Eagles", 0, 0, "TN"}}));
+    TournamentController& controller = tournament.MakeController();
+    controller.LoadTournament();
+    EXPECT_EQ(3, gModel->GetTdrri());
+    EXPECT_EQ("2", gModel->GetRound());
+    EXPECT_EQ("Eagles", gModel->GetTeamName(0));
+    EXPECT_EQ(std::vector<int>{3}, window.shown);
+
+    testenv::ScopedDatabase second;  // now the program's database
+    ASSERT_TRUE(second.InsertGame(2, "Fall", "Junior", "South 1", "1", "ROOM-B"));
+    controller.ResetTournament();
+    controller.LoadTournament();
+    EXPECT_FALSE(gModel->HasGame());
+    EXPECT_EQ("", gModel->GetTournament());
+    EXPECT_EQ(3, gModel->GetTeamCount());  // the default set-up
+    EXPECT_EQ((std::vector<int>{3, 0}), window.shown);
+}
+
 TEST(TournamentController, OpeningASecondDatabaseLeavesNothingOfTheFirst) {
     Tournament tournament;
     testenv::ScopedDatabase& first = tournament.Database();
@@ -348,13 +383,8 @@ TEST(TournamentController, OpeningASecondDatabaseLeavesNothingOfTheFirst) {
 TEST(TournamentController, EveryRegisteredPathAnswersOnARunningServer) {
     // The paths of the tournament server; each is added here when its servlet is registered.
     const char* const paths[] = {
-        "/quizzes",
-        "/HttpStatus",
-        "/registration",
-        "/bldgcoord",
-        "/login",
-        "/chat_handler",
-        "/bldg_handler",
+        "/quizzes", "/HttpStatus",   "/registration", "/bldgcoord",
+        "/login",   "/chat_handler", "/bldg_handler",
     };
     Tournament tournament;
     tournament.MakeController();

@@ -75,12 +75,15 @@ TEST(TournamentControllerExports, AutomaticExportStepWritesTheDueExportOnce) {
 }
 
 TEST(TournamentControllerExports, StandingsUseTheTournamentsSettingsAndKeepTheRoomsQuiz) {
-    tournamenttest::Tournament tournament;
+    // Game 2 is this machine's room's quiz (room key "K4"); game 3 another room's.
+    tournamenttest::Tournament tournament("MainView=Nazarene\n/Tournament/Key4Server=K4\n");
     FixtureQuiz room;
     room.teams = {Team("Home", "0"), Team("Away", "")};
     room.questions = 3;
     ASSERT_TRUE(tournamenttest::StoreQuiz(tournament.Database(), 2, room));
     ASSERT_TRUE(tournamenttest::StoreQuiz(tournament.Database(), 3, ThreeTeams()));
+    ASSERT_TRUE(
+        tournament.Database().Execute("update games set key4server = 'K9' where tdrri = 3"));
     TournamentModel& model = tournament.MakeModel();
     TournamentController& controller = tournament.MakeController();
     controller.LoadTournament();

@@ -6,8 +6,11 @@
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +21,13 @@
 #include "dialogs/ruleoptionsdialog.h"
 #include "dialogs/scoresheetdialog.h"
 #include "support/scheduleinfo.h"
+#include "testlib/filewritelock.h"
 #include "testlib/modalanswer.h"
 #include "testlib/screenshot.h"
+#include "testlib/testenvironment.h"
 #include "utils/wxtext.h"
+#include "views/nazareneview.h"
+#include "views/scriptedprompter.h"
 #include "weblib/config.h"
 
 namespace {
@@ -429,6 +436,192 @@ TEST_F(LineupDialogTest, Screenshot) {
     const std::string path = testenv::SaveScreenshot(&dialog, "lineupdialog");
     EXPECT_FALSE(path.empty());
     dialog.Hide();
+}
+
+// A room on a fresh data folder: its database holds only the sample game, so the room has no
+// game of its own and shows the default set-up; the room window runs beside the dialogs.
+class FreshRoomTest : public lineuptest::LineupFixture {
+  protected:
+    struct ViewDeleter {
+        void operator()(NazareneView* view) const { delete view; }
+    };
+
+    void SetUp() override {
+        LineupFixture::SetUp();
+        room_.reset(new NazareneView("RallyHall", wxPoint(10, 10), wxSize(600, 400)));
+        gMainView = room_.get();
+        room_->GetTickTimer()->Stop();
+        room_->SetClientSize(900, 600);
+        room_->Show();
+        ASSERT_FALSE(model_.HasGame());
+    }
+    void TearDown() override {
+        gMainView = nullptr;
+        room_.reset();
+        LineupFixture::TearDown();
+    }
+
+    // Fills the dialog's three columns with the teams, four quizzers each ("<team> 1".."<team>
+    // 4"), captain seat 0 and co-captain seat 1.
+    static void FillTeams(LineupDialog& dialog, const std::vector<std::string>& teams) {
+        for (int s = 0; s < static_cast<int>(teams.size()); ++s) {
+            dialog.GetTeamCombo(s)->SetValue(ToWx(teams[s]));
+            for (int q = 0; q < 4; ++q) {
+                dialog.GetQuizzerCombo(s, q)->ChangeValue(
+                    ToWx(teams[s] + " " + std::to_string(q + 1)));
+            }
+            Click(&dialog, LineupDialog::kCaptainId + 5 * s);
+            Click(&dialog, LineupDialog::kCoCaptainId + 5 * s + 1);
+        }
+    }
+    // The room window's Line Ups button: `fill` fills the dialog, then OK applies it. True when
+    // the line-up was written.
+    bool LineUpFromTheRoom(const std::function<void(LineupDialog&)>& fill) {
+        bool applied = false;
+        wxTEST_DIALOG(Click(room_.get(), NazareneView::kLineUpsId),
+                      AnswerModal<LineupDialog>([&](LineupDialog* dialog) {
+                          fill(*dialog);
+                          applied = dialog->ApplyLineup();
+                          return applied ? wxID_OK : wxID_CANCEL;
+                      }));
+        return applied;
+    }
+    // The line-up dialog shown modally; `work` runs inside it and presses OK.
+    int RunLineUp(const std::function<void(LineupDialog&)>& work) {
+        LineupDialog dialog(room_.get(), wxID_ANY, "RallyHall Line Ups");
+        wxTheApp->CallAfter([&] { work(dialog); });
+        return dialog.ShowModal();
+    }
+    // A match of 20 questions as the room window runs it, one character a question: the
+    // digit of the team whose quizzer answers correctly (its seats 0 and 1 in turn, so that
+    // nobody quizzes out), or "-" for no jump.
+    void PlayMatch(const std::string& answers) {
+        ASSERT_EQ(20u, answers.size());
+        int answered[3] = {};
+        for (int question = 1; question <= 20; ++question) {
+            ASSERT_EQ(question, model_.GetCurrentQuestion());
+            const char ruling = answers[question - 1];
+            if (ruling == '-') {
+                controller_.NoJump();
+                continue;
+            }
+            const int team = ruling - '0';
+            controller_.JudgeTossUp(team, answered[team]++ % 2, false, true);
+            controller_.FinishTossUp();
+        }
+    }
+    // "<code> <team> <quizzer> <name>" of the model's events, as StoredRows shows rows.
+    std::vector<std::string> ModelRows() {
+        std::vector<std::string> rows;
+        for (int slot = 0; slot < model_.GetEventCount(); ++slot) {
+            const ScoreEvent* e = model_.GetEvent(slot);
+            rows.push_back(e->getEventCode() + " " + std::to_string(e->getTeam()) + " " +
+                           std::to_string(e->getQuizzer()) + " " + e->getName());
+        }
+        return rows;
+    }
+    std::vector<int> Scores(GenericModel& model) {
+        return {model.GetTeamScore(0), model.GetTeamScore(1), model.GetTeamScore(2)};
+    }
+
+    viewtest::ScriptedPrompter operator_;
+    std::unique_ptr<NazareneView, ViewDeleter> room_;
+};
+
+// Line Ups without "Create new Quiz" on a fresh data folder start a game of their own: every
+// event of the match lands under it, with its games row and set-up events, and the quiz
+// audits as done. A second quiz created from the line-up takes the next number; both are
+// stored whole and each loads with its own score after a restart.
+TEST_F(FreshRoomTest, TwoMatchesFromAFreshDataFolderAreStoredWhole) {
+    const size_t mark = testenv::LogMark();
+    ASSERT_TRUE(LineUpFromTheRoom([](LineupDialog& dialog) {
+        FillTeams(dialog, {"Eagles", "Hawks", "Owls"});
+    }));
+    const int first = model_.GetTdrri();
+    EXPECT_EQ(2, first);
+    EXPECT_EQ((std::vector<std::string>{"||||2"}),
+              database_.Rows("select tournament, division, room, round, tdrri from games "
+                             "where tdrri > 1"));
+    const std::vector<std::string> setUp = {"RM 0 0 Tournament", "QT 0 0 NZ", "TN 0 0 Eagles"};
+    const std::vector<std::string> lineUp = StoredRows(first);
+    ASSERT_LE(3u, lineUp.size());
+    EXPECT_EQ(setUp, std::vector<std::string>(lineUp.begin(), lineUp.begin() + 3));
+    PlayMatch("000001112-----------");
+    EXPECT_TRUE(controller_.AuditQuiz()) << model_.GetAuditReport();
+    EXPECT_EQ("Done", FromWx(room_->GetQuestionLabel()->GetLabel()));
+    testenv::SaveScreenshot(room_.get(), "roomwindow_done");
+    const std::vector<std::string> firstMatch = ModelRows();
+    const std::vector<int> firstScores = Scores(model_);
+    EXPECT_EQ(firstMatch, StoredRows(first));
+
+    // The second quiz, created from the line-up, keeps the form's teams.
+    ASSERT_TRUE(LineUpFromTheRoom([](LineupDialog& dialog) {
+        wxTEST_DIALOG(Click(&dialog, LineupDialog::kCreateNewQuizId),
+                      AnswerModal<LoadQuizDialog>([](LoadQuizDialog* chooser) {
+                          chooser->GetRoundCombo()->SetValue("Round 2");
+                          return wxID_OK;
+                      }));
+    }));
+    const int second = model_.GetTdrri();
+    EXPECT_EQ(3, second);
+    PlayMatch("111112220-----------");
+    EXPECT_TRUE(controller_.AuditQuiz()) << model_.GetAuditReport();
+    EXPECT_EQ("Done", FromWx(room_->GetQuestionLabel()->GetLabel()));
+    const std::vector<std::string> secondMatch = ModelRows();
+    const std::vector<int> secondScores = Scores(model_);
+    EXPECT_EQ(secondMatch, StoredRows(second));
+    EXPECT_EQ(firstMatch, StoredRows(first));
+    EXPECT_NE(firstScores, secondScores);
+    EXPECT_TRUE(DoubledNumbers(first).empty());
+    EXPECT_TRUE(DoubledNumbers(second).empty());
+    EXPECT_TRUE(operator_.Lines("notify").empty());
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("UNIQUE constraint failed"));
+
+    // A restart goes on with the newest quiz; each quiz loads with its own score.
+    {
+        NazareneModel restarted;
+        gModel = &restarted;
+        NazareneController restartedController;
+        EXPECT_EQ(second, restarted.GetTdrri());
+        EXPECT_EQ(secondScores, Scores(restarted));
+        restarted.ClearEvents();
+        restartedController.LoadQuiz(first, false);
+        EXPECT_EQ(firstScores, Scores(restarted));
+        gModel = &model_;
+    }
+}
+
+// The new quiz of a line-up cannot be stored while another program holds the file for
+// writing: the dialog stays open with the reason shown and nothing recorded; once the file is
+// free, OK records the line-up.
+TEST_F(FreshRoomTest, ALineUpWhoseQuizCannotBeStoredKeepsTheDialogOpen) {
+    const std::string before = database_.Rows("select count(*) from quiz").front();
+    testenv::FileWriteLock lock(database_.Path(), std::chrono::seconds(60));
+    ASSERT_TRUE(lock.Held());
+    bool stayedOpen = false;
+    std::vector<std::string> told;
+    ASSERT_EQ(wxID_OK, RunLineUp([&](LineupDialog& dialog) {
+                  FillTeams(dialog, {"Eagles"});
+                  Click(&dialog, wxID_OK);
+                  stayedOpen = dialog.IsModal();
+                  told = operator_.Lines("notify");
+                  EXPECT_FALSE(model_.HasGame());
+                  lock.Release();
+                  Click(&dialog, wxID_OK);
+              }));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(1u, told.size());
+    EXPECT_EQ(
+        "notify Writing Scoring Event to Disk|Error while writing database.\ndatabase is "
+        "locked\nThe new quiz was not started; nothing was recorded.",
+        told[0]);
+    EXPECT_FALSE(lock.ReleasedByTime());
+    EXPECT_EQ(2, model_.GetTdrri());
+    EXPECT_EQ("Eagles", model_.GetTeamName(0));
+    const std::vector<std::string> rows = StoredRows(2);
+    EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), "SC 0 0 Eagles 1"));
+    EXPECT_EQ(std::to_string(std::stoi(before) + static_cast<int>(rows.size())),
+              database_.Rows("select count(*) from quiz").front());
 }
 
 }  // namespace

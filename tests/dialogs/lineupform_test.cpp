@@ -109,15 +109,16 @@ TEST_F(LineupFormWriteTest, TwoTeamsInTheLaterColumnsAreOneTransaction) {
     EXPECT_EQ(2, game);
     EXPECT_EQ((std::vector<std::string>{"Cup||North|Round 1"}),
               database_.Rows("select tournament, division, room, round from games where tdrri=2"));
-    // Inside the bracket nothing of the quiz was visible to another connection.
+    // Inside the bracket nothing of the line-up was visible to another connection: only the
+    // new game's set-up events ("RM", "QT"), stored with its games row before the line-up.
     ASSERT_EQ(1u, view.depth.size());
     EXPECT_EQ(1, view.depth[0]);
-    EXPECT_EQ(before, view.visible[0]);
+    EXPECT_EQ(std::to_string(std::stoi(before) + 2), view.visible[0]);
     EXPECT_EQ(0, gDatabaseOpenCount.load());
 
     const std::vector<std::string> expected = {
-        "RM 0 0 Tournament", "QT 0 0 NZ",  "TN 0 1 Eagles", "QN 0 0 Ann", "SC 0 0 Ann",
-        "QN 0 1 Bo",         "SS 0 1 Bo",  "TN 1 2 Hawks",  "QN 1 0 Hal", "SC 1 0 Hal",
+        "RM 0 0 Tournament", "QT 0 0 NZ", "TN 0 1 Eagles", "QN 0 0 Ann", "SC 0 0 Ann",
+        "QN 0 1 Bo",         "SS 0 1 Bo", "TN 1 2 Hawks",  "QN 1 0 Hal", "SC 1 0 Hal",
     };
     EXPECT_EQ(expected, StoredRows(game));
     EXPECT_EQ(2, model_.GetTeamCount());

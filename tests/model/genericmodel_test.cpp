@@ -572,7 +572,9 @@ TEST_F(ModelEventsTest, InsertGameWritesTheGamesRow) {
               notifier_.shown[0]);
 }
 
-TEST_F(ModelEventsTest, WithoutADatabaseNothingIsWrittenOrShown) {
+// Without a database file the quiz goes on: the room's events are kept for when the file can
+// be written, and the quizmaster is told so once.
+TEST_F(ModelEventsTest, WithoutADatabaseTheEventsAreKeptAndToldOnce) {
     SetDatabasePath(testenv::Root() + "/no such folder/RHServer2.sdb");
     size_t mark = testenv::LogMark();
     EXPECT_EQ(0, model_.AddSeatEvent(1, 2, "TC"));
@@ -581,8 +583,41 @@ TEST_F(ModelEventsTest, WithoutADatabaseNothingIsWrittenOrShown) {
     EXPECT_FALSE(model_.UpdateEvent(event));
     model_.InsertGame();
     EXPECT_EQ(5, model_.GetTdrri());
-    EXPECT_TRUE(notifier_.shown.empty());
+    EXPECT_EQ(2u, model_.CountKeptEvents());
+    ASSERT_EQ(1u, notifier_.shown.size());
+    EXPECT_EQ(0u, notifier_.shown[0].find("Writing Scoring Event to Disk: The database could not "
+                                          "take the score events just now ("))
+        << notifier_.shown[0];
     EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Unable to open db "));
+}
+
+// Events belong to a game with its games row: a model without one records nothing, and says so
+// once until it records again.
+TEST_F(ModelEventsTest, WithoutAGameNothingIsRecordedAndTheQuizmasterIsToldOnce) {
+    const std::vector<std::string> others =
+        database_.Rows("select tdrri, count(*) from quiz where tdrri <> 5 group by tdrri");
+    for (int none : {0, 1, -1}) {
+        notifier_.shown.clear();
+        model_.ClearEvents();
+        model_.SetCurrentQuestion(10 + none);
+        model_.SetTdrri(none);
+        EXPECT_FALSE(model_.HasGame()) << none;
+        EXPECT_EQ(-1, model_.AddSeatEvent(1, 2, "TC")) << none;
+        EXPECT_EQ(-1, model_.AddNamedEvent("No Jump", 0, 0, "NJ")) << none;
+        EXPECT_EQ(0, model_.GetEventCount()) << none;
+        ASSERT_EQ(1u, notifier_.shown.size()) << none;
+        EXPECT_EQ(
+            "Lineup: Nothing was recorded: this room has no quiz yet.\n"
+            "Enter the teams with Line Ups; that starts a new quiz.",
+            notifier_.shown[0]);
+        // Recording again ends the refusals; the next one is told again.
+        model_.SetTdrri(5);
+        EXPECT_EQ(0, model_.AddSeatEvent(1, 2, "TC")) << none;
+    }
+    EXPECT_EQ(std::vector<std::string>{"3"},
+              database_.Rows("select count(*) from quiz where tdrri = 5"));
+    EXPECT_EQ(others,
+              database_.Rows("select tdrri, count(*) from quiz where tdrri <> 5 group by tdrri"));
 }
 
 // A room machine that reports to the tournament server at 127.0.0.1.

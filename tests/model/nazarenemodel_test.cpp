@@ -70,6 +70,43 @@ TEST_P(RuleSetModelTest, StartsWithTheNewestGameAndItsEvents) {
     EXPECT_TRUE(notifier_.shown.empty());
 }
 
+// The tournament server keeps every room's games in its tables; its own room window goes on
+// with the newest game that it started itself, whatever other rooms sent meanwhile.
+TEST_P(RuleSetModelTest, StartsWithThisRoomsNewestGameOnly) {
+    struct Case {
+        const char* what;
+        const char* key;
+        std::vector<std::pair<int, const char*>> games;  // index and room key
+        int loaded;
+        int highest;
+    } cases[] = {
+        {"another room's newer game is passed over",
+         "ROOM-A",
+         {{3, "ROOM-A"}, {4, "ROOM-A"}, {6, "ROOM-B"}},
+         4,
+         6},
+        {"a machine without a key takes the games without one", "", {{5, ""}, {8, "ROOM-B"}}, 5, 8},
+        {"only other rooms' games: no game", "ROOM-A", {{2, "ROOM-B"}, {3, ""}}, 0, 3},
+        {"the sample game is nobody's", "", {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ScopedSettings settings(std::string("MainView=Nazarene\n/Tournament/Key4Server=") + c.key +
+                                "\n");
+        ScopedDatabase database;
+        for (const auto& [tdrri, key] : c.games) {
+            ASSERT_TRUE(
+                database.InsertGame(tdrri, "Spring", "Senior", std::to_string(tdrri), "1", key));
+            ASSERT_TRUE(database.InsertEvents(tdrri, {{1, 0, "Tournament", 0, 0, "RM"}}));
+        }
+        std::unique_ptr<GenericModel> model = Make();
+        EXPECT_EQ(c.loaded, model->GetTdrri()) << c.what;
+        EXPECT_EQ(c.loaded != 0, model->HasGame()) << c.what;
+        EXPECT_EQ(c.highest, model->GetHighestTdrri()) << c.what;
+        EXPECT_EQ(c.loaded != 0 ? 1 : 0, model->GetEventCount()) << c.what;
+        EXPECT_EQ(c.loaded != 0 ? std::to_string(c.loaded) : "", model->GetRoom()) << c.what;
+    }
+}
+
 TEST_P(RuleSetModelTest, AnEmptyGamesTableLeavesGameZero) {
     ASSERT_TRUE(database_.Execute("delete from games"));
     std::unique_ptr<GenericModel> model = Make();
@@ -272,14 +309,43 @@ TEST_F(NewQuizTest, OptionsThatDifferFromTheDefaultsAreRecorded) {
     EXPECT_EQ("", model_->GetTeamName(0));
 }
 
-TEST_F(NewQuizTest, AFailedGamesRowLeavesGameMinusOne) {
+// A game whose row cannot be stored is not started: the model stays with the quiz it had, and
+// nothing is recorded under a number that no game owns.
+TEST_F(NewQuizTest, AGameThatCannotBeStoredIsNotStarted) {
+    ASSERT_TRUE(database_.InsertEvents(7, {{1, 0, "Tournament", 0, 0, "RM"}}));
+    model_ = std::make_unique<NazareneModel>();
+    const std::string before = database_.Rows("select count(*) from quiz").front();
     ASSERT_TRUE(database_.Execute("drop table games"));
-    model_->NewQuiz("Tournament", "Fall", "Open", "2", "1");
-    EXPECT_EQ(-1, model_->GetTdrri());
-    EXPECT_EQ(8, model_->GetHighestTdrri());
-    // The quiz goes on; its rows are written under game -1.
-    EXPECT_EQ(std::vector<std::string>{"2"},
-              database_.Rows("select count(*) from quiz where tdrri = -1"));
+    EXPECT_FALSE(model_->NewQuiz("Tournament", "Fall", "Open", "2", "1"));
+    EXPECT_EQ(7, model_->GetTdrri());
+    EXPECT_EQ("Spring", model_->GetTournament());
+    EXPECT_EQ((std::vector<std::string>{"RM Tournament 0"}), Events());
+    EXPECT_EQ(before, database_.Rows("select count(*) from quiz").front());
+    ASSERT_EQ(1u, notifier_.shown.size());
+    EXPECT_EQ(
+        "Writing Scoring Event to Disk: Error while writing database.\nno such table: games\n"
+        "The new quiz was not started; nothing was recorded.",
+        notifier_.shown[0]);
+}
+
+// The next game takes a number that neither a games row nor a stored event uses: rows left
+// under a number without a games row, and games another writer added after the model loaded,
+// are passed.
+TEST_F(NewQuizTest, ANewGameTakesANumberNoStoredGameOrEventUses) {
+    ASSERT_TRUE(database_.InsertEvents(12, {{1, 0, "Stray", 0, 0, "NJ"}}));
+    ASSERT_TRUE(database_.InsertGame(9, "Spring", "Senior", "5", "1", "ROOM-B"));
+    ASSERT_TRUE(model_->NewQuiz("Tournament", "Fall", "Open", "2", "1"));
+    EXPECT_EQ(13, model_->GetTdrri());
+    ASSERT_TRUE(database_.InsertGame(20, "Spring", "Senior", "5", "2", "ROOM-B"));
+    ASSERT_TRUE(model_->NewQuiz("Tournament", "Fall", "Open", "2", "2"));
+    EXPECT_EQ(21, model_->GetTdrri());
+    EXPECT_EQ((std::vector<std::string>{"13|Fall|2|1", "21|Fall|2|2"}),
+              database_.Rows("select tdrri, tournament, room, round from games "
+                             "where tournament = 'Fall' order by tdrri"));
+    EXPECT_EQ((std::vector<std::string>{"1|NZ|QT", "1|Tournament|RM"}),
+              database_.Rows("select question, name, event from quiz where tdrri = 21 "
+                             "order by name"));
+    EXPECT_TRUE(notifier_.shown.empty());
 }
 
 }  // namespace

@@ -253,6 +253,88 @@ TEST_F(DatabaseTest, CommitHeldOffByAnotherConnectionIsReportedAndNothingIsStore
     ExpectNextBracketStores();
 }
 
+// The window thread's bracket waits only a moment: for the lock another thread holds, and for
+// the file another program holds for writing, where its statement and commit give up as busy.
+TEST_F(DatabaseTest, ABracketWithAWaitGivesUpOnceItsTimeIsOver) {
+    // Another thread's bracket: the lock is not had.
+    std::promise<void> holding;
+    std::promise<void> done;
+    std::thread holder([&] {
+        DbBracket db(__FILE__, __LINE__);
+        holding.set_value();
+        done.get_future().wait();
+    });
+    holding.get_future().wait();
+    size_t mark = testenv::LogMark();
+    EXPECT_FALSE(OpenDB(__FILE__, __LINE__, 50));
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(mark).find("Database lock not had within 50 ms"));
+    done.set_value();
+    holder.join();
+
+    // Another program's write lock: the insert fails as busy instead of waiting its ten seconds.
+    SqlConnection other(path_);
+    ASSERT_TRUE(SqlStatement(other, "begin immediate").Run());
+    {
+        DbBracket db(__FILE__, __LINE__, 50);
+        ASSERT_TRUE(db.IsOpen());
+        SqlStatement st("insert into t (name, n) values ('busy', 1)", nullptr);
+        EXPECT_FALSE(st.Run());
+        EXPECT_EQ(SQLITE_BUSY, st.ErrorCode() & 0xff);
+    }
+    ASSERT_TRUE(SqlStatement(other, "commit").Run());
+    // Inside an open bracket a bracket with a wait is an ordinary nested one; the next outermost
+    // bracket waits as long as ever.
+    {
+        DbBracket outer(__FILE__, __LINE__);
+        DbBracket inner(__FILE__, __LINE__, 0);
+        ASSERT_TRUE(inner.IsOpen());
+        Insert("nested");
+        EXPECT_TRUE(inner.Close());
+        EXPECT_TRUE(outer.Close());
+    }
+    EXPECT_EQ(1, RowsSeenElsewhere());
+}
+
+// Code that writes into a caller's bracket learns whether the caller's transaction was stored.
+TEST_F(DatabaseTest, WhatWaitsForTheBracketLearnsWhetherItWasCommitted) {
+    EXPECT_FALSE(WhenBracketCloses([](bool) {}));
+    std::vector<std::string> heard;
+    {
+        DbBracket outer(__FILE__, __LINE__);
+        {
+            DbBracket inner(__FILE__, __LINE__);
+            EXPECT_TRUE(HoldsDatabaseBracket());
+            Insert("one");
+            EXPECT_TRUE(WhenBracketCloses([&](bool committed) {
+                heard.push_back(std::string(committed ? "stored" : "lost") + " " +
+                                std::to_string(gDatabaseOpenCount.load()) + " " +
+                                (OtherThreadOpens(0) ? "free" : "held"));
+            }));
+        }
+        EXPECT_TRUE(heard.empty());
+    }
+    EXPECT_EQ(std::vector<std::string>{"stored 0 free"}, heard);
+    EXPECT_FALSE(HoldsDatabaseBracket());
+
+    // A commit that another connection holds off: the writer hears that nothing was stored.
+    SetDatabaseBusyTimeoutMs(20);
+    SqlConnection reader(path_);
+    ASSERT_TRUE(SqlStatement(reader, "begin").Run());
+    SqlStatement look(reader, "select count(*) as n from t");
+    ASSERT_TRUE(look.Next());
+    {
+        DbBracket db(__FILE__, __LINE__);
+        Insert("two");
+        WhenBracketCloses([&](bool committed) { heard.push_back(committed ? "stored" : "lost"); });
+    }
+    while (look.Next()) {
+    }
+    ASSERT_TRUE(SqlStatement(reader, "commit").Run());
+    EXPECT_EQ((std::vector<std::string>{"stored 0 free", "lost"}), heard);
+    EXPECT_EQ(1, RowsSeenElsewhere());
+}
+
 TEST_F(DatabaseTest, QuotesAndPercentSignsAreStoredUnchanged) {
     const std::string names[] = {"O'Brien's 100% team", "%s%n%d", "'; drop table t; --",
                                  "\"quoted\""};

@@ -135,6 +135,27 @@ TEST_F(GameTablesTest, HighestGameIndex) {
     EXPECT_EQ(-1, GetMaxGameTdrri(path_));
 }
 
+// A new game's number is free in both tables: events stored under a number that no games row
+// owns keep it taken.
+TEST_F(GameTablesTest, NextGameNumberIsAboveEveryGameAndEvent) {
+    auto next = [] {
+        DbBracket db(__FILE__, __LINE__);
+        return NextGameNumber();
+    };
+    EXPECT_EQ(2, next());  // the sample game 1 only
+    AddGame(5, "", "T", "D", "R", "1", {});
+    EXPECT_EQ(6, next());
+    ASSERT_TRUE(testdb::Execute(path_,
+                                "insert into quiz (tdrri, question, eventnum, name, team, "
+                                "quizzer, event) values (9, 1, 0, 'Stray', 0, 0, 'NJ')"));
+    EXPECT_EQ(10, next());
+    ASSERT_TRUE(testdb::Execute(path_, "delete from games"));
+    ASSERT_TRUE(testdb::Execute(path_, "delete from quiz"));
+    EXPECT_EQ(2, next());
+    ASSERT_TRUE(testdb::Execute(path_, "drop table quiz"));
+    EXPECT_EQ(-1, next());
+}
+
 TEST_F(GameTablesTest, QuotesAndPercentSignsSurviveEveryOperation) {
     const std::string tournament = "O'Brien's 100% Cup";
     const std::string team = "Eagle's %s";

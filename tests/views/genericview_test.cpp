@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include <thread>
 
 #include "controller/genericcontroller.h"
 #include "controller/nazarenecontroller.h"
+#include "controller/tournamentfixture.h"
+#include "controller/tournamenttestsupport.h"
 #include "dialogs/genericmsgdialog.h"
 #include "dialogs/roomtestsupport.h"
 #include "interfaces/hardwarereport.h"
@@ -15,8 +18,12 @@
 #include "testlib/modalanswer.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
+#include "utils/wxtext.h"
 #include "views/nazareneview.h"
+#include "views/scriptedprompter.h"
+#include "views/tournamentview.h"
 #include "views/wesleyanview.h"
 
 namespace {
@@ -208,6 +215,98 @@ TEST(CreateViewTest, SettingsChooseTheRoomWindow) {
         EXPECT_EQ(wxSize(600, 400), view->GetSize());
         EXPECT_EQ(c.rewritten, settings.Text() != c.settings) << c.settings;
         if (c.rewritten) EXPECT_EQ("Nazarene", gConfig->Get("MainView")) << c.settings;
+    }
+}
+
+// The program's start-up in its order: the tournament model (with the match model, which
+// loads the room's newest game), the controller, the tournament window with the room window,
+// then the loading of the tournament. Afterwards the room window shows the quiz that the
+// match model records into, on a fresh data folder and on a database of 24 stored games of
+// this room, and a No Jump lands in that quiz and nowhere else.
+TEST(RoomStartUpTest, TheRoomWindowShowsTheQuizTheModelRecordsInto) {
+    struct Case {
+        const char* what;
+        int lastGame;  // games 2..lastGame are stored; 1 for none
+        const char* picture;
+    } cases[] = {{"a fresh data folder", 1, "roomstartup_fresh"},
+                 {"games 2 to 25", 25, "roomstartup_games"}};
+    for (const Case& c : cases) {
+        // The stored quizzes carry the room key "K4"; this machine is that room.
+        tournamenttest::Tournament tournament("MainView=Nazarene\n/Tournament/Key4Server=K4\n");
+        for (int game = 2; game <= c.lastGame; ++game) {
+            tournamenttest::FixtureQuiz quiz;
+            quiz.room = "Room " + std::to_string(game);
+            quiz.round = std::to_string(game);
+            quiz.teams = {tournamenttest::Team("Alpha " + std::to_string(game), "0011"),
+                          tournamenttest::Team("Bravo " + std::to_string(game), "01", "0")};
+            ASSERT_TRUE(tournamenttest::StoreQuiz(tournament.Database(), game, quiz)) << game;
+        }
+        tournament.MakeController();
+        gSeatInterface = new SeatInterface();
+        viewtest::ScriptedPrompter operator_;
+        auto* office = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
+                                          wxPoint(20, 30), wxSize(900, 600), 250);
+        auto* room = dynamic_cast<NazareneView*>(gMainView);
+        ASSERT_NE(nullptr, room) << c.what;
+        room->GetTickTimer()->Stop();
+        room->Show();
+        tournament.Controller().LoadTournament();
+
+        const int game = c.lastGame > 1 ? c.lastGame : 0;
+        EXPECT_EQ(game, gModel->GetTdrri()) << c.what;
+        EXPECT_EQ(c.lastGame > 1, gModel->HasGame()) << c.what;
+        // What the window shows is the model's quiz.
+        EXPECT_EQ(gModel->GetTournament(), FromWx(room->GetHeaderLabel(0)->GetLabel()));
+        EXPECT_EQ("Room: " + gModel->GetRoom() + " Round: " + gModel->GetRound(),
+                  FromWx(room->GetHeaderLabel(2)->GetLabel()))
+            << c.what;
+        EXPECT_EQ(c.lastGame > 1 ? "Room: Room 25 Round: 25" : "Room:  Round: ",
+                  FromWx(room->GetHeaderLabel(2)->GetLabel()))
+            << c.what;
+        for (int team = 0; team < gModel->GetTeamCount(); ++team) {
+            EXPECT_EQ(gModel->GetTeamName(team), FromWx(room->GetTeamNameLabel(team)->GetLabel()))
+                << c.what << " " << team;
+            EXPECT_EQ(std::to_string(gModel->GetTeamScore(team)),
+                      FromWx(room->GetTeamScoreLabel(team)->GetLabel()))
+                << c.what << " " << team;
+        }
+        if (c.lastGame > 1) {
+            EXPECT_EQ("Alpha 25", FromWx(room->GetTeamNameLabel(0)->GetLabel()));
+            EXPECT_EQ("Done", FromWx(room->GetQuestionLabel()->GetLabel()));
+        } else {
+            EXPECT_EQ("Red", FromWx(room->GetTeamNameLabel(0)->GetLabel()));
+        }
+        testenv::SaveScreenshot(room, c.picture);
+
+        // A No Jump: into the quiz on the screen, or, without a quiz, nowhere and said so.
+        const std::vector<std::string> before =
+            tournament.Database().Rows("select tdrri, count(*) from quiz group by tdrri");
+        gController->NoJump();
+        std::vector<std::string> expected = before;
+        if (c.lastGame > 1) {
+            for (std::string& row : expected) {
+                if (row.rfind("25|", 0) == 0)
+                    row = "25|" + std::to_string(std::stoi(row.substr(3)) + 1);
+            }
+            EXPECT_EQ(std::vector<std::string>{"21|0|NJ"},
+                      tournament.Database().Rows(
+                          "select question, team, event from quiz where tdrri = 25 and "
+                          "question > 20"));
+            EXPECT_TRUE(operator_.Lines("notify").empty()) << c.what;
+        } else {
+            ASSERT_EQ(1u, operator_.Lines("notify").size()) << c.what;
+            EXPECT_EQ(0u, operator_.Lines("notify")[0].find(
+                              "notify Lineup|Nothing was recorded: this room has no quiz yet."));
+        }
+        EXPECT_EQ(expected,
+                  tournament.Database().Rows("select tdrri, count(*) from quiz group by tdrri"))
+            << c.what;
+
+        delete gMainView;
+        gMainView = nullptr;
+        delete office;
+        delete gSeatInterface;
+        gSeatInterface = nullptr;
     }
 }
 

@@ -1,0 +1,142 @@
+#pragma once
+
+// The room's own score-event rows on their way into the database.
+//
+// The match model writes every event of its quiz at once, from the window thread. That thread
+// must never wait on the database for more than a moment (kWindowDatabaseWaitMs): while
+// another thread or another program holds the file, the quiz goes on. So the model hands its
+// rows (inserts and updates of table quiz) to the spool, which writes them in order and keeps
+// what the database cannot take now. A kept row is written later, in order and once: by the
+// next row that comes (without waiting), by the spool's keeper thread, which tries again every
+// retry period while anything is kept, or by Flush. A row leaves the spool only when the
+// transaction that wrote it has been committed; a row written into a caller's bracket is
+// confirmed when that bracket's outermost close has committed, and written again otherwise.
+//
+// Rows belong to the database file that was the program's database when they came; rows of a
+// file that is no longer it (another database was opened meanwhile) are written to their own
+// file through a connection of their own.
+//
+// Why a row is kept: SQLite reports the file busy or locked, the lock is not had in time, the
+// file cannot be opened, or the statement or the commit fails for any other reason. Only a row
+// refused for good (a constraint: the game already holds a row of that question and event
+// number) is dropped: logged, and, for a row that asks for it (showErrors), shown once per
+// attempt as "Error while writing database.\n<SQLite's message>" ("updating" for an update).
+//
+// The quizmaster is told once per streak: when a row written from the main thread has to be
+// kept while nothing was kept before, one message says that the events are kept and will be
+// written; the streak ends when the spool is empty again (logged). Messages are shown only on
+// the main thread, after the database is let go.
+//
+// Threads: Write, the notices and the confirmations of a caller's bracket belong to the main
+// thread; Flush, KeptRows and KeptCount may be called from any thread. The spool's own lock is
+// never held while waiting on the database or a person. The keeper thread starts with the
+// first kept row and lives until the spool is destroyed.
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scoreevent.h"
+
+class EventSpool {
+  public:
+    enum class Kind { kInsert, kUpdate };
+
+    // One row of table quiz to write: the event's row of game tdrri, inserted or rewritten
+    // (the update matches the game, question and event number; one that matches no row
+    // succeeds).
+    struct Row {
+        Kind kind;
+        int tdrri;
+        ScoreEvent event;
+        bool showErrors;
+        // The database file of the row and its place in the queue; filled by Write.
+        std::string database;
+        uint64_t sequence = 0;
+    };
+
+    EventSpool();
+    // Stops the keeper thread. Rows still kept are logged, one line each, as not written.
+    ~EventSpool();
+    EventSpool(const EventSpool&) = delete;
+    EventSpool& operator=(const EventSpool&) = delete;
+
+    // Queues the row for the current database and writes what is queued: waiting at most
+    // kWindowDatabaseWaitMs when nothing was kept before, not at all while rows are kept
+    // already (the keeper is at it). Inside a bracket of the calling thread the rows go into
+    // that bracket's transaction. True when the row is written (committed, or in the caller's
+    // transaction); false when it is kept or was refused for good. Main thread.
+    bool Write(Row row);
+
+    // Writes what is kept, waiting at most waitMs for the database; true when nothing is kept
+    // afterwards. Any thread.
+    bool Flush(int waitMs);
+
+    // The number of rows not yet stored. Any thread.
+    size_t KeptCount();
+    // Copies of the rows of game tdrri of the current database not yet stored, in order. Any
+    // thread.
+    std::vector<Row> KeptRows(int tdrri);
+
+    // How often the keeper tries again (1000 ms by default; tests shorten it). Any thread.
+    static void SetRetryPeriodMs(int periodMs);
+
+    // Runs the row's statement on db (the caller's bracket on gDatabase, or a connection of its
+    // own), logged as "Write SQL" or "Update SQL" with its values, and a failure as "Unable to
+    // write db" or "Unable to update db" (not a busy or locked file, with quietWhenBusy). False
+    // with SQLite's result code and message when it failed.
+    static bool RunRow(sqlite3* db, const Row& row, int& code, std::string& message,
+                       bool quietWhenBusy = false);
+
+  private:
+    // What one attempt found.
+    struct Attempt {
+        bool empty = false;                 // nothing kept afterwards
+        bool kept = false;                  // rows remain
+        std::string reason;                 // why rows remain
+        std::vector<std::string> refusals;  // texts of rows refused for good, to show
+        std::vector<uint64_t> refused;      // the sequence numbers of those rows
+    };
+
+    // One attempt: the rows of the file at the front of the queue, in the calling thread's
+    // bracket (a bounded one of its own when it holds none) or, for another file, through a
+    // connection of its own.
+    Attempt TryWrite(int waitMs);
+    Attempt WriteInBracket(const std::string& database, int waitMs);
+    Attempt WriteOtherFile(const std::string& database, int waitMs);
+    // Runs the rows on db in order; the number handled (written, or refused for good) before
+    // the first row that must be kept, whose reason goes to the attempt, as do the refusals.
+    static size_t RunRows(sqlite3* db, const std::vector<Row>& rows, Attempt& attempt);
+    // Claims the rows of that file from the first not yet written on, for the calling thread's
+    // transaction; empty when another thread's transaction holds rows.
+    std::vector<Row> Claim(const std::string& database, size_t& first);
+    // Settles a claim after running it: handled rows stay in flight.
+    void Settle(size_t first, size_t handled);
+    // The written rows of a caller's bracket: confirmed or given back.
+    void Confirm(bool committed);
+    // Tells the quizmaster what an attempt of the main thread found.
+    void Tell(const Attempt& attempt);
+    // Ends the streak (logged) when the attempt left nothing kept.
+    void NoteDrained(const Attempt& attempt);
+    void StartKeeper();
+    void KeeperLoop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Row> rows_;
+    // Rows at the front written into an open transaction, awaiting its commit, and the thread
+    // whose bracket it is.
+    size_t inFlight_ = 0;
+    std::thread::id flightOwner_;
+    uint64_t nextSequence_ = 1;
+    bool told_ = false;
+    bool stop_ = false;
+    std::thread keeper_;
+};
