@@ -198,8 +198,12 @@ TEST_F(SpoolMatchTest, ALockedDatabaseNeitherHoldsThePlayNorLosesAnEvent) {
             ranOut = thread->ReleasedByTime();
         }
         EXPECT_FALSE(ranOut) << holder << ": the play waited for the lock to go";
-        std::printf("%s: %zu calls, the longest took %.2f s\n", holder, waits_.size(),
-                    *std::max_element(waits_.begin(), waits_.end()));
+        // No call waited on the database for more than about a second (the window's bounded
+        // wait; the margin is for a loaded machine, far below the 10 s of SQLite's busy wait
+        // and the 90 s of the lock that a call would otherwise wait).
+        const double longest = *std::max_element(waits_.begin(), waits_.end());
+        std::printf("%s: %zu calls, the longest took %.2f s\n", holder, waits_.size(), longest);
+        EXPECT_LT(longest, 3 * kWindowDatabaseWaitMs / 1000.0) << holder;
 
         ASSERT_TRUE(jobtest::WaitUntil([this] { return model_->CountKeptEvents() == 0; }, 60000))
             << holder;
