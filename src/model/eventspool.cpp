@@ -206,6 +206,13 @@ std::vector<EventSpool::Row> EventSpool::KeptRows(int tdrri) {
     return found;
 }
 
+EventSpool::Attempt EventSpool::Busy() {
+    Attempt attempt;
+    attempt.kept = true;
+    attempt.reason = kBusyReason;
+    return attempt;
+}
+
 EventSpool::Attempt EventSpool::TryWrite(int waitMs) {
     std::string database;
     bool claimed = false;
@@ -215,9 +222,7 @@ EventSpool::Attempt EventSpool::TryWrite(int waitMs) {
         Attempt attempt;
         if (inFlight_ > 0 && !mine) {
             // Another thread's transaction holds rows; it settles them.
-            attempt.kept = true;
-            attempt.reason = kBusyReason;
-            return attempt;
+            return Busy();
         }
         if (rows_.size() == inFlight_) {
             attempt.empty = rows_.empty();
@@ -256,19 +261,11 @@ EventSpool::Attempt EventSpool::WriteInBracket(const std::string& database, int 
     std::unique_ptr<DbBracket> own;
     if (!HoldsDatabaseBracket()) {
         own = std::make_unique<DbBracket>(__FILE__, __LINE__, waitMs);
-        if (!own->IsOpen()) {
-            attempt.kept = true;
-            attempt.reason = kBusyReason;
-            return attempt;
-        }
+        if (!own->IsOpen()) return Busy();
     }
     size_t first = 0;
     std::vector<Row> batch = Claim(database, first);
-    if (batch.empty()) {
-        attempt.kept = true;
-        attempt.reason = kBusyReason;
-        return attempt;
-    }
+    if (batch.empty()) return Busy();
     const size_t handled = RunRows(gDatabase, batch, attempt);
     Settle(first, handled);
     // The rows are stored only when the outermost bracket commits; until then they stay.
@@ -288,11 +285,7 @@ EventSpool::Attempt EventSpool::WriteOtherFile(const std::string& database, int 
     Attempt attempt;
     size_t first = 0;
     std::vector<Row> batch = Claim(database, first);
-    if (batch.empty()) {
-        attempt.kept = true;
-        attempt.reason = kBusyReason;
-        return attempt;
-    }
+    if (batch.empty()) return Busy();
     size_t handled = 0;
     bool committed = false;
     int rc = SQLITE_OK;

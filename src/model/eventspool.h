@@ -105,6 +105,8 @@ class EventSpool {
         std::vector<uint64_t> refused;      // the sequence numbers of those rows
     };
 
+    // An attempt that keeps the rows because the file or the rows are busy elsewhere.
+    static Attempt Busy();
     // One attempt: the rows of the file at the front of the queue, in the calling thread's
     // bracket (a bounded one of its own when it holds none) or, for another file, through a
     // connection of its own.

@@ -97,6 +97,27 @@ WriteResult WriteRow(const char* what, const std::function<bool(std::string&)>& 
     return WriteResult::kNotCommitted;
 }
 
+// Inserts the games row of one game on the bracket's connection; SQLite's message of a
+// refusal goes to message.
+bool InsertGamesRow(int tdrri, const std::string& tournament, const std::string& division,
+                    const std::string& room, const std::string& round,
+                    const std::string& key4Server, std::string& message) {
+    SqlStatement insert(
+        "insert into games (tournament, division, room, round, tdrri, \"ignore\", key4server) "
+        "values (?, ?, ?, ?, ?, '', ?)",
+        "Unable to write db");
+    insert.Bind(1, tournament);
+    insert.Bind(2, division);
+    insert.Bind(3, room);
+    insert.Bind(4, round);
+    insert.Bind(5, tdrri);
+    insert.Bind(6, key4Server);
+    const bool stored = insert.Run();
+    message = insert.ErrorMessage();
+    if (stored) GameRevisions::NoteChanged(tdrri);
+    return stored;
+}
+
 // Runs one score-event row on the bracket's connection.
 WriteResult WriteEventRow(const EventSpool::Row& row, std::string& message) {
     return WriteRow(
@@ -952,22 +973,10 @@ void GenericModel::InsertGame() {
     WriteResult result = WriteRow(
         "insert into games",
         [this](std::string& failure) {
-            SqlStatement insert(
-                "insert into games (tournament, division, room, round, tdrri, \"ignore\", "
-                "key4server) values (?, ?, ?, ?, ?, '', ?)",
-                "Unable to write db");
-            insert.Bind(1, GetTournament());
-            insert.Bind(2, GetDivision());
-            insert.Bind(3, GetRoom());
-            insert.Bind(4, GetRound());
-            insert.Bind(5, GetTdrri());
-            insert.Bind(6, GetKey4Server());
-            const bool stored = insert.Run();
-            failure = insert.ErrorMessage();
-            return stored;
+            return InsertGamesRow(GetTdrri(), GetTournament(), GetDivision(), GetRoom(), GetRound(),
+                                  GetKey4Server(), failure);
         },
         message);
-    GameRevisions::NoteChanged(GetTdrri());
     if (result == WriteResult::kRefused || result == WriteResult::kNotCommitted) {
         SetTdrri(-1);
         NotifyUser(FailureText(message, "Error while writing database."), kWriteEventTitle,
@@ -1104,18 +1113,8 @@ bool GenericModel::NewQuiz(const std::string& rulesMethod, const std::string& to
             std::string message;
             bool stored = false;
             if (next >= kFirstTournamentGame) {
-                SqlStatement insert(
-                    "insert into games (tournament, division, room, round, tdrri, \"ignore\", "
-                    "key4server) values (?, ?, ?, ?, ?, '', ?)",
-                    "Unable to write db");
-                insert.Bind(1, tournament);
-                insert.Bind(2, division);
-                insert.Bind(3, room);
-                insert.Bind(4, round);
-                insert.Bind(5, next);
-                insert.Bind(6, GetKey4Server());
-                stored = insert.Run();
-                message = insert.ErrorMessage();
+                stored = InsertGamesRow(next, tournament, division, room, round, GetKey4Server(),
+                                        message);
             }
             if (!stored) {
                 failure = message.empty() ? std::string("the games table cannot be read") : message;

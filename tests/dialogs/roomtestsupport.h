@@ -18,18 +18,21 @@
 
 #include "interfaces/seatinterface.h"
 #include "model/genericmodel.h"
+#include "support/gametables.h"
 #include "support/scoreevent.h"
 #include "utils/wxtext.h"
 
 namespace roomtest {
 
-// Three teams of five seats, as the rule-set models make them; gModel and a plain
-// gSeatInterface for its lifetime.
+// Three teams of five seats, as the rule-set models make them, in game 2 (a room records only
+// into a game of its own, as after its first line-up); gModel and a plain gSeatInterface for
+// its lifetime.
 class RoomModel : public GenericModel {
   public:
     RoomModel() {
         SetTeamCount(3);
         SetSeatsPerTeam(5);
+        SetTdrri(kFirstTournamentGame);
         gModel = this;
         gSeatInterface = new SeatInterface();
     }

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "support/jobtestsupport.h"
 #include "testlib/filewritelock.h"
 #include "testlib/testenvironment.h"
+#include "testlib/timedhold.h"
 
 namespace {
 
@@ -32,54 +31,10 @@ using modeltest::ScopedSettings;
 
 // Another thread of the program in a database bracket, as the web server's thread is while it
 // stores a room's event: until Release, or until the longest time has passed.
-class BracketHolder {
-  public:
-    explicit BracketHolder(std::chrono::milliseconds longest) {
-        thread_ = std::thread([this, longest] {
-            const bool opened = OpenDB(__FILE__, __LINE__);
-            std::unique_lock<std::mutex> lock(mutex_);
-            held_ = opened;
-            started_ = true;
-            changed_.notify_all();
-            if (opened) {
-                releasedByTime_ = !changed_.wait_for(lock, longest, [this] { return release_; });
-                lock.unlock();
-                CloseDB(__FILE__, __LINE__);
-            }
-        });
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return started_; });
-    }
-    ~BracketHolder() {
-        Release();
-        if (thread_.joinable()) thread_.join();
-    }
-    bool Held() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return held_;
-    }
-    void Release() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            release_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    bool ReleasedByTime() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return releasedByTime_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool started_ = false;
-    bool held_ = false;
-    bool release_ = false;
-    bool releasedByTime_ = false;
-    std::thread thread_;
-};
+std::unique_ptr<testenv::TimedHold> HoldTheDatabase(std::chrono::milliseconds longest) {
+    return std::make_unique<testenv::TimedHold>([] { return OpenDB(__FILE__, __LINE__); },
+                                                [] { CloseDB(__FILE__, __LINE__); }, longest);
+}
 
 // A Nazarene match on a scratch database: a new quiz with three named teams at question 1.
 class SpoolMatchTest : public testing::Test {
@@ -175,13 +130,13 @@ TEST_F(SpoolMatchTest, ALockedDatabaseNeitherHoldsThePlayNorLosesAnEvent) {
         notifier_.shown.clear();
         waits_.clear();
         std::unique_ptr<testenv::FileWriteLock> file;
-        std::unique_ptr<BracketHolder> thread;
+        std::unique_ptr<testenv::TimedHold> thread;
         if (std::string(holder) == "another program") {
             file = std::make_unique<testenv::FileWriteLock>(database_.Path(),
                                                             std::chrono::seconds(15));
             ASSERT_TRUE(file->Held());
         } else {
-            thread = std::make_unique<BracketHolder>(std::chrono::seconds(15));
+            thread = HoldTheDatabase(std::chrono::seconds(15));
             ASSERT_TRUE(thread->Held());
         }
 
