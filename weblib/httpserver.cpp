@@ -454,11 +454,15 @@ void CloseNow(uint64_t key) {
     Connection& connection = *found->second;
     if (connection.socket.IsOpen()) {
         // Closing the descriptor also takes it out of the poller: nothing else refers to it.
-        connection.socket.ShutdownSend();
         // Bytes left unread would make the close reset the connection, and a reset can
-        // destroy the reply before the client has read it.
+        // destroy the reply before the client has read it: with such bytes, the end of the
+        // reply is announced first and they are read away. Without, the close alone ends it.
         char discard[4096];
-        for (int i = 0; i < 16 && connection.socket.ReceiveNow(discard, sizeof discard) > 0; ++i) {
+        if (connection.socket.ReceiveNow(discard, sizeof discard) > 0) {
+            connection.socket.ShutdownSend();
+            for (int i = 0; i < 16 && connection.socket.ReceiveNow(discard, sizeof discard) > 0;
+                 ++i) {
+            }
         }
         connection.socket.Close();
     }

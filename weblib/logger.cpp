@@ -188,12 +188,27 @@ std::string Logger::TimeStamp() {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const int zoneHours = ZoneHoursWest();
-    struct tm local;
-    localtime_r(&now.tv_sec, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "[%4.4d-%2.2d-%2.2d:%2.2d:%2.2d:%2.2d.%3.3d -%2.2d00] ",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000), zoneHours);
+    // A busy server writes many entries a second: the date and time are converted and
+    // formatted once a second per thread, the milliseconds put in each time.
+    thread_local time_t formattedSecond = -1;
+    thread_local int formattedZone = 0;
+    thread_local char text[64];
+    thread_local int millisecondsAt = 0;
+    if (now.tv_sec != formattedSecond || zoneHours != formattedZone) {
+        struct tm local;
+        localtime_r(&now.tv_sec, &local);
+        int used = std::snprintf(text, sizeof text, "[%4.4d-%2.2d-%2.2d:%2.2d:%2.2d:%2.2d.",
+                                 local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                 local.tm_hour, local.tm_min, local.tm_sec);
+        millisecondsAt = used;
+        std::snprintf(text + used, sizeof text - used, "000 -%2.2d00] ", zoneHours);
+        formattedSecond = now.tv_sec;
+        formattedZone = zoneHours;
+    }
+    const int milliseconds = static_cast<int>(now.tv_nsec / 1000000);
+    text[millisecondsAt] = static_cast<char>('0' + milliseconds / 100);
+    text[millisecondsAt + 1] = static_cast<char>('0' + milliseconds / 10 % 10);
+    text[millisecondsAt + 2] = static_cast<char>('0' + milliseconds % 10);
     return text;
 }
 

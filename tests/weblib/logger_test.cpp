@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -112,6 +114,30 @@ TEST(Logger, TimeStampShowsStandardOffset) {
         unsetenv("TZ");
     }
     Logger::ReadTimeZone();
+}
+
+// Entries written close together, within one second and across seconds, each carry the
+// clock's date, time and milliseconds when they were made.
+TEST(Logger, TimeStampsFollowTheClockToTheMillisecond) {
+    int checked = 0;
+    for (int i = 0; i < 400 && checked < 40; ++i) {
+        struct timespec before, after;
+        clock_gettime(CLOCK_REALTIME, &before);
+        const std::string stamp = Logger::TimeStamp();
+        clock_gettime(CLOCK_REALTIME, &after);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + i % 7));
+        if (before.tv_sec != after.tv_sec) continue;  // the second turned meanwhile
+        struct tm local;
+        localtime_r(&before.tv_sec, &local);
+        char expected[32];
+        std::strftime(expected, sizeof expected, "[%Y-%m-%d:%H:%M:%S.", &local);
+        ASSERT_EQ(expected, stamp.substr(0, strlen(expected))) << stamp;
+        const int milliseconds = std::stoi(stamp.substr(strlen(expected), 3));
+        EXPECT_GE(milliseconds, before.tv_nsec / 1000000) << stamp;
+        EXPECT_LE(milliseconds, after.tv_nsec / 1000000) << stamp;
+        ++checked;
+    }
+    EXPECT_EQ(40, checked);
 }
 
 TEST(Logger, LongMessageIsCutAtTheEntryLimit) {
