@@ -10,6 +10,7 @@
 
 #include "support/database.h"
 #include "support/gamerevisions.h"
+#include "support/gametables.h"
 #include "support/quiztimestamp.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
@@ -72,17 +73,7 @@ bool EventSpool::RunRow(sqlite3* db, const Row& row, int& code, std::string& mes
     const char* sql = insert ? kInsert : kUpdate;
     SqlStatement statement(db, sql, nullptr);
     if (insert) {
-        statement.Bind(1, row.tdrri);
-        statement.Bind(2, event.getQuestion());
-        statement.Bind(3, event.getEventNumber());
-        statement.Bind(4, event.getName());
-        statement.Bind(5, event.getTeam());
-        statement.Bind(6, event.getQuizzer());
-        statement.Bind(7, event.getEventCode());
-        statement.Bind(8, event.getParm1());
-        statement.Bind(9, event.getParm2());
-        statement.Bind(10, ts);
-        statement.Bind(11, event.getMd5());
+        BindQuizRow(statement, row.tdrri, event, ts);
     } else {
         statement.Bind(1, event.getName());
         statement.Bind(2, event.getTeam());

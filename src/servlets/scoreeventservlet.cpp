@@ -110,17 +110,7 @@ bool SameEventStored(int tdrri, const ScoreEvent& event) {
         "select count(*) as n from quiz where tdrri = ? and question = ? and eventnum = ? and "
         "name = ? and team = ? and quizzer = ? and event = ? and parm1 = ? and parm2 = ? and "
         "ts = ? and md5digest = ?");
-    row.Bind(1, tdrri);
-    row.Bind(2, event.getQuestion());
-    row.Bind(3, event.getEventNumber());
-    row.Bind(4, event.getName());
-    row.Bind(5, event.getTeam());
-    row.Bind(6, event.getQuizzer());
-    row.Bind(7, event.getEventCode());
-    row.Bind(8, event.getParm1());
-    row.Bind(9, event.getParm2());
-    row.Bind(10, QuizTimestampText(event.getTimestamp()));
-    row.Bind(11, event.getMd5());
+    BindQuizRow(row, tdrri, event, QuizTimestampText(event.getTimestamp()));
     return row.Next() && row.GetInt("n") == 1;
 }
 

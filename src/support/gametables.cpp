@@ -9,6 +9,7 @@
 #include "support/database.h"
 #include "support/gamerevisions.h"
 #include "support/quiztimestamp.h"
+#include "support/scoreevent.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
@@ -233,6 +234,21 @@ bool InsertGame(const std::string& path, int index, const std::string& tournamen
     NotifyUser(BoxText(insert, "Error while writing database.", "Error while writing database."),
                "Writing Game Data", kErrorBox, wxOK);
     return false;
+}
+
+void BindQuizRow(SqlStatement& statement, int tdrri, const ScoreEvent& event,
+                 const std::string& timeText) {
+    statement.Bind(1, tdrri);
+    statement.Bind(2, event.getQuestion());
+    statement.Bind(3, event.getEventNumber());
+    statement.Bind(4, event.getName());
+    statement.Bind(5, event.getTeam());
+    statement.Bind(6, event.getQuizzer());
+    statement.Bind(7, event.getEventCode());
+    statement.Bind(8, event.getParm1());
+    statement.Bind(9, event.getParm2());
+    statement.Bind(10, timeText);
+    statement.Bind(11, event.getMd5());
 }
 
 bool InsertScoreEvent(const std::string& path, int index, int question, int eventnum,

@@ -24,6 +24,14 @@
 // The first index of a tournament's games; 1 is the sample game every database carries.
 inline constexpr int kFirstTournamentGame = 2;
 
+class ScoreEvent;
+class SqlStatement;
+
+// Binds one row of table quiz to parameters 1 to 11, in the table's column order: tdrri,
+// question, eventnum, name, team, quizzer, event, parm1, parm2, ts (timeText) and md5digest.
+void BindQuizRow(SqlStatement& statement, int tdrri, const ScoreEvent& event,
+                 const std::string& timeText);
+
 // Own bracket. The highest tdrri of games, -1 when the table is empty or on failure.
 int GetMaxGameTdrri(const std::string& path);
 
