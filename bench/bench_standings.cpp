@@ -11,7 +11,8 @@
 // (a) to (c) are timed in this thread's CPU time (wall time beside it), so that other work on a
 // shared machine does not count; (d) in wall time, as the redraw also waits for the display.
 // Each line ends "ok" or "OVER" against its bound. Without a display the program starts itself
-// again under a virtual one (xvfb-run).
+// again under a virtual one (xvfb-run). An argument gives another number of teams (a smaller
+// tournament for a profiler); the bounds are for the 100 teams.
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -50,13 +51,17 @@
 
 namespace {
 
-constexpr int kTeams = 100;
+constexpr int kDefaultTeams = 100;
 constexpr int kSeats = 5;
 constexpr int kFirstGame = 2;
 // Games that get one more event before the standings are brought up to date.
 constexpr int kChangedGames = 60;
 
 using Clock = std::chrono::steady_clock;
+
+// Where the figures go: standard output as the program found it (the program's own log, which
+// echoes to standard output, goes to /dev/null).
+FILE* gFigures = stdout;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -158,17 +163,17 @@ std::vector<Row> MakeQuiz(const std::vector<int>& teams, std::mt19937& random) {
     return rows;
 }
 
-bool Generate(const std::string& path, int& quizzes, long& events) {
+bool Generate(const std::string& path, int teamCount, int& quizzes, long& events) {
     SqlConnection db(path);
     if (!db.IsOpen()) return false;
     std::mt19937 random(20090314);
     const std::string ts = QuizTimestampText(1237024800);
     SqlStatement(db, "begin").Run();
     int game = kFirstGame;
-    for (int a = 0; a < kTeams; ++a) {
-        for (int b = a + 1; b < kTeams; ++b, ++game) {
+    for (int a = 0; a < teamCount; ++a) {
+        for (int b = a + 1; b < teamCount; ++b, ++game) {
             std::vector<int> teams = {a, b};
-            const int third = (b + 1) % kTeams;
+            const int third = (b + 1) % teamCount;
             if (game % 3 == 0 && third != a) teams.push_back(third);
             SqlStatement insertGame(db,
                                     "insert into games (tournament, division, room, round, "
@@ -200,10 +205,12 @@ bool Generate(const std::string& path, int& quizzes, long& events) {
     return SqlStatement(db, "commit").Run();
 }
 
-// The floor: every event row stepped through with SQLite's own calls, each column read once.
+// The floor: every event row stepped through with SQLite's own calls, each column read once,
+// on a connection without SQLite's own locking (as the program's shared connection is opened).
 long PlainStepRead(const std::string& path) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return -1;
     }
@@ -308,6 +315,9 @@ int main(int, char** argv) {
         ::execv("/proc/self/exe", argv);
         return 1;
     }
+    gFigures = fdopen(dup(1), "w");
+    if (gFigures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    setvbuf(gFigures, nullptr, _IOLBF, 0);
     const std::string root = scratch;
     const char* folder = scratch;
     const std::string blank = ReadWhole(ProgramFolder() + "/../data/RallyHallBlank3.sdb");
@@ -323,15 +333,19 @@ int main(int, char** argv) {
     CheckDatabase(path, false);
     InitDatabaseLock();
     SetDatabasePath(path);
+    // As the program does after its start-up check: one connection kept open.
+    KeepDatabaseConnection(true);
 
     int quizzes = 0;
     long events = 0;
     int refreshRound = 0;
-    if (!Generate(path, quizzes, events)) {
+    const int teamCount = argv[1] != nullptr ? std::max(3, std::atoi(argv[1])) : kDefaultTeams;
+    if (!Generate(path, teamCount, quizzes, events)) {
         std::fprintf(stderr, "generating the tournament failed\n");
         return 1;
     }
-    std::printf("tournament: %d teams, %d quizzes, %ld events\n", kTeams, quizzes, events);
+    std::fprintf(gFigures, "tournament: %d teams, %d quizzes, %ld events\n", teamCount, quizzes,
+                 events);
 
     // Each read twice, the faster run counted, so that the file's first reading from the disk
     // counts for neither.
@@ -345,13 +359,14 @@ int main(int, char** argv) {
         const Timing r = Time([&] { read = ReadEveryEvent(); });
         if (r.cpu < reading.cpu) reading = r;
     }
-    std::printf(
+    std::fprintf(
+        gFigures,
         "floor: plain sqlite3_step over every event row (%ld rows): %.3f s CPU (%.3f s wall)\n",
         floorRows, floor.cpu, floor.wall);
     auto report = [&](const char* what, const Timing& t, double bound) {
-        std::printf("%s: %.3f s CPU (%.3f s wall), %.2f x the floor (at most %g): %s\n", what,
-                    t.cpu, t.wall, t.cpu / floor.cpu, bound,
-                    t.cpu <= bound * floor.cpu ? "ok" : "OVER");
+        std::fprintf(gFigures, "%s: %.3f s CPU (%.3f s wall), %.2f x the floor (at most %g): %s\n",
+                     what, t.cpu, t.wall, t.cpu / floor.cpu, bound,
+                     t.cpu <= bound * floor.cpu ? "ok" : "OVER");
     };
     const std::string readWhat = "(a) reading every event row (" + std::to_string(read) + " rows)";
     report(readWhat.c_str(), reading, 2);
@@ -400,9 +415,10 @@ int main(int, char** argv) {
     int columns = 0;
     const double redrawSeconds = TimeLargestPageRedraw("Bench", rows, columns);
     if (redrawSeconds < 0) {
-        std::printf("(d) redraw of the largest page: no display, not measured\n");
+        std::fprintf(gFigures, "(d) redraw of the largest page: no display, not measured\n");
     } else {
-        std::printf(
+        std::fprintf(
+            gFigures,
             "(d) one redraw of the largest page (quizzers by round, %d rows x %d columns): "
             "%.3f s wall, %.2f x the floor's wall time (at most 0.3 s): %s\n",
             rows, columns, redrawSeconds, redrawSeconds / floor.wall,

@@ -1,5 +1,7 @@
 #include "controller/scorereplay.h"
 
+#include <vector>
+
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "support/scoreevent.h"
@@ -47,9 +49,12 @@ void ScoreReplay::Run(int from, bool show) {
     }
     int previousQuestion = 0;
     resolved_ = false;
+    // Taken at once: the table's lock is not taken again for every event.
+    const std::vector<const ScoreEvent*> events = model->PeekEvents();
     const int count = model->GetEventCount();
     for (int slot = from; slot < count; ++slot) {
-        const ScoreEvent* event = model->PeekEvent(slot);
+        const ScoreEvent* event =
+            slot < static_cast<int>(events.size()) ? events[static_cast<size_t>(slot)] : nullptr;
         if (event == nullptr) continue;
         // The quiz began with its first event, whatever that event is.
         if (slot == 0) model->SetQuizStartTime(event->getTimestamp());

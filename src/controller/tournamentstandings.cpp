@@ -54,14 +54,18 @@ struct TeamTotals {
     int32_t quizzes = 0, wins = 0, losses = 0, olympic = 0, modOlympic = 0, total = 0;
     // Opponent (exact name) and the sum of the results against it, in order of appearance.
     std::vector<std::pair<std::string, int32_t>> headToHead;
+    // The entry in headToHead of each opponent, by the tally's number of its name (-1 none).
+    std::vector<int> headToHeadEntry;
 
-    void AddHeadToHead(const std::string& opponent, int32_t delta) {
-        for (auto& entry : headToHead) {
-            if (entry.first == opponent) {
-                entry.second += delta;
-                return;
-            }
+    void AddHeadToHead(int opponentId, const std::string& opponent, int32_t delta) {
+        const size_t id = static_cast<size_t>(opponentId);
+        if (id >= headToHeadEntry.size()) headToHeadEntry.resize(id + 1, -1);
+        int& entry = headToHeadEntry[id];
+        if (entry >= 0) {
+            headToHead[static_cast<size_t>(entry)].second += delta;
+            return;
         }
+        entry = static_cast<int>(headToHead.size());
         headToHead.emplace_back(opponent, delta);
     }
 };
@@ -72,9 +76,15 @@ struct QuizzerTotals {
     int32_t bonusPts = 0, bonusAttempts = 0, errs16Plus = 0;
     std::vector<IndividualRound> roundList;
 
-    IndividualRound& RoundOf(int32_t tdrri) {
-        for (IndividualRound& round : roundList) {
-            if (round.tdrri == tdrri) return round;
+    // The quizzer's round of the game, made when there is none. Games are tallied one after
+    // the other, so a round of this game can only be the last one made, unless the statistic
+    // lists a game twice (searchAll).
+    IndividualRound& RoundOf(int32_t tdrri, bool searchAll) {
+        if (!roundList.empty() && roundList.back().tdrri == tdrri) return roundList.back();
+        if (searchAll) {
+            for (IndividualRound& round : roundList) {
+                if (round.tdrri == tdrri) return round;
+            }
         }
         roundList.push_back(IndividualRound{tdrri, 0, 0});
         return roundList.back();
@@ -137,38 +147,50 @@ class Tally {
         return std::to_string(team.size()) + ':' + NoCaseKey(team) + NoCaseKey(name);
     }
 
+    // Whether a game is tallied more than once (a statistic that lists it twice).
+    explicit Tally(bool gamesRepeat) : gamesRepeat_(gamesRepeat) {}
+
     TeamTotals& Team(const std::string& key, const std::string& name) {
-        auto [it, added] = teamIndex_.emplace(key, teams_.size());
-        if (added) teams_.push_back(TeamTotals{name});
+        auto [it, added] = teamIndex_.try_emplace(key, teams_.size());
+        if (added) teams_.push_back(TeamTotals{name, 0, 0, 0, 0, 0, 0, {}, {}});
         return teams_[it->second];
     }
     QuizzerTotals& Quizzer(const std::string& key, const std::string& team,
                            const std::string& name) {
-        auto [it, added] = quizzerIndex_.emplace(key, quizzers_.size());
+        auto [it, added] = quizzerIndex_.try_emplace(key, quizzers_.size());
         if (added) quizzers_.push_back(QuizzerTotals{team, name});
         return quizzers_[it->second];
     }
+    // A number for each name as entered (exactly), for the head-to-head entries.
+    int NameId(const std::string& name) {
+        return nameIds_.try_emplace(name, static_cast<int>(nameIds_.size())).first->second;
+    }
+    bool GamesRepeat() const { return gamesRepeat_; }
     const std::vector<TeamTotals>& Teams() const { return teams_; }
     const std::vector<QuizzerTotals>& Quizzers() const { return quizzers_; }
 
   private:
+    bool gamesRepeat_;
     std::vector<TeamTotals> teams_;
     std::unordered_map<std::string, size_t> teamIndex_;
     std::vector<QuizzerTotals> quizzers_;
     std::unordered_map<std::string, size_t> quizzerIndex_;
+    std::unordered_map<std::string, int> nameIds_;
 };
 
 int32_t Percent(int32_t points, int percentage) { return (points * percentage + 50) / 100; }
 
 // One team's place in one quiz: wins, losses, olympic and modified olympic points and
-// head-to-head results. places[p] is the name of the team placed p (1..3) as entered.
+// head-to-head results. places[p] is the name of the team placed p (1..3) as entered, and
+// placeIds[p] the tally's number of that name.
 void ApplyPlace(TeamTotals& team, const std::string& ownName, int place, int teamCount,
-                int32_t score, const std::string (&places)[4], const Settings& settings) {
+                int32_t score, const std::string (&places)[4], const int (&placeIds)[4],
+                const Settings& settings) {
     const int32_t tenths = score / 10;
     auto against = [&](int opponentPlace, int32_t delta) {
         const std::string& opponent = places[opponentPlace];
         if (opponent.empty() || EqualsNoCase(opponent, ownName)) return;
-        team.AddHeadToHead(opponent, delta);
+        team.AddHeadToHead(placeIds[opponentPlace], opponent, delta);
     };
     if (place == 1 && teamCount == 3) {
         team.wins += 2;
@@ -240,12 +262,17 @@ void TallyQuiz(const std::vector<TeamResult>& teams, int32_t tdrri, const Settin
     for (const TeamResult& team : teams) {
         if (team.place >= 0 && team.place <= 3) places[team.place] = team.entered;
     }
+    int placeIds[4] = {-1, -1, -1, -1};
+    for (int place = 1; place <= 3; ++place) {
+        if (!places[place].empty()) placeIds[place] = tally.NameId(places[place]);
+    }
     for (const TeamResult& result : teams) {
         const std::string& name = result.shared;
         TeamTotals& team = tally.Team(result.key, name);
         team.quizzes += 1;
         team.total += result.score;
-        ApplyPlace(team, result.entered, result.place, teamCount, result.score, places, settings);
+        ApplyPlace(team, result.entered, result.place, teamCount, result.score, places, placeIds,
+                   settings);
 
         for (const SeatResult& seat : result.seats) {
             QuizzerTotals& quizzer = tally.Quizzer(seat.key, name, seat.quizzer);
@@ -253,7 +280,7 @@ void TallyQuiz(const std::vector<TeamResult>& teams, int32_t tdrri, const Settin
             quizzer.score += seat.points;
             quizzer.correct += seat.correct;
             quizzer.errors += seat.errors;
-            IndividualRound& round = quizzer.RoundOf(tdrri);
+            IndividualRound& round = quizzer.RoundOf(tdrri, tally.GamesRepeat());
             round.points = seat.points;
             round.errors = seat.errors;
             quizzer.bonusPts = seat.bonusPts;
@@ -469,7 +496,9 @@ void TournamentStandings::ComputeStatistic(const std::string& name, const Progre
         }
     }
 
-    Tally tally;
+    std::vector<int32_t> sorted = games;
+    std::sort(sorted.begin(), sorted.end());
+    Tally tally(std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end());
     std::vector<const GameFacts*> facts;
     facts.reserve(results.size());
     for (size_t g = 0; g < results.size(); ++g) {

@@ -281,6 +281,10 @@ void GenericModel::ResetQuizData() {
     for (const auto& [key, slot] : quizzerRecordSlots_) quizzerRecords_[slot].reset();
     teamRecordSlots_.clear();
     quizzerRecordSlots_.clear();
+    for (TeamRecordCache& cached : teamRecordCache_) cached.record = nullptr;
+    for (auto& seats : quizzerRecordCache_) {
+        for (QuizzerRecordCache& cached : seats) cached.record = nullptr;
+    }
     for (int team = 0; team < kMaxTeams; ++team) {
         teamNames_[team].clear();
         for (std::string& name : quizzerNames_[team]) name.clear();
@@ -337,13 +341,27 @@ QuizzerRecord* GenericModel::FindQuizzerRecord(const std::string& teamName,
 // The stored name, untrimmed: accessors called before the first GetTeamName find the record
 // made for the name as it was set.
 TeamRecord* GenericModel::TeamRecordOf(int team, const char* operation) {
-    return IsTeam(team, operation) ? FindTeamRecord(teamNames_[team]) : nullptr;
+    if (!IsTeam(team, operation)) return nullptr;
+    TeamRecordCache& cached = teamRecordCache_[team];
+    if (cached.record != nullptr && cached.team == teamNames_[team]) return cached.record;
+    TeamRecord* record = FindTeamRecord(teamNames_[team]);
+    cached.team = teamNames_[team];
+    cached.record = record;
+    return record;
 }
 
 QuizzerRecord* GenericModel::QuizzerRecordOf(int team, int seat, const char* operation) {
-    return IsSeat(team, seat, operation)
-               ? FindQuizzerRecord(teamNames_[team], quizzerNames_[team][seat])
-               : nullptr;
+    if (!IsSeat(team, seat, operation)) return nullptr;
+    QuizzerRecordCache& cached = quizzerRecordCache_[team][seat];
+    if (cached.record != nullptr && cached.team == teamNames_[team] &&
+        cached.name == quizzerNames_[team][seat]) {
+        return cached.record;
+    }
+    QuizzerRecord* record = FindQuizzerRecord(teamNames_[team], quizzerNames_[team][seat]);
+    cached.team = teamNames_[team];
+    cached.name = quizzerNames_[team][seat];
+    cached.record = record;
+    return record;
 }
 
 std::string GenericModel::ReadText(const std::string& field) {
@@ -923,6 +941,8 @@ int GenericModel::AddSeatEvent(int team, int seat, const std::string& eventCode)
 int GenericModel::GetEventCount() { return events_.getCount(); }
 ScoreEvent* GenericModel::GetEvent(int slot) { return events_.getEvent(slot); }
 const ScoreEvent* GenericModel::PeekEvent(int slot) { return events_.peekEvent(slot); }
+
+std::vector<const ScoreEvent*> GenericModel::PeekEvents() { return events_.peekEvents(); }
 void GenericModel::ClearEvents() { events_.clear(); }
 
 bool GenericModel::InsertEvent(const ScoreEvent& event) { return InsertEvent(GetTdrri(), event); }
@@ -1031,23 +1051,17 @@ bool GenericModel::AuditQuiz() {
     };
     std::vector<QuestionCounts> counts(kQuestions);
     WriteText(auditReport_, "");
-    std::string tableDigest = events_.computeDigest();
-    std::string chosenDigest;
-    int64_t chosenTime = 0;
     int highestQuestion = 0;
     int eventCount = 0;
     bool rulesMethodFound = false;
 
     // Read in place: a quiz of a hundred events is audited for every game of the standings.
-    events_.readEvents([&](const ScoreEvent& event) {
-        if (event.getTimestamp() > chosenTime || EqualsNoCase(event.getMd5(), tableDigest)) {
-            chosenDigest = event.getMd5();
-            chosenTime = event.getTimestamp();
-        }
+    for (const ScoreEvent* stored : events_.peekEvents()) {
+        const ScoreEvent& event = *stored;
         int question = event.getQuestion();
         highestQuestion = std::max(highestQuestion, question);
         ++eventCount;
-        if (question < 0 || question >= kQuestions) return;  // the table stores none
+        if (question < 0 || question >= kQuestions) continue;  // the table stores none
         QuestionCounts& c = counts[question];
         const std::string& code = event.getEventCode();
         if (SameEventCode(code, kEventTossUpCorrect)) ++c.correct;
@@ -1057,7 +1071,7 @@ bool GenericModel::AuditQuiz() {
         if (SameEventCode(code, kEventBonusError)) ++c.bonusErrors;
         if (SameEventCode(code, kEventRulesMethod)) rulesMethodFound = true;
         c.events = std::max(c.events, event.getEventNumber() + 1);
-    });
+    }
 
     auto fail = [this](const std::string& report) {
         WriteText(auditReport_, report);
@@ -1088,7 +1102,7 @@ bool GenericModel::AuditQuiz() {
         numbered += counts[question].events;
     }
     if (numbered != eventCount) return fail("Missing an event");
-    if (!EqualsNoCase(chosenDigest, tableDigest)) return fail("Invalid md5");
+    if (!events_.latestDigestIsTables()) return fail("Invalid md5");
     return true;
 }
 
@@ -1320,14 +1334,27 @@ void GenericModel::ReadEvents(int tdrri) {
     SqlStatement rows("select * from quiz where tdrri = ? order by question asc,eventnum asc",
                       nullptr);
     rows.Bind(1, tdrri);
+    // A quiz is read for every game of the standings: the columns are found once.
+    const int questionColumn = rows.Column("question");
+    const int eventNumberColumn = rows.Column("eventnum");
+    const int nameColumn = rows.Column("name");
+    const int teamColumn = rows.Column("team");
+    const int quizzerColumn = rows.Column("quizzer");
+    const int codeColumn = rows.Column("event");
+    const int parm1Column = rows.Column("parm1");
+    const int parm2Column = rows.Column("parm2");
+    const int timestampColumn = rows.Column("ts");
+    const int digestColumn = rows.Column("md5digest");
     std::vector<ScoreEvent> events;
+    events.reserve(128);
     while (rows.Next()) {
-        int question = rows.GetInt("question");
+        int question = rows.GetIntAt(questionColumn);
         if (question <= 0) continue;
-        ScoreEvent event(question, rows.GetInt("eventnum"), rows.GetText("name"),
-                         rows.GetInt("team"), rows.GetInt("quizzer"), rows.GetText("event"),
-                         rows.GetText("parm1"), rows.GetText("parm2"),
-                         ParseQuizTimestamp(rows.GetText("ts")), rows.GetText("md5digest"));
+        ScoreEvent event(
+            question, rows.GetIntAt(eventNumberColumn), rows.GetTextAt(nameColumn),
+            rows.GetIntAt(teamColumn), rows.GetIntAt(quizzerColumn), rows.GetTextAt(codeColumn),
+            rows.GetTextAt(parm1Column), rows.GetTextAt(parm2Column),
+            ParseQuizTimestamp(rows.GetTextViewAt(timestampColumn)), rows.GetTextAt(digestColumn));
         if (IsStoredEventInRange(event)) events.push_back(std::move(event));
     }
     // Rows the spool still keeps are part of the quiz all the same.
@@ -1342,7 +1369,7 @@ void GenericModel::ReadEvents(int tdrri) {
             events.push_back(kept.event);
         }
     }
-    events_.insertEvents(events);
+    events_.insertEvents(std::move(events));
     if (rows.Failed()) ReportReadFailure(rows);
 }
 

@@ -332,8 +332,10 @@ class GenericModel {
     // cleared), and emptying it. Main thread.
     int GetEventCount();
     ScoreEvent* GetEvent(int slot);
-    // The event in a slot to read only (the table's digest stays known).
+    // The event in a slot to read only (the table's digest stays known), and every stored
+    // event so, in slot order, taken at once; see ScoreTable::peekEvent for their digests.
     const ScoreEvent* PeekEvent(int slot);
+    std::vector<const ScoreEvent*> PeekEvents();
     void ClearEvents();
 
     // The report of the last audit; "" after a passing one.
@@ -429,6 +431,18 @@ class GenericModel {
     // not walk the slots.
     std::unordered_map<std::string, size_t> teamRecordSlots_;
     std::unordered_map<std::string, size_t> quizzerRecordSlots_;
+    // The record each team and seat found last and the names it was found for: the scoring
+    // asks for a seat's record many times per event, and the names seldom change.
+    struct TeamRecordCache {
+        std::string team;
+        TeamRecord* record = nullptr;
+    };
+    struct QuizzerRecordCache {
+        std::string team, name;
+        QuizzerRecord* record = nullptr;
+    };
+    TeamRecordCache teamRecordCache_[kMaxTeams];
+    QuizzerRecordCache quizzerRecordCache_[kMaxTeams][kMaxSeats];
     std::atomic<int> tdrri_{0};
     std::atomic<int> highestTdrri_{0};
 

@@ -108,6 +108,7 @@ bool CloseOpenConnection() {
         }
         if (checkpoint.Failed()) result = false;
     }
+    SqlStatement::ForgetSharedStatements();
     if (!SqlConnection::CloseHandle(gDatabase)) result = false;
     gDatabase = nullptr;
     gOpenPath.clear();
@@ -259,7 +260,7 @@ bool OpenBracket(const char* file, int line, int waitMs, bool bounded) {
     if (gDatabase == nullptr) {
         int rc = SQLITE_OK;
         std::string message;
-        gDatabase = SqlConnection::OpenHandle(path, &rc, &message);
+        gDatabase = SqlConnection::OpenHandle(path, &rc, &message, SQLITE_OPEN_NOMUTEX);
         if (gDatabase == nullptr) {
             LogError("Sqlite3 error: %d %s", rc, message.c_str());
             gDatabaseOpenCount = 0;
@@ -338,6 +339,7 @@ bool CloseDB(const char* file, int line) {
             }
             if (gLogPages.load() >= kDatabaseLogCheckpointPages) CheckpointKeptConnection();
         } else {
+            SqlStatement::ForgetSharedStatements();
             if (!SqlConnection::CloseHandle(gDatabase)) result = false;
             gDatabase = nullptr;
             gOpenPath.clear();

@@ -1,7 +1,7 @@
 #include "support/individualinfo.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 IndividualInfo::IndividualInfo(const std::string& team, const std::string& name)
     : name_(name), team_(team) {}
@@ -61,11 +61,13 @@ bool RoundBefore(const IndividualRound& a, const IndividualRound& b) {
 }  // namespace
 
 void IndividualInfo::AddRounds(const std::vector<IndividualRound>& rounds) {
-    std::unordered_set<int32_t> games;
     bool eachGameOnce = roundList_.empty();
-    for (const IndividualRound& round : rounds) {
-        if (!eachGameOnce) break;
-        eachGameOnce = games.insert(round.tdrri).second;
+    if (eachGameOnce) {
+        std::vector<int32_t> games;
+        games.reserve(rounds.size());
+        for (const IndividualRound& round : rounds) games.push_back(round.tdrri);
+        std::sort(games.begin(), games.end());
+        eachGameOnce = std::adjacent_find(games.begin(), games.end()) == games.end();
     }
     if (!eachGameOnce) {
         for (const IndividualRound& round : rounds) {

@@ -20,7 +20,7 @@ std::string QuizTimestampText(int64_t when) {
 namespace {
 
 // The digits at position, up to the first other character; 0 when there are none.
-int NumberAt(const std::string& text, size_t position) {
+int NumberAt(std::string_view text, size_t position) {
     int value = 0;
     for (size_t i = position; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (value > 100000000) break;  // no field of a time stamp is that long
@@ -90,7 +90,7 @@ bool IsPlainHour(int64_t start, int hour) {
 
 }  // namespace
 
-int64_t ParseQuizTimestamp(const std::string& text) {
+int64_t ParseQuizTimestamp(std::string_view text) {
     const int year = NumberAt(text, 0);
     const int month = NumberAt(text, 5);
     const int day = NumberAt(text, 8);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The text of a time in seconds since 1970, in local time; the fraction is always 0.
 std::string QuizTimestampText(int64_t when);
@@ -19,4 +20,4 @@ std::string QuizTimestampText(int64_t when);
 // 1970. So both the written form and one with blanks and colons as separators are read. A
 // field that is missing or not a number reads as 0; a text whose fields make no calendar time
 // gives -1.
-int64_t ParseQuizTimestamp(const std::string& text);
+int64_t ParseQuizTimestamp(std::string_view text);

@@ -1,9 +1,8 @@
 #include "support/scoreevent.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "weblib/logger.h"
 
@@ -37,19 +36,19 @@ ScoreEvent::ScoreEvent(int question, int eventNumber, const std::string& name, i
     : ScoreEvent(question, eventNumber, name, team, quizzer, eventCode, "", "",
                  static_cast<int64_t>(std::time(nullptr)), "") {}
 
-ScoreEvent::ScoreEvent(int question, int eventNumber, const std::string& name, int team,
-                       int quizzer, const std::string& eventCode, const std::string& parm1,
-                       const std::string& parm2, int64_t timestamp, const std::string& md5)
+ScoreEvent::ScoreEvent(int question, int eventNumber, std::string name, int team, int quizzer,
+                       std::string eventCode, std::string parm1, std::string parm2,
+                       int64_t timestamp, std::string md5)
     : question_(question),
       eventNumber_(eventNumber),
-      name_(name),
+      name_(std::move(name)),
       team_(team),
       quizzer_(quizzer),
-      eventCode_(eventCode),
-      parm1_(parm1),
-      parm2_(parm2),
+      eventCode_(std::move(eventCode)),
+      parm1_(std::move(parm1)),
+      parm2_(std::move(parm2)),
       timestamp_(timestamp),
-      md5_(md5) {}
+      md5_(std::move(md5)) {}
 
 void ScoreEvent::setParm(int n, const std::string& text) {
     if (n == 1) {
@@ -117,11 +116,6 @@ const EventCodeInfo kEventCodes[] = {
     {kEventDeleted, "Deleted Event"},
 };
 const int kEventCodeCount = static_cast<int>(sizeof kEventCodes / sizeof kEventCodes[0]);
-
-bool SameEventCode(const std::string& code, const char* expected) {
-    return code.size() == std::char_traits<char>::length(expected) &&
-           strncasecmp(code.data(), expected, code.size()) == 0;
-}
 
 bool IsKnownEventCode(const std::string& code) {
     for (int i = 0; i < kEventCodeCount; ++i) {

@@ -23,9 +23,9 @@ class ScoreEvent {
     ScoreEvent(int question, int eventNumber, const std::string& name, int team, int quizzer,
                const std::string& eventCode);
     // An event with every field given (read back from the database or sent by a room).
-    ScoreEvent(int question, int eventNumber, const std::string& name, int team, int quizzer,
-               const std::string& eventCode, const std::string& parm1, const std::string& parm2,
-               int64_t timestamp, const std::string& md5);
+    ScoreEvent(int question, int eventNumber, std::string name, int team, int quizzer,
+               std::string eventCode, std::string parm1, std::string parm2, int64_t timestamp,
+               std::string md5);
 
     int getQuestion() const { return question_; }
     int getEventNumber() const { return eventNumber_; }
@@ -119,8 +119,20 @@ struct EventCodeInfo {
 extern const EventCodeInfo kEventCodes[];
 extern const int kEventCodeCount;
 
-// True when code is expected, compared without regard to letter case.
-bool SameEventCode(const std::string& code, const char* expected);
+// True when code is expected, compared without regard to the case of ASCII letters. Inline:
+// the replay asks it a score of times for every event of every quiz it reads.
+inline bool SameEventCode(const std::string& code, const char* expected) {
+    const size_t length = std::char_traits<char>::length(expected);
+    if (code.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char c = code[i];
+        char e = expected[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (e >= 'A' && e <= 'Z') e = static_cast<char>(e - 'A' + 'a');
+        if (c != e) return false;
+    }
+    return true;
+}
 // True when code is one of the table's, compared without regard to letter case.
 bool IsKnownEventCode(const std::string& code);
 

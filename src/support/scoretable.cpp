@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "support/textcompare.h"
 #include "weblib/logger.h"
 #include "weblib/md5.h"
 #include "weblib/misc.h"
@@ -47,6 +48,7 @@ void ScoreTable::clear() {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return;
     digestKnown_ = false;
+    pendingDigests_ = 0;
     count_ = 0;
     std::fill(std::begin(nextEventNumber_), std::end(nextEventNumber_), 0);
     for (auto& slot : slots_) slot.reset();
@@ -71,15 +73,11 @@ int ScoreTable::insertEvent(const ScoreEvent& event) {
     return InsertLocked(std::make_unique<ScoreEvent>(event));
 }
 
-int ScoreTable::insertEvents(const std::vector<ScoreEvent>& events) {
+int ScoreTable::insertEvents(std::vector<ScoreEvent> events) {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return 0;
-    // The digest's text of the slots 0..count_-1 fed so far; valid while the table only grows
-    // at its end.
-    MD5Context running;
-    bool runningValid = false;
     int stored = 0;
-    for (const ScoreEvent& event : events) {
+    for (ScoreEvent& event : events) {
         const int question = event.getQuestion();
         const int eventNumber = event.getEventNumber();
         const bool appends = count_ > 0 && count_ < kMaxEvents && question >= 0 &&
@@ -89,35 +87,44 @@ int ScoreTable::insertEvents(const std::vector<ScoreEvent>& events) {
                               (question == slots_[count_ - 1]->getQuestion() &&
                                eventNumber >= slots_[count_ - 1]->getEventNumber()));
         if (!appends) {
-            if (InsertLocked(std::make_unique<ScoreEvent>(event)) >= 0) ++stored;
-            runningValid = false;
+            if (InsertLocked(std::make_unique<ScoreEvent>(std::move(event))) >= 0) ++stored;
             continue;
         }
-        if (!runningValid) {
-            const std::string text = TextLocked();
-            MD5Init(&running);
-            MD5Update(&running, text.data(), text.size());
-            runningValid = true;
-        }
         nextEventNumber_[question] = std::max(nextEventNumber_[question], eventNumber + 1);
-        auto added = std::make_unique<ScoreEvent>(event);
-        std::string line;
-        AppendLine(line, count_, *added);
-        MD5Update(&running, line.data(), line.size());
-        MD5Context finished = running;
-        unsigned char digest[16];
-        MD5Final(digest, &finished);
-        added->setMd5(DigestHex(digest));
-        slots_[count_++] = std::move(added);
+        slots_[count_++] = std::make_unique<ScoreEvent>(std::move(event));
+        ++pendingDigests_;
+        digestKnown_ = false;
         ++stored;
-        // The running digest covers every stored event: it is the table's digest.
-        knownDigest_ = slots_[count_ - 1]->getMd5();
-        digestKnown_ = true;
     }
     return stored;
 }
 
+void ScoreTable::FillDigestsLocked() const {
+    if (pendingDigests_ <= 0) return;
+    const int first = count_ - pendingDigests_;
+    pendingDigests_ = 0;
+    // The digest of each appended event is that of the table's text up to and with it: one
+    // running digest over the lines, finished anew for each event.
+    MD5Context running;
+    MD5Init(&running);
+    std::string line;
+    for (int slot = 0; slot < count_; ++slot) {
+        line.clear();
+        AppendLine(line, slot, *slots_[slot]);
+        MD5Update(&running, line.data(), line.size());
+        if (slot < first) continue;
+        MD5Context finished = running;
+        unsigned char digest[16];
+        MD5Final(digest, &finished);
+        slots_[slot]->setMd5(DigestHex(digest));
+    }
+    // The running digest covers every stored event: it is the table's digest.
+    knownDigest_ = slots_[count_ - 1]->getMd5();
+    digestKnown_ = true;
+}
+
 int ScoreTable::InsertLocked(std::unique_ptr<ScoreEvent> event) {
+    FillDigestsLocked();
     digestKnown_ = false;
     const int question = event->getQuestion();
     const int eventNumber = event->getEventNumber();
@@ -164,6 +171,7 @@ ScoreEvent* ScoreTable::getEvent(int slot) {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return nullptr;
     if (slot < 0 || slot >= kSlotCount) return nullptr;
+    FillDigestsLocked();
     // The caller may change the event through the pointer.
     digestKnown_ = false;
     return slots_[slot].get();
@@ -173,12 +181,14 @@ std::optional<ScoreEvent> ScoreTable::getEventCopy(int slot) const {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return std::nullopt;
     if (slot < 0 || slot >= kSlotCount || !slots_[slot]) return std::nullopt;
+    FillDigestsLocked();
     return *slots_[slot];
 }
 
 bool ScoreTable::readEvents(const std::function<void(const ScoreEvent&)>& read) const {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return false;
+    FillDigestsLocked();
     for (int slot = 0; slot < kSlotCount && slots_[slot]; ++slot) read(*slots_[slot]);
     return true;
 }
@@ -187,6 +197,7 @@ bool ScoreTable::changeEvent(int slot, const std::function<void(ScoreEvent&)>& c
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return false;
     if (slot < 0 || slot >= kSlotCount || !slots_[slot]) return false;
+    FillDigestsLocked();
     digestKnown_ = false;
     change(*slots_[slot]);
     return true;
@@ -199,14 +210,48 @@ const ScoreEvent* ScoreTable::peekEvent(int slot) const {
     return slots_[slot].get();
 }
 
+std::vector<const ScoreEvent*> ScoreTable::peekEvents() const {
+    std::vector<const ScoreEvent*> events;
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return events;
+    events.reserve(static_cast<size_t>(count_));
+    for (int slot = 0; slot < kSlotCount && slots_[slot]; ++slot)
+        events.push_back(slots_[slot].get());
+    return events;
+}
+
 std::string ScoreTable::computeDigest() const {
     MutexGuard guard(&mutex_, 0);
     if (!LockOrLog(guard)) return "";
+    return DigestLocked();
+}
+
+std::string ScoreTable::DigestLocked() const {
+    FillDigestsLocked();
     if (!digestKnown_) {
         knownDigest_ = MD5Hex(TextLocked());
         digestKnown_ = true;
     }
     return knownDigest_;
+}
+
+bool ScoreTable::latestDigestIsTables() const {
+    MutexGuard guard(&mutex_, 0);
+    if (!LockOrLog(guard)) return false;
+    // The last event's digest, still to be filled in, is the digest of the text of every
+    // stored event: the table's. So the audit goes by that event and its digest matches.
+    if (pendingDigests_ > 0) return true;
+    const std::string table = DigestLocked();
+    std::string chosen;
+    int64_t chosenTime = 0;
+    for (int slot = 0; slot < kSlotCount && slots_[slot]; ++slot) {
+        const ScoreEvent& event = *slots_[slot];
+        if (event.getTimestamp() > chosenTime || EqualsNoCase(event.getMd5(), table)) {
+            chosen = event.getMd5();
+            chosenTime = event.getTimestamp();
+        }
+    }
+    return EqualsNoCase(chosen, table);
 }
 
 std::string ScoreTable::TextLocked() const {
@@ -224,6 +269,7 @@ void ScoreTable::sort() {
 }
 
 void ScoreTable::SortLocked() {
+    FillDigestsLocked();
     digestKnown_ = false;
     // Both steps are stable, so events with equal question and event number keep the order
     // in which they arrived.
@@ -250,6 +296,7 @@ void ScoreTable::deleteEvent(int question, int eventNumber) {
         LogInfo("Deleting score event %d %d %s %s %s", question, eventNumber,
                 event->getEventCode().c_str(), event->getParm1().c_str(),
                 event->getParm2().c_str());
+        FillDigestsLocked();
         event->setEventCode(kEventDeleted);
         digestKnown_ = false;
         event->setMd5(MD5Hex(TextLocked()));

@@ -68,8 +68,10 @@ class ScoreTable {
     // Inserts the events one after the other with the result of insertEvent for each (slots,
     // digests, refusals), for a quiz read from the database in order of question and event
     // number: the digest of each in-order event is carried on from the one before instead of
-    // being computed again over the whole table. Returns the number of events stored.
-    int insertEvents(const std::vector<ScoreEvent>& events);
+    // being computed again over the whole table, and only once something reads the events'
+    // digests (a quiz replayed for the standings never does). Returns the number of events
+    // stored.
+    int insertEvents(std::vector<ScoreEvent> events);
 
     // The number of stored events; -1 when the lock was not obtained.
     int getCount() const;
@@ -78,8 +80,13 @@ class ScoreTable {
     // The event in slot, or null when the slot is empty or outside 0..999. See the contract
     // above for which thread may keep the pointer.
     ScoreEvent* getEvent(int slot);
-    // The event in slot to read only, or null; the same lifetime as getEvent's pointer.
+    // The event in slot to read only, or null; the same lifetime as getEvent's pointer. Its
+    // md5 is not read here: the digest of an event that insertEvents stored may still be
+    // missing from it (every other accessor fills it in first).
     const ScoreEvent* peekEvent(int slot) const;
+    // peekEvent of every stored event, from slot 0 up to the first empty slot, under one
+    // taking of the lock; empty when the lock was not obtained.
+    std::vector<const ScoreEvent*> peekEvents() const;
     // A copy of the event in slot, taken under the lock; std::nullopt when there is none.
     std::optional<ScoreEvent> getEventCopy(int slot) const;
     // Runs read on the stored events in slot order, from slot 0 up to the first empty slot,
@@ -95,6 +102,12 @@ class ScoreTable {
     // digest is kept until the table changes (or getEvent hands out an event to change), so
     // asking again, or right after insertEvents, costs nothing.
     std::string computeDigest() const;
+
+    // The audit's digest check: true when the digest of the event the audit goes by is the
+    // table's digest (both without regard to case). That event is the last one, in slot order,
+    // whose time stamp is later than that of every event before it or whose digest is the
+    // table's digest. False when the lock was not obtained.
+    bool latestDigestIsTables() const;
 
     // Moves the events to the front and orders them by question and event number; equal
     // pairs keep their order.
@@ -119,6 +132,9 @@ class ScoreTable {
     int InsertLocked(std::unique_ptr<ScoreEvent> event);
     void SortLocked();
     std::string TextLocked() const;
+    // Fills in the digests that insertEvents left to be computed.
+    void FillDigestsLocked() const;
+    std::string DigestLocked() const;
     void DumpLocked() const;
 
     mutable RHMutex mutex_;
@@ -126,6 +142,9 @@ class ScoreTable {
     int count_ = 0;
     int nextEventNumber_[kQuestionCount] = {};
     std::unique_ptr<ScoreEvent> slots_[kSlotCount];
+    // The last this many events were appended in order by insertEvents and have their
+    // digests still to be filled in: the digest of the table's text up to each of them.
+    mutable int pendingDigests_ = 0;
     // The table's digest while nothing has changed since it was computed.
     mutable bool digestKnown_ = false;
     mutable std::string knownDigest_;

@@ -21,10 +21,11 @@ bool SqlConnection::Close() {
     return closed;
 }
 
-sqlite3* SqlConnection::OpenHandle(const std::string& path, int* result, std::string* message) {
+sqlite3* SqlConnection::OpenHandle(const std::string& path, int* result, std::string* message,
+                                   int extraFlags) {
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | extraFlags, nullptr);
     *result = rc;
     if (rc != SQLITE_OK) {
         *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -31,8 +31,11 @@ class SqlConnection {
     bool Close();
 
     // Opens path with the layer's settings; on failure logs nothing, closes what the attempt
-    // produced and returns null with the result code in *result. Shared with the bracket.
-    static sqlite3* OpenHandle(const std::string& path, int* result, std::string* message);
+    // produced and returns null with the result code in *result. Shared with the bracket,
+    // which adds SQLITE_OPEN_NOMUTEX in extraFlags: its lock already keeps the connection to
+    // one thread at a time, so SQLite's own locking of every call is not needed.
+    static sqlite3* OpenHandle(const std::string& path, int* result, std::string* message,
+                               int extraFlags = 0);
     // Closes a handle; a failure is logged as ERROR "Sqlite3 error: %d %s" and the handle is
     // released once its last statement is finalized.
     static bool CloseHandle(sqlite3* db);

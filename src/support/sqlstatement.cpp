@@ -8,6 +8,19 @@ namespace {
 
 constexpr size_t kMaxResolvedNames = 64;
 
+// A statement of gDatabase kept prepared; in use while a SqlStatement has it.
+struct KeptStatement {
+    std::string sql;
+    sqlite3_stmt* stmt;
+    bool inUse;
+};
+
+// Used only by the holder of the database lock, like gDatabase.
+std::vector<KeptStatement>& KeptStatements() {
+    static std::vector<KeptStatement> kept;
+    return kept;
+}
+
 // Whether name equals column (whose letters are lower case) without regard to the case of
 // ASCII letters.
 bool SameColumnName(const std::string& column, const char* name) {
@@ -25,7 +38,23 @@ bool SameColumnName(const std::string& column, const char* name) {
 
 SqlStatement::SqlStatement(const char* sql, const char* failurePrefix, const char* level,
                            std::source_location site)
-    : SqlStatement(gDatabase, sql, failurePrefix, level, site) {}
+    : db_(gDatabase),
+      sql_(sql),
+      failurePrefix_(failurePrefix),
+      level_(level),
+      site_(site),
+      shared_(true) {
+    for (KeptStatement& kept : KeptStatements()) {
+        if (kept.inUse || kept.sql != sql) continue;
+        kept.inUse = true;
+        stmt_ = kept.stmt;
+        return;
+    }
+    Prepare();
+    if (stmt_ != nullptr && KeptStatements().size() < kKeptStatements) {
+        KeptStatements().push_back({sql, stmt_, true});
+    }
+}
 
 SqlStatement::SqlStatement(const SqlConnection& connection, const char* sql,
                            const char* failurePrefix, const char* level, std::source_location site)
@@ -37,7 +66,28 @@ SqlStatement::SqlStatement(sqlite3* db, const char* sql, const char* failurePref
     Prepare();
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(stmt_); }
+SqlStatement::~SqlStatement() {
+    if (shared_ && stmt_ != nullptr) {
+        for (KeptStatement& kept : KeptStatements()) {
+            if (kept.stmt != stmt_) continue;
+            // A failed step's code comes back once more here; it was reported already.
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+            kept.inUse = false;
+            return;
+        }
+    }
+    sqlite3_finalize(stmt_);
+}
+
+void SqlStatement::ForgetSharedStatements() {
+    // A statement still in use (a bracket closed under it) is finalized by its owner, which
+    // no longer finds it here.
+    for (const KeptStatement& kept : KeptStatements()) {
+        if (!kept.inUse) sqlite3_finalize(kept.stmt);
+    }
+    KeptStatements().clear();
+}
 
 void SqlStatement::Prepare() {
     if (db_ == nullptr) {
@@ -165,17 +215,21 @@ int SqlStatement::ColumnIndex(const char* name) const {
 bool SqlStatement::HasColumn(const char* name) const { return ColumnIndex(name) >= 0; }
 
 std::string SqlStatement::GetText(const char* name) const {
-    int i = ColumnIndex(name);
-    if (i < 0) return std::string();
-    const unsigned char* text = sqlite3_column_text(stmt_, i);
-    if (text == nullptr) return std::string();
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
+    return std::string(GetTextViewAt(ColumnIndex(name)));
 }
 
-int SqlStatement::GetInt(const char* name) const {
-    int i = ColumnIndex(name);
-    return i < 0 ? 0 : sqlite3_column_int(stmt_, i);
+std::string_view SqlStatement::GetTextViewAt(int column) const {
+    if (column < 0 || stmt_ == nullptr) return std::string_view();
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    if (text == nullptr) return std::string_view();
+    return std::string_view(reinterpret_cast<const char*>(text),
+                            static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+int SqlStatement::GetInt(const char* name) const { return GetIntAt(ColumnIndex(name)); }
+
+int SqlStatement::GetIntAt(int column) const {
+    return column < 0 || stmt_ == nullptr ? 0 : sqlite3_column_int(stmt_, column);
 }
 
 int64_t SqlStatement::GetInt64(const char* name) const {

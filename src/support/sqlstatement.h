@@ -20,18 +20,28 @@
 //
 // The statement belongs to the thread that made it; the connection must stay open (for
 // gDatabase: the bracket must stay open) until the statement is destroyed.
+//
+// Statements made on gDatabase (the constructor without a connection) stay prepared when they
+// are destroyed: the next statement of the same text on that connection takes the prepared
+// one (reset, its parameters cleared) instead of compiling the text again, since the office
+// reads thousands of games with the same few statements. At most kKeptStatements texts are
+// kept. Whoever closes gDatabase calls ForgetSharedStatements first; like the statements
+// themselves, both are used only by the holder of the database lock.
 
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SqlConnection;
 
 class SqlStatement {
   public:
+    static constexpr size_t kKeptStatements = 32;
+
     // Prepares sql on the shared connection gDatabase; the caller holds a bracket.
     explicit SqlStatement(const char* sql, const char* failurePrefix = "Unable to read db",
                           const char* level = "ERROR",
@@ -67,6 +77,14 @@ class SqlStatement {
     int GetInt(const char* name) const;
     int64_t GetInt64(const char* name) const;
 
+    // For loops over many rows: the index of the column of that name (-1 when the result has
+    // none), found once before the loop, and the current row's column at that index, read
+    // without a lookup (-1 reads as "" or 0). The view stays valid until the next Next.
+    int Column(const char* name) const { return ColumnIndex(name); }
+    std::string GetTextAt(int column) const { return std::string(GetTextViewAt(column)); }
+    std::string_view GetTextViewAt(int column) const;
+    int GetIntAt(int column) const;
+
     bool Failed() const { return failed_; }
     // SQLite's result code and message of the failure (SQLITE_OK and "" before one).
     int ErrorCode() const { return errorCode_; }
@@ -78,6 +96,9 @@ class SqlStatement {
     // Logs the failure as described above, at the given level and with the given prefix.
     void LogFailure(const char* level, const char* prefix,
                     std::source_location site = std::source_location::current()) const;
+
+    // Finalizes the statements kept prepared on gDatabase; called before gDatabase closes.
+    static void ForgetSharedStatements();
 
   private:
     void Prepare();
@@ -94,6 +115,8 @@ class SqlStatement {
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    // Made on gDatabase: the prepared statement is kept for the next one of the same text.
+    bool shared_ = false;
     const char* sql_;
     const char* failurePrefix_;
     const char* level_;

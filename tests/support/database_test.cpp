@@ -105,6 +105,45 @@ TEST_F(DatabaseTest, NestedBracketsOpenAndCommitOnce) {
     EXPECT_TRUE(OtherThreadOpens(100));
 }
 
+TEST_F(DatabaseTest, StatementsOfTheBracketStayPreparedUntilTheConnectionCloses) {
+    {
+        SqlConnection db(path_);
+        ASSERT_TRUE(SqlStatement(db, "insert into t values ('a', 1), ('b', 2)").Run());
+    }
+    const size_t mark = testenv::LogMark();
+    // A connection closed with every bracket, then one kept open between brackets.
+    for (bool keep : {false, true}) {
+        KeepDatabaseConnection(keep);
+        for (int bracket = 0; bracket < 2; ++bracket) {
+            DbBracket db(__FILE__, __LINE__);
+            ASSERT_TRUE(db.IsOpen());
+            {
+                SqlStatement first("select n from t where name = ?");
+                first.Bind(1, std::string("a"));
+                ASSERT_TRUE(first.Next()) << keep << bracket;
+                // The same text while the first one is in use is a statement of its own.
+                SqlStatement second("select n from t where name = ?");
+                second.Bind(1, std::string("b"));
+                ASSERT_TRUE(second.Next()) << keep << bracket;
+                EXPECT_EQ(2, second.GetInt("n"));
+                EXPECT_EQ(1, first.GetInt("n"));
+            }
+            // Taken again it has no parameter left: NULL matches no row.
+            SqlStatement again("select n from t where name = ?");
+            EXPECT_FALSE(again.Next()) << keep << bracket;
+            EXPECT_FALSE(again.Failed());
+            SqlStatement bound("select n from t where name = ?");
+            bound.Bind(1, std::string("b"));
+            ASSERT_TRUE(bound.Next()) << keep << bracket;
+            EXPECT_EQ(2, bound.GetInt("n"));
+        }
+    }
+    KeepDatabaseConnection(false);
+    // Every close found no statement left open on the connection.
+    EXPECT_EQ(0u, Count(testenv::LogSince(mark), "Sqlite3 error"));
+    EXPECT_EQ(0u, Count(testenv::LogSince(mark), "ERROR"));
+}
+
 TEST_F(DatabaseTest, SecondThreadWaitsForTheOutermostClose) {
     ASSERT_TRUE(OpenDB(__FILE__, __LINE__));
     ASSERT_TRUE(OpenDB(__FILE__, __LINE__));

@@ -257,6 +257,97 @@ TEST_F(ScoreTableTest, DigestFollowsEveryChangeOfTheEvents) {
     EXPECT_EQ(kDigestEmpty, table.computeDigest());
 }
 
+TEST_F(ScoreTableTest, ChangesOfALoadedTableKeepTheDigestsItsEventsWereLoadedWith) {
+    // A loaded table works out its events' digests only when something reads them; every
+    // change must leave the digests as they were when the events went in.
+    struct Step {
+        const char* what;
+        std::function<void(ScoreTable&)> change;
+    } steps[] = {
+        {"nothing", [](ScoreTable&) {}},
+        {"changed through getEvent", [](ScoreTable& t) { t.getEvent(2)->setName("Robert"); }},
+        {"changed under the lock",
+         [](ScoreTable& t) { t.changeEvent(1, [](ScoreEvent& e) { e.setParm(1, "p"); }); }},
+        {"an event deleted", [](ScoreTable& t) { t.deleteEvent(1, 1); }},
+        {"an event added", [](ScoreTable& t) { t.addEvent(2, "Cy", 1, 2, "TE"); }},
+        {"an event out of order", [](ScoreTable& t) { t.insertEvent(Numbered(1, 7)); }},
+        {"more loaded",
+         [](ScoreTable& t) {
+             t.insertEvents({Numbered(3, 0), Numbered(3, 1)});
+         }},
+        {"sorted", [](ScoreTable& t) { t.sort(); }},
+    };
+    const std::vector<ScoreEvent> quiz = {Numbered(0, 0, "first"), kAnn, kBob, kNoJump};
+    for (const Step& step : steps) {
+        ScoreTable loaded;
+        loaded.insertEvents(quiz);
+        ScoreTable reference;
+        for (const ScoreEvent& event : quiz) reference.insertEvent(event);
+        step.change(loaded);
+        step.change(reference);
+        ASSERT_EQ(reference.getCount(), loaded.getCount()) << step.what;
+        for (int slot = 0; slot < reference.getCount(); ++slot) {
+            EXPECT_EQ(Md5Of(reference, slot), Md5Of(loaded, slot)) << step.what << " " << slot;
+        }
+        EXPECT_EQ(reference.computeDigest(), loaded.computeDigest()) << step.what;
+    }
+}
+
+TEST_F(ScoreTableTest, TheAuditsDigestCheckGoesByTheNewestEvent) {
+    struct Case {
+        const char* what;
+        std::function<void(ScoreTable&)> make;
+        bool matches;
+    } cases[] = {
+        {"loaded in order",
+         [](ScoreTable& t) {
+             t.insertEvents({kAnn, kBob, kNoJump});
+         },
+         true},
+        {"loaded in order, digests read",
+         [](ScoreTable& t) {
+             t.insertEvents({kAnn, kBob, kNoJump});
+             t.computeDigest();
+         },
+         true},
+        // The one event keeps the digest it came with, which is not the table's.
+        {"a single event", [](ScoreTable& t) { t.insertEvents({kAnn}); }, false},
+        // Changed after the digests were taken: the newest digest is an old one.
+        {"an event changed",
+         [](ScoreTable& t) {
+             t.insertEvents({kAnn, kBob, kNoJump});
+             t.changeEvent(1, [](ScoreEvent& e) { e.setName("Robert"); });
+         },
+         false},
+        // The newest event by time stands before the last one and carries no digest.
+        {"out of order",
+         [](ScoreTable& t) {
+             t.insertEvents({kAnn, kNoJump});
+             t.insertEvent(ScoreEvent(1, 5, "Late", 0, 0, "TO", "", "", 1700000100, ""));
+         },
+         false},
+        // The deleted event carries the new digest, but a later event still has its old one.
+        {"an earlier event deleted",
+         [](ScoreTable& t) {
+             t.insertEvents({kAnn, kBob, kNoJump});
+             t.deleteEvent(1, 0);
+         },
+         false},
+        {"the newest event deleted",
+         [](ScoreTable& t) {
+             t.insertEvents({kAnn, kBob, kNoJump});
+             t.deleteEvent(2, 0);
+         },
+         true},
+        {"empty", [](ScoreTable&) {}, false},
+    };
+    for (const Case& c : cases) {
+        ScoreTable table;
+        c.make(table);
+        EXPECT_EQ(c.matches, table.latestDigestIsTables()) << c.what;
+    }
+}
+
 TEST_F(ScoreTableTest, InsertedEventNumberMovesTheQuestionsCounterOn) {
     ScoreTable table;
     ASSERT_EQ(0, table.insertEvent(Numbered(3, 7)));

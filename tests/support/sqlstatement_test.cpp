@@ -50,6 +50,25 @@ TEST_F(SqlStatementTest, ColumnsAreFoundByNameWithoutRegardToCase) {
     EXPECT_FALSE(st.Failed());
 }
 
+TEST_F(SqlStatementTest, ColumnsFoundOnceReadEveryRow) {
+    SqlStatement st(db_, "select big, n, name from t order by rowid");
+    const int name = st.Column("NAME");
+    const int n = st.Column("n");
+    const int other = st.Column("other");
+    EXPECT_EQ(2, name);
+    EXPECT_EQ(1, n);
+    EXPECT_EQ(-1, other);
+    ASSERT_TRUE(st.Next());
+    EXPECT_EQ(std::string("a\0b", 3), st.GetTextAt(name));
+    EXPECT_EQ(std::string("a\0b", 3), std::string(st.GetTextViewAt(name)));
+    EXPECT_EQ(7, st.GetIntAt(n));
+    EXPECT_EQ("", st.GetTextAt(other));
+    EXPECT_EQ(0, st.GetIntAt(other));
+    ASSERT_TRUE(st.Next());
+    EXPECT_EQ("", st.GetTextAt(name));
+    EXPECT_EQ(0, st.GetIntAt(n));
+}
+
 TEST_F(SqlStatementTest, AReusedNameBufferFindsTheColumnItNowNames) {
     SqlStatement st(db_, "select big, n, name from t order by rowid");
     ASSERT_TRUE(st.Next());
