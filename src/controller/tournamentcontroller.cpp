@@ -49,6 +49,9 @@ namespace {
 constexpr char kScheduleFile[] = "namesched.src";
 // The first game number; 1 is the sample game.
 constexpr int kFirstGame = 2;
+// Long office work, off the window thread: its progress reads "<what> (<done>/<total>)".
+constexpr char kLoadingQuiz[] = "Loading Quiz";
+constexpr char kComputingStandings[] = "Computing Standings";
 
 // Makes a servlet from the arguments and registers it, unless its path has one already (the
 // first registration stays); servlets live until the process ends.
@@ -122,9 +125,12 @@ void TournamentController::LoadTournament() {
     ShowOfficeStatus(kStatusLoading, "Importing Schedules");
     LoadSchedules(GetDataFolder() + kScheduleFile);
     ShowOfficeStatus(kStatusLoading, "Loading Quizzes");
-    if (gTournamentModel != nullptr) {
-        gTournamentModel->Reset();
-        gTournamentModel->LoadQuizzes();
+    if (TournamentModel* model = gTournamentModel) {
+        model->Reset();
+        // Every game row of the file: "Loading Quiz (<game>/<highest>)" as the games go by.
+        RunOfficeWork(kLoadingQuiz, [model](const OfficeView::OfficeProgress& report) {
+            model->LoadQuizzes(report);
+        });
     }
     // The room works on its own newest game of this database, and its window shows exactly
     // that game: after a restart the room goes on with its match, and it never records into
@@ -513,12 +519,26 @@ bool TournamentController::BuildWebStep() {
     if (webBuildState.load() <= 0 || webBuildState.load() > 5) return false;
     if (!webBuild_) {
         webBuild_ = std::make_unique<TournamentWebBuild>(
-            &gStatisticsMutex, [this](const std::string& name) { ComputeStatistic(name); });
+            &gStatisticsMutex, [this](const std::string& name) { ComputeForWebBuild(name); });
     }
     webBuild_->Pages().SetLockWait(GetTournamentTiming().statisticsLockWaitMs);
     std::vector<std::string> webStatistics;
     if (gTournamentModel != nullptr) webStatistics = gTournamentModel->GetWebStats();
     return webBuild_->Step(webBuildState, CurrentWebRoot(), webStatistics);
+}
+
+void TournamentController::ComputeForWebBuild(const std::string& statistic) {
+    StatInfo* found = StatInfo::FindByName(statistic);
+    if (found == nullptr || !found->IsDirty()) {
+        // Nothing to compute (or nothing to find): at once.
+        ComputeStatistic(statistic);
+        return;
+    }
+    // The first build after a start or an opened file replays every game of the statistic.
+    RunOfficeWork(kComputingStandings,
+                  [this, &statistic](const OfficeView::OfficeProgress& report) {
+                      ComputeStatistic(statistic, report);
+                  });
 }
 
 // ==== schedules ====

@@ -73,7 +73,9 @@ class TournamentController {
 
     // ==== set-up and settings ====
     // Loads the schedule file ("namesched.src" in the data folder) and the games, then game 2
-    // into the match model without showing it; progress in status field 3.
+    // into the match model without showing it; progress in status field 3. The games are read
+    // as long office work (RunOfficeWork, "Loading Quiz"): off the window thread when the
+    // window is there.
     void LoadTournament();
     // Another tournament database has been opened: under the statistics lock the registries
     // are emptied, the property store is bound to the new file and the settings, statistics
@@ -225,6 +227,9 @@ class TournamentController {
 
     TournamentStandings& Standings();
     TournamentReports& Reports();
+    // The web build's computation of a statistic: long office work when the statistic is
+    // dirty (RunOfficeWork), else at once.
+    void ComputeForWebBuild(const std::string& statistic);
 
     std::unique_ptr<GenericController> matchController_;
     std::unique_ptr<TournamentStandings> standings_;

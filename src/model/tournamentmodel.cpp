@@ -123,7 +123,7 @@ std::string GameKey(const std::string& tournament, const std::string& division,
 
 }  // namespace
 
-void TournamentModel::LoadQuizzes() {
+void TournamentModel::LoadQuizzes(const std::function<void(int done, int total)>& progress) {
     GetProperties();
     int highest = GetMaxGameTdrri(GetDatabasePath());
     // The games already listed, by their names, so that a game met twice is found without a
@@ -136,7 +136,11 @@ void TournamentModel::LoadQuizzes() {
             GameKey(game->GetTournament(), game->GetDivision(), game->GetRoom(), game->GetRound()));
     }
     for (int tdrri = 2; tdrri <= highest; ++tdrri) {
-        ShowOfficeStatus(kStatusLoading, FormatText("Loading Quiz (%d/%d)", tdrri, highest));
+        if (progress) {
+            progress(tdrri, highest);
+        } else {
+            ShowOfficeStatus(kStatusLoading, FormatText("Loading Quiz (%d/%d)", tdrri, highest));
+        }
         std::string tournament, division, room, round, ignore, key4server;
         if (!GetGame(GetDatabasePath(), tdrri, tournament, division, room, round, ignore,
                      key4server)) {

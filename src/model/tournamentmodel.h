@@ -24,6 +24,7 @@
 // be called from any thread; the store has its own lock.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,9 +66,12 @@ class TournamentModel {
     PropItems* GetProperties();
 
     // Fills the game registry from table games, games 2 up to the highest number, showing
-    // "Loading Quiz (%d/%d)" in status field 3. A game whose tournament, division, room and
-    // round the registry already holds is logged CRITICAL and skipped. Main thread.
-    void LoadQuizzes();
+    // "Loading Quiz (%d/%d)" in status field 3, or, with a progress function, reporting
+    // (game number, highest number) through it instead. A game whose tournament, division,
+    // room and round the registry already holds is logged CRITICAL and skipped. Main thread;
+    // with a progress function any one thread (it touches no window, and the registry and the
+    // database under their locks).
+    void LoadQuizzes(const std::function<void(int done, int total)>& progress = {});
     // Called before every LoadQuizzes; does nothing.
     void Reset();
 

@@ -16,6 +16,7 @@
 // called on the main thread only.
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 // The pages of the tournament window; the same numbers are the modes of its grid.
@@ -67,6 +68,17 @@ class OfficeView {
     // Shows the score sheet of the quiz the match model holds in the score-sheet window, modally,
     // and gives its result (kScoreSheetOk or kScoreSheetCancel).
     virtual int ShowScoreSheet() { return kScoreSheetOk; }
+
+    // Long office work (every game of a tournament read or replayed): the work reports how far
+    // it is, (done, total), through the function it is given. Returns when the work is done.
+    // The window runs it on a thread of its own while it goes on handling its events, shows
+    // the progress as "<what> (<done>/<total>)" in status field 3 and "<what> Done" at the end
+    // (views/officework.h); the work must then touch no window and not gModel. The base runs it
+    // at once on the calling thread and shows each report in status field 3 as the window
+    // does.
+    using OfficeProgress = std::function<void(int done, int total)>;
+    using OfficeTask = std::function<void(const OfficeProgress& report)>;
+    virtual void RunLongWork(const std::string& what, const OfficeTask& work);
 };
 
 // The tournament window while it exists; null otherwise.
@@ -76,3 +88,6 @@ extern std::atomic<OfficeView*> gOfficeView;
 void ShowOfficeStatus(int field, const std::string& text);
 // MarkPageDirty on the window when there is one. Any thread.
 void MarkOfficePageDirty(int page);
+// RunLongWork on the window when there is one, else the work at once, its reports dropped.
+// Main thread.
+void RunOfficeWork(const std::string& what, const OfficeView::OfficeTask& work);

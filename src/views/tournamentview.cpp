@@ -225,6 +225,10 @@ void TournamentView::SetStatus(int field, const std::string& text) {
     SetStatusText(ToWx(text), field);
 }
 
+void TournamentView::RunLongWork(const std::string& what, const OfficeTask& work) {
+    OfficeWork::Run(what, work);
+}
+
 void TournamentView::MarkPageDirty(int page) {
     if (page > 0 && page < kRedrawFlags) redraw_[page].store(true);
 }

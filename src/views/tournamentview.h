@@ -117,6 +117,8 @@ class TournamentView : public wxFrame, public OfficeView {
     // The score-sheet window over this window, titled "RallyHall Score Sheets", of this window's
     // size; modal. Its result.
     int ShowScoreSheet() override;
+    // The work on the office's worker (OfficeWork::Run).
+    void RunLongWork(const std::string& what, const OfficeTask& work) override;
 
     void SetPage(int page, const std::string& title);
     int GetPage() const { return page_; }

@@ -13,6 +13,7 @@
 #include "controller/genericcontroller.h"
 #include "controller/tournamentbackgroundwork.h"
 #include "controller/tournamentfixture.h"
+#include "controller/tournamenttestsupport.h"
 #include "controller/tournamenttiming.h"
 #include "model/genericmodel.h"
 #include "model/roomview.h"
@@ -339,6 +340,68 @@ TEST(TournamentController, LoadingATournamentGivesTheRoomItsOwnNewestGame) {
     EXPECT_EQ("", gModel->GetTournament());
     EXPECT_EQ(3, gModel->GetTeamCount());  // the default set-up
     EXPECT_EQ((std::vector<int>{3, 0}), window.shown);
+}
+
+TEST(TournamentController, GamesAreLoadedAsLongWorkWhileTheirRegistryIsRead) {
+    Tournament tournament;
+    constexpr int kHighest = 40;
+    for (int game = 2; game <= kHighest; ++game) {
+        ASSERT_TRUE(tournament.Database().InsertGame(game, "Spring", "Senior",
+                                                     "North " + std::to_string(game), "1"));
+    }
+    TournamentController& controller = tournament.MakeController();
+    RecordingOfficeView view;
+    view.workOnThread = true;
+    // The window's pages read the registry while the games are being added to it.
+    view.whileWorking = [] {
+        for (int index = 0; TDRRInfo* game = TDRRInfo::GetAt(index); ++index) game->GetRoom();
+    };
+    controller.LoadTournament();
+
+    const std::vector<std::string> calls = view.Calls();
+    std::vector<std::string> expected = {"status 3 Importing Schedules", "status 3 Loading Quizzes",
+                                         "work Loading Quiz"};
+    for (int game = 2; game <= kHighest; ++game) {
+        expected.push_back("report " + std::to_string(game) + "/" + std::to_string(kHighest));
+    }
+    EXPECT_EQ(expected, calls);
+    for (int game = 2; game <= kHighest; ++game) {
+        EXPECT_NE(nullptr, TDRRInfo::FindByTdrri(game)) << game;
+    }
+    EXPECT_EQ(2, gModel->GetTdrri());
+}
+
+TEST(TournamentController, TheWebBuildComputesAChangedStatisticAsLongWork) {
+    Tournament tournament;
+    ASSERT_TRUE(tournamenttest::StoreQuiz(
+        tournament.Database(), 2,
+        {.teams = {tournamenttest::Team("Alpha", "01"), tournamenttest::Team("Bravo", "0011")}}));
+    TournamentController& controller = tournament.MakeController();
+    auto* statistic = new StatInfo("Seniors");  // the registry keeps it, as in the program
+    statistic->AddGame(2);
+    StatInfo::Add(statistic);
+    tournament.Model().SetWebRoot(testenv::Root() + "/no web root");
+    RecordingOfficeView view;
+    view.workOnThread = true;
+    auto build = [&] {
+        controller.StartWebBuild();
+        for (int step = 0; step < 100 && controller.BuildWebStep(); ++step) {
+        }
+    };
+    auto longWork = [&] {
+        const std::vector<std::string> calls = view.Calls();
+        return std::count(calls.begin(), calls.end(), "work Computing Standings");
+    };
+
+    build();
+    EXPECT_EQ(1, longWork());
+    EXPECT_FALSE(statistic->IsDirty());
+    EXPECT_EQ(2, statistic->GetTeamCount());
+
+    // Nothing changed since: the next build finds the standings as they stand.
+    build();
+    EXPECT_EQ(1, longWork());
+    EXPECT_EQ(0, controller.webBuildState.load());
 }
 
 TEST(TournamentController, OpeningASecondDatabaseLeavesNothingOfTheFirst) {

@@ -4,9 +4,12 @@
 // office shows, and a tournament (settings file, scratch database, model and controller)
 // made in the order of the program's start-up.
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controller/tournamentcontroller.h"
@@ -40,6 +43,12 @@ class RecordingOfficeView : public OfficeView {
     }
     void BuildStatNodes() override { Record("stat nodes"); }
     void BuildBuildingNodes() override { Record("building nodes"); }
+    // As the base does (the work at once, its reports as status lines), or, with
+    // workOnThread, as the window does: "work <what>", then the work on a thread of its own
+    // while the calling thread runs whileWorking until the work is done.
+    void RunLongWork(const std::string& what, const OfficeTask& work) override;
+    bool workOnThread = false;
+    std::function<void()> whileWorking;
     // Records "score sheet <game> <first team> <its score>" of the match model and answers
     // scoreSheetResult.
     int ShowScoreSheet() override;
@@ -58,6 +67,26 @@ class RecordingOfficeView : public OfficeView {
     std::mutex lock_;
     std::vector<std::string> calls_;
 };
+
+inline void RecordingOfficeView::RunLongWork(const std::string& what, const OfficeTask& work) {
+    if (!workOnThread) {
+        OfficeView::RunLongWork(what, work);
+        return;
+    }
+    Record("work " + what);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work([&](int doneNow, int total) {
+            Record("report " + std::to_string(doneNow) + "/" + std::to_string(total));
+        });
+        done = true;
+    });
+    while (!done.load()) {
+        if (whileWorking) whileWorking();
+        std::this_thread::yield();
+    }
+    worker.join();
+}
 
 inline int RecordingOfficeView::ShowScoreSheet() {
     Record("score sheet " + std::to_string(gModel->GetTdrri()) + " " + gModel->GetTeamName(0) +

@@ -19,14 +19,19 @@
 #include "controller/tournamentfixture.h"
 #include "controller/tournamenttestsupport.h"
 #include "interfaces/seatinterface.h"
+#include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
+#include "support/database.h"
 #include "support/statinfo.h"
+#include "support/tdrrinfo.h"
 #include "support/usernotifier.h"
+#include "testlib/scopeddatabase.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "views/genericview.h"
+#include "views/scriptedprompter.h"
 #include "views/tournamentview.h"
 #include "weblib/programglobals.h"
 
@@ -62,6 +67,61 @@ bool WaitFor(const std::function<bool()>& done) {
     return true;
 }
 
+// Long office work under watch: at the work's first report the window thread is sent a posted
+// event and a room sends a score event of its own quiz, and the work goes on only once both
+// have had their turn. So the events come in the order "work begun", the posted event and the
+// stored score event in either order, "work done" exactly when the work ran off the window
+// thread while the window and the rooms went on.
+class WorkUnderWatch {
+  public:
+    WorkUnderWatch() {
+        event_.bldgroom = "North 7";
+        event_.key = "7";
+        event_.rm = "Room 7";
+        OfficeWork::SetObserver([this](int, int) {
+            if (begun_.exchange(true)) return;
+            order_.Record("work begun");
+            wxTheApp->CallAfter([this] {
+                order_.Record("posted event handled");
+                handled_ = true;
+            });
+            room_ = std::thread([this] {
+                const std::string reply = servlettest::Get(servlettest::EventPath(event_));
+                if (reply.find(servlettest::ExpectedReply(event_.nonce)) != std::string::npos) {
+                    order_.Record("score event stored");
+                }
+                stored_ = true;
+            });
+            WaitFor([this] { return handled_.load() && stored_.load(); });
+        });
+    }
+    ~WorkUnderWatch() {
+        OfficeWork::SetObserver(nullptr);
+        if (room_.joinable()) room_.join();
+    }
+
+    // Called once the work has returned.
+    void ExpectWindowAndRoomWentOn() {
+        order_.Record("work done");
+        if (room_.joinable()) room_.join();
+        const std::vector<std::string> events = order_.Events();
+        ASSERT_EQ(4u, events.size()) << testing::PrintToString(events);
+        EXPECT_EQ("work begun", events[0]);
+        EXPECT_EQ("work done", events[3]);
+        EXPECT_TRUE((events[1] == "posted event handled" && events[2] == "score event stored") ||
+                    (events[1] == "score event stored" && events[2] == "posted event handled"))
+            << testing::PrintToString(events);
+    }
+
+  private:
+    servlettest::EventFields event_;
+    EventOrder order_;
+    std::atomic<bool> begun_{false};
+    std::atomic<bool> handled_{false};
+    std::atomic<bool> stored_{false};
+    std::thread room_;
+};
+
 class RecordingNotifier : public UserNotifier {
   public:
     int ShowMessage(const std::string& text, const std::string& title, int style) override {
@@ -96,6 +156,24 @@ class OfficeWorkTest : public testing::Test {
         servlettest::ResetRoomAndGameRegistries();
     }
 
+    // Three quizzes stored as games 2 to 4, all of them in the statistic "Open".
+    StatInfo* StoreOpenStatistic() {
+        const std::vector<FixtureQuiz> quizzes = {
+            {.teams = {Team("Alpha", "0001112222"), Team("Bravo", "0120"),
+                       Team("Charlie", "", "01")}},
+            {.teams = {Team("Alpha", "01"), Team("Charlie", "000111")}},
+            {.teams = {Team("Bravo", "0011"), Team("Charlie", "0")}},
+        };
+        auto* open = new StatInfo("Open");
+        StatInfo::Add(open);
+        for (size_t q = 0; q < quizzes.size(); ++q) {
+            const int32_t game = 2 + static_cast<int32_t>(q);
+            EXPECT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), game, quizzes[q]));
+            open->AddGame(game);
+        }
+        return open;
+    }
+
     tournamenttest::Tournament tournament_{std::string("[RallyHall]\nMainView=Nazarene\n") +
                                            "/Tournament/SharedKey=" + servlettest::kTestSharedKey +
                                            "\n"};
@@ -103,58 +181,12 @@ class OfficeWorkTest : public testing::Test {
 };
 
 TEST_F(OfficeWorkTest, StandingsAreComputedWhileTheWindowAndTheRoomsGoOn) {
-    const std::vector<FixtureQuiz> quizzes = {
-        {.teams = {Team("Alpha", "0001112222"), Team("Bravo", "0120"), Team("Charlie", "", "01")}},
-        {.teams = {Team("Alpha", "01"), Team("Charlie", "000111")}},
-        {.teams = {Team("Bravo", "0011"), Team("Charlie", "0")}},
-    };
-    auto* open = new StatInfo("Open");
-    StatInfo::Add(open);
-    for (size_t q = 0; q < quizzes.size(); ++q) {
-        const int32_t game = 2 + static_cast<int32_t>(q);
-        ASSERT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), game, quizzes[q]));
-        open->AddGame(game);
-    }
-
-    // A room reports an event of its own quiz while the standings are being computed.
-    servlettest::EventFields event;
-    event.bldgroom = "North 7";
-    event.key = "7";
-    event.rm = "Room 7";
-    EventOrder order;
-    std::atomic<bool> handled{false};
-    std::atomic<bool> stored{false};
-    std::thread room;
-    OfficeWork::SetObserver([&](int done, int total) {
-        if (done != 0) return;  // the first report: the computation has begun
-        order.Record("computation begun");
-        wxTheApp->CallAfter([&] {
-            order.Record("posted event handled");
-            handled = true;
-        });
-        room = std::thread([&] {
-            const std::string reply = servlettest::Get(servlettest::EventPath(event));
-            if (reply.find(servlettest::ExpectedReply(event.nonce)) != std::string::npos) {
-                order.Record("score event stored");
-            }
-            stored = true;
-        });
-        // The computation goes on only once the window thread and the room have had their turn.
-        WaitFor([&] { return handled.load() && stored.load(); });
-    });
+    StatInfo* open = StoreOpenStatistic();
+    WorkUnderWatch watch;
 
     view_->ShowTeamStats("Open");
     view_->SetPage(kPageTeamStandings, "Open");
-    order.Record("computation done");
-    if (room.joinable()) room.join();
-
-    const std::vector<std::string> events = order.Events();
-    ASSERT_EQ(4u, events.size()) << testing::PrintToString(events);
-    EXPECT_EQ("computation begun", events[0]);
-    EXPECT_EQ("computation done", events[3]);
-    EXPECT_TRUE((events[1] == "posted event handled" && events[2] == "score event stored") ||
-                (events[1] == "score event stored" && events[2] == "posted event handled"))
-        << testing::PrintToString(events);
+    watch.ExpectWindowAndRoomWentOn();
     EXPECT_FALSE(
         tournament_.Database().Rows("select name from quiz where name = 'Eagles'").empty());
 
@@ -167,6 +199,55 @@ TEST_F(OfficeWorkTest, StandingsAreComputedWhileTheWindowAndTheRoomsGoOn) {
               view_->GetStatusBar()->GetStatusText(kStatusLoading).utf8_string());
     const std::string picture = testenv::SaveScreenshot(view_, "standings_computed_off_thread");
     EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+TEST_F(OfficeWorkTest, AnOpenedFileLoadsItsQuizzesWhileTheWindowAndTheRoomsGoOn) {
+    const std::string previous = GetDatabasePath();
+    testenv::ScopedDatabase other;
+    for (int game = 2; game <= 6; ++game) {
+        ASSERT_TRUE(
+            other.InsertGame(game, "Spring", "Senior", "Room " + std::to_string(game), "1"));
+    }
+    SetDatabasePath(previous);
+    viewtest::ScriptedPrompter operatorAtTheOffice;
+    operatorAtTheOffice.files.push_back(viewtest::ScriptedPrompter::Chosen(other.Path()));
+    WorkUnderWatch watch;
+
+    wxCommandEvent open(wxEVT_MENU, TournamentView::kOpenId);
+    open.SetEventObject(view_);
+    view_->ProcessWindowEvent(open);
+    watch.ExpectWindowAndRoomWentOn();
+
+    // The room's event went into the file that was being opened, and every game is listed.
+    EXPECT_EQ(other.Path(), GetDatabasePath());
+    EXPECT_FALSE(other.Rows("select name from quiz where name = 'Eagles'").empty());
+    for (int game = 2; game <= 6; ++game) {
+        EXPECT_NE(nullptr, TDRRInfo::FindByTdrri(game)) << game;
+    }
+    EXPECT_EQ("Loading Quiz Done",
+              view_->GetStatusBar()->GetStatusText(kStatusLoading).utf8_string());
+    view_->SetPage(kPageQuizzes, "");
+    view_->ShowQuizzes("");
+    EXPECT_LE(5, view_->GetGrid()->GetNumberRows());
+    const std::string picture = testenv::SaveScreenshot(view_, "file_opened_off_thread");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+TEST_F(OfficeWorkTest, TheWebBuildComputesItsStandingsWhileTheWindowAndTheRoomsGoOn) {
+    StatInfo* open = StoreOpenStatistic();
+    // No pages can be written there; the build still brings the standings up to date.
+    tournament_.Model().SetWebRoot(testenv::Root() + "/no web root");
+    WorkUnderWatch watch;
+
+    tournament_.Controller().StartWebBuild();
+    for (int step = 0; step < 100 && tournament_.Controller().BuildWebStep(); ++step) {
+    }
+    watch.ExpectWindowAndRoomWentOn();
+    EXPECT_EQ(0, tournament_.Controller().webBuildState.load());
+    EXPECT_FALSE(open->IsDirty());
+    EXPECT_EQ(3, open->GetTeamCount());
+    EXPECT_FALSE(
+        tournament_.Database().Rows("select name from quiz where name = 'Eagles'").empty());
 }
 
 TEST_F(OfficeWorkTest, MessagesOfTheWorkAreShownInOrderWhenItIsDone) {
