@@ -2,10 +2,11 @@
 // loop through the same driver that commits every 1,000 rows, both measured in this run:
 // between two SQLite data sources, and, when mariadbd is installed, between two databases of a
 // MariaDB server the bench starts for itself (its own data folder, port and socket, stopped at
-// the end). Each is run twice and the faster run counts. SQLite works in this thread, so its
-// figures compare CPU time, which other work on the machine does not inflate; MariaDB's server
-// does its share in its own process, so there the wall time is compared. The data sources,
-// ini files, server and log live in a temporary folder removed at the end.
+// the end). Each is run three times and the fastest run counts. SQLite works in this thread,
+// so its figures compare CPU time, which other work on the machine inflates far less than the
+// wall time; MariaDB's server does its share in its own process, so there the wall time is
+// compared. The data sources, ini files, server and log live in a temporary folder removed at
+// the end.
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/stat.h>
@@ -30,7 +31,7 @@
 namespace {
 
 const int kRows = 100000;
-const int kRuns = 2;
+const int kRuns = 3;
 const char kDriverFolder[] = "/usr/lib/x86_64-linux-gnu/odbc/";
 const char kDrop[] = "drop table if exists quiz";
 const char kCreate[] =

@@ -5,6 +5,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -159,13 +160,17 @@ void Setup::TearDown() { gMariaDb.Stop(); }
 std::string Folder() { return testenv::Root() + "/odbc"; }
 
 std::string AddSqliteSource(const std::string& dsn) {
-    std::lock_guard<std::mutex> guard(gLock);
     std::string file = Folder() + "/" + dsn + ".sqlite";
     unlink(file.c_str());
-    gSources +=
-        "[" + dsn + "]\nDriver=SQLite3\nDatabase=" + file + "\nSyncPragma=OFF\nTimeout=10000\n\n";
-    WriteIni();
+    AddSqliteAlias(dsn, file);
     return file;
+}
+
+void AddSqliteAlias(const std::string& dsn, const std::string& path) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gSources +=
+        "[" + dsn + "]\nDriver=SQLite3\nDatabase=" + path + "\nSyncPragma=OFF\nTimeout=10000\n\n";
+    WriteIni();
 }
 
 void AddDirectoryLine(const std::string& line) {

@@ -24,6 +24,8 @@ std::string Folder();
 
 // Adds (or replaces) a SQLite data source named dsn over a new database file; its path.
 std::string AddSqliteSource(const std::string& dsn);
+// Adds a SQLite data source named dsn over the existing database file at path.
+void AddSqliteAlias(const std::string& dsn, const std::string& path);
 
 // Adds a directory entry: dsn.<field>.<name>=value lines appended to the directory file.
 void AddDirectoryLine(const std::string& line);

@@ -405,6 +405,19 @@ TEST_F(SqliteRecord, ListsTablesAndPrimaryKeys) {
     EXPECT_STREQ("id", static_cast<char*>(record.getFieldBuffer("column_name")));
 }
 
+TEST(SQLconnect, OnlyNamesThatEndNoValueGoIntoAConnectionString) {
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"rec1", true}, {"my scores.db-2", true}, {"", false},   {"a;StepAPI=0", false},
+        {"{a}", false}, {"a=b", false},           {" a", false}, {"a ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.plain, IsPlainDataSourceName(c.name)) << c.name;
+    EXPECT_EQ("Data source name not usable in a connection string",
+              ThrownText([] { SQLconnect("x;DRIVER=other", "StepAPI=1"); }));
+}
+
 TEST(SQLconnect, UnknownDataSourceThrowsWithoutThePassword) {
     size_t mark = testenv::LogMark();
     std::string text = ThrownText([] { SQLrecord record("NoSuchSource", "someone", "Secret99"); });

@@ -138,6 +138,35 @@ TEST_F(TableCopy, RowsOfAFailedBatchGoOneByOne) {
     EXPECT_TRUE(odbctest::Query(to_, "select * from scores where id = 110").empty());
 }
 
+TEST_F(TableCopy, ACopyIntoTheFileItReadsWaitsOnNothing) {
+    // The same file under its own name and under a second one: a source that read as it went
+    // would hold the file's read lock, and every commit of the copy would wait out the busy
+    // timeout and fail.
+    std::string file = odbctest::AddSqliteSource(from_);
+    std::string alias = from_ + "alias";
+    odbctest::AddSqliteAlias(alias, file);
+    std::vector<std::string> rows = {"create table a (id integer primary key, label text)",
+                                     "create table b (id integer primary key, label text)",
+                                     "create table c (id integer primary key, label text)",
+                                     "begin"};
+    for (int i = 1; i <= 2100; ++i) {
+        rows.push_back("insert into a values (" + std::to_string(i) + ", 'row " +
+                       std::to_string(i) + "')");
+    }
+    rows.push_back("commit");
+    Exec(from_, rows);
+    size_t mark = testenv::LogMark();
+    std::string out = Printed([&] { CopyTable(from_, "a", from_, "b"); });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2100 of 2100 Records")) << out;
+    out = Printed([&] { CopyTable(from_, "a", alias, "c"); });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2100 of 2100 Records")) << out;
+    EXPECT_FALSE(Contains(testenv::LogSince(mark), "ERROR")) << testenv::LogSince(mark);
+    EXPECT_EQ((std::vector<std::string>{"2100|2100"}),
+              odbctest::Query(from_,
+                              "select (select count(*) from a natural join b), (select "
+                              "count(*) from a natural join c)"));
+}
+
 TEST_F(TableCopy, FilterCountAndRowsAgreeAndPausesAreCounted) {
     std::vector<std::string> rows = {"create table big (id integer primary key, half integer)",
                                      "begin"};

@@ -137,7 +137,7 @@ std::string MariaDbServer::Launch(const std::string& folder,
                "--skip-name-resolve", "--skip-log-bin", "--tmpdir=" + tmp,
                "--innodb-buffer-pool-size=32M", "--innodb-flush-log-at-trx-commit=0",
                "--init-file=" + init, "--log-error=" + folder + "/error.log"},
-              log);
+              folder + "/server.log");
     if (pid_ < 0) return "mariadbd could not be started";
 
     // The init file has run before the server listens.
@@ -145,7 +145,8 @@ std::string MariaDbServer::Launch(const std::string& folder,
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return "mariadbd ended at start: " + Slurp(folder + "/error.log");
+            return "mariadbd ended at start: " + Slurp(folder + "/server.log") +
+                   Slurp(folder + "/error.log");
         }
         if (Accepts(port_)) return "";
         std::this_thread::sleep_for(kPollStep);

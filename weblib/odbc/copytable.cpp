@@ -1,11 +1,15 @@
 #include "weblib/odbc/copytable.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -45,6 +49,8 @@ void Pause() {
 // Room for the text of a number or a time stamp whatever its column's size says.
 const size_t kNumberText = 48;
 const size_t kStampText = 64;
+// Room for a database file's path.
+const size_t kPathText = 4096;
 // Fetch and insert states that say a value was cut or rounded on the way.
 const char* const kCutStates[] = {"01004", "01S07", "22001"};
 // Rows inserted between two commits.
@@ -197,6 +203,54 @@ bool HasCutState(const std::string& states) {
     return false;
 }
 
+// The real paths of the files a SQLite connection has open (its main and attached
+// databases); nullopt when the record cannot say.
+std::optional<std::set<std::string>> DatabaseFiles(SQLrecord& record) {
+    std::set<std::string> files;
+    std::vector<char> file(kPathText, '\0');
+    try {
+        record.select("", "PRAGMA database_list");
+        record.bindField({"file", file.data(), SQL_C_CHAR, 0, static_cast<int>(file.size())});
+        for (record.first(); !record.isEof(); record.next()) {
+            SQLLEN length = record.getStrlenInd("file");
+            if (length == SQL_NULL_DATA || length == 0) continue;  // a memory database
+            if (length < 0 || static_cast<size_t>(length) >= file.size()) {
+                record.close();
+                return std::nullopt;
+            }
+            std::string path(file.data(), static_cast<size_t>(length));
+            char* real = realpath(path.c_str(), nullptr);
+            files.insert(real ? std::string(real) : path);
+            free(real);
+        }
+        record.close();
+    } catch (SQLexception* e) {
+        delete e;
+        try {
+            record.close();
+        } catch (SQLexception* again) {
+            delete again;
+        }
+        return std::nullopt;
+    }
+    return files;
+}
+
+// Whether the source may be read as it goes: a SQLite cursor that does so keeps its read lock
+// until the copy ends, and a destination writing to the same file would wait on it for good.
+bool MayStream(SQLrecord& source, SQLrecord& destination) {
+    if (!ReadsTagged(source)) return false;
+    if (!ReadsTagged(destination)) return true;
+    if (source.getDataSourceName() == destination.getDataSourceName()) return false;
+    std::optional<std::set<std::string>> read = DatabaseFiles(source);
+    std::optional<std::set<std::string>> written = DatabaseFiles(destination);
+    if (!read || !written) return false;
+    for (const std::string& file : *read) {
+        if (written->count(file) != 0) return false;
+    }
+    return true;
+}
+
 void CloseBoth(SQLrecord& source, SQLrecord& destination) {
     for (SQLrecord* cursor : {&source, &destination}) {
         try {
@@ -217,9 +271,10 @@ void SetCopyTablePause(std::function<void(int)> pause) {
 int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& sourceTableName,
               const std::string& destinationDsn, const std::string& destinationTableName,
               const std::string& filter, bool validate, bool verbose) {
-    SQLrecord source(sourceDsn);
-    // A connection of its own: the copy commits its rows in batches, which must not take in
-    // the statements of other records on a shared connection.
+    // Connections of their own: the source's reads the rows as the copy goes where it can
+    // (rather than holding them all in memory), and the destination's commits them in
+    // batches, which must not take in the statements of other records on a shared connection.
+    SQLrecord source(sourceDsn, SQLrecord::Connection::kStreaming);
     SQLrecord destination(destinationDsn, SQLrecord::Connection::kOwn);
     std::string sourceTable = QualifiedTableName(source, sourceTableName);
     std::string destinationTable = QualifiedTableName(destination, destinationTableName);
@@ -257,6 +312,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         }
         rowsText = "select " + items + " from " + sourceText + filter;
     }
+    source.forwardOnly = MayStream(source, destination);
     source.select(sourceTable, rowsText);
     // Only the descriptions of the destination's columns are needed, not its rows.
     destination.select(destinationTable, "Select * from " + destinationText + " where 1=0");

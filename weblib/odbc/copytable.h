@@ -4,6 +4,12 @@
 // the same) data source, column by column by name. Each value is fetched into a buffer that
 // is at the same time the insert's bound parameter: no value ever enters statement text.
 //
+// Both sides get connections of their own. A SQLite source is read as the copy goes (holding
+// its file's read lock until the copy ends) unless the destination writes to a file the
+// source has open; then, as from other drivers, its rows are read whole first. SQLite rows
+// are inserted in batches (SQLrecord::stageRow), every other driver's one at a time; the
+// destination commits every 1,000 rows.
+//
 // Rows already present under the same key are passed over silently; other insert failures
 // are logged per row and the copy goes on. A NULL bound for a NOT NULL column gets its type's
 // default (a blank, 0, 1792-01-01). Progress, warnings and the result line go to standard

@@ -64,7 +64,23 @@ SQLconnect::SQLconnect(std::string dataSourceName, std::string userId, std::stri
     connect(userId, password);
 }
 
-void SQLconnect::connect(const std::string& userId, const std::string& password) {
+SQLconnect::SQLconnect(std::string dataSourceName, const std::string& attributes)
+    : dataSourceName_(std::move(dataSourceName)) {
+    // Anything else could end the name's value and add settings of its own.
+    if (!IsPlainDataSourceName(dataSourceName_)) {
+        throw new SQLexception("Data source name not usable in a connection string");
+    }
+    connect(std::string(), std::string(), attributes);
+}
+
+bool IsPlainDataSourceName(const std::string& name) {
+    // ";" ends a value, braces quote one, and blanks at its ends are dropped.
+    return !name.empty() && name.find_first_of(";{}=") == std::string::npos &&
+           name.front() != ' ' && name.back() != ' ';
+}
+
+void SQLconnect::connect(const std::string& userId, const std::string& password,
+                         const std::string& attributes) {
     SQLHENV env = environment();
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, env, &hdbc_);
     if (!Succeeded(rc)) {
@@ -81,8 +97,14 @@ void SQLconnect::connect(const std::string& userId, const std::string& password)
     auto text = [](const std::string& s) {
         return s.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
     };
-    rc = SQLConnect(hdbc_, text(dataSourceName_), SQL_NTS, text(userId), SQL_NTS, text(password),
-                    SQL_NTS);
+    if (attributes.empty()) {
+        rc = SQLConnect(hdbc_, text(dataSourceName_), SQL_NTS, text(userId), SQL_NTS,
+                        text(password), SQL_NTS);
+    } else {
+        std::string connection = "DSN=" + dataSourceName_ + ";" + attributes;
+        rc = SQLDriverConnect(hdbc_, nullptr, text(connection), SQL_NTS, nullptr, 0, nullptr,
+                              SQL_DRIVER_NOPROMPT);
+    }
     if (!Succeeded(rc)) {
         logDiagnostics(__FILE__, __LINE__, hdbc_);
         std::string message = "Bad/Unknown data set name " + dataSourceName_ + " U: " + userId;

@@ -20,6 +20,11 @@ class SQLconnect {
     // Connects with an empty user id and password.
     explicit SQLconnect(std::string dataSourceName);
     SQLconnect(std::string dataSourceName, std::string userId, std::string password);
+    // Connects through the connection string "DSN=<name>;<attributes>" (SQLDriverConnect), for
+    // a driver setting the data source itself does not make; the user id and password then
+    // come from the data source. Throws for a name that is not a plain data-source name
+    // (IsPlainDataSourceName).
+    SQLconnect(std::string dataSourceName, const std::string& attributes);
     // Disconnects and frees the handle; failures are logged, never thrown.
     ~SQLconnect();
     SQLconnect(const SQLconnect&) = delete;
@@ -48,11 +53,16 @@ class SQLconnect {
     SQLUINTEGER maxAsyncStatements = 0;
 
   private:
-    void connect(const std::string& userId, const std::string& password);
+    void connect(const std::string& userId, const std::string& password,
+                 const std::string& attributes = std::string());
 
     SQLHDBC hdbc_ = SQL_NULL_HDBC;
     std::string dataSourceName_;
 };
+
+// Whether name can stand in a connection string as it is: not empty, no ";", "{", "}" or
+// "=", no blank at either end.
+bool IsPlainDataSourceName(const std::string& name);
 
 // "State: <state> Msg: <text>\n" for each diagnostic record of the handle (at most nine).
 std::string OdbcDiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle);

@@ -44,6 +44,9 @@ const char kUniqueViolationState[] = "23505";
 // commits every 1,000 rows fall between two batches), SQLite's smallest limit of parameters
 // in one statement (999 before version 3.32) and the memory one batch's copies may take.
 const char kBatchDbms[] = "SQLite";
+// The driver that must be told to read rows as a cursor goes, and how.
+const char kSteppingDbms[] = "SQLite";
+const char kSteppingAttributes[] = "StepAPI=1";
 const int kBatchSizes[] = {50, 25, 20, 10, 5, 2};
 const size_t kMaxBatchParameters = 999;
 const size_t kMaxBatchBytes = 8 * 1024 * 1024;
@@ -135,11 +138,11 @@ SQLrecord::~SQLrecord() {
 }
 
 SQLrecord::SQLrecord(std::string dataSourceName, Connection connection) {
-    init(std::move(dataSourceName), std::string(), std::string(), connection == Connection::kOwn);
+    init(std::move(dataSourceName), std::string(), std::string(), connection);
 }
 
 void SQLrecord::init(std::string name, std::string userId, std::string password,
-                     bool ownConnection) {
+                     Connection connection) {
     if (name.size() > kNameLimit) name.resize(kNameLimit);
     ToLower(name);
     SQLDirectory& directory = SQLDirectory::instance();
@@ -149,9 +152,21 @@ void SQLrecord::init(std::string name, std::string userId, std::string password,
     name = directory.getName(name);
     dataSourceName_ = name;
 
-    ownConnection_ = ownConnection || SQLconnectionPool::isOwnConnection(name);
+    ownConnection_ = connection != Connection::kPooled || SQLconnectionPool::isOwnConnection(name);
     if (ownConnection_) {
         connection_ = new SQLconnect(name, userId, password);
+        if (connection == Connection::kStreaming && userId.empty() && password.empty() &&
+            IsPlainDataSourceName(name) &&
+            strcasecmp(connection_->getDbmsName().c_str(), kSteppingDbms) == 0) {
+            try {
+                SQLconnect* stepping = new SQLconnect(name, kSteppingAttributes);
+                delete connection_;
+                connection_ = stepping;
+            } catch (SQLexception* e) {
+                // Already logged; the plain connection reads the same rows, held in memory.
+                delete e;
+            }
+        }
         connection_->useCount = 1;
     } else {
         connection_ = SQLconnectionPool::acquire(name, userId, password);
@@ -397,18 +412,22 @@ std::string SQLrecord::statementText(const std::string& table, std::string text)
 void SQLrecord::select(std::string table, std::string text) {
     text = statementText(table, std::move(text));
     cursor_ = allocStatement();
-    bool locking = text.find("for update") != std::string::npos || !ownConnection_;
+    bool locking =
+        !forwardOnly && (text.find("for update") != std::string::npos || !ownConnection_);
     SQLRETURN rc = SQLSetStmtAttr(
         cursor_, SQL_ATTR_CONCURRENCY,
         reinterpret_cast<SQLPOINTER>(locking ? SQL_CONCUR_LOCK : SQL_CONCUR_READ_ONLY), 0);
     if (rc != SQL_SUCCESS) logDiagnostics(__FILE__, __LINE__, cursor_);
-    rc = SQLSetStmtAttr(
-        cursor_, SQL_ATTR_CURSOR_TYPE,
-        reinterpret_cast<SQLPOINTER>(locking ? SQL_CURSOR_KEYSET_DRIVEN : SQL_CURSOR_STATIC), 0);
+    SQLULEN type = forwardOnly ? SQL_CURSOR_FORWARD_ONLY
+                   : locking   ? SQL_CURSOR_KEYSET_DRIVEN
+                               : SQL_CURSOR_STATIC;
+    rc = SQLSetStmtAttr(cursor_, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(type), 0);
     if (rc != SQL_SUCCESS) logDiagnostics(__FILE__, __LINE__, cursor_);
     SQLSetStmtAttr(cursor_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
-    SQLSetStmtAttr(cursor_, SQL_ATTR_CURSOR_SCROLLABLE,
-                   reinterpret_cast<SQLPOINTER>(SQL_SCROLLABLE), 0);
+    if (!forwardOnly) {
+        SQLSetStmtAttr(cursor_, SQL_ATTR_CURSOR_SCROLLABLE,
+                       reinterpret_cast<SQLPOINTER>(SQL_SCROLLABLE), 0);
+    }
     SQLSetStmtAttr(cursor_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
     SQLSetStmtAttr(cursor_, SQL_ATTR_ROW_OPERATION_PTR, &rowOperation_, 0);
     SQLSetStmtAttr(cursor_, SQL_ATTR_ROWS_FETCHED_PTR, &rowsFetched_, 0);
@@ -497,7 +516,7 @@ void SQLrecord::fetch(SQLSMALLINT orientation, SQLLEN offset, bool passThroughFi
     deleted_ = rowStatus_ == SQL_ROW_DELETED;
 }
 
-void SQLrecord::first() { fetch(SQL_FETCH_FIRST, 1, true); }
+void SQLrecord::first() { fetch(forwardOnly ? SQL_FETCH_NEXT : SQL_FETCH_FIRST, 1, true); }
 void SQLrecord::next() { fetch(SQL_FETCH_NEXT, 1, false); }
 void SQLrecord::prior() { fetch(SQL_FETCH_PRIOR, 1, false); }
 void SQLrecord::last() { fetch(SQL_FETCH_LAST, 1, false); }

@@ -35,8 +35,12 @@ class SQLexception;
 class SQLrecord {
   public:
     // Which connection a record uses: the pool's (or its own when the data source is in the
-    // own-connection list), or always one of its own, for work in transactions of its own.
-    enum class Connection { kPooled, kOwn };
+    // own-connection list), or always one of its own, for work in transactions of its own, or
+    // one of its own on which a forward-only cursor reads its rows as it goes: SQLite's driver
+    // holds a whole result in memory unless told at connect time (StepAPI=1), which is done
+    // when the name can stand in a connection string (IsPlainDataSourceName) and the directory
+    // gives no user id or password.
+    enum class Connection { kPooled, kOwn, kStreaming };
 
     explicit SQLrecord(std::string dataSourceName);
     SQLrecord(std::string dataSourceName, std::string userId, std::string password);
@@ -185,6 +189,11 @@ class SQLrecord {
     bool db2PosUpdate = false;
     bool db2PosDelete = false;
     bool fixFieldNames = false;
+    // select opens a forward-only, read-only cursor: first once, then next. Its driver need
+    // not keep rows it has handed out; a SQLite cursor on a streaming connection holds the
+    // database's read lock until it is closed, so nothing may write to the same file while
+    // it is open.
+    bool forwardOnly = false;
 
     SQLUINTEGER fetchDirection = 0;
     SQLUINTEGER dynamicCursorAttributes1 = 0;
@@ -194,7 +203,7 @@ class SQLrecord {
 
   private:
     void init(std::string dataSourceName, std::string userId, std::string password,
-              bool ownConnection = false);
+              Connection connection = Connection::kPooled);
     void releaseConnection();
     std::string rewrite(const std::string& text) const;
     std::string qualify(const std::string& text) const;
