@@ -1,7 +1,5 @@
 #include "model/tournamentmodel.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
@@ -28,21 +26,19 @@ std::string CurrentWebRoot() {
     return model != nullptr ? model->GetWebRoot() : std::string();
 }
 
+std::string DefaultWebRoot() {
+    static constexpr char kWebFolder[] = "web";
+    return GetDataFolder() + kWebFolder;
+}
+
 namespace {
 
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
-constexpr char kWebFolder[] = "/web";
 
 bool IsOn(const std::string& value) { return EqualsNoCase(value, "TRUE"); }
 
 int Number(const std::string& value) { return static_cast<int>(std::atol(value.c_str())); }
-
-std::string WorkingFolder() {
-    char buffer[1024];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
-    return buffer;
-}
 
 std::vector<std::string> ReadList(PropItems& props, const char* sizeKey,
                                   const std::string& entryPrefix) {
@@ -105,7 +101,7 @@ TournamentModel::Settings TournamentModel::ReadSettings() {
     s.webTimer = Number(props.Get(kPropWebTimer));
     s.webCountdown = s.webTimer;
     s.webStats = ReadList(props, kPropWebSize, kPropWebStatPrefix);
-    if (s.webRoot.empty()) s.webRoot = WorkingFolder() + kWebFolder;
+    if (s.webRoot.empty()) s.webRoot = DefaultWebRoot();
     return s;
 }
 

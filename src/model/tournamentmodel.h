@@ -13,7 +13,7 @@
 // Settings live in the property store as texts under the keys below. A flag is stored as
 // "true"/"false" and reads as on when it equals "TRUE" in any case; a number is stored with
 // "%d" and read with atol (letters read as 0). An absent key reads as "" and so gives the
-// default: off, 0, empty, and for the web root the working folder followed by "/web". The
+// default: off, 0, empty, and for the web root DefaultWebRoot(), the data folder's "web". The
 // settings are read when the model is made and again when another tournament database is
 // opened (OpenDatabase); the savers write them; the countdowns are never stored.
 //
@@ -184,3 +184,8 @@ extern TournamentModel* gTournamentModel;
 
 // The web root of gTournamentModel; "" while there is none. Any thread.
 std::string CurrentWebRoot();
+
+// The web root used while "/Tournament/WebRoot" is empty: the folder "web" in the data folder
+// (GetDataFolder), which start-up fills from the site shipped beside the program when it is
+// absent (CopyDefaultWebSite). No trailing "/". Any thread.
+std::string DefaultWebRoot();

@@ -31,6 +31,7 @@
 #include "support/database.h"
 #include "support/databasecheck.h"
 #include "support/databasecommitgroup.h"
+#include "support/defaultwebsite.h"
 #include "support/helpinfo.h"
 #include "support/jobhandler.h"
 #include "support/roominfo.h"
@@ -68,6 +69,7 @@ constexpr int kSessionIdTag = 5;
 const char kSplashBitmap[] = "images/autr7.bmp";
 constexpr int kSplashMs = 6000;
 const char kDatabaseFile[] = "RHServer2.sdb";
+const char kShippedWebFolder[] = "web";
 // Held for the life of the process; the kernel lets it go when the process ends.
 InstanceLock gInstanceLock;
 
@@ -143,6 +145,10 @@ bool RHServerApp::OnInit() {
     CheckDatabaseAtStartup();
     // The checked file is kept open from here on, in write-ahead-log mode.
     KeepDatabaseConnection(true);
+    // The site is served from the data folder, where a rebuild or a new install leaves the
+    // user's changes and the generated results alone; the site shipped beside the program is
+    // only its first content.
+    CopyDefaultWebSite(GetWorkingFolder() + "/" + kShippedWebFolder, DefaultWebRoot());
     new TournamentModel();
     // 14.
     new TournamentController();

@@ -8,10 +8,11 @@
 // file is copied from the template into the data folder when it is missing and loaded; the
 // single-instance lock is taken (a second copy logs why and ends with exit status 255 before it
 // touches the log's generations or the database); the log is rotated; the seat interface without
-// hardware, the registries and the database are set up; the tournament model and controller are
-// made; the tournament window opens with the quiz-room window as the application's top window; then
-// the web server (port "/Http/Port", 80 by default), the job handler and the background work start
-// and the tournament is loaded.
+// hardware, the registries and the database are set up; the web site shipped beside the program
+// is copied into the data folder's "web" when that is absent (an existing one is never touched);
+// the tournament model and controller are made; the tournament window opens with the quiz-room
+// window as the application's top window; then the web server (port "/Http/Port", 80 by default),
+// the job handler and the background work start and the tournament is loaded.
 //
 // The server starts with the network off (gNetworkOff); the tournament window's Network menu
 // switches it on.

@@ -1,7 +1,6 @@
 #include "servlets/coordinatorsession.h"
 
 #include "model/tournamentmodel.h"
-#include "platform/datafolder.h"
 #include "support/textcompare.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
@@ -24,7 +23,7 @@ HttpSession* GetCoordinatorSession(HttpServletRequest& request, HttpServletRespo
 
 std::string CoordinatorWebRoot() {
     if (gTournamentModel != nullptr) return gTournamentModel->GetWebRoot();
-    return GetWorkingFolder() + "/web";
+    return DefaultWebRoot();
 }
 
 bool IsCoordinatorLoggedIn(HttpSession* session) {

@@ -29,7 +29,7 @@ inline constexpr char kSessionLoginNextUrl[] = "/Login/nexturl";
 HttpSession* GetCoordinatorSession(HttpServletRequest& request, HttpServletResponse& response);
 
 // The folder the coordinator pages read their templates from: the tournament's web root, or
-// the working folder's "web" before the tournament model exists. Any thread.
+// the data folder's "web" (DefaultWebRoot) before the tournament model exists. Any thread.
 std::string CoordinatorWebRoot();
 
 // A live session whose "/Login/isGood" is "true" (any case) and whose "/Login/User" is set.

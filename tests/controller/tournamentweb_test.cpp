@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <set>
@@ -18,6 +19,8 @@
 #include "controller/tournamenttestsupport.h"
 #include "controller/tournamenttiming.h"
 #include "controller/tournamentwebpages.h"
+#include "model/tournamentmodel.h"
+#include "support/defaultwebsite.h"
 #include "support/roominfo.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
@@ -547,6 +550,40 @@ TEST_F(WebSiteTest, AWebRootThatTakesNoPagesEndsTheScoreSheetsEarly) {
     // Index, 2 x 5 statistic calls and their end, one failed score sheet, ticker tape, finish.
     EXPECT_EQ(15, RunBuild());
     EXPECT_EQ(0, tournament_.Controller().webBuildState.load());
+}
+
+// With no web root set, the site is the data folder's copy of the shipped one: the pages are
+// written into it and served from it, next to a style sheet the user changed.
+TEST_F(WebSiteTest, WithNoWebRootSetThePagesLandInTheDataFolderSite) {
+    const std::string site = DefaultWebRoot();
+    ASSERT_EQ(testenv::AppDataFolder() + "/web", site);
+    ASSERT_EQ(WebSiteCopy::kCopied, CopyDefaultWebSite(std::string(RH_SOURCE_DIR) + "/web", site));
+    ASSERT_TRUE(testenv::WriteFile(site + "/site.css", "body { color: teal; }\n"));
+    tournament_.MakeModel();
+    tournament_.MakeController();
+    ASSERT_EQ(site, tournament_.Model().GetWebRoot());
+    EXPECT_EQ(site, GetDocumentRoot());
+
+    StoreTournament();
+    RunBuild();
+    for (const char* page :
+         {"statindex.html", "senior_teen_red_index.html", "open_teamstandings.html",
+          "bravo_schedule.html", "scoresheet2.html", "tickertape.html"}) {
+        EXPECT_TRUE(testenv::FileExists(site + "/" + page)) << page;
+        EXPECT_FALSE(testenv::FileExists(root_ + "/" + page)) << page;
+    }
+    std::string index, style;
+    {
+        tournamenttest::LoopbackServer server;
+        ASSERT_TRUE(server.IsListening());
+        index = testenv::Curl(server.Url("/statindex.html"));
+        style = testenv::Curl(server.Url("/site.css"));
+    }
+    EXPECT_NE(std::string::npos, index.find("200 OK")) << index;
+    EXPECT_NE(std::string::npos, testenv::BodyOf(index).find("Senior Teen/Red"));
+    EXPECT_EQ("body { color: teal; }\n", testenv::BodyOf(style));
+    std::error_code ignored;
+    std::filesystem::remove_all(site, ignored);
 }
 
 // The generated site served by the program's own web server and seen by a browser.

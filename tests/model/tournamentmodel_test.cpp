@@ -24,10 +24,8 @@ namespace {
 using tournamenttest::RecordingOfficeView;
 using tournamenttest::Tournament;
 
-std::string WorkingFolder() {
-    char buffer[1024];
-    return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
-}
+// Where the site lives while no web root is set: the data folder's "web".
+std::string DataFolderSite() { return testenv::AppDataFolder() + "/web"; }
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string text;
@@ -69,8 +67,8 @@ std::vector<SettingCase> SettingCases() {
          "results.example", "results.example"},
         {"/Tournament/AutoUpdateWeb", [](TournamentModel& m) { return Flag(m.GetAutoUpdateWeb()); },
          "off", "true", "on"},
-        {"/Tournament/WebRoot", [](TournamentModel& m) { return m.GetWebRoot(); },
-         WorkingFolder() + "/web", "/srv/site", "/srv/site"},
+        {"/Tournament/WebRoot", [](TournamentModel& m) { return m.GetWebRoot(); }, DataFolderSite(),
+         "/srv/site", "/srv/site"},
         {"/Tournament/WebTimer",
          [](TournamentModel& m) {
              return std::to_string(m.GetWebTimer()) + "/" + std::to_string(m.GetWebCountdown());
@@ -207,14 +205,14 @@ TEST(TournamentModel, LoadQuizzesAddsEveryStoredGameOnceAndShowsItsProgress) {
 TEST(TournamentModel, WebRootFromThePropertyStoreIsServedAfterTheModelIsMadeAgain) {
     Tournament tournament;
     tournament.MakeModel();
-    EXPECT_EQ(WorkingFolder() + "/web", GetDocumentRoot());
+    EXPECT_EQ(DataFolderSite(), GetDocumentRoot());
     std::string site = testenv::Root() + "/site";
     ASSERT_EQ(0, mkdir(site.c_str(), 0700));
     ASSERT_TRUE(testenv::WriteFile(site + "/standings.html", "<html>Standings</html>"));
     tournament.Model().GetProperties()->Set("/Tournament/WebRoot", site, true);
     tournament.Model().SetWebRoot("/elsewhere");
     EXPECT_EQ("/elsewhere", CurrentWebRoot()) << "the page writers and servlets see it at once";
-    EXPECT_EQ(WorkingFolder() + "/web", GetDocumentRoot()) << "a changed web root waits";
+    EXPECT_EQ(DataFolderSite(), GetDocumentRoot()) << "a changed web root waits";
 
     tournament.MakeModel();
     EXPECT_EQ(site, GetDocumentRoot());

@@ -145,7 +145,11 @@ std::string StatusCode(const std::string& reply) {
 class ProgramTest : public testing::Test {
   protected:
     void SetUp() override {
-        const std::string root = testenv::Root() + "/program";
+        // A machine of each test's own: the data folder of one test is no fresh start for the
+        // next one in the same process.
+        root_ = testenv::Root() + "/program-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string& root = root_;
         install_ = root + "/install";
         appdata_ = root + "/appdata";
         home_ = root + "/home";
@@ -229,14 +233,15 @@ class ProgramTest : public testing::Test {
 
     pid_t StartProgram() {
         return Spawn({install_ + "/rhserver"}, Environment(), startFolder_,
-                     testenv::Root() + "/program/rhserver.out");
+                     root_ + "/rhserver.out");
     }
 
     std::string Get(const std::string& path) {
         return testenv::Curl("http://127.0.0.1:" + std::to_string(port_) + path);
     }
 
-    std::string install_, appdata_, home_, startFolder_, dataFolder_, display_, bin_, played_;
+    std::string root_, install_, appdata_, home_, startFolder_, dataFolder_, display_, bin_,
+        played_;
     int port_ = 0;
     pid_t xvfb_ = -1;
     pid_t program_ = -1;
@@ -251,8 +256,7 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
     ASSERT_TRUE(
         WaitUntil([&] { return ReadFile(log).find("Job Handler started") != std::string::npos; },
                   std::chrono::seconds(60)))
-        << ReadFile(testenv::Root() + "/program/rhserver.out")
-        << ReadFile(testenv::Root() + "/program/xvfb.out");
+        << ReadFile(root_ + "/rhserver.out") << ReadFile(root_ + "/xvfb.out");
     ASSERT_TRUE(WaitUntil([&] { return StatusCode(Get("/HttpStatus")) == "200"; },
                           std::chrono::seconds(60)))
         << Get("/HttpStatus");
@@ -318,6 +322,42 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(
         testenv::SaveDisplayPng(display_, 1280, 440, RH_BINARY_DIR "/screenshots/program.png"));
+}
+
+// The served site lives in the data folder: the first start copies the shipped one there, and
+// neither a restart nor a rebuild (a new shipped copy) changes what the user made of it.
+TEST_F(ProgramTest, KeepsTheWebSiteInTheDataFolderAcrossRestartsAndRebuilds) {
+    const std::string log = dataFolder_ + "/RHServer.1";
+    const std::string site = dataFolder_ + "/web";
+    auto startAndWait = [&] {
+        program_ = StartProgram();
+        ASSERT_GT(program_, 0);
+        ASSERT_TRUE(WaitUntil([&] { return StatusCode(Get("/HttpStatus")) == "200"; },
+                              std::chrono::seconds(90)))
+            << ReadFile(root_ + "/rhserver.out") << ReadFile(log);
+    };
+
+    startAndWait();
+    const std::string shippedStyle = ReadFile(install_ + "/web/site.css");
+    ASSERT_FALSE(shippedStyle.empty());
+    EXPECT_EQ(shippedStyle, ReadFile(site + "/site.css"));
+    EXPECT_EQ(ReadFile(install_ + "/web/index.html"), ReadFile(site + "/index.html"));
+    EXPECT_EQ(ReadFile(install_ + "/web/templates/bldgcoord.html"),
+              ReadFile(site + "/templates/bldgcoord.html"));
+    EXPECT_EQ(shippedStyle, testenv::BodyOf(Get("/site.css")));
+    EXPECT_EQ(1, testenv::CountOf(ReadFile(log), "Copied the default web site"));
+    Stop(program_);
+    program_ = -1;
+
+    // The user's style sheet, then a rebuild that brings a new shipped one.
+    const std::string userStyle = "body { background: #ffe; }\n";
+    ASSERT_TRUE(testenv::WriteFile(site + "/site.css", userStyle));
+    ASSERT_TRUE(testenv::WriteFile(install_ + "/web/site.css", "body { color: red; }\n"));
+    startAndWait();
+    EXPECT_EQ(userStyle, ReadFile(site + "/site.css"));
+    EXPECT_EQ(userStyle, testenv::BodyOf(Get("/site.css")));
+    EXPECT_EQ(ReadFile(site + "/index.html"), testenv::BodyOf(Get("/")));
+    EXPECT_EQ(1, testenv::CountOf(ReadFile(log), "Copied the default web site"));
 }
 
 }  // namespace
