@@ -90,7 +90,11 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr int kStatusFields = 4;
+// The office's four fields (OfficeStatusField), then the network switch's.
+constexpr int kOfficeStatusFields = 4;
+constexpr int kStatusFields = 5;
+// Room around the network text inside its field.
+constexpr int kNetworkFieldMargin = 24;
 constexpr int kStatusBarId = 1;
 constexpr int kTickMs = 100;
 constexpr int kTicksPerPoll = 10;
@@ -128,6 +132,12 @@ TournamentView::TournamentView(wxWindow* parent, wxWindowID id, const wxString& 
 
     CreateToolBar(wxTB_DEFAULT_STYLE, wxID_ANY, "toolbar");
     statusBar_ = CreateStatusBar(kStatusFields, 0, kStatusBarId, "StatBar");
+    // The network field is as wide as its longer text, so that the warning is read whole; the
+    // office's fields share the rest.
+    const int widths[kStatusFields] = {
+        -1, -1, -1, -1, statusBar_->GetTextExtent(kNetworkOffStatus).x + kNetworkFieldMargin};
+    statusBar_->SetStatusWidths(kStatusFields, widths);
+    ShowNetworkState();
     CreateMenuBar();
 
     splitter_ =
@@ -221,7 +231,7 @@ void TournamentView::CreateMenuBar() {
 }
 
 void TournamentView::SetStatus(int field, const std::string& text) {
-    if (field < 0 || field >= kStatusFields) return;
+    if (field < 0 || field >= kOfficeStatusFields) return;
     SetStatusText(ToWx(text), field);
 }
 
@@ -329,11 +339,17 @@ void TournamentView::OnExit(wxCommandEvent& event) {
 void TournamentView::OnNetworkOn(wxCommandEvent& event) {
     gNetworkOff = false;
     tree_->SetNodeColour(TournamentTreeCtrl::kNetwork, "BLACK");
+    ShowNetworkState();
 }
 
 void TournamentView::OnNetworkOff(wxCommandEvent& event) {
     gNetworkOff = true;
     tree_->SetNodeColour(TournamentTreeCtrl::kNetwork, "RED");
+    ShowNetworkState();
+}
+
+void TournamentView::ShowNetworkState() {
+    SetStatusText(gNetworkOff.load() ? kNetworkOffStatus : kNetworkOnStatus, kNetworkStatusField);
 }
 
 void TournamentView::OnFilter(wxCommandEvent& event) {}

@@ -1,11 +1,13 @@
 #pragma once
 
-// The tournament office's main window: a menu bar, a status bar of four fields and a splitter with
+// The tournament office's main window: a menu bar, a status bar of five fields and a splitter with
 // the navigation tree on the left and the grid of the chosen page on the right. It also makes the
 // quiz-room window (gMainView) through GenericView::CreateView.
 //
 // Fields of the status bar: 0 the web-site build, 1 exports, 2 the idle and resend counters, 3
-// loading, audits and the web server's listening problem.
+// loading, audits and the web server's listening problem, 4 the network switch (gNetworkOff):
+// kNetworkOffStatus while the rooms' score events are refused, kNetworkOnStatus otherwise, shown
+// from the window's construction on and changed with the switch (the tree's Network node).
 //
 // Pages (TournamentPage, model/tournamentofficeview.h) are chosen by the tree; the page functions
 // fill the grid. Pages 2 (rooms), 4 (schedule) and 7 (teams) are redrawn by the window's 100 ms
@@ -93,6 +95,10 @@ class TournamentView : public wxFrame, public OfficeView {
     static constexpr int kRedrawFlags = 10;
     // Timer ticks between two marks of the rooms page.
     static constexpr int kRoomsCountdown = 600;
+    // The status field of the network switch and its two texts.
+    static constexpr int kNetworkStatusField = 4;
+    static constexpr char kNetworkOffStatus[] = "Network OFF - rooms' score events are refused";
+    static constexpr char kNetworkOnStatus[] = "Network ON";
 
     // Builds the window (see the event table for its commands), makes gMainView, selects the
     // quizzes page and starts the timer. Sets gTournamentView and gOfficeView.
@@ -104,6 +110,7 @@ class TournamentView : public wxFrame, public OfficeView {
     static TournamentView* CreateAtSavedPosition(const std::string& savedPosition);
 
     // ---- OfficeView ----
+    // Fields 0 to 3; other numbers, the network field among them, are ignored.
     void SetStatus(int field, const std::string& text) override;
     // Sets the page's redraw flag when 0 < page < 10; other pages are ignored. Any thread.
     void MarkPageDirty(int page) override;
@@ -301,6 +308,8 @@ class TournamentView : public wxFrame, public OfficeView {
     void SearchScoreSheets(bool selectedOnly);
 
     void PollOnceASecond();
+    // The network field of the status bar after gNetworkOff.
+    void ShowNetworkState();
 
     wxStatusBar* statusBar_ = nullptr;
     TournamentTreeCtrl* tree_ = nullptr;

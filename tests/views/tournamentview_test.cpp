@@ -64,7 +64,7 @@ TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
     EXPECT_EQ(static_cast<OfficeView*>(view_), gOfficeView.load());
     ASSERT_NE(nullptr, gMainView);
     EXPECT_EQ("RallyHall", gMainView->GetTitle());
-    EXPECT_EQ(4, view_->GetStatusBar()->GetFieldsCount());
+    EXPECT_EQ(5, view_->GetStatusBar()->GetFieldsCount());
     EXPECT_EQ("StatBar", view_->GetStatusBar()->GetName());
     EXPECT_EQ(kPageQuizzes, view_->GetPage());
     EXPECT_EQ("", view_->GetPageTitle());
@@ -205,20 +205,38 @@ TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
     EXPECT_EQ("Quit?|Do you really want to exit?", questions[0]);
 }
 
-TEST_F(TournamentViewTest, NetworkSwitchColoursTheNetworkNode) {
+TEST_F(TournamentViewTest, NetworkSwitchShowsItsStateOnTheNodeAndInTheStatusBar) {
     TournamentTreeCtrl* tree = view_->GetTree();
     wxTreeItemId network = tree->GetFixedNode(TournamentTreeCtrl::kNetwork);
     ASSERT_EQ("Network", tree->GetItemText(network));
-    EXPECT_EQ(wxTheColourDatabase->Find("RED"), tree->GetItemTextColour(network))
-        << "the network starts off";
+    ASSERT_TRUE(gNetworkOff.load()) << "the network starts off";
+    EXPECT_EQ(wxTheColourDatabase->Find("RED"), tree->GetItemTextColour(network));
+    EXPECT_EQ("Network OFF - rooms' score events are refused", Status(4));
+
+    // The warning is read whole in a window of the size a fresh start gets.
+    view_->SetSize(600, 400);
+    view_->Move(0, 0);
+    wxRect field;
+    ASSERT_TRUE(view_->GetStatusBar()->GetFieldRect(4, field));
+    EXPECT_GE(field.width, view_->GetStatusBar()->GetTextExtent(Status(4)).x);
+    EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournamentview-network-off").empty());
+
     wxCommandEvent on(wxEVT_MENU, TournamentView::kNetworkOnId);
     view_->ProcessWindowEvent(on);
     EXPECT_FALSE(gNetworkOff.load());
     EXPECT_EQ(wxTheColourDatabase->Find("BLACK"), tree->GetItemTextColour(network));
+    EXPECT_EQ("Network ON", Status(4));
+    EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournamentview-network-on").empty());
+
+    // The office's progress texts never take the network's field.
+    view_->SetStatus(4, "Loading Quizzes");
+    EXPECT_EQ("Network ON", Status(4));
+
     wxCommandEvent off(wxEVT_MENU, TournamentView::kNetworkOffId);
     view_->ProcessWindowEvent(off);
     EXPECT_TRUE(gNetworkOff.load());
     EXPECT_EQ(wxTheColourDatabase->Find("RED"), tree->GetItemTextColour(network));
+    EXPECT_EQ("Network OFF - rooms' score events are refused", Status(4));
 }
 
 TEST_F(TournamentViewTest, SortColumnTogglesAndTheGridClears) {
