@@ -55,14 +55,10 @@ constexpr int kReplyTimeLimitMs = 2000;
 const char kIndexPage[] = "<HTML><BODY>Index\r\n\tof the root</BODY></HTML>\n";
 const std::string kGifBytes("GIF89a\x01\x00\x01\x00\x00\xff\x00,\r\n\r\n;", 20);
 
-// A connection to the server from a given loopback source address; receiveBuffer > 0 makes
-// the client's receive buffer that small.
-TcpSocket ConnectFrom(const char* source, int port, int receiveBuffer = 0) {
+// A connection to the server from a given loopback source address.
+TcpSocket ConnectFrom(const char* source, int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     EXPECT_GE(fd, 0);
-    if (receiveBuffer > 0) {
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
     struct sockaddr_in local = {};
     local.sin_family = AF_INET;
     inet_pton(AF_INET, source, &local.sin_addr);
@@ -660,10 +656,13 @@ TEST(HttpServerStalledClients, NonReadingClientsHoldUpNoOtherClient) {
     int port = StartServerForTest(settings);
     ASSERT_GT(port, 0);
 
-    // Three clients with small receive buffers ask for the file and read nothing.
+    // Three clients ask for the file and read nothing: the file is far larger than what the
+    // socket buffers hold, so each reply stalls. (A receive buffer made small before the
+    // connect would fix a window without scaling, and the kernel would later feed the reader
+    // by window probes that back off beyond the reply limit: the buffers are left alone.)
     std::vector<TcpSocket> stalled;
     for (int i = 0; i < 3; ++i) {
-        stalled.push_back(ConnectFrom("127.0.0.1", port, 4096));
+        stalled.push_back(ConnectFrom("127.0.0.1", port));
         ASSERT_TRUE(stalled.back().SendAll(std::string("GET /large.bin HTTP/1.0\r\n\r\n"), 1000));
         // Each reply has begun: its first bytes are waiting in the client's buffer.
         std::vector<bool> ready;
@@ -681,11 +680,7 @@ TEST(HttpServerStalledClients, NonReadingClientsHoldUpNoOtherClient) {
     // None of the three was dropped: now read side by side, each gets its whole file.
     std::vector<std::string> replies(stalled.size());
     std::vector<int> fds;
-    for (TcpSocket& socket : stalled) {
-        int size = 1 << 20;
-        ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        fds.push_back(socket.Fd());
-    }
+    for (TcpSocket& socket : stalled) fds.push_back(socket.Fd());
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
     std::vector<char> buffer(1 << 16);
     size_t open = fds.size();
