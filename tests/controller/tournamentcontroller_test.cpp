@@ -368,7 +368,7 @@ TEST(TournamentController, GamesAreLoadedAsLongWorkWhileTheirRegistryIsRead) {
     for (int game = 2; game <= kHighest; ++game) {
         EXPECT_NE(nullptr, TDRRInfo::FindByTdrri(game)) << game;
     }
-    EXPECT_EQ(2, gModel->GetTdrri());
+    EXPECT_EQ(kHighest, gModel->GetTdrri()) << "the room goes on with its own newest game";
 }
 
 TEST(TournamentController, TheWebBuildComputesAChangedStatisticAsLongWork) {

@@ -240,6 +240,7 @@ TEST_F(GeneralPropertiesTest, OkRefusesAnAddressThatIsNoHost) {
         dialog.GetBookCtrl()->SetSelection(3);
         Press(dialog.FindWindow(wxID_OK));
         pagesShown.push_back(dialog.GetBookCtrl()->GetSelection());
+        EXPECT_FALSE(testenv::SaveScreenshot(&dialog, "generalproperties-refused-host").empty());
         dialog.GetSmtpHostText()->ChangeValue("mail.example.org");
         dialog.GetSelkinAddressText()->ChangeValue("selkin.example.org/x?y");
         Press(dialog.FindWindow(GeneralProperties::kGenerateNowId));
