@@ -296,7 +296,8 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     // The source's columns, described once before the rows are selected.
     std::vector<std::unique_ptr<FieldData>> sourceColumns;
     source.select(sourceTable, "select * from " + sourceText + " where 1=0");
-    for (int number = 1;; ++number) {
+    const int columnCount = source.numResultCols();
+    for (int number = 1; number <= columnCount; ++number) {
         std::unique_ptr<FieldData> column(source.describeColumn(number));
         if (!column) break;
         sourceColumns.push_back(std::move(column));
