@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browserscript.h"
@@ -134,7 +136,9 @@ TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
     EXPECT_EQ(std::string::npos, found["cookies_seen_by_script"].find("marlosessionid"))
         << found["cookies_seen_by_script"];
 
-    // The good login's form, replayed in the same session and in a new one, is refused.
+    // The good login's form, replayed in the same session and in a new one, is refused. The
+    // page's guessing has left the user's tries slowed: a replay sent within the wait is
+    // answered "429" unchecked, so each is sent again until it is checked.
     const std::string posts = found["login_posts"];
     size_t last = posts.rfind("\"username=");
     ASSERT_NE(std::string::npos, last) << posts;
@@ -143,8 +147,13 @@ TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
     const std::string cookie = found["session_cookie"].substr(1, 32);
     for (const std::string& withCookie :
          {std::string("-H 'Cookie: marlosessionid=" + cookie + "' "), std::string()}) {
-        std::string replay = testenv::Curl(withCookie + "--data-binary @" + testenv::Root() +
-                                           "/replay.form " + base + "/login");
+        std::string replay;
+        for (int tries = 0; tries < 240; ++tries) {
+            replay = testenv::Curl(withCookie + "--data-binary @" + testenv::Root() +
+                                   "/replay.form " + base + "/login");
+            if (replay.find(" 429 ") == std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
         EXPECT_NE(std::string::npos, replay.find("Location: /login\r\n")) << replay;
     }
 
