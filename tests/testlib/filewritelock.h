@@ -23,10 +23,17 @@ class FileWriteLock {
                          sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) ==
                              SQLITE_OK;
               },
-              [this] { sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr); }, longest) {}
+              // Closing the connection lets go of every lock it has. A commit would not do
+              // for sure: while a reader of the file waits for the write lock, the commit can
+              // be refused as busy, and the file would stay locked.
+              [this] {
+                  sqlite3_close(db_);
+                  db_ = nullptr;
+              },
+              longest) {}
     ~FileWriteLock() {
         hold_.Release();
-        sqlite3_close(db_);
+        sqlite3_close(db_);  // when the lock was never taken
     }
     FileWriteLock(const FileWriteLock&) = delete;
     FileWriteLock& operator=(const FileWriteLock&) = delete;
