@@ -25,8 +25,8 @@ const char kInsert[] =
     "insert into quiz (tdrri, question, eventnum, name, team, quizzer, event, parm1, parm2, "
     "ts, md5digest) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char kUpdate[] =
-    "update quiz set name = ?, team = ?, quizzer = ?, event = ?, parm1 = ?, parm2 = ?, "
-    "ts = ?, md5digest = ? where tdrri = ? and question = ? and eventnum = ?";
+    "update quiz set name = ?4, team = ?5, quizzer = ?6, event = ?7, parm1 = ?8, parm2 = ?9, "
+    "ts = ?10, md5digest = ?11 where tdrri = ?1 and question = ?2 and eventnum = ?3";
 
 const char kWriteEventTitle[] = "Writing Scoring Event to Disk";
 constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
@@ -72,21 +72,8 @@ bool EventSpool::RunRow(sqlite3* db, const Row& row, int& code, std::string& mes
     const bool insert = row.kind == Kind::kInsert;
     const char* sql = insert ? kInsert : kUpdate;
     SqlStatement statement(db, sql, nullptr);
-    if (insert) {
-        BindQuizRow(statement, row.tdrri, event, ts);
-    } else {
-        statement.Bind(1, event.getName());
-        statement.Bind(2, event.getTeam());
-        statement.Bind(3, event.getQuizzer());
-        statement.Bind(4, event.getEventCode());
-        statement.Bind(5, event.getParm1());
-        statement.Bind(6, event.getParm2());
-        statement.Bind(7, ts);
-        statement.Bind(8, event.getMd5());
-        statement.Bind(9, row.tdrri);
-        statement.Bind(10, event.getQuestion());
-        statement.Bind(11, event.getEventNumber());
-    }
+    // Both statements number their parameters in the table's column order.
+    BindQuizRow(statement, row.tdrri, event, ts);
     const bool ran = statement.Run();
     if (ran) GameRevisions::NoteChanged(row.tdrri);
     code = statement.ErrorCode();
