@@ -97,26 +97,8 @@ WriteResult WriteRow(const char* what, const std::function<bool(std::string&)>& 
     return WriteResult::kNotCommitted;
 }
 
-// Inserts the games row of one game on the bracket's connection; SQLite's message of a
-// refusal goes to message.
-bool InsertGamesRow(int tdrri, const std::string& tournament, const std::string& division,
-                    const std::string& room, const std::string& round,
-                    const std::string& key4Server, std::string& message) {
-    SqlStatement insert(
-        "insert into games (tournament, division, room, round, tdrri, \"ignore\", key4server) "
-        "values (?, ?, ?, ?, ?, '', ?)",
-        "Unable to write db");
-    insert.Bind(1, tournament);
-    insert.Bind(2, division);
-    insert.Bind(3, room);
-    insert.Bind(4, round);
-    insert.Bind(5, tdrri);
-    insert.Bind(6, key4Server);
-    const bool stored = insert.Run();
-    message = insert.ErrorMessage();
-    if (stored) GameRevisions::NoteChanged(tdrri);
-    return stored;
-}
+// A room's own game carries no ignore mark.
+const char kNoIgnoreMark[] = "";
 
 // Runs one score-event row on the bracket's connection.
 WriteResult WriteEventRow(const EventSpool::Row& row, std::string& message) {
@@ -994,7 +976,7 @@ void GenericModel::InsertGame() {
         "insert into games",
         [this](std::string& failure) {
             return InsertGamesRow(GetTdrri(), GetTournament(), GetDivision(), GetRoom(), GetRound(),
-                                  GetKey4Server(), failure);
+                                  kNoIgnoreMark, GetKey4Server(), failure);
         },
         message);
     if (result == WriteResult::kRefused || result == WriteResult::kNotCommitted) {
@@ -1127,8 +1109,8 @@ bool GenericModel::NewQuiz(const std::string& rulesMethod, const std::string& to
             std::string message;
             bool stored = false;
             if (next >= kFirstTournamentGame) {
-                stored = InsertGamesRow(next, tournament, division, room, round, GetKey4Server(),
-                                        message);
+                stored = InsertGamesRow(next, tournament, division, room, round, kNoIgnoreMark,
+                                        GetKey4Server(), message);
             }
             if (!stored) {
                 failure = message.empty() ? std::string("the games table cannot be read") : message;

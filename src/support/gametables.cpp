@@ -213,11 +213,11 @@ int FindGame(const std::string& path, const std::string& tournament, const std::
     return games.Failed() ? -1 : found;
 }
 
-bool InsertGame(const std::string& path, int index, const std::string& tournament,
-                const std::string& division, const std::string& room, const std::string& round,
-                const std::string& ignore, const std::string& key4server, std::string& errorText) {
+bool InsertGamesRow(int index, const std::string& tournament, const std::string& division,
+                    const std::string& room, const std::string& round, const std::string& ignore,
+                    const std::string& key4server, std::string& message) {
     SqlStatement insert(
-        "insert into games (tournament, division, room, round, tdrri, ignore, key4server) "
+        "insert into games (tournament, division, room, round, tdrri, \"ignore\", key4server) "
         "values (?, ?, ?, ?, ?, ?, ?)",
         "Unable to write db");
     insert.Bind(1, tournament);
@@ -227,12 +227,23 @@ bool InsertGame(const std::string& path, int index, const std::string& tournamen
     insert.Bind(5, index);
     insert.Bind(6, ignore);
     insert.Bind(7, key4server);
-    const bool inserted = insert.Run();
-    GameRevisions::NoteChanged(index);
-    if (inserted) return true;
-    if (!insert.ErrorMessage().empty()) errorText = insert.ErrorMessage();
-    NotifyUser(BoxText(insert, "Error while writing database.", "Error while writing database."),
-               "Writing Game Data", kErrorBox, wxOK);
+    const bool stored = insert.Run();
+    message = insert.ErrorMessage();
+    if (stored) GameRevisions::NoteChanged(index);
+    return stored;
+}
+
+bool InsertGame(const std::string& path, int index, const std::string& tournament,
+                const std::string& division, const std::string& room, const std::string& round,
+                const std::string& ignore, const std::string& key4server, std::string& errorText) {
+    std::string message;
+    if (InsertGamesRow(index, tournament, division, room, round, ignore, key4server, message)) {
+        return true;
+    }
+    if (!message.empty()) errorText = message;
+    const std::string words = "Error while writing database.";
+    NotifyUser(message.empty() ? words : words + "\n" + message, "Writing Game Data", kErrorBox,
+               wxOK);
     return false;
 }
 

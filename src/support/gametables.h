@@ -50,6 +50,12 @@ bool GetGame(const std::string& path, int index, std::string& tournament, std::s
 int FindGame(const std::string& path, const std::string& tournament, const std::string& division,
              const std::string& room, const std::string& round);
 
+// Caller's bracket. Inserts a game's row, noted as changed once stored. On failure: logged,
+// SQLite's message (possibly empty) in message; false. Shows nothing.
+bool InsertGamesRow(int index, const std::string& tournament, const std::string& division,
+                    const std::string& room, const std::string& round, const std::string& ignore,
+                    const std::string& key4server, std::string& message);
+
 // Caller's bracket. Inserts a game. On failure: logged, SQLite's message in errorText, a
 // message box; false.
 bool InsertGame(const std::string& path, int index, const std::string& tournament,
