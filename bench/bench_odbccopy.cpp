@@ -2,7 +2,9 @@
 // loop through the same driver that commits every 1,000 rows, both measured in this run:
 // between two SQLite data sources, and, when mariadbd is installed, between two databases of a
 // MariaDB server the bench starts for itself (its own data folder, port and socket, stopped at
-// the end). Each is run three times and the fastest run counts. SQLite works in this thread,
+// the end). On MariaDB the driver's own best is measured too: the same prepared INSERT given
+// 100 rows at a time as parameter arrays (SQL_ATTR_PARAMSET_SIZE), which the driver sends in
+// one round trip. Each is run three times and the fastest run counts. SQLite works in this thread,
 // so its figures compare CPU time, which other work on the machine inflates far less than the
 // wall time; MariaDB's server does its share in its own process, so there the wall time is
 // compared. The data sources, ini files, server and log live in a temporary folder removed at
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -157,28 +160,107 @@ struct EventRow {
     }
 };
 
-// Inserts kRows rows through one prepared statement, committing every 1,000 rows as the
-// copier does.
-void InsertLoop(Connection& connection) {
+// Runs work on the prepared INSERT in a transaction of its own, which work commits every
+// 1,000 rows as the copier does; the rest is committed at the end.
+void Inserting(Connection& connection, const std::function<void(SQLHSTMT)>& work) {
     SQLSetConnectAttr(connection.dbc, SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     SQLHSTMT stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, connection.dbc, &stmt);
     SQLPrepare(stmt, Text(kInsert), SQL_NTS);
-    EventRow row;
-    row.Bind(stmt);
-    for (int i = 0; i < kRows; ++i) {
-        row.Fill(i);
-        if (!SQL_SUCCEEDED(SQLExecute(stmt))) {
-            std::fprintf(stderr, "insert %d failed\n", i);
-            std::exit(1);
-        }
-        if ((i + 1) % 1000 == 0) SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
-    }
+    work(stmt);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
     SQLSetConnectAttr(connection.dbc, SQL_ATTR_AUTOCOMMIT,
                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+// Inserts kRows rows one at a time.
+void InsertLoop(Connection& connection) {
+    Inserting(connection, [&](SQLHSTMT stmt) {
+        EventRow row;
+        row.Bind(stmt);
+        for (int i = 0; i < kRows; ++i) {
+            row.Fill(i);
+            if (!SQL_SUCCEEDED(SQLExecute(stmt))) {
+                std::fprintf(stderr, "insert %d failed\n", i);
+                std::exit(1);
+            }
+            if ((i + 1) % 1000 == 0) SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
+        }
+    });
+}
+
+// 100 event rows at a time, bound column by column as parameter arrays.
+const int kArrayRows = 100;
+struct EventArrays {
+    SQLINTEGER tdrri[kArrayRows], question[kArrayRows], eventnum[kArrayRows], team[kArrayRows],
+        quizzer[kArrayRows];
+    char name[kArrayRows][65], event[kArrayRows][3], parm1[kArrayRows][65], parm2[kArrayRows][65],
+        ts[kArrayRows][33], md5[kArrayRows][33];
+    SQLLEN textLength[kArrayRows];
+
+    void Fill(int first) {
+        EventRow row;
+        for (int r = 0; r < kArrayRows; ++r) {
+            row.Fill(first + r);
+            tdrri[r] = row.tdrri;
+            question[r] = row.question;
+            eventnum[r] = row.eventnum;
+            team[r] = row.team;
+            quizzer[r] = row.quizzer;
+            std::memcpy(name[r], row.name, sizeof row.name);
+            std::memcpy(event[r], row.event, sizeof row.event);
+            std::memcpy(parm1[r], row.parm1, sizeof row.parm1);
+            std::memcpy(parm2[r], row.parm2, sizeof row.parm2);
+            std::memcpy(ts[r], row.ts, sizeof row.ts);
+            std::memcpy(md5[r], row.md5, sizeof row.md5);
+            textLength[r] = SQL_NTS;
+        }
+    }
+
+    void Bind(SQLHSTMT stmt) {
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE,
+                       reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(kArrayRows), 0);
+        auto number = [&](int p, SQLINTEGER* values) {
+            SQLBindParameter(stmt, p, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, values, 0,
+                             nullptr);
+        };
+        auto text = [&](int p, char* values, int size) {
+            SQLBindParameter(stmt, p, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, size - 1, 0, values,
+                             size, textLength);
+        };
+        number(1, tdrri);
+        number(2, question);
+        number(3, eventnum);
+        text(4, name[0], sizeof name[0]);
+        number(5, team);
+        number(6, quizzer);
+        text(7, event[0], sizeof event[0]);
+        text(8, parm1[0], sizeof parm1[0]);
+        text(9, parm2[0], sizeof parm2[0]);
+        text(10, ts[0], sizeof ts[0]);
+        text(11, md5[0], sizeof md5[0]);
+    }
+};
+
+// Inserts kRows rows 100 at a time, given as parameter arrays.
+void InsertArrays(Connection& connection) {
+    Inserting(connection, [&](SQLHSTMT stmt) {
+        auto arrays = std::make_unique<EventArrays>();
+        arrays->Bind(stmt);
+        for (int first = 0; first < kRows; first += kArrayRows) {
+            arrays->Fill(first);
+            if (!SQL_SUCCEEDED(SQLExecute(stmt))) {
+                std::fprintf(stderr, "array insert at %d failed\n", first);
+                std::exit(1);
+            }
+            if ((first + kArrayRows) % 1000 == 0) {
+                SQLEndTran(SQL_HANDLE_DBC, connection.dbc, SQL_COMMIT);
+            }
+        }
+    });
 }
 
 // CPU and wall seconds of one piece of work.
@@ -207,21 +289,28 @@ Timing Faster(const Timing& a, const Timing& b, bool byCpu) {
 }
 
 // The copy of the source data source's quiz table into the copy data source's and the loop
-// into the plain data source's, each kRuns times into a fresh table; false when a copy failed.
+// (and, with arrays, the array inserts) into the plain data source's, each kRuns times into a
+// fresh table; false when a copy failed.
 bool Measure(const char* driver, const std::string& source, const std::string& copy,
-             const std::string& plain, bool byCpu) {
+             const std::string& plain, bool byCpu, bool arrays) {
     {
         Connection connection(source);
         connection.Fresh();
         InsertLoop(connection);
     }
     Timing loop;
+    Timing array;
     Timing copier;
     for (int run = 0; run < kRuns; ++run) {
         {
             Connection connection(plain);
             connection.Fresh();
             loop = Faster(loop, Time([&] { InsertLoop(connection); }), byCpu);
+        }
+        if (arrays) {
+            Connection connection(plain);
+            connection.Fresh();
+            array = Faster(array, Time([&] { InsertArrays(connection); }), byCpu);
         }
         Connection(copy).Fresh();
         // The copier's progress line goes to standard output; the figures follow on their own.
@@ -248,6 +337,15 @@ bool Measure(const char* driver, const std::string& source, const std::string& c
         "(%.2f s wall) = %.0f rows/s; copy at %.0f%% of it (%s time)\n",
         driver, kRows, copier.cpu, copier.wall, kRows / copyTime, loop.cpu, loop.wall,
         kRows / loopTime, 100.0 * loopTime / copyTime, byCpu ? "CPU" : "wall");
+    if (arrays) {
+        double arrayTime = byCpu ? array.cpu : array.wall;
+        std::printf(
+            "ODBC table copy, %s driver, against the driver's own 100-row parameter arrays of the "
+            "same INSERT, a commit every 1,000 rows: %.2f s CPU (%.2f s wall) = %.0f rows/s; copy "
+            "at %.0f%% of it (%s time)\n",
+            driver, array.cpu, array.wall, kRows / arrayTime, 100.0 * arrayTime / copyTime,
+            byCpu ? "CPU" : "wall");
+    }
     return true;
 }
 
@@ -264,7 +362,7 @@ int main() {
 
     std::string sources = SqliteSources();
     WriteIni(sources);
-    if (!Measure("SQLite", "benchsource", "benchcopy", "benchplain", true)) return 1;
+    if (!Measure("SQLite", "benchsource", "benchcopy", "benchplain", true, false)) return 1;
 
     testenv::MariaDbServer server;
     std::string failure =
@@ -281,7 +379,7 @@ int main() {
     }
     WriteIni(sources);
     bool measured =
-        Measure("MariaDB", "mariabenchsource", "mariabenchcopy", "mariabenchplain", false);
+        Measure("MariaDB", "mariabenchsource", "mariabenchcopy", "mariabenchplain", false, true);
     server.Stop();
     return measured ? 0 : 1;
 }

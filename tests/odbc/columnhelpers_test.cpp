@@ -125,30 +125,36 @@ TEST(IsSafeIdentifier, AcceptsPlainAndQualifiedNamesOnly) {
     }
 }
 
-TEST(QuoteIdentifier, QuotesEveryPartThatIsNotAPlainWord) {
+TEST(QuoteIdentifier, QuotesEveryPartWhereTheDriverHasQuotes) {
     struct Case {
         const char* name;
         const char* quote;
         bool qualified;
         const char* text;  // "" refused
+        NameCase fold = NameCase::kKept;
     } cases[] = {
-        {"quiz", "`", true, "quiz"},
-        {"Team_2", "\"", false, "Team_2"},
+        {"quiz", "`", true, "`quiz`"},
+        {"order", "\"", false, "\"order\""},
+        {"Team_2", "\"", false, "\"Team_2\""},
         {"victim#", "`", false, "`victim#`"},
         {"victim#", "\"", false, "\"victim#\""},
-        {"rhtest.victim#", "`", true, "rhtest.`victim#`"},
+        {"rhtest.victim#", "`", true, "`rhtest`.`victim#`"},
         {"1990", "`", false, "`1990`"},
         {"a$b.c@d", "\"", true, "\"a$b\".\"c@d\""},
-        {"_x.y", "`", true, "_x.y"},
+        {"_x.y", "`", true, "`_x`.`y`"},
+        // Where unquoted names are folded, the quoted name is the folded one.
+        {"rhtest.Order", "\"", true, "\"RHTEST\".\"ORDER\"", NameCase::kUpper},
+        {"Select", "\"", false, "\"select\"", NameCase::kLower},
         {"victim#", "", false, ""},
         {"quiz", "", false, "quiz"},
+        {"rhtest.quiz", "", true, "rhtest.quiz"},
         {"rhtest.quiz", "`", false, ""},
         {"a`b", "`", false, ""},
         {"a b", "`", false, ""},
         {"a--", "\"", false, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.text, QuoteIdentifier(c.name, c.quote, c.qualified)) << c.name;
+        EXPECT_EQ(c.text, QuoteIdentifier(c.name, c.quote, c.qualified, c.fold)) << c.name;
     }
 }
 

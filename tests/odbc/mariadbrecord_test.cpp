@@ -51,8 +51,8 @@ TEST_F(MariaDbRecord, PositionedUpdateChangesTheCurrentRowOnly) {
         EXPECT_EQ("MariaDB", record.getDbmsName());
         record.select("teams", "select id, name, wins from teams order by id");
         record.bindAll();
-        // Its statements are compiled once: rows go one at a time.
-        EXPECT_EQ(1, record.batchRows());
+        // Its driver takes parameter arrays: rows go 100 at a time.
+        EXPECT_EQ(100, record.batchRows());
         record.absolute(2);
         ASSERT_STREQ("Bears", static_cast<char*>(record.getFieldBuffer("name")));
         record.getField("id")->updateable = 0;

@@ -126,17 +126,12 @@ class ProcessServer {
         info_.password = server_.password();
         info_.dsn = "rhmaria";
         info_.dsn2 = "rhmaria2";
-        for (const char* dsn : {"rhmaria", "rhmaria2"}) {
-            std::string database = dsn == std::string("rhmaria") ? "rhtest" : "rhtest2";
-            {
-                std::lock_guard<std::mutex> guard(gLock);
-                gSources += std::string("[") + dsn + "]\nDriver=MariaDB\nSERVER=127.0.0.1\nPORT=" +
-                            std::to_string(server_.port()) + "\nDATABASE=" + database + "\n\n";
-                WriteIni();
-            }
-            AddDirectoryLine(std::string("dsn.name.") + dsn + "=" + dsn);
-            AddDirectoryLine(std::string("dsn.userid.") + dsn + "=" + info_.user);
-            AddDirectoryLine(std::string("dsn.password.") + dsn + "=" + Rot13(info_.password));
+        info_.laxDsn = "rhmarialax";
+        for (const char* dsn : {"rhmaria", "rhmaria2", "rhmarialax"}) {
+            std::string database = dsn == std::string("rhmaria2") ? "rhtest2" : "rhtest";
+            // A session that starts as a server set up with sql_mode '' starts it.
+            std::string lax = dsn == info_.laxDsn ? "INITSTMT=SET SESSION sql_mode=''\n" : "";
+            AddMariaDbSource(dsn, server_, database, lax);
         }
         started_ = true;
         return &info_;
@@ -171,6 +166,20 @@ void AddSqliteAlias(const std::string& dsn, const std::string& path) {
     gSources +=
         "[" + dsn + "]\nDriver=SQLite3\nDatabase=" + path + "\nSyncPragma=OFF\nTimeout=10000\n\n";
     WriteIni();
+}
+
+void AddMariaDbSource(const std::string& dsn, const testenv::MariaDbServer& server,
+                      const std::string& database, const std::string& settings) {
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        gSources += "[" + dsn +
+                    "]\nDriver=MariaDB\nSERVER=127.0.0.1\nPORT=" + std::to_string(server.port()) +
+                    "\nDATABASE=" + database + "\n" + settings + "\n";
+        WriteIni();
+    }
+    AddDirectoryLine("dsn.name." + dsn + "=" + dsn);
+    AddDirectoryLine("dsn.userid." + dsn + "=" + server.user());
+    AddDirectoryLine("dsn.password." + dsn + "=" + Rot13(server.password()));
 }
 
 void AddDirectoryLine(const std::string& line) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testlib/mariadbserver.h"
 #include "weblib/odbc/fielddata.h"
 
 namespace odbctest {
@@ -26,6 +27,11 @@ std::string Folder();
 std::string AddSqliteSource(const std::string& dsn);
 // Adds a SQLite data source named dsn over the existing database file at path.
 void AddSqliteAlias(const std::string& dsn, const std::string& path);
+
+// Adds a data source named dsn for a database of a MariaDB server, with its credentials in the
+// directory; settings are more odbc.ini lines ("KEY=value\n").
+void AddMariaDbSource(const std::string& dsn, const testenv::MariaDbServer& server,
+                      const std::string& database, const std::string& settings = "");
 
 // Adds a directory entry: dsn.<field>.<name>=value lines appended to the directory file.
 void AddDirectoryLine(const std::string& line);
@@ -44,6 +50,8 @@ std::vector<std::string> Query(const std::string& dsn, const std::string& sql,
 struct MariaDb {
     std::string dsn;   // ODBC data-source name (credentials in the directory)
     std::string dsn2;  // the same server's second database
+    // dsn's database in sessions that start with sql_mode '', as on a server set up so
+    std::string laxDsn;
     std::string user;  // for raw helpers
     std::string password;
 };

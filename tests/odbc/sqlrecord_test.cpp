@@ -315,7 +315,7 @@ TEST_F(SqliteRecord, FailedSelectLogsTheStatementAndBindsCallerBuffers) {
     size_t mark = testenv::LogMark();
     std::string text = ThrownText([&] { record.select("nosuch", ""); });
     EXPECT_NE(text.find("no such table"), std::string::npos) << text;
-    EXPECT_NE(testenv::LogSince(mark).find("SQLStr = select * from nosuch"), std::string::npos);
+    EXPECT_NE(testenv::LogSince(mark).find("SQLStr = select * from \"nosuch\""), std::string::npos);
     EXPECT_FALSE(record.isOpen());
 
     char name[8] = {0};
@@ -353,7 +353,7 @@ TEST_F(SqliteRecord, RewritesStatementTextForTheDriver) {
         const char* expected;
         const char* tableName;
     } cases[] = {
-        {"main.events", "", "select * from main.events", "events"},
+        {"main.events", "", "select * from \"main\".\"events\"", "events"},
         {"events", "select * from Events,Other where 1=1",
          "select * from main.events,main.other where 1=1", "events"},
         {"events", "select * from events, Other", "select * from main.events, Other", "events"},
@@ -362,6 +362,8 @@ TEST_F(SqliteRecord, RewritesStatementTextForTheDriver) {
         {"events", "update events set id = 1", "update main.events set id = 1", "events"},
         {"events", "delete from events", "delete from main.events", "events"},
         {"events", "select * from x.events", "select * from x.events", "events"},
+        // A quoted name keeps its letters.
+        {"events", "select * from \"Events\"", "select * from main.\"Events\"", "events"},
         {"events", "select `a b` from events for update of a",
          "select  a b  from main.events for update", "events"},
         {"events", "create table t (a integer)", "create table t (a integer)", "events"},

@@ -54,7 +54,7 @@ class TableCopy : public testing::Test {
     std::string to_;
 };
 
-TEST_F(TableCopy, CopiesRowsAndPassesOverExistingKeys) {
+TEST_F(TableCopy, CopiesRowsAndCountsThoseWhoseKeyIsThereAlready) {
     Exec(from_, {"create table teams (id integer primary key, name varchar(20), rating double, "
                  "joined date)",
                  "insert into teams values (1, 'Lions', 1.5, '2009-03-07')",
@@ -69,10 +69,15 @@ TEST_F(TableCopy, CopiesRowsAndPassesOverExistingKeys) {
         Printed([&] { result = CopyTable(from_, "teams", to_, "teams", true, false); });
     EXPECT_EQ(0, result);
     EXPECT_TRUE(Contains(out, "Progress: 0% (0 of 3) records Copied")) << out;
-    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 3 of 3 Records                   \n")) << out;
+    // The row that was there is not known to be the source's: no success, but the comparison
+    // finds the tables equal.
+    EXPECT_TRUE(Contains(out, "Copy: 1 rows passed over: key already present\n")) << out;
+    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 2 of 3 Records              \n")) << out;
     EXPECT_TRUE(Contains(out, "Validating Table Duplication\n")) << out;
     EXPECT_TRUE(Contains(out, "Success: 3 of 3 Records Validated")) << out;
-    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("ERROR")) << testenv::LogSince(mark);
+    std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
+    EXPECT_TRUE(Contains(log, "CopyTable: row (1) passed over: key already present")) << log;
     EXPECT_EQ((std::vector<std::string>{"1|Lions|1.5", "2|Bears|2.25", "3|Owls|NULL"}),
               odbctest::Query(to_, "select id, name, rating from teams order by id"));
 
@@ -93,7 +98,8 @@ TEST_F(TableCopy, ARefusedRowIsLoggedAndTheCopyFails) {
                "insert into scores values (9, 1)"});
     size_t mark = testenv::LogMark();
     std::string out = Printed([&] { CopyTable(from_, "scores", to_, "scores"); });
-    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 3 of 3 Records")) << out;
+    EXPECT_TRUE(Contains(out, "Copy: 1 rows refused by the destination\n")) << out;
+    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 2 of 3 Records")) << out;
     EXPECT_FALSE(Contains(out, "Copy: Success")) << out;
     EXPECT_TRUE(Contains(testenv::LogSince(mark), "CopyTable Error in Append: (1)"))
         << testenv::LogSince(mark);
@@ -121,9 +127,11 @@ TEST_F(TableCopy, RowsOfAFailedBatchGoOneByOne) {
                "insert into scores values (999, 1, 'x')"});
     size_t mark = testenv::LogMark();
     std::string out = Printed([&] { CopyTable(from_, "scores", to_, "scores"); });
-    EXPECT_TRUE(Contains(out, "Copy: 1 rows refused, 0 rows with a value cut, 0 columns left out"))
+    EXPECT_TRUE(Contains(out,
+                         "Copy: 1 rows passed over: key already present\n"
+                         "Copy: 1 rows refused by the destination\n"
+                         "Copy: Failure: Only copied 158 of 160 Records"))
         << out;
-    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 160 of 160 Records")) << out;
     std::string log = testenv::LogSince(mark);
     EXPECT_EQ(1, testenv::CountOf(log, "CopyTable Error in Append:")) << log;
     EXPECT_TRUE(Contains(log,
@@ -131,6 +139,7 @@ TEST_F(TableCopy, RowsOfAFailedBatchGoOneByOne) {
                          "[SQLite]CHECK constraint failed"))
         << log;
     EXPECT_FALSE(Contains(log, "UNIQUE")) << log;
+    EXPECT_TRUE(Contains(log, "CopyTable: row (69) passed over: key already present")) << log;
     EXPECT_EQ((std::vector<std::string>{"160|12771|78"}),
               odbctest::Query(to_, "select count(*), sum(points), sum(note is null) from scores"));
     EXPECT_EQ((std::vector<std::string>{"69|69|n69", "70|70|there", "71|71|n71", "72|72|NULL"}),
@@ -196,17 +205,10 @@ TEST_F(TableCopy, FilterCountAndRowsAgreeAndPausesAreCounted) {
         << out;
     EXPECT_TRUE(Contains(out, "\b\b\b")) << out;
 
-    // A filter without its leading blank runs into the table name: the rows cannot be read.
-    bool thrown = false;
-    testing::internal::CaptureStdout();
-    try {
-        CopyTable(0, from_, "big", to_, "big", "where half = 1", false, false);
-    } catch (SQLexception* e) {
-        thrown = true;
-        delete e;
-    }
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(thrown);
+    // The quoted table name ends before a filter written without its leading blank.
+    Exec(to_, {"delete from big"});
+    out = Printed([&] { CopyTable(0, from_, "big", to_, "big", "where half = 1", false, false); });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 1250 of 1250 Records")) << out;
 }
 
 TEST_F(TableCopy, UnknownDestinationTypeEndsTheCopy) {
@@ -215,8 +217,13 @@ TEST_F(TableCopy, UnknownDestinationTypeEndsTheCopy) {
     Exec(to_, {"create table files (id integer, body blob)"});
     size_t mark = testenv::LogMark();
     int result = 0;
-    Printed([&] { result = CopyTable(from_, "files", to_, "files"); });
+    std::string out = Printed([&] { result = CopyTable(from_, "files", to_, "files"); });
     EXPECT_EQ(-1, result);
+    EXPECT_TRUE(Contains(out,
+                         "Copy: Failure: column body cannot be copied: no value of its type (-2) "
+                         "is carried\n"))
+        << out;
+    EXPECT_EQ(1, testenv::CountOf(out, "Copy: "));
     EXPECT_TRUE(Contains(testenv::LogSince(mark),
                          "Error trying to bind in copytable: \"Unknown type\" -2 on col (2)"))
         << testenv::LogSince(mark);
@@ -260,6 +267,47 @@ TEST_F(TableCopy, ComparisonFindsDifferences) {
     EXPECT_TRUE(Contains(out, "Validation Failed: Count of Records Different (1,3)\n")) << out;
 }
 
+TEST_F(TableCopy, ComparisonCountsTheRecordsItComparedAndSaysWhyItFailed) {
+    // Eight records; the last differs.
+    std::vector<std::string> create = {
+        "create table words (id integer primary key, word varchar(8), padded char(8))"};
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 8; ++i) {
+        rows.push_back("insert into words values (" + std::to_string(i) + ", 'w" +
+                       std::to_string(i) + "', 'p')");
+    }
+    Exec(from_, create);
+    Exec(from_, rows);
+    Exec(to_, create);
+    Exec(to_, rows);
+    Exec(to_, {"update words set word = 'w8 ' where id = 8"});
+    std::string out = Printed([&] { compareTableData(from_, "words", to_, "words", " ", false); });
+    // A trailing blank is part of a variable-length text.
+    EXPECT_TRUE(Contains(out,
+                         "Found Invalid record[8](char) Column word(2), valFrom=(w8), "
+                         "valTo=(w8 )\n"))
+        << out;
+    EXPECT_TRUE(Contains(out, "Failure: 8 of 8 Records Validated")) << out;
+    EXPECT_FALSE(Contains(out, "9 of 8")) << out;
+    EXPECT_FALSE(Contains(out, "113%")) << out;
+
+    // In a fixed-length column it is padding.
+    Exec(to_, {"update words set word = 'w8', padded = 'p  ' where id = 8"});
+    out = Printed([&] { compareTableData(from_, "words", to_, "words", " ", false); });
+    EXPECT_TRUE(Contains(out, "Success: 8 of 8 Records Validated")) << out;
+    EXPECT_FALSE(Contains(out, "9 of 8")) << out;
+
+    // Descriptions that differ say why, verbose or not.
+    Exec(to_, {"drop table words",
+               "create table words (id integer primary key, word integer, "
+               "padded char(8))"});
+    out = Printed([&] { compareTableData(from_, "words", to_, "words", " ", false); });
+    EXPECT_TRUE(Contains(out,
+                         "Validation Failed: Error in compareTableData\nsqltype's do not Match "
+                         "(12,4)\nColumns (1) don;t match\n"))
+        << out;
+}
+
 TEST_F(TableCopy, TextsLongerThanTheirBufferAreNeverCut) {
     // 140000 characters: more than the 131072 bytes a long text is read into.
     std::string create = "create table notes (id integer primary key, body text)";
@@ -272,17 +320,63 @@ TEST_F(TableCopy, TextsLongerThanTheirBufferAreNeverCut) {
                          "Found Invalid record[1](char) Column body(2), value longer than its "
                          "buffer\n"))
         << out;
-    EXPECT_TRUE(Contains(out, "Failure: 2 of 2 Records Validated")) << out;
+    EXPECT_TRUE(Contains(out, "Failure: 1 of 2 Records Validated")) << out;
 
     Exec(to_, {"delete from notes"});
     size_t mark = testenv::LogMark();
     out = Printed([&] { CopyTable(from_, "notes", to_, "notes"); });
-    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 2 of 2 Records")) << out;
+    EXPECT_TRUE(Contains(out, "Copy: 1 rows not copied: a value would not arrive unchanged\n"))
+        << out;
+    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 1 of 2 Records")) << out;
     EXPECT_TRUE(Contains(testenv::LogSince(mark),
                          "CopyTable Error in Append: (0)the value of column body is longer "
                          "than its buffer"))
         << testenv::LogSince(mark);
     EXPECT_EQ(std::vector<std::string>{"2|short"}, odbctest::Query(to_, "select * from notes"));
+}
+
+TEST_F(TableCopy, AServerGoneMidCopyEndsItWithOneLineAndTheRowsCommitted) {
+    // A server of its own, stopped in the pause after the 1,500th row: the copy commits every
+    // 1,000 rows.
+    testenv::MariaDbServer server;
+    std::string failure = server.Start(odbctest::Folder() + "/mariagone", {"gone"});
+    ASSERT_EQ("", failure);
+    odbctest::AddMariaDbSource("rhmariagone", server, "gone");
+    std::string create = "create table moves (id integer primary key, label varchar(20))";
+    std::vector<std::string> rows = {create, "begin"};
+    for (int i = 1; i <= 3000; ++i) {
+        rows.push_back("insert into moves values (" + std::to_string(i) + ", 'move " +
+                       std::to_string(i) + "')");
+    }
+    rows.push_back("commit");
+    Exec(from_, rows);
+    std::string error;
+    ASSERT_TRUE(odbctest::Exec("rhmariagone", {create}, &error, server.user(), server.password()))
+        << error;
+    int pauses = 0;
+    SetCopyTablePause([&](int) {
+        if (pauses++ == 0) server.Stop();
+    });
+    size_t mark = testenv::LogMark();
+    int result = 0;
+    std::string out = Printed([&] {
+        result = CopyTable(1500, from_, "moves", "rhmariagone", "moves", " ", true, false);
+    });
+    SetCopyTablePause(nullptr);
+    EXPECT_EQ(-1, result);
+    EXPECT_EQ(1, pauses);
+    EXPECT_EQ(1, testenv::CountOf(out, "Copy: "));
+    EXPECT_TRUE(Contains(out, "Copy: Failure: connection lost; 1000 rows committed\n")) << out;
+    EXPECT_FALSE(Contains(out, "Validating")) << out;
+    EXPECT_LT(out.size(), 2000u) << out;
+    std::string log = testenv::LogSince(mark);
+    EXPECT_LT(testenv::CountOf(log, "\n"), 30) << log;
+
+    // The server, back, holds the rows committed.
+    ASSERT_EQ("", server.Resume());
+    EXPECT_EQ((std::vector<std::string>{"1000|1000"}),
+              odbctest::Query("rhmariagone", "select count(*), max(id) from moves", server.user(),
+                              server.password()));
 }
 
 class TableConvert : public TableCopy {
@@ -389,6 +483,17 @@ const char* const kKindsChecks[] = {
     "id = 3 and dbl = 1e-300 and d30 is null and ts is null and dt is null and txt is null",
 };
 
+// On SQLite the storage class of each value too: a comparison with a literal is true for a
+// double that lost digits as well. A SQLite source holds its decimals as doubles already.
+const char* const kKindsStoredBySqlite[] = {
+    "typeof(d30) = 'real' and typeof(d20) = 'real' and typeof(dbl) = 'real' and typeof(ts) = "
+    "'text' and typeof(big) = 'integer' and typeof(txt) = 'text'",
+    "typeof(d30) = 'real' and quote(d30) = '-1.23456701234567887146e+06' and typeof(d20) = "
+    "'integer' and quote(d20) = '-12345678901234567' and typeof(dbl) = 'real' and typeof(big) = "
+    "'integer' and typeof(flag) = 'integer' and typeof(tiny) = 'integer'",
+    "typeof(dbl) = 'real' and quote(dbl) = '1.0e-300'",
+};
+
 class ValueKinds : public TableConvert {
   protected:
     // The data source of a driver: a fresh SQLite file, or the MariaDB server.
@@ -417,7 +522,8 @@ TEST_F(ValueKinds, EveryValueArrivesExactlyOrTheCopySaysItFailed) {
     } cases[] = {
         {&kSqlite, &kSqlite, {1, 2, 3}},
         {&kMaria, &kMaria, {1, 2, 3}},
-        {&kMaria, &kSqlite, {1, 2, 3}},
+        // The 30 digits of d30 in row 1 are more than SQLite's double keeps.
+        {&kMaria, &kSqlite, {2, 3}},
         // SQLite keeps 99999999999999999999 as the double 1e20: 21 digits, too many for
         // DECIMAL(20,0).
         {&kSqlite, &kMaria, {2, 3}},
@@ -448,8 +554,10 @@ TEST_F(ValueKinds, EveryValueArrivesExactlyOrTheCopySaysItFailed) {
         EXPECT_EQ(!all, Contains(out, "Copy: Failure")) << label << out;
         for (int id = 1; id <= 3; ++id) {
             bool arrives = std::find(c.arriving.begin(), c.arriving.end(), id) != c.arriving.end();
+            std::string check = kKindsChecks[id - 1];
+            if (c.to == &kSqlite) check += std::string(" and ") + kKindsStoredBySqlite[id - 1];
             std::vector<std::string> found =
-                Ask(*c.to, toDsn, "select id from " + toTable + " where " + kKindsChecks[id - 1]);
+                Ask(*c.to, toDsn, "select id from " + toTable + " where " + check);
             EXPECT_EQ(
                 arrives ? std::vector<std::string>{std::to_string(id)} : std::vector<std::string>{},
                 found)
@@ -514,6 +622,240 @@ TEST_F(ValueKinds, TheComparisonFindsOneChangedValueOfEachKind) {
     }
 }
 
+// One value of a source column and the narrower column it is copied into. Row i of the
+// source holds the case's value in column c<i> and NULL in every other, so that each case
+// arrives or is refused on its own.
+struct Narrowing {
+    const char* sqliteType;  // the source column on SQLite
+    const char* mariaType;   // ... and on MariaDB
+    const char* literal;     // "x'..'": UTF-8 bytes
+    const char* into;        // the destination column
+    const char* fromSqlite;  // what the destination then holds; nullptr: refused and counted
+    const char* fromMaria;   // "-": a value no MariaDB column holds (its row is NULL there)
+};
+
+// The table of narrowing cases and its rows on a driver.
+std::vector<std::string> NarrowTable(const Driver& d, const std::vector<Narrowing>& cases,
+                                     bool source) {
+    std::string columns = "id integer primary key";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const char* type =
+            source ? (&d == &kMaria ? cases[i].mariaType : cases[i].sqliteType) : cases[i].into;
+        columns += ", c" + std::to_string(i + 1) + " " + type;
+    }
+    std::vector<std::string> sql = {"drop table if exists narrow",
+                                    "create table narrow (" + columns + ")"};
+    for (size_t i = 0; source && i < cases.size(); ++i) {
+        std::string literal = cases[i].literal;
+        if (&d == &kMaria && std::string(cases[i].fromMaria ? cases[i].fromMaria : "") == "-") {
+            literal = "NULL";
+        }
+        if (literal.rfind("x'", 0) == 0) {
+            literal = &d == &kMaria ? "convert(" + literal + " using utf8mb4)"
+                                    : "cast(" + literal + " as text)";
+        }
+        sql.push_back("insert into narrow (id, c" + std::to_string(i + 1) + ") values (" +
+                      std::to_string(i + 1) + ", " + literal + ")");
+    }
+    return sql;
+}
+
+TEST_F(ValueKinds, ANarrowerColumnGetsTheExactValueOrTheRowIsCounted) {
+    // Into MariaDB: whatever the server's sql_mode, a value it would round, cut or clamp is
+    // refused before it is sent. "-" marks a value a MariaDB column cannot hold to begin with.
+    const std::vector<Narrowing> intoMaria = {
+        {"decimal(10,3)", "decimal(10,3)", "1.555", "decimal(5,2)", nullptr, nullptr},
+        {"decimal(10,3)", "decimal(10,3)", "1.5", "decimal(5,2)", "1.50", "1.50"},
+        {"decimal(10,1)", "decimal(10,1)", "12345.5", "decimal(5,2)", nullptr, nullptr},
+        {"decimal(10,2)", "decimal(10,2)", "-999.99", "decimal(5,2)", "-999.99", "-999.99"},
+        {"decimal(10,2)", "decimal(10,2)", "-5", "decimal(5,2) unsigned", nullptr, nullptr},
+        {"timestamp", "datetime(6)", "'2024-01-02 10:00:00.123456'", "datetime", nullptr, nullptr},
+        {"timestamp", "datetime(6)", "'2024-01-02 10:00:00'", "datetime", "2024-01-02 10:00:00",
+         "2024-01-02 10:00:00"},
+        {"timestamp", "datetime(6)", "'2024-01-02 10:00:00.5'", "datetime(1)",
+         "2024-01-02 10:00:00.5", "2024-01-02 10:00:00.5"},
+        {"timestamp", "datetime(6)", "'2024-01-02 10:00:00'", "date", nullptr, nullptr},
+        {"timestamp", "datetime(6)", "'2024-01-02 00:00:00'", "date", "2024-01-02", "2024-01-02"},
+        {"timestamp", "datetime(6)", "'2024-01-02 10:00:00.1234567'", "datetime(6)", nullptr, "-"},
+        {"date", "date", "'2024-02-30'", "date", nullptr, "-"},
+        {"double", "double", "0.1", "float", nullptr, nullptr},
+        {"double", "double", "0.5", "float", "0.5", "0.5"},
+        {"double", "double", "0.1", "double", "0.1", "0.1"},
+        {"integer", "integer", "300", "tinyint", nullptr, nullptr},
+        {"integer", "integer", "127", "tinyint", "127", "127"},
+        {"integer", "integer", "200", "tinyint unsigned", "200", "200"},
+        {"integer", "integer", "-1", "tinyint unsigned", nullptr, nullptr},
+        {"bigint", "bigint", "2147483648", "int", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'abcdefgh'", "varchar(5)", nullptr, nullptr},
+        {"varchar(10)", "varchar(10) character set utf8mb4", "x'C3A4C3B6C3BCC39FC3A9'",
+         "varchar(5) character set utf8mb4", "äöüßé", "äöüßé"},
+        {"time", "time(6)", "'-12:30:00.5'", "time(6)", "-12:30:00.500000", "-12:30:00.500000"},
+        {"time", "time(6)", "'12:30:00.25'", "time", nullptr, nullptr},
+    };
+    ASSERT_EQ(std::vector<std::string>{""},
+              odbctest::Query(server_->laxDsn, "select @@session.sql_mode", server_->user,
+                              server_->password));
+    for (const Driver* from : {&kSqlite, &kMaria}) {
+        std::string fromDsn = from == &kMaria ? server_->dsn2 : from_;
+        Run(*from, fromDsn, NarrowTable(*from, intoMaria, true));
+        for (const std::string& into : {server_->dsn, server_->laxDsn}) {
+            std::string label = std::string(from->name) + " -> " + into;
+            Run(kMaria, server_->dsn, NarrowTable(kMaria, intoMaria, false));
+            std::string out = Printed([&] { CopyTable(fromDsn, "narrow", into, "narrow"); });
+            int refused = 0;
+            for (const Narrowing& c : intoMaria) {
+                const char* held = from == &kMaria ? c.fromMaria : c.fromSqlite;
+                refused += held ? 0 : 1;
+            }
+            EXPECT_TRUE(Contains(out, "Copy: " + std::to_string(refused) +
+                                          " rows not copied: a value would not arrive "
+                                          "unchanged\n"))
+                << label << out;
+            EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied " +
+                                          std::to_string(intoMaria.size() - refused) + " of " +
+                                          std::to_string(intoMaria.size()) + " Records"))
+                << label << out;
+            for (size_t i = 0; i < intoMaria.size(); ++i) {
+                const char* held =
+                    from == &kMaria ? intoMaria[i].fromMaria : intoMaria[i].fromSqlite;
+                std::string column = "c" + std::to_string(i + 1);
+                std::vector<std::string> expected;
+                if (held) expected = {std::string(held) == "-" ? "NULL" : held};
+                EXPECT_EQ(expected,
+                          Ask(kMaria, server_->dsn,
+                              "select coalesce(concat(" + column +
+                                  "), 'NULL') from narrow where id = " + std::to_string(i + 1)))
+                    << label << " " << column << " " << intoMaria[i].into;
+            }
+        }
+    }
+
+    // Into SQLite, which keeps any value but turns a text that reads as a number into a number
+    // in a column of numeric affinity (decimal): checked by typeof() and quote().
+    const std::vector<Narrowing> intoSqlite = {
+        {"decimal(18,6)", "decimal(18,6)", "999999999999.999999", "decimal(18,6)",
+         "integer:1000000000000", nullptr},
+        {"decimal(38,10)", "decimal(38,10)", "9999999999999999999999999999.9999999999",
+         "decimal(38,10)", "real:1.0e+28", nullptr},
+        {"decimal(10,2)", "decimal(10,2)", "1.5", "decimal(10,2)", "real:1.5", "real:1.5"},
+        {"decimal(20,0)", "decimal(20,0)", "12345678901234567", "decimal(20,0)",
+         "integer:12345678901234567", "integer:12345678901234567"},
+        {"varchar(10)", "varchar(10)", "'007'", "decimal(5,2)", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'abc'", "decimal(5,2)", "text:'abc'", "text:'abc'"},
+        {"varchar(10)", "varchar(10)", "'abcdefgh'", "varchar(5)", "text:'abcdefgh'",
+         "text:'abcdefgh'"},
+        {"integer", "integer", "300", "tinyint", "integer:300", "integer:300"},
+        {"timestamp", "datetime(6)", "'2024-01-02 10:00:00.123456'", "timestamp",
+         "text:'2024-01-02 10:00:00.123456'", "text:'2024-01-02 10:00:00.123456'"},
+        {"double", "double", "0.30000000000000004", "numeric", "real:3.00000000000000044408e-01",
+         "real:3.00000000000000044408e-01"},
+    };
+    for (const Driver* from : {&kSqlite, &kMaria}) {
+        std::string label = std::string(from->name) + " -> SQLite";
+        std::string fromDsn = from == &kMaria ? server_->dsn2 : from_;
+        Run(*from, fromDsn, NarrowTable(*from, intoSqlite, true));
+        Run(kSqlite, to_, NarrowTable(kSqlite, intoSqlite, false));
+        std::string out = Printed([&] { CopyTable(fromDsn, "narrow", to_, "narrow"); });
+        int refused = 0;
+        for (size_t i = 0; i < intoSqlite.size(); ++i) {
+            const char* held = from == &kMaria ? intoSqlite[i].fromMaria : intoSqlite[i].fromSqlite;
+            refused += held ? 0 : 1;
+            std::string column = "c" + std::to_string(i + 1);
+            std::vector<std::string> expected;
+            if (held) expected = {held};
+            EXPECT_EQ(expected, Ask(kSqlite, to_,
+                                    "select typeof(" + column + ") || ':' || quote(" + column +
+                                        ") from narrow where id = " + std::to_string(i + 1)))
+                << label << " " << column << " " << intoSqlite[i].into;
+        }
+        std::string result = refused == 0 ? "Copy: Success: Copied 10 of 10 Records"
+                                          : "Copy: Failure: Only copied " +
+                                                std::to_string(10 - refused) + " of 10 Records";
+        EXPECT_TRUE(Contains(out, result)) << label << out;
+    }
+}
+
+TEST_F(ValueKinds, RowsWhoseKeyIsThereAlreadyAreCountedAndTheCopyIsNoSuccess) {
+    // A re-copy over a stale row under the same key, and a row whose other unique value
+    // clashes: both passed over, counted, and the stale row left as it was.
+    Run(kSqlite, from_,
+        {"create table teams (id integer primary key, name varchar(10), code varchar(4) unique)",
+         "insert into teams values (1, 'Lions', 'L'), (2, 'Bears', 'B'), (3, 'Owls', 'O')"});
+    for (const Driver* to : {&kSqlite, &kMaria}) {
+        std::string toDsn = to == &kMaria ? server_->dsn : to_;
+        Run(*to, toDsn,
+            {"drop table if exists teams",
+             "create table teams (id integer primary key, name varchar(10), code varchar(4) "
+             "unique)",
+             "insert into teams values (1, 'STALE', 'L'), (9, 'Other', 'O')"});
+        size_t mark = testenv::LogMark();
+        std::string out = Printed([&] { CopyTable(from_, "teams", toDsn, "teams"); });
+        EXPECT_TRUE(Contains(out, "Copy: 2 rows passed over: key already present\n")) << out;
+        EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 1 of 3 Records")) << out;
+        EXPECT_EQ(2, testenv::CountOf(testenv::LogSince(mark), "passed over: key already present"))
+            << testenv::LogSince(mark);
+        EXPECT_EQ((std::vector<std::string>{"1|STALE|L", "2|Bears|B", "9|Other|O"}),
+                  Ask(*to, toDsn, "select * from teams order by id"))
+            << to->name;
+    }
+
+    // Keys that differ in SQLite but are one key under MariaDB's collation (letter case,
+    // accents and trailing blanks ignored).
+    Run(kSqlite, from_,
+        {"create table names (name varchar(8) primary key, n integer)",
+         "insert into names values ('a', 1), (cast(x'C3A4' as text), 2), ('A ', 3)"});
+    Run(kMaria, server_->dsn,
+        {"drop table if exists names",
+         "create table names (name varchar(8) character set utf8mb4 collate utf8mb4_general_ci "
+         "primary key, n integer)"});
+    std::string out = Printed([&] { CopyTable(from_, "names", server_->dsn, "names"); });
+    EXPECT_TRUE(Contains(out, "Copy: 2 rows passed over: key already present\n")) << out;
+    EXPECT_TRUE(Contains(out, "Copy: Failure: Only copied 1 of 3 Records")) << out;
+    EXPECT_EQ(std::vector<std::string>{"1"},
+              Ask(kMaria, server_->dsn, "select count(*) from names"));
+}
+
+TEST_F(ValueKinds, ReservedWordsAreNamesToo) {
+    // Both databases take grave accents around names.
+    const std::vector<std::string> create = {
+        "drop table if exists `order`",
+        "create table `order` (`select` integer primary key, `from` varchar(10), `where` integer)"};
+    const std::vector<std::string> rows = {"insert into `order` values (1, 'one', 5)",
+                                           "insert into `order` values (2, NULL, -2)"};
+    struct Case {
+        const Driver* from;
+        const Driver* to;
+    } cases[] = {
+        {&kSqlite, &kSqlite}, {&kSqlite, &kMaria}, {&kMaria, &kSqlite}, {&kMaria, &kMaria}};
+    for (const Case& c : cases) {
+        std::string label = std::string(c.from->name) + " -> " + c.to->name;
+        std::string fromDsn = Source(*c.from, from_);
+        std::string toDsn = c.to == &kMaria ? server_->dsn2 : to_;
+        if (c.from == &kMaria && c.to == &kSqlite) toDsn = to_;
+        std::vector<std::string> source = create;
+        source.insert(source.end(), rows.begin(), rows.end());
+        Run(*c.from, fromDsn, source);
+        Run(*c.to, toDsn, create);
+        std::string out =
+            Printed([&] { CopyTable(fromDsn, "order", toDsn, "order", true, false); });
+        EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2 of 2 Records")) << label << out;
+        EXPECT_TRUE(Contains(out, "Success: 2 of 2 Records Validated")) << label << out;
+        EXPECT_EQ((std::vector<std::string>{"1|one|5", "2|NULL|-2"}),
+                  Ask(*c.to, toDsn, "select * from `order` order by `select`"))
+            << label;
+    }
+    // The converter writes the same names into its create and key statements.
+    Run(kMaria, server_->dsn2, {"drop table if exists `order`"});
+    std::string out = Printed(
+        [&] { convertTable(from_, "order", server_->dsn2, false, false, true, false, false); });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2 of 2 Records")) << out;
+    EXPECT_TRUE(Contains(out, "Success: 2 of 2 Records Validated")) << out;
+    EXPECT_EQ((std::vector<std::string>{"select"}),
+              Ask(kMaria, server_->dsn2,
+                  "select column_name from information_schema.key_column_usage where "
+                  "table_schema = 'rhtest2' and table_name = 'order'"));
+}
+
 TEST_F(ValueKinds, TextKeysMeetWhateverEachDatabaseSortsBy) {
     // MariaDB's collation ignores case and accents: "a" < "B" < "c"; SQLite sorts bytes.
     Run(kSqlite, from_,
@@ -541,12 +883,13 @@ TEST_F(TableConvert, PrimaryKeyAndNotNullSurviveTheConversion) {
     std::string out = Printed(
         [&] { convertTable(from_, "standings", server_->dsn, true, false, true, false, true); });
     EXPECT_TRUE(Contains(out,
-                         "Create SQL stmt = create table standings ( tdrri Integer not null, "
-                         "team Varchar(32) not null, points Double, note Varchar(10) );"))
+                         "Create SQL stmt = create table `standings` ( `tdrri` Integer not "
+                         "null, `team` Varchar(32) not null, `points` Double, `note` "
+                         "Varchar(10) );"))
         << out;
     EXPECT_TRUE(Contains(out,
-                         "SqlBuf for Keys = alter table standings ADD PRIMARY KEY ( tdrri, "
-                         "team );"))
+                         "SqlBuf for Keys = alter table `standings` ADD PRIMARY KEY ( `tdrri`, "
+                         "`team` );"))
         << out;
     EXPECT_TRUE(Contains(out, "Keys Added Successfully")) << out;
     EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2 of 2 Records")) << out;
@@ -596,7 +939,9 @@ TEST_F(TableConvert, NullsForNotNullColumnsGetDefaults) {
     EXPECT_EQ(20, testenv::CountOf(out, "Warninig, Cannot Place Null in Not-Null column"));
     EXPECT_EQ(1,
               testenv::CountOf(out, "Warning: Not printing out anymore Not-null column warnings"));
-    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 21 of 21 Records")) << out;
+    EXPECT_TRUE(
+        Contains(out, "Copy: Success: Copied 21 of 21 Records; 63 NULLs replaced by defaults"))
+        << out;
     EXPECT_EQ(std::vector<std::string>{"1| |0|1792-01-01"},
               QueryMaria("select * from events where id = 1"));
 
@@ -607,7 +952,78 @@ TEST_F(TableConvert, NullsForNotNullColumnsGetDefaults) {
                          "Found Invalid record[1](char) Column score(3), valFrom=(NULL), "
                          "valTo=(0)\n"))
         << out;
-    EXPECT_TRUE(Contains(out, "Failure: 2 of 21 Records Validated")) << out;
+    EXPECT_TRUE(Contains(out, "Failure: 1 of 21 Records Validated")) << out;
+}
+
+TEST_F(TableConvert, ConvertedTimeStampsKeepTheirFractionAndRange) {
+    // Outside the 1970-2038 of MariaDB's TIMESTAMP, and with microseconds.
+    const std::vector<std::string> values = {
+        "(1, '2024-05-06 09:30:15.250000', '-12:30:00.500000')",
+        "(2, '2024-05-06 09:30:15.999999', '838:59:59.000000')",
+        "(3, '1999-12-31 23:59:59.000001', '00:00:00.000001')",
+        "(4, '2038-01-19 03:14:08.123456', '10:00:00.000000')",
+        "(5, '1000-01-01 00:00:00.000000', NULL)"};
+    std::vector<std::string> source = {
+        "drop table if exists stamps",
+        "create table stamps (id integer primary key, at datetime(6), span time(6))"};
+    for (const std::string& v : values) source.push_back("insert into stamps values " + v);
+    ExecMaria(source);
+    std::string error;
+    ASSERT_TRUE(odbctest::Exec(server_->dsn2, {"drop table if exists stamps"}, &error,
+                               server_->user, server_->password))
+        << error;
+    std::string out = Printed([&] {
+        convertTable(server_->dsn, "stamps", server_->dsn2, false, false, true, false, true);
+    });
+    EXPECT_TRUE(Contains(out, "`at` datetime(6), `span` time(6)")) << out;
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 5 of 5 Records")) << out;
+    EXPECT_TRUE(Contains(out, "Success: 5 of 5 Records Validated")) << out;
+    std::string rows = "select id, at, span from stamps order by id";
+    EXPECT_EQ(QueryMaria(rows),
+              odbctest::Query(server_->dsn2, rows, server_->user, server_->password));
+    EXPECT_EQ((std::vector<std::string>{"1|2024-05-06 09:30:15.250000|-12:30:00.500000"}),
+              QueryMaria("select id, at, span from stamps where id = 1"));
+
+    // SQLite says nothing of fraction digits and keeps any: six, the most MariaDB keeps.
+    Exec(from_, {"create table stamps (id integer primary key, at timestamp)",
+                 "insert into stamps values (1, '2024-05-06 09:30:15.25')",
+                 "insert into stamps values (2, '1999-12-31 23:59:59.000001')"});
+    ExecMaria({"drop table if exists stamps"});
+    out = Printed(
+        [&] { convertTable(from_, "stamps", server_->dsn, false, false, false, false, false); });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2 of 2 Records")) << out;
+    EXPECT_EQ(
+        (std::vector<std::string>{"1|2024-05-06 09:30:15.250000", "2|1999-12-31 23:59:59.000001"}),
+        QueryMaria("select id, at from stamps order by id"));
+}
+
+TEST_F(TableConvert, ParameterArraysThatFailGoAgainRowByRow) {
+    // MariaDB takes rows 100 at a time: two whole arrays and a rest. Row 70 is there already,
+    // row 110 breaks a CHECK; each fails its array, whose rows then go one by one.
+    std::vector<std::string> rows = {
+        "create table scores (id integer primary key, points integer, note varchar(8))", "begin"};
+    for (int i = 1; i <= 250; ++i) {
+        rows.push_back("insert into scores values (" + std::to_string(i) + ", " +
+                       std::to_string(i == 110 ? -1 : i) + ", 'n" + std::to_string(i) + "')");
+    }
+    rows.push_back("commit");
+    Exec(from_, rows);
+    ExecMaria({"drop table if exists scores",
+               "create table scores (id integer primary key, points integer check (points >= 0), "
+               "note varchar(8))",
+               "insert into scores values (70, 70, 'there')"});
+    size_t mark = testenv::LogMark();
+    std::string out = Printed([&] { CopyTable(from_, "scores", server_->dsn, "scores"); });
+    EXPECT_TRUE(Contains(out,
+                         "Copy: 1 rows passed over: key already present\n"
+                         "Copy: 1 rows refused by the destination\n"
+                         "Copy: Failure: Only copied 248 of 250 Records"))
+        << out;
+    EXPECT_EQ(1, testenv::CountOf(testenv::LogSince(mark), "CopyTable Error in Append: (109)"))
+        << testenv::LogSince(mark);
+    EXPECT_EQ((std::vector<std::string>{"249|31265|there"}),
+              QueryMaria("select count(*), sum(points), (select note from scores where id = 70) "
+                         "from scores"));
 }
 
 TEST_F(TableConvert, FailedCreateOfAMissingTableDropsNothing) {

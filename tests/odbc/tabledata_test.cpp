@@ -213,6 +213,33 @@ TEST(TableData, ColumnDefinitionsFollowTheDescription) {
     EXPECT_EQ("Type (-2) Not Found in SqlText2Type Map\n",
               Printed([&] { table.columnDef(5, text, true, true, false); }));
     EXPECT_EQ(19u, TableData().SqlText2Type.size());
+
+    // A MySQL-family destination gets DATETIME and TIME with the source's fraction digits, and
+    // every name in its quotes.
+    TableData stamps = Table(
+        {Column("ts", 1, SQL_TYPE_TIMESTAMP, 26, 6), Column("whole", 2, SQL_TYPE_TIMESTAMP, 19, 0),
+         Column("span", 3, SQL_TYPE_TIME, 15, 6), Column("select", 4, SQL_TYPE_DATE, 10)},
+        {});
+    struct Stamp {
+        int index;
+        const char* sourceDbms;
+        const char* destinationDbms;
+        const char* text;
+    } stampCases[] = {
+        {0, "MariaDB", "MariaDB", "`ts` datetime(6)"},
+        {1, "MariaDB", "MySQL", "`whole` datetime"},
+        {2, "MariaDB", "MariaDB", "`span` time(6)"},
+        {3, "MariaDB", "MariaDB", "`select` Date"},
+        {1, "SQLite", "MariaDB", "`whole` datetime(6)"},
+        {0, "MariaDB", "SQLite", "`ts` TimeStamp"},
+    };
+    for (const Stamp& c : stampCases) {
+        stamps.DBMS = c.sourceDbms;
+        std::string definition;
+        EXPECT_EQ(0, stamps.columnDef(c.index, definition, false, false, false, "`",
+                                      NameCase::kKept, c.destinationDbms));
+        EXPECT_EQ(c.text, definition) << c.index << " " << c.sourceDbms;
+    }
 }
 
 }  // namespace

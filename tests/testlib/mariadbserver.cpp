@@ -129,6 +129,24 @@ std::string MariaDbServer::Launch(const std::string& folder,
     }
     chmod(init.c_str(), 0600);
     port_ = FreePort();
+    folder_ = folder;
+    return Run();
+}
+
+std::string MariaDbServer::Resume() {
+    if (folder_.empty()) return "the server was never started";
+    if (pid_ > 0) return "";
+    std::string failure = Run();
+    if (!failure.empty()) Stop();
+    return failure;
+}
+
+std::string MariaDbServer::Run() {
+    const std::string& folder = folder_;
+    std::string data = folder + "/data";
+    std::string tmp = folder + "/tmp";
+    std::string init = folder + "/init.sql";
+    int status = 0;
     // setpriv ends the server with this process, also when it crashes.
     pid_ =
         Spawn({"setpriv", "--pdeathsig", "TERM", "mariadbd", "--no-defaults", "--datadir=" + data,

@@ -27,8 +27,10 @@ class MariaDbServer {
     // "" once the server accepts connections on its port (at most 60 s), else why not; a
     // server that did not come up is stopped.
     std::string Start(const std::string& folder, const std::vector<std::string>& databases);
-    // Ends the server (SIGTERM) and waits for it.
+    // Ends the server (SIGTERM, which lets it finish and store its work) and waits for it.
     void Stop();
+    // Starts a stopped server again on its data folder and port: "" once it listens.
+    std::string Resume();
 
     int port() const { return port_; }
     const std::string& user() const { return user_; }
@@ -36,9 +38,12 @@ class MariaDbServer {
 
   private:
     std::string Launch(const std::string& folder, const std::vector<std::string>& databases);
+    // Starts mariadbd on the installed folder and waits until it listens.
+    std::string Run();
 
     pid_t pid_ = -1;
     int port_ = 0;
+    std::string folder_;
     std::string user_ = "rh";
     std::string password_;
 };

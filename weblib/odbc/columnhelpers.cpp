@@ -164,21 +164,23 @@ bool IsPlainIdentifier(const std::string& part) {
     return true;
 }
 
-std::string QuoteIdentifier(const std::string& name, const std::string& quote,
-                            bool allowQualified) {
+std::string QuoteIdentifier(const std::string& name, const std::string& quote, bool allowQualified,
+                            NameCase fold) {
     if (!IsSafeIdentifier(name, allowQualified)) return "";
     std::string text;
     size_t start = 0;
     for (;;) {
         size_t dot = name.find('.', start);
         std::string part = name.substr(start, dot == std::string::npos ? dot : dot - start);
-        if (IsPlainIdentifier(part)) {
-            text += part;
-        } else if (quote.empty()) {
-            return "";
-        } else {
+        if (!quote.empty()) {
+            if (fold == NameCase::kUpper) ToUpper(part);
+            if (fold == NameCase::kLower) ToLower(part);
             // Safe names hold no quote character, so the quotes cannot be closed early.
             text += quote + part + quote;
+        } else if (IsPlainIdentifier(part)) {
+            text += part;
+        } else {
+            return "";
         }
         if (dot == std::string::npos) return text;
         text += ".";

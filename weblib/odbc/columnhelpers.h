@@ -42,7 +42,14 @@ bool IsSafeIdentifier(const std::string& name, bool allowQualified);
 // "@" mark parameters or variables on others, and a leading digit reads as a number.
 bool IsPlainIdentifier(const std::string& part);
 
-// The name as statement text: it must pass IsSafeIdentifier; each part that is not plain is
-// enclosed in quote, the driver's identifier quote character. "" when the name is refused:
-// not safe, or not plain on a driver that has no quote character (quote empty).
-std::string QuoteIdentifier(const std::string& name, const std::string& quote, bool allowQualified);
+// How a driver folds the letters of names written without quotes (SQL_IDENTIFIER_CASE): a
+// quoted name keeps its letters, so it is written folded to stay the same name.
+enum class NameCase { kKept, kUpper, kLower };
+
+// The name as statement text: it must pass IsSafeIdentifier. With quote, the driver's
+// identifier quote character, every part is enclosed in it, so that a reserved word ("order",
+// "select") stays a name, its letters folded as fold says. Without one, plain parts stand as
+// they are. "" when the name is refused: not safe, or not plain on a driver that has no quote
+// character.
+std::string QuoteIdentifier(const std::string& name, const std::string& quote, bool allowQualified,
+                            NameCase fold = NameCase::kKept);

@@ -46,6 +46,8 @@ struct Reader {
     // The longest value the column's buffer holds read plainly: a tagged read holds more
     // (room for its hex form), and a longer value counts as cut all the same.
     size_t limit = 0;
+    // Texts compared without their trailing blanks: a fixed-length column pads with them.
+    bool trimBlanks = false;
 };
 
 int Order(const Cell& a, const Cell& b, ValueKind kind) {
@@ -84,8 +86,10 @@ class TableSide {
     TableSide(SQLrecord& cursor, const TableData& table, const TableData& source)
         : cursor_(cursor), table_(table), source_(source) {}
 
-    // Selects the rows (condition follows the table name) and binds every compared column.
-    void open(const std::string& tableText, const std::string& condition, int columns) {
+    // Selects the rows (condition follows the table name) and binds every compared column;
+    // the texts of the columns marked in trimBlanks lose their trailing blanks.
+    void open(const std::string& tableText, const std::string& condition, int columns,
+              const std::vector<bool>& trimBlanks) {
         bool tagged = ReadsTagged(cursor_);
         std::string items;
         for (int i = 0; i < columns && i < static_cast<int>(table_.columns.size()); ++i) {
@@ -102,6 +106,7 @@ class TableSide {
             const FieldData& column = table_.columns[i];
             Reader& reader = readers_[i];
             reader.kind = KindOfSqlType(source_.columns[i].sqltype);
+            reader.trimBlanks = trimBlanks[i];
             ValueKind own = KindOfSqlType(column.sqltype);
             if (reader.kind == ValueKind::kNone || own == ValueKind::kNone) continue;
             reader.tagged = tagged && own != ValueKind::kStamp;
@@ -194,7 +199,9 @@ class TableSide {
         cell.shown = cell.text;
         switch (reader.kind) {
             case ValueKind::kText:
-                while (!cell.text.empty() && cell.text.back() == ' ') cell.text.pop_back();
+                while (reader.trimBlanks && !cell.text.empty() && cell.text.back() == ' ') {
+                    cell.text.pop_back();
+                }
                 break;
             case ValueKind::kDecimal: {
                 std::string canonical;
@@ -256,8 +263,9 @@ class Comparison {
                     return false;
                 }
                 if (from.null) {
+                    // The copier's default for a NULL in a NOT NULL column is a blank.
                     if (fromColumn.nullable == SQL_NULLABLE && toColumn.nullable == SQL_NO_NULLS &&
-                        to.text.empty()) {
+                        to.text.find_first_not_of(' ') == std::string::npos) {
                         ++notNullWarnings_;
                         if (verbose_ && notNullWarnings_ <= kNotNullWarnings) {
                             std::printf("Warning: Changed col type to not null for prim key\n");
@@ -394,8 +402,11 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
     TableData to;
     from.init(sourceDsn, sourceTable);
     to.init(destinationDsn, destinationTable);
-    if (!from.compare(to, verbose)) {
+    std::string reason;
+    if (!from.compare(to, verbose, &reason)) {
         std::printf("Validation Failed: Error in compareTableData\n");
+        // Printed above already when verbose.
+        if (!verbose) std::printf("%s", reason.c_str());
         return;
     }
     std::optional<int64_t> fromCount =
@@ -434,10 +445,16 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
     if (key.empty()) {
         for (int i = 0; i < columns; ++i) key.push_back(i);
     }
+    // Trailing blanks count in variable-length texts; where a fixed-length column takes part
+    // they are padding.
+    std::vector<bool> trimBlanks(columns);
+    for (int i = 0; i < columns; ++i) {
+        trimBlanks[i] = IsFixedLengthText(from.columns[i]) || IsFixedLengthText(to.columns[i]);
+    }
     TableSide fromSide(source, from, from);
     TableSide toSide(destination, to, from);
-    fromSide.open(sourceText, " " + filter + " ", columns);
-    toSide.open(destinationText, " ;", columns);
+    fromSide.open(sourceText, " " + filter + " ", columns, trimBlanks);
+    toSide.open(destinationText, " ;", columns, trimBlanks);
     std::vector<Row> fromRows = fromSide.rows(key);
     std::vector<Row> toRows = toSide.rows(key);
     source.close();
@@ -447,24 +464,25 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
     progress.show(FormatText("Progress: 0%% (0 of %lld) records Validated", sourceCount));
 
     Comparison comparison(verbose);
-    long long record = 1;
+    long long compared = 0;  // records compared, the one that differed included
     long long sinceProgress = 0;
     bool mismatch = false;
     for (size_t r = 0; r < fromRows.size() && r < toRows.size() && !mismatch; ++r) {
+        int record = static_cast<int>(compared + 1);
         for (int i = 0; i < columns; ++i) {
             if (!comparison.column(fromRows[r][i], toRows[r][i], fromSide.kind(i), from.columns[i],
-                                   to.columns[i], i + 1, static_cast<int>(record))) {
+                                   to.columns[i], i + 1, record)) {
                 mismatch = true;
                 break;
             }
         }
-        ++record;
+        ++compared;
         if (sinceProgress++ > sourceCount / 20) {
             int percent = sourceCount > 0
-                              ? static_cast<int>(double(record) / double(sourceCount) * 100 + 0.5)
+                              ? static_cast<int>(double(compared) / double(sourceCount) * 100 + 0.5)
                               : 100;
             progress.show(FormatText("Progress: %d%% (%lld of %lld) records Validated", percent,
-                                     record, sourceCount));
+                                     compared, sourceCount));
             sinceProgress = 0;
         }
     }
@@ -475,8 +493,8 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
         std::printf("Success: %lld of %lld Records Validated                           \n",
                     sourceCount, destinationCount);
     } else {
-        std::printf("Failure: %lld of %lld Records Validated                           \n", record,
-                    destinationCount);
+        std::printf("Failure: %lld of %lld Records Validated                           \n",
+                    compared, destinationCount);
     }
     std::fflush(stdout);
 }

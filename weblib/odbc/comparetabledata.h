@@ -7,6 +7,10 @@
 // (for example " where tdrri > 5"), applied to the source only; it is never built from
 // outside input. Table names must be plain or schema-qualified identifiers.
 //
+// Texts keep their trailing blanks unless a fixed-length (CHAR) column takes part. Descriptions
+// that differ print "Validation Failed: Error in compareTableData" and, also without verbose,
+// the reason. The verdict counts the records compared, the one that differed included.
+//
 // Returns nothing: the printed lines are the result. SQLexceptions of the ODBC layer reach
 // the caller (as pointers to delete).
 

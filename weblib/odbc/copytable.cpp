@@ -15,6 +15,7 @@
 
 #include "weblib/logger.h"
 #include "weblib/misc.h"
+#include "weblib/odbc/columnfit.h"
 #include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/comparetabledata.h"
 #include "weblib/odbc/exactvalue.h"
@@ -27,6 +28,12 @@ namespace {
 
 const int kPauseMs = 1000;
 const int kNotNullWarnings = 20;
+// Rows passed over that are logged one by one; the rest are counted only.
+const int64_t kPassedOverLogged = 20;
+// Added to the session's own modes on a MySQL-family destination.
+const char kStrictMode[] =
+    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES', "
+    "'NO_ZERO_IN_DATE', 'NO_ZERO_DATE')";
 const char kDefaultFilter[] = " ";
 
 std::mutex gPauseLock;
@@ -72,8 +79,14 @@ struct Slot {
     // The bound columns of the two cursors, whose indicators each row sets.
     FieldData* read = nullptr;
     FieldData* written = nullptr;
-    ExactValue value;  // kept from row to row, so that its text keeps its memory
+    ExactValue value;     // kept from row to row, so that its text keeps its memory
+    ColumnFit fit;        // whether a value arrives in the destination column unchanged
+    bool number = false;  // whether the source's values stand for numbers
 };
+
+bool IsNumberKind(ValueKind kind) {
+    return kind == ValueKind::kDecimal || kind == ValueKind::kWhole || kind == ValueKind::kReal;
+}
 
 bool IsTextCarried(ValueKind kind) {
     return kind == ValueKind::kText || kind == ValueKind::kDecimal || kind == ValueKind::kStamp;
@@ -152,7 +165,8 @@ bool Put(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& re
 }
 
 // The destination's rows committed every kBatchRows inserted rows, and the rest at the end,
-// also when the copy is left by an exception.
+// also when the copy is left by an exception. A commit that fails ends the copy: the rows
+// since the last commit are gone, and the connection with them as a rule.
 class Batch {
   public:
     explicit Batch(SQLrecord& destination) : destination_(destination) {
@@ -161,39 +175,61 @@ class Batch {
     ~Batch() {
         if (open_) end();
     }
-    void added(int64_t rows) {
+    // Counts rows inserted: false when the commit they called for failed.
+    bool added(int64_t rows) {
         int64_t before = rows_ / kBatchRows;
         rows_ += rows;
         if (rows_ / kBatchRows != before) commit();
+        return !failed_;
     }
     // Commits the last rows and goes back to autocommit: false when a commit failed.
     bool end() {
-        commit();
+        if (!failed_) commit();
         open_ = false;
         try {
             destination_.setAutoCommit(true);
         } catch (SQLexception* e) {
             delete e;
         }
-        return ok_;
+        return !failed_;
     }
+    // Gives up the rows since the last commit without trying again.
+    void abandon() { failed_ = true; }
+    int64_t committed() const { return committed_; }
 
   private:
     void commit() {
         try {
             destination_.commit();
+            committed_ = rows_;
         } catch (SQLexception* e) {
-            // The rows of this batch are lost: the copy reports failure.
-            LogError("CopyTable: %s", e->getMessage().c_str());
-            delete e;
-            ok_ = false;
+            delete e;  // logged by the record
+            failed_ = true;
         }
     }
 
     SQLrecord& destination_;
     int64_t rows_ = 0;
+    int64_t committed_ = 0;
     bool open_ = true;
-    bool ok_ = true;
+    bool failed_ = false;
+};
+
+// What became of the rows of one copy.
+struct Tally {
+    int64_t inserted = 0;     // rows the destination took
+    int64_t passedOver = 0;   // rows whose key (or another unique value) was there already
+    int64_t refused = 0;      // rows the destination refused for another reason
+    int64_t wouldChange = 0;  // rows not sent: a value would not have arrived unchanged
+    int64_t altered = 0;      // rows or batches stored with a value the driver says it cut
+    int64_t nulls = 0;        // NULLs for NOT NULL columns replaced by their type's default
+    int leftOut = 0;          // source columns the destination lacks
+    bool lost = false;        // the destination's connection, or a commit, failed
+
+    bool complete() const {
+        return passedOver == 0 && refused == 0 && wouldChange == 0 && altered == 0 &&
+               leftOut == 0 && !lost;
+    }
 };
 
 bool HasCutState(const std::string& states) {
@@ -280,6 +316,18 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     std::string destinationTable = QualifiedTableName(destination, destinationTableName);
     std::string sourceText = source.quoteName(sourceTable);
     std::string destinationText = destination.quoteName(destinationTable);
+    const std::string& destinationDbms = destination.getDbmsName();
+    if (IsMySqlFamily(destinationDbms)) {
+        // The server then refuses what it would otherwise cut, clamp or zero with a warning.
+        // Without it the copier's own checks still hold back every value they know to change.
+        try {
+            destination.select(destinationTable, kStrictMode);
+            destination.close();
+        } catch (SQLexception* e) {
+            LogWarning("CopyTable: strict modes not set: %s", e->getMessage().c_str());
+            delete e;
+        }
+    }
 
     // No blank before "(*)": MariaDB takes "count (*)" for a column name.
     std::string countText = "Select count(*) from " + sourceText + " " + filter + " ";
@@ -318,8 +366,8 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     // Only the descriptions of the destination's columns are needed, not its rows.
     destination.select(destinationTable, "Select * from " + destinationText + " where 1=0");
 
+    Tally tally;
     std::vector<Slot> slots;
-    int leftOut = 0;
     for (size_t i = 0; i < sourceColumns.size(); ++i) {
         const FieldData& sourceColumn = *sourceColumns[i];
         int number = static_cast<int>(i) + 1;
@@ -328,14 +376,21 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
             // Not copied, and so the copy cannot succeed.
             std::printf("Column %s not copied: the destination has no such column\n",
                         sourceColumn.name.c_str());
-            ++leftOut;
+            ++tally.leftOut;
             continue;
         }
         Slot slot;
         slot.kind = KindOfSqlType(destinationColumn->sqltype);
-        if (slot.kind == ValueKind::kNone) {
+        ValueKind sourceKind = KindOfSqlType(sourceColumn.sqltype);
+        if (slot.kind == ValueKind::kNone || sourceKind == ValueKind::kNone) {
+            const FieldData& unknown =
+                slot.kind == ValueKind::kNone ? *destinationColumn : sourceColumn;
             LogError("Error trying to bind in copytable: \"Unknown type\" %d on col (%d)",
-                     destinationColumn->sqltype, number);
+                     unknown.sqltype, number);
+            std::printf(
+                "Copy: Failure: column %s cannot be copied: no value of its type (%d) is "
+                "carried\n",
+                sourceColumn.name.c_str(), unknown.sqltype);
             CloseBoth(source, destination);
             return -1;
         }
@@ -344,10 +399,11 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         slot.destinationNumber = destinationColumn->colNum;
         slot.ctype = CarrierType(slot.kind);
         slot.tagged = tagged;
+        slot.fit = ColumnFit(*destinationColumn, destinationDbms);
+        slot.number = IsNumberKind(sourceKind);
         slot.buffer.assign(CarrierSize(slot.kind, sourceColumn, *destinationColumn), '\0');
         destination.bindField({destinationColumn->name, slot.buffer.data(), slot.ctype, 1,
                                static_cast<int>(slot.buffer.size())});
-        ValueKind sourceKind = KindOfSqlType(sourceColumn.sqltype);
         bool direct = !tagged && (sourceKind == slot.kind ||
                                   (IsTextCarried(sourceKind) && IsTextCarried(slot.kind)));
         if (direct) {
@@ -381,21 +437,35 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         FormatText("Progress: 0%% (0 of %lld) records Copied", static_cast<long long>(total)));
     int64_t done = 0;
     int64_t sinceProgress = 0;
-    int notNullWarnings = 0;
-    int64_t refused = 0;  // rows the destination did not take, duplicates aside
-    int64_t altered = 0;  // rows (or batches) stored with a value the driver cut or rounded
+    auto passOver = [&](int64_t number) {
+        ++tally.passedOver;
+        if (tally.passedOver <= kPassedOverLogged) {
+            LogWarning("CopyTable: row (%lld) passed over: key already present",
+                       static_cast<long long>(number));
+        } else if (tally.passedOver == kPassedOverLogged + 1) {
+            LogWarning("CopyTable: further rows passed over are counted, not logged");
+        }
+    };
+    auto inserted = [&](int64_t rows) {
+        tally.inserted += rows;
+        if (!batch.added(rows)) tally.lost = true;
+    };
     auto insertRow = [&](int64_t number) {
         try {
             destination.insert();
-            batch.added(1);
+            inserted(1);
             if (HasCutState(destination.lastInfoStates())) {
-                ++altered;
+                ++tally.altered;
                 LogError("CopyTable: row (%lld) stored with a value cut: %s",
                          static_cast<long long>(number), destination.lastInfoStates().c_str());
             }
         } catch (SQLexception* e) {
-            if (!e->isDuplicate()) {
-                ++refused;
+            if (e->isConnectionLost()) {
+                tally.lost = true;
+            } else if (e->isDuplicate()) {
+                passOver(number);
+            } else {
+                ++tally.refused;
                 LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(number),
                          e->getMessage().c_str());
             }
@@ -407,25 +477,28 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     auto insertStaged = [&](bool whole) {
         int rows = destination.stagedRows();
         if (rows == 0) return;
-        bool inserted = false;
+        bool insertedAll = false;
         if (whole) {
             try {
-                inserted = destination.insertStaged();
+                insertedAll = destination.insertStaged();
             } catch (SQLexception* e) {
-                delete e;  // the rows alone meet the same failure and report it
+                // The rows alone meet the same failure and report it; a lost connection ends
+                // the copy.
+                if (e->isConnectionLost()) tally.lost = true;
+                delete e;
             }
         }
-        if (inserted) {
-            batch.added(rows);
+        if (insertedAll) {
+            inserted(rows);
             if (HasCutState(destination.lastInfoStates())) {
-                ++altered;
+                ++tally.altered;
                 LogError("CopyTable: a row of rows (%lld) to (%lld) stored with a value cut: %s",
                          static_cast<long long>(stagedNumbers.front()),
                          static_cast<long long>(stagedNumbers.back()),
                          destination.lastInfoStates().c_str());
             }
         } else {
-            for (int r = 0; r < rows; ++r) {
+            for (int r = 0; r < rows && !tally.lost; ++r) {
                 destination.unstageRow(r);
                 insertRow(stagedNumbers[r]);
             }
@@ -433,12 +506,14 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         destination.clearStaged();
         stagedNumbers.clear();
     };
-    while (!source.isEof()) {
+    int notNullWarnings = 0;
+    while (!source.isEof() && !tally.lost) {
         if (!source.isDeleted()) {
             std::string failure;
             if (HasCutState(source.lastInfoStates())) {
                 failure = "a value was cut when it was read: " + source.lastInfoStates();
             }
+            int64_t nulls = 0;
             for (Slot& slot : slots) {
                 if (!failure.empty()) break;
                 SQLLEN indicator = slot.read->strlen_ind;
@@ -465,6 +540,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     }
                     insertDefDataonNull(*bound);
                     bound->strlen_ind = SQL_NTS;
+                    ++nulls;
                     continue;
                 }
                 std::vector<char>& read = slot.raw.empty() ? slot.buffer : slot.raw;
@@ -474,6 +550,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     failure = "the value of column " + slot.name + " is longer than its buffer";
                     break;
                 }
+                std::string reason = "could not be read";
                 if (!slot.raw.empty()) {
                     ExactValue& value = slot.value;
                     bool decoded = true;
@@ -483,31 +560,41 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                         value.type = ExactValue::kText;
                         value.bytes.assign(read.data(), indicator);
                     }
-                    std::string reason = "could not be read";
                     if (!decoded || !Put(slot, value, indicator, reason)) {
                         failure = "the value of column " + slot.name + " " + reason;
                         break;
                     }
                 }
+                // A tagged value says itself whether it is a number.
+                bool number = slot.tagged ? slot.value.type == ExactValue::kInteger ||
+                                                slot.value.type == ExactValue::kReal
+                                          : slot.number;
+                if (!slot.fit.fits(slot.buffer.data(), indicator, number, reason)) {
+                    failure = "the value of column " + slot.name + " " + reason;
+                    break;
+                }
                 slot.written->strlen_ind = indicator;
             }
             if (!failure.empty()) {
-                ++refused;
+                ++tally.wouldChange;
                 LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(done),
                          failure.c_str());
-            } else if (batchRows > 1) {
-                try {
-                    stagedNumbers.push_back(done);
-                    if (destination.stageRow() == batchRows) insertStaged(true);
-                } catch (SQLexception* e) {
-                    stagedNumbers.resize(destination.stagedRows());
-                    ++refused;
-                    LogError("CopyTable Error in Append: (%lld)%s", static_cast<long long>(done),
-                             e->getMessage().c_str());
-                    delete e;
-                }
             } else {
-                insertRow(done);
+                tally.nulls += nulls;
+                if (batchRows > 1) {
+                    try {
+                        stagedNumbers.push_back(done);
+                        if (destination.stageRow() == batchRows) insertStaged(true);
+                    } catch (SQLexception* e) {
+                        stagedNumbers.resize(destination.stagedRows());
+                        ++tally.refused;
+                        LogError("CopyTable Error in Append: (%lld)%s",
+                                 static_cast<long long>(done), e->getMessage().c_str());
+                        delete e;
+                    }
+                } else {
+                    insertRow(done);
+                }
             }
         }
         ++done;
@@ -519,29 +606,54 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                                      static_cast<long long>(done), static_cast<long long>(total)));
             sinceProgress = 0;
         }
-        source.next();
+        if (!tally.lost) source.next();
     }
-    insertStaged(false);
+    if (!tally.lost) insertStaged(false);
     progress.erase();
-    if (!batch.end()) ++refused;
+    if (tally.lost) batch.abandon();
+    if (!batch.end()) tally.lost = true;
+    if (tally.lost) {
+        // Nothing more can be asked of the destination: what it holds is what was committed.
+        CloseBoth(source, destination);
+        std::printf("Copy: Failure: connection lost; %lld rows committed\n",
+                    static_cast<long long>(batch.committed()));
+        std::fflush(stdout);
+        return -1;
+    }
     source.close();
     destination.close();
 
     std::optional<int64_t> copied =
         CountRows(destination, destinationTable, "Select count(*) from " + destinationText + " ");
     if (!copied) std::printf("EOF\n");
-    bool lost = refused > 0 || altered > 0 || leftOut > 0;
-    if (copied && *copied == total && !lost) {
-        std::printf("Copy: Success: Copied %lld of %lld Records                   \n",
-                    static_cast<long long>(*copied), static_cast<long long>(total));
+    if (tally.passedOver > 0) {
+        std::printf("Copy: %lld rows passed over: key already present\n",
+                    static_cast<long long>(tally.passedOver));
+    }
+    if (tally.wouldChange > 0) {
+        std::printf("Copy: %lld rows not copied: a value would not arrive unchanged\n",
+                    static_cast<long long>(tally.wouldChange));
+    }
+    if (tally.refused > 0) {
+        std::printf("Copy: %lld rows refused by the destination\n",
+                    static_cast<long long>(tally.refused));
+    }
+    if (tally.altered > 0) {
+        std::printf("Copy: %lld rows stored with a value cut\n",
+                    static_cast<long long>(tally.altered));
+    }
+    if (tally.leftOut > 0) std::printf("Copy: %d columns left out\n", tally.leftOut);
+    std::string nulls = tally.nulls > 0 ? FormatText("; %lld NULLs replaced by defaults",
+                                                     static_cast<long long>(tally.nulls))
+                                        : std::string();
+    // Success: every row is in the destination as it is in the source, and nothing else is.
+    if (tally.complete() && tally.inserted == total && copied && *copied == total) {
+        std::printf("Copy: Success: Copied %lld of %lld Records%s                   \n",
+                    static_cast<long long>(*copied), static_cast<long long>(total), nulls.c_str());
     } else {
-        if (lost) {
-            std::printf(
-                "Copy: %lld rows refused, %lld rows with a value cut, %d columns left out\n",
-                static_cast<long long>(refused), static_cast<long long>(altered), leftOut);
-        }
-        std::printf("Copy: Failure: Only copied %lld of %lld Records              \n",
-                    static_cast<long long>(done), static_cast<long long>(total));
+        std::printf("Copy: Failure: Only copied %lld of %lld Records%s              \n",
+                    static_cast<long long>(tally.inserted), static_cast<long long>(total),
+                    nulls.c_str());
     }
     std::fflush(stdout);
     if (validate) {

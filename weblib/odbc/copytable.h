@@ -6,16 +6,28 @@
 //
 // Both sides get connections of their own. A SQLite source is read as the copy goes (holding
 // its file's read lock until the copy ends) unless the destination writes to a file the
-// source has open; then, as from other drivers, its rows are read whole first. SQLite rows
-// are inserted in batches (SQLrecord::stageRow), every other driver's one at a time; the
-// destination commits every 1,000 rows.
+// source has open; then, as from other drivers, its rows are read whole first. Rows are
+// inserted in batches where the driver gains by them (SQLrecord::stageRow); the destination
+// commits every 1,000 rows.
 //
-// Rows already present under the same key are passed over silently; other insert failures
-// are logged per row and the copy goes on. A NULL bound for a NOT NULL column gets its type's
-// default (a blank, 0, 1792-01-01). Progress, warnings and the result line go to standard
-// output. Returns 0 when the copy ran to its end (its result line tells whether every row
-// arrived), -1 when a column could not be bound or the source rows could not be counted.
-// SQLexceptions of opening, counting, selecting and fetching reach the caller.
+// A row arrives as it is in the source or is not sent: a value that the destination column
+// would not keep unchanged (ColumnFit: scale, fraction digits, float width, length, range, a
+// real date; on SQLite the conversion of numeric affinity) refuses its row, logged. A
+// MySQL-family destination's session gets strict modes, so that the server refuses, rather
+// than cuts, anything left. Rows whose key (or another unique value) is there already are
+// passed over, counted and logged (the first 20); rows the destination refuses otherwise are
+// logged and counted; the copy goes on. A NULL bound for a NOT NULL column gets its type's
+// default (a blank, 0, 1792-01-01), counted on the result line. A connection exception
+// (state 08) or a failed commit ends the copy at once with "Copy: Failure: connection lost; N
+// rows committed" and -1.
+//
+// "Copy: Success" only when every row was inserted, nothing was passed over, refused or left
+// out, and the destination then holds exactly as many rows as the source gave. Progress,
+// warnings, one line per kind of row not copied and the result line go to standard output.
+// Returns 0 when the copy ran to its end (its result line tells whether every row arrived),
+// -1 when a column's type carries no value (binary columns: refused with a line naming the
+// column), the source rows could not be counted or the connection was lost. SQLexceptions of
+// opening, counting, selecting and fetching reach the caller.
 //
 // filter is a condition text of the calling program appended to the source's queries (with
 // a blank in front, for example " where tdrri > 5"); never built from outside input. Table

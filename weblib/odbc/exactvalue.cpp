@@ -123,6 +123,15 @@ size_t TextBufferBytes(const FieldData& column) {
     return column.precision * kBytesPerCharacter + 2;
 }
 
+bool IsFixedLengthText(const FieldData& column) {
+    if (column.sqltype == SQL_CHAR || column.sqltype == SQL_WCHAR) return true;
+    if (KindOfSqlType(column.sqltype) != ValueKind::kText) return false;
+    for (const char* word : {"char", "character", "nchar"}) {
+        if (strcasecmp(column.typeName.c_str(), word) == 0) return true;
+    }
+    return false;
+}
+
 bool ReadsTagged(const SQLrecord& cursor) {
     return strcasecmp(cursor.getDbmsName().c_str(), kTaggedDbms) == 0;
 }

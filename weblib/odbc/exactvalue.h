@@ -35,6 +35,10 @@ ValueKind KindOfSqlType(int sqltype);
 // long-text size (131072) for long texts and columns without a usable size.
 size_t TextBufferBytes(const FieldData& column);
 
+// Whether the column holds fixed-length texts, padded with blanks: CHAR by its SQL type, or by
+// its declared type where the driver describes every text as VARCHAR (SQLite).
+bool IsFixedLengthText(const FieldData& column);
+
 // Whether values of the cursor's driver must be read through TaggedSelectItem.
 bool ReadsTagged(const SQLrecord& cursor);
 // The select-list item that reads column quotedName in tagged form, named as the column.

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <tuple>
 
+#include "weblib/misc.h"
 #include "weblib/odbc/columnhelpers.h"
+#include "weblib/odbc/comparereport.h"
 
 namespace {
 
@@ -13,7 +15,8 @@ const int kLongTimestampScale = 6;
 
 auto Fields(const FieldData& f) {
     return std::tie(f.name, f.colNum, f.maxlen, f.actualen, f.sqltype, f.ctype, f.updateable,
-                    f.precision, f.scale, f.nullable, f.ownsBuffer, f.strlen_ind, f.data);
+                    f.precision, f.scale, f.nullable, f.ownsBuffer, f.strlen_ind, f.data,
+                    f.typeName, f.unsignedNumber);
 }
 
 const char* TypeName(int sqltype) {
@@ -69,29 +72,26 @@ bool FieldData::operator<(const FieldData& other) const {
            strlen_ind < other.strlen_ind && data < other.data;
 }
 
-bool FieldData::compare(const FieldData& other, bool verbose) const {
+bool FieldData::compare(const FieldData& other, bool verbose, std::string* reason) const {
+    CompareReport report(verbose, reason);
     std::string mine = NormalizeName(name, true);
     std::string theirs = NormalizeName(other.name, true);
     if (mine != theirs) {
-        if (verbose) {
-            std::printf("Column Names do not Match ");
-            if (!mine.empty() && !theirs.empty()) {
-                std::printf(" (%s,%s)\n", mine.c_str(), theirs.c_str());
-            } else {
-                std::printf("\n");
-            }
-        }
+        report.differ("Column Names do not Match " +
+                      (!mine.empty() && !theirs.empty()
+                           ? FormatText(" (%s,%s)\n", mine.c_str(), theirs.c_str())
+                           : std::string("\n")));
         return false;
     }
     if (colNum != other.colNum) {
-        if (verbose) std::printf("ColNum's do not Match (%d,%d)\n", colNum, other.colNum);
+        report.differ(FormatText("ColNum's do not Match (%d,%d)\n", colNum, other.colNum));
         return false;
     }
     if (sqltype != other.sqltype) {
         if (IsPair(sqltype, other.sqltype, SQL_CHAR, SQL_VARCHAR)) {
-            if (verbose) std::printf("Warning Converted char to varchar\n");
+            report.note("Warning Converted char to varchar\n");
         } else {
-            if (verbose) std::printf("sqltype's do not Match (%d,%d)\n", sqltype, other.sqltype);
+            report.differ(FormatText("sqltype's do not Match (%d,%d)\n", sqltype, other.sqltype));
             return false;
         }
     }
@@ -100,27 +100,26 @@ bool FieldData::compare(const FieldData& other, bool verbose) const {
         int a = static_cast<int>(precision);
         int b = static_cast<int>(other.precision);
         if (bothStamps && IsPair(a, b, kShortTimestampSize, kLongTimestampSize)) {
-            if (verbose) std::printf("Warning TimeStamp Precisions Don't Match\n");
+            report.note("Warning TimeStamp Precisions Don't Match\n");
         } else if (bothStamps) {
-            if (verbose) std::printf("Timestamp precision's do not Match (%d,%d)\n", a, b);
+            report.differ(FormatText("Timestamp precision's do not Match (%d,%d)\n", a, b));
             return false;
         } else if (sqltype == SQL_LONGVARCHAR && other.sqltype == SQL_LONGVARCHAR) {
-            if (verbose) std::printf("Ignoring LongVarchar Precisions Don't Match\n");
+            report.note("Ignoring LongVarchar Precisions Don't Match\n");
         } else {
-            if (verbose) std::printf("precision's do not Match (%d,%d)\n", a, b);
+            report.differ(FormatText("precision's do not Match (%d,%d)\n", a, b));
             return false;
         }
     }
     if (scale != other.scale) {
         if (bothStamps && IsPair(scale, other.scale, kLongTimestampScale, 0)) {
-            if (verbose) std::printf("Warning TimeStamp Scales Don't Match\n");
+            report.note("Warning TimeStamp Scales Don't Match\n");
         } else if (bothStamps) {
-            if (verbose) {
-                std::printf("Timestamp Scales's do not Match (%d,%d)\n", scale, other.scale);
-            }
+            report.differ(
+                FormatText("Timestamp Scales's do not Match (%d,%d)\n", scale, other.scale));
             return false;
         } else {
-            if (verbose) std::printf("scale's do not Match (%d,%d)\n", scale, other.scale);
+            report.differ(FormatText("scale's do not Match (%d,%d)\n", scale, other.scale));
             return false;
         }
     }

@@ -22,8 +22,9 @@ class FieldData {
 
     // Whether two columns of two tables match: name (normalised, blanks removed), number,
     // SQL type, size and scale, with the allowances for CHAR/VARCHAR, time-stamp sizes and
-    // long texts. With verbose, each reason is printed on standard output.
-    bool compare(const FieldData& other, bool verbose) const;
+    // long texts. With verbose, each reason is printed on standard output; the reason they
+    // differ is also appended to reason when given.
+    bool compare(const FieldData& other, bool verbose, std::string* reason = nullptr) const;
     // Prints the description on standard output.
     void print() const;
 
@@ -40,6 +41,10 @@ class FieldData {
     int ownsBuffer = 0;
     SQLLEN strlen_ind = 0;  // SQL_NULL_DATA marks NULL, SQL_NTS a terminated text
     void* data = nullptr;
+    // The driver's own name of the column's type ("decimal", "datetime"), and whether it is
+    // a number without sign: what the description leaves out of a column's limits.
+    std::string typeName;
+    bool unsignedNumber = false;
 };
 
 // A caller's buffer for SQLrecord::bindField. The caller owns the buffer and keeps it alive

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <tuple>
 
+#include "weblib/misc.h"
 #include "weblib/odbc/columnhelpers.h"
+#include "weblib/odbc/comparereport.h"
 
 namespace {
 
@@ -18,41 +20,33 @@ bool KeyDataObj::operator==(const KeyDataObj& other) const {
                     other.keySeq, other.keyName);
 }
 
-bool KeyDataObj::compare(const KeyDataObj& other, bool verbose) const {
+bool KeyDataObj::compare(const KeyDataObj& other, bool verbose, std::string* reason) const {
+    CompareReport report(verbose, reason);
     if (TableName != other.TableName) {
         const std::string& a = TableName;
         const std::string& b = other.TableName;
         bool prefixed = !a.empty() && !b.empty() &&
                         ((a[0] == 't' && !IsLetter(b[0])) || (b[0] == 't' && !IsLetter(a[0])));
         if (prefixed) {
-            if (verbose) std::printf("Ignoring Tablenames with 't' prepended to nonalpha char\n");
+            report.note("Ignoring Tablenames with 't' prepended to nonalpha char\n");
         } else {
-            if (verbose) {
-                std::printf("Key Table Names do not Match ");
-                if (!a.empty() && !b.empty()) {
-                    std::printf(" (%s,%s)\n", a.c_str(), b.c_str());
-                } else {
-                    std::printf("\n");
-                }
-            }
+            report.differ("Key Table Names do not Match " +
+                          (!a.empty() && !b.empty() ? FormatText(" (%s,%s)\n", a.c_str(), b.c_str())
+                                                    : std::string("\n")));
             return false;
         }
     }
     std::string mine = NormalizeName(ColumnName, true);
     std::string theirs = NormalizeName(other.ColumnName, true);
     if (mine != theirs) {
-        if (verbose) {
-            std::printf("Key Column Names do not Match ");
-            if (!mine.empty() && !theirs.empty()) {
-                std::printf(" (%s,%s)\n", mine.c_str(), theirs.c_str());
-            } else {
-                std::printf("\n");
-            }
-        }
+        report.differ("Key Column Names do not Match " +
+                      (!mine.empty() && !theirs.empty()
+                           ? FormatText(" (%s,%s)\n", mine.c_str(), theirs.c_str())
+                           : std::string("\n")));
         return false;
     }
     if (keySeq == other.keySeq) return true;
-    if (verbose) std::printf("KeySeq's do not Match (%d,%d)\n", keySeq, other.keySeq);
+    report.differ(FormatText("KeySeq's do not Match (%d,%d)\n", keySeq, other.keySeq));
     return false;
 }
 

@@ -12,8 +12,9 @@ class KeyDataObj {
 
     // Whether this key column matches the other table's: table names (a "t" put before a
     // name that began with a non-letter is ignored), normalised column names and positions.
-    // With verbose, the reason of a mismatch is printed on standard output.
-    bool compare(const KeyDataObj& other, bool verbose) const;
+    // With verbose, the reason of a mismatch is printed on standard output; it is also
+    // appended to reason when given.
+    bool compare(const KeyDataObj& other, bool verbose, std::string* reason = nullptr) const;
     // Prints the non-empty fields on standard output.
     void print() const;
 

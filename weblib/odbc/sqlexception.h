@@ -16,9 +16,13 @@ class SQLexception {
     void setMessage(const std::string& text) { message = text; }
     // True when the driver reported a duplicate key (see SQLrecord::fillException).
     bool isDuplicate() const { return duplicate; }
+    // True when the driver reported a connection exception (SQL state class 08): the
+    // connection is gone, and so is the work of its open transaction.
+    bool isConnectionLost() const { return connectionLost; }
 
     std::string message;
     // The row status of a fetch that met a row error (5); 0 otherwise.
     int code = 0;
     bool duplicate = false;
+    bool connectionLost = false;
 };

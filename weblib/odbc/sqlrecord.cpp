@@ -37,8 +37,10 @@ const char* const kDuplicatePhrases[] = {
     "UNIQUE constraint failed",
 };
 
-// The SQL standard's state for a unique-key violation (PostgreSQL, DB2).
+// The SQL standard's state for a unique-key violation (PostgreSQL, DB2), and the class of
+// states that say the connection is gone.
 const char kUniqueViolationState[] = "23505";
+const char kConnectionStateClass[] = "08";
 
 // Batches: the driver that gets them, the sizes tried (each divides 1000, so that a copy's
 // commits every 1,000 rows fall between two batches), SQLite's smallest limit of parameters
@@ -48,6 +50,8 @@ const char kBatchDbms[] = "SQLite";
 const char kSteppingDbms[] = "SQLite";
 const char kSteppingAttributes[] = "StepAPI=1";
 const int kBatchSizes[] = {50, 25, 20, 10, 5, 2};
+// Rows of one parameter array on drivers that take them: 100 divides 1000 as well.
+const int kArraySizes[] = {100, 50, 25, 20, 10, 5, 2};
 const size_t kMaxBatchParameters = 999;
 const size_t kMaxBatchBytes = 8 * 1024 * 1024;
 
@@ -111,6 +115,32 @@ std::string InfoStates(SQLHSTMT hstmt) {
         states += (states.empty() ? "" : " ") + Text(state);
     }
     return states;
+}
+
+// Whether one of the states (joined by blanks) is of the class that says the connection is
+// gone.
+bool HasConnectionState(const std::string& states) {
+    for (size_t at = 0;;) {
+        if (states.compare(at, 2, kConnectionStateClass) == 0) return true;
+        size_t blank = states.find(' ', at);
+        if (blank == std::string::npos) return false;
+        at = blank + 1;
+    }
+}
+
+// The SQL type and size a bound value is sent as: its column's, but a time given as text goes
+// as text. A time may carry a sign, more hours than a day and a fraction (MySQL-family
+// servers keep all three); a driver that reads the text into the ODBC time record, which has
+// room for none of them, refuses such a value, while the server reads the text itself.
+SQLSMALLINT ParameterType(const FieldData& column) {
+    bool timeText = column.ctype == SQL_C_CHAR &&
+                    (column.sqltype == SQL_TYPE_TIME || column.sqltype == SQL_TIME);
+    return timeText ? SQL_VARCHAR : column.sqltype;
+}
+
+SQLULEN ParameterSize(const FieldData& column) {
+    if (ParameterType(column) == column.sqltype || column.maxlen <= 0) return column.precision;
+    return static_cast<SQLULEN>(column.maxlen - 1);
 }
 
 }  // namespace
@@ -192,6 +222,17 @@ void SQLrecord::init(std::string name, std::string userId, std::string password,
         identifierQuote_ = quote;
         if (identifierQuote_ == " ") identifierQuote_.clear();
     }
+    SQLUINTEGER arrayCounts = 0;
+    takesParameterArrays_ = Succeeded(SQLGetInfo(hdbc_, SQL_PARAM_ARRAY_ROW_COUNTS, &arrayCounts,
+                                                 sizeof arrayCounts, nullptr)) &&
+                            (arrayCounts == SQL_PARC_BATCH || arrayCounts == SQL_PARC_NO_BATCH);
+    SQLUSMALLINT identifierCase = 0;
+    if (Succeeded(SQLGetInfo(hdbc_, SQL_IDENTIFIER_CASE, &identifierCase, sizeof identifierCase,
+                             nullptr))) {
+        nameCase_ = identifierCase == SQL_IC_UPPER   ? NameCase::kUpper
+                    : identifierCase == SQL_IC_LOWER ? NameCase::kLower
+                                                     : NameCase::kKept;
+    }
     if (strcasecmp(dbmsName_.c_str(), "Paradox") == 0) {
         requireupd = true;
         usegrave = true;
@@ -227,6 +268,7 @@ bool SQLrecord::isTheLog() const { return tableName_ == kTheLog; }
 void SQLrecord::fillException(const char* file, int line, SQLexception* e, SQLRETURN rc,
                               SQLHSTMT hstmt) {
     e->duplicate = false;
+    e->connectionLost = false;
     if (rc != SQL_ERROR) {
         e->message = FormatText("RTC = %d", rc);
         if (!isTheLog()) {
@@ -250,6 +292,9 @@ void SQLrecord::fillException(const char* file, int line, SQLexception* e, SQLRE
         // violation refuses the row for a reason that a copy must report.
         if (std::strcmp(reinterpret_cast<char*>(state), kUniqueViolationState) == 0) {
             uniqueState = true;
+        }
+        if (std::strncmp(reinterpret_cast<char*>(state), kConnectionStateClass, 2) == 0) {
+            e->connectionLost = true;
         }
         message += "Native Error = " + IntToString(native) + " State: " + Text(state) +
                    " Msg: " + Text(text) + "\n";
@@ -294,7 +339,7 @@ std::string SQLrecord::quoteName(const std::string& name, bool allowQualified) c
     if (usegrave) {
         if (IsSafeIdentifier(name, allowQualified)) text = "`" + name + "`";
     } else {
-        text = QuoteIdentifier(name, identifierQuote_, allowQualified);
+        text = QuoteIdentifier(name, identifierQuote_, allowQualified, nameCase_);
     }
     if (text.empty()) {
         LogError("Invalid identifier refused: %zu characters", name.size());
@@ -379,7 +424,7 @@ std::string SQLrecord::qualify(const std::string& text) const {
     if (listStart == std::string::npos || listStart > lower.size()) return text;
     size_t listEnd = lower.find(' ', listStart);
     if (listEnd == std::string::npos) listEnd = lower.size();
-    std::string list = lower.substr(listStart, listEnd - listStart);
+    std::string list = text.substr(listStart, listEnd - listStart);
     if (list.find('.') != std::string::npos) return text;
     std::string qualified;
     size_t start = 0;
@@ -387,6 +432,10 @@ std::string SQLrecord::qualify(const std::string& text) const {
         size_t comma = list.find(',', start);
         std::string name =
             list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        // A quoted name keeps its letters: they are what it names.
+        bool quoted = !name.empty() && !identifierQuote_.empty() &&
+                      name.compare(0, identifierQuote_.size(), identifierQuote_) == 0;
+        if (!quoted) ToLower(name);
         // A list written with a blank after its comma ends at that comma.
         if (!name.empty()) qualified += schema_ + "." + name;
         if (comma == std::string::npos) break;
@@ -529,9 +578,9 @@ void SQLrecord::bindParameter(SQLHSTMT hstmt, int number, FieldData* column) {
     if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
         throw new SQLexception("Data longer than its buffer in column " + column->name);
     }
-    SQLRETURN rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, column->ctype, column->sqltype,
-                                    column->precision, column->scale, column->data, column->maxlen,
-                                    &column->strlen_ind);
+    SQLRETURN rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, column->ctype,
+                                    ParameterType(*column), ParameterSize(*column), column->scale,
+                                    column->data, column->maxlen, &column->strlen_ind);
     if (!Succeeded(rc)) ODBC_FAIL(rc, hstmt);
 }
 
@@ -594,10 +643,21 @@ SQLLEN SQLrecord::insert() {
     return count;
 }
 
+bool SQLrecord::batchesAsArrays() const {
+    return strcasecmp(dbmsName_.c_str(), kBatchDbms) != 0 && takesParameterArrays_;
+}
+
 int SQLrecord::batchRows() const {
-    if (strcasecmp(dbmsName_.c_str(), kBatchDbms) != 0 || columns_.empty()) return 1;
+    bool arrays = batchesAsArrays();
+    if ((!arrays && strcasecmp(dbmsName_.c_str(), kBatchDbms) != 0) || columns_.empty()) return 1;
     size_t rowBytes = 0;
     for (auto& [name, column] : columns_) rowBytes += static_cast<size_t>(column->maxlen);
+    if (arrays) {
+        for (size_t rows : kArraySizes) {
+            if (rows * rowBytes <= kMaxBatchBytes) return static_cast<int>(rows);
+        }
+        return 1;
+    }
     for (size_t rows : kBatchSizes) {
         if (rows * columns_.size() <= kMaxBatchParameters && rows * rowBytes <= kMaxBatchBytes) {
             return static_cast<int>(rows);
@@ -666,18 +726,30 @@ bool SQLrecord::insertStaged() {
         names.back() = ')';
         markers.back() = ')';
         std::string text = "INSERT INTO " + quoteName(tableName_) + " (" + names + " VALUES (";
-        for (int r = 0; r < batchRows_; ++r) text += (r == 0 ? "" : ",(") + markers;
+        bool arrays = batchesAsArrays();
+        // One row of markers for a parameter array, else one per staged row.
+        int markerRows = arrays ? 1 : batchRows_;
+        for (int r = 0; r < markerRows; ++r) text += (r == 0 ? "" : ",(") + markers;
         batch_ = allocStatement();
         bool bound = Succeeded(SQLPrepare(batch_, Sql(text), SQL_NTS));
+        if (bound && arrays) {
+            // Bound column by column: each column's values lie one after the other.
+            bound = Succeeded(SQLSetStmtAttr(batch_, SQL_ATTR_PARAM_BIND_TYPE,
+                                             reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
+                                             0)) &&
+                    Succeeded(SQLSetStmtAttr(
+                        batch_, SQL_ATTR_PARAMSET_SIZE,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(batchRows_)), 0));
+        }
         int number = 1;
-        for (int r = 0; bound && r < batchRows_; ++r) {
+        for (int r = 0; bound && r < markerRows; ++r) {
             for (size_t c = 0; bound && c < batchColumns_.size(); ++c) {
                 FieldData& column = *batchColumns_[c];
                 char* data = batchData_.data() + batchOffsets_[c] +
                              static_cast<size_t>(r) * static_cast<size_t>(column.maxlen);
                 bound = Succeeded(SQLBindParameter(batch_, number++, SQL_PARAM_INPUT, column.ctype,
-                                                   column.sqltype, column.precision, column.scale,
-                                                   data, column.maxlen,
+                                                   ParameterType(column), ParameterSize(column),
+                                                   column.scale, data, column.maxlen,
                                                    &batchIndicators_[c * batchRows_ + r]));
             }
         }
@@ -691,8 +763,11 @@ bool SQLrecord::insertStaged() {
     }
     SQLRETURN rc = execute(batch_);
     // A failed batch is no failure yet: its rows are inserted alone, and the row that is
-    // refused says why (a duplicate key says nothing).
+    // refused says why (a duplicate key says nothing). Both kinds of batch are one statement,
+    // which a transactional table takes whole or not at all. A lost connection is a failure
+    // at once.
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+        if (HasConnectionState(InfoStates(batch_))) ODBC_FAIL(rc, batch_);
         SQLFreeStmt(batch_, SQL_CLOSE);
         return false;
     }
@@ -715,7 +790,9 @@ void SQLrecord::commit() {
     if (!Succeeded(rc)) {
         std::string text = OdbcDiagnosticText(SQL_HANDLE_DBC, hdbc_);
         LogError("Commit failed: %s", text.c_str());
-        throw new SQLexception("Commit failed: " + text);
+        SQLexception* e = new SQLexception("Commit failed: " + text);
+        e->connectionLost = text.find("State: 08") != std::string::npos;
+        throw e;
     }
 }
 
@@ -902,6 +979,17 @@ FieldData* SQLrecord::describeColumn(int number) {
     column->nullable = nullable;
     column->ownsBuffer = 0;
     column->colNum = number;
+    char typeName[kColumnNameBuffer] = {0};
+    SQLSMALLINT typeLength = 0;
+    if (Succeeded(SQLColAttribute(cursor_, number, SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                                  &typeLength, nullptr))) {
+        column->typeName = typeName;
+    }
+    SQLLEN isUnsigned = SQL_FALSE;
+    if (Succeeded(SQLColAttribute(cursor_, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+                                  &isUnsigned))) {
+        column->unsignedNumber = isUnsigned == SQL_TRUE;
+    }
     return column;
 }
 

@@ -12,7 +12,8 @@
 // diagnostics are logged. Values of inserted, updated and deleted rows are always bound
 // parameters; table and column names that the record itself writes into statement text must
 // pass IsSafeIdentifier, else the operation throws "Invalid identifier <name>", and are quoted
-// with the driver's identifier quote where they are not plain words (quoteName). Statement text
+// with the driver's identifier quote, where it has one, so that reserved words stay names
+// (quoteName). Statement text
 // that a caller passes to select or deleteRecord is the caller's own SQL and runs as given
 // (after the driver rewriting below); it must never be built from outside input.
 //
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/fielddata.h"
 
 class SQLconnect;
@@ -81,11 +83,14 @@ class SQLrecord {
     // Inserts one row made of the bound buffers; the row count. The statement is prepared once
     // and executed again for each row until the columns are bound anew or the record closed.
     SQLLEN insert();
-    // Rows in batches: one statement "INSERT INTO t (names) VALUES (?,...),(?,...)..." takes
-    // several rows at once. SQLite's driver compiles a statement anew at every execution, so
-    // there one statement for many rows saves most of the work; its statements are atomic, so a
-    // batch that fails has inserted nothing and its rows can be inserted one by one. Every
-    // other driver gets batches of one row (use insert). The staged rows are copies of the
+    // Rows in batches. SQLite's driver compiles a statement anew at every execution, so there
+    // one statement "INSERT INTO t (names) VALUES (?,...),(?,...)..." takes several rows at
+    // once and saves most of the work. A driver that takes parameter arrays
+    // (SQL_PARAM_ARRAY_ROW_COUNTS) gets the rows of a batch as arrays of one prepared INSERT
+    // (SQL_ATTR_PARAMSET_SIZE), 100 at a time, which MariaDB's sends to the server in one
+    // round trip. Either is one statement, which a transactional table takes whole or not at
+    // all, so a batch that fails has inserted nothing and its rows can be inserted one by one.
+    // Other drivers get batches of one row (use insert). The staged rows are copies of the
     // bound buffers; binding columns anew or closing the record drops them.
     //
     // The rows a full batch holds for the bound columns on this driver (1: no batches).
@@ -95,8 +100,8 @@ class SQLrecord {
     int stageRow();
     int stagedRows() const { return staged_; }
     // Inserts a full batch of staged rows with one statement and empties the batch: true. false
-    // when the statement failed (its diagnostics logged at INFO): the rows stay staged, to be
-    // put back one by one (unstageRow) and inserted alone.
+    // when the statement failed: the rows stay staged, to be put back one by one (unstageRow)
+    // and inserted alone. Throws when the connection is lost (isConnectionLost).
     bool insertStaged();
     // Copies staged row r back into the bound buffers and indicators.
     void unstageRow(int r);
@@ -173,12 +178,14 @@ class SQLrecord {
     bool isOwnConnection() const { return ownConnection_; }
     SQLconnect* connection() const { return connection_; }
     bool isDB2() const;
-    // The driver's identifier quote character ("" when it has none).
+    // The driver's identifier quote character ("" when it has none), and how it folds the
+    // letters of unquoted names.
     const std::string& getIdentifierQuote() const { return identifierQuote_; }
-    // A table (allowQualified) or column name as statement text for this driver: plain words
-    // as they are, other safe names in the driver's quotes (grave accents with usegrave, which
-    // encloses every name). Throws "Invalid identifier <name>" for a name that cannot be
-    // written safely.
+    NameCase identifierCase() const { return nameCase_; }
+    // A table (allowQualified) or column name as statement text for this driver: every part in
+    // the driver's quotes, folded as the driver folds unquoted names (grave accents with
+    // usegrave, which encloses every name); without quotes, plain words only. Throws "Invalid
+    // identifier <name>" for a name that cannot be written safely.
     std::string quoteName(const std::string& name, bool allowQualified = true) const;
     const std::map<std::string, FieldData*>& columns() const { return columns_; }
 
@@ -221,6 +228,8 @@ class SQLrecord {
     void bindParameter(SQLHSTMT hstmt, int number, FieldData* column);
     void freeInsertAndUpdate();
     void prepareBatch();
+    // Whether batches go as parameter arrays rather than as rows of markers.
+    bool batchesAsArrays() const;
     // SQLExecute of an insert statement; sets lastInfoStates_ and logs them.
     SQLRETURN execute(SQLHSTMT hstmt);
     void clearDateTime(FieldData* column);
@@ -231,6 +240,7 @@ class SQLrecord {
     SQLconnect* connection_ = nullptr;
     std::string dbmsName_;
     std::string identifierQuote_;
+    NameCase nameCase_ = NameCase::kKept;
     std::string dataSourceName_;
     std::string schema_;
     std::string userId_;
@@ -258,6 +268,7 @@ class SQLrecord {
     std::vector<size_t> batchOffsets_;
     std::vector<char> batchData_;
     std::vector<SQLLEN> batchIndicators_;
+    bool takesParameterArrays_ = false;
     std::string lastInfoStates_;
 
     std::map<std::string, FieldData*> columns_;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,9 @@
 
 #include "weblib/logger.h"
 #include "weblib/misc.h"
+#include "weblib/odbc/columnfit.h"
 #include "weblib/odbc/columnhelpers.h"
+#include "weblib/odbc/comparereport.h"
 #include "weblib/odbc/sqlexception.h"
 #include "weblib/odbc/sqlrecord.h"
 
@@ -18,6 +21,9 @@ namespace {
 const size_t kReservedColumns = 80;
 const size_t kReservedKeys = 35;
 const SQLULEN kCharToVarcharLimit = 254;
+const char kSqliteDbms[] = "SQLite";
+// The most fraction digits of a second a MySQL-family DATETIME or TIME keeps.
+const int kMaxFractionDigits = 6;
 const char kDefaultKeyEnd[] =
     ", DEFPRIMKEY INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY (START WITH 1, INCREMENT BY "
     "1) ) ";
@@ -203,27 +209,26 @@ bool TableData::checkDefKey(const TableData& other, int& n, bool verbose) const 
     return false;
 }
 
-bool TableData::compare(const TableData& other, bool verbose) const {
+bool TableData::compare(const TableData& other, bool verbose, std::string* reason) const {
+    CompareReport report(verbose, reason);
     int n = 0;
     bool defaultKey = checkDefKey(other, n, verbose);
     if (!defaultKey && maxCol != other.maxCol) {
-        if (verbose)
-            std::printf("Number of Columns Does not Match (%d,%d)\n", maxCol, other.maxCol);
+        report.differ(
+            FormatText("Number of Columns Does not Match (%d,%d)\n", maxCol, other.maxCol));
         return false;
     }
     if (columns.empty() || other.columns.empty()) {
-        if (verbose) {
-            std::printf("No Column Data (%d,%d)\n", columns.empty() ? 1 : 0,
-                        other.columns.empty() ? 1 : 0);
-        }
+        report.differ(FormatText("No Column Data (%d,%d)\n", columns.empty() ? 1 : 0,
+                                 other.columns.empty() ? 1 : 0));
         return false;
     }
     for (int i = 0; i < n; ++i) {
         bool match = static_cast<size_t>(i) < columns.size() &&
                      static_cast<size_t>(i) < other.columns.size() &&
-                     columns[i].compare(other.columns[i], verbose);
+                     columns[i].compare(other.columns[i], verbose, reason);
         if (!match) {
-            if (verbose) std::printf("Columns (%d) don;t match\n", i);
+            report.differ(FormatText("Columns (%d) don;t match\n", i));
             return false;
         }
     }
@@ -231,20 +236,18 @@ bool TableData::compare(const TableData& other, bool verbose) const {
         if (keys.empty() && other.keys.empty()) {
             std::printf("Warning: No key data for either table\n");
         } else if (keys.empty() || other.keys.empty()) {
-            if (verbose) {
-                std::printf("No Key Data (%d,%d)\n", keys.empty() ? 1 : 0,
-                            other.keys.empty() ? 1 : 0);
-            }
+            report.note(FormatText("No Key Data (%d,%d)\n", keys.empty() ? 1 : 0,
+                                   other.keys.empty() ? 1 : 0));
         } else {
             for (size_t i = 0; i < keys.size(); ++i) {
-                if (i >= other.keys.size() || !keys[i].compare(other.keys[i], verbose)) {
+                if (i >= other.keys.size() || !keys[i].compare(other.keys[i], verbose, reason)) {
                     std::printf("Keys (%d) don;t match\n", static_cast<int>(i));
                     return false;
                 }
             }
         }
     }
-    if (verbose) std::printf("Validation Success: TableData Matches.\n");
+    report.note("Validation Success: TableData Matches.\n");
     return true;
 }
 
@@ -274,11 +277,19 @@ void TableData::print() const {
     }
 }
 
+int TableData::FractionDigits(const FieldData& column) const {
+    // SQLite describes no fraction digits but keeps whatever a time stamp's text holds.
+    if (strcasecmp(DBMS.c_str(), kSqliteDbms) == 0) return kMaxFractionDigits;
+    return std::min(std::max(column.scale, 0), kMaxFractionDigits);
+}
+
 int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verbose,
-                         bool removeBlanks, const std::string& quote) const {
+                         bool removeBlanks, const std::string& quote, NameCase fold,
+                         const std::string& destinationDbms) const {
     const FieldData& column = columns[i];
     // A name that could change the statement is never written into it.
-    std::string name = QuoteIdentifier(NormalizeName(column.name, removeBlanks), quote, false);
+    std::string name =
+        QuoteIdentifier(NormalizeName(column.name, removeBlanks), quote, false, fold);
     if (name.empty()) {
         if (verbose) std::printf("Column name (%d) cannot be written into a statement\n", i);
         return -1;
@@ -293,7 +304,17 @@ int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verb
         if (verbose) std::printf("Type (%d) Not Found in SqlText2Type Map\n", type);
         return -1;
     }
-    text += name + " " + word->second;
+    std::string typeWord = word->second;
+    bool time = type == SQL_TIME || type == SQL_TYPE_TIME;
+    bool stamp = type == SQL_TIMESTAMP || type == SQL_TYPE_TIMESTAMP;
+    if (IsMySqlFamily(destinationDbms) && (time || stamp)) {
+        // Its TIMESTAMP keeps whole seconds of 1970 to 2038 only, in the session's time zone;
+        // DATETIME and TIME keep the fraction digits they are given.
+        typeWord = stamp ? "datetime" : "time";
+        int digits = FractionDigits(column);
+        if (digits > 0) typeWord += "(" + IntToString(digits) + ")";
+    }
+    text += name + " " + typeWord;
     switch (column.sqltype) {
         case SQL_CHAR:
         case SQL_VARCHAR:
@@ -355,7 +376,8 @@ int TableData::createDuplicate(TableData& dst, const std::string& dataSourceName
             }
             std::string definition;
             if (columnDef(static_cast<int>(i), definition, charToVarchar, verbose, removeBlanks,
-                          cursor.getIdentifierQuote()) != 0) {
+                          cursor.getIdentifierQuote(), cursor.identifierCase(),
+                          cursor.getDbmsName()) != 0) {
                 std::printf("Invalid Column (%d)-- Skipping\n", static_cast<int>(i + 1));
                 continue;
             }

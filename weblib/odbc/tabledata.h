@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/fielddata.h"
 #include "weblib/odbc/keydataobj.h"
 
@@ -34,8 +35,9 @@ class TableData {
     // Recognises the one extra "defprimkey" column of a DB2 copy; n becomes the number of
     // columns to compare.
     bool checkDefKey(const TableData& other, int& n, bool verbose) const;
-    // Whether the two descriptions match (columns, then keys).
-    bool compare(const TableData& other, bool verbose) const;
+    // Whether the two descriptions match (columns, then keys). The reason they differ is
+    // printed when verbose and appended to reason when given.
+    bool compare(const TableData& other, bool verbose, std::string* reason = nullptr) const;
     void print() const;
 
     // Creates a table of this structure in the destination data source and fills dst from
@@ -44,11 +46,17 @@ class TableData {
     int createDuplicate(TableData& dst, const std::string& dataSourceName, bool charToVarchar,
                         bool defaultKey, bool dropExisting, bool verbose);
     // Appends the definition of column i to text: 0, or -1 (text unchanged) when its type
-    // has no type word or its name cannot be written into a statement. A name that is not a
-    // plain word is enclosed in quote, the destination driver's identifier quote ("": such a
-    // name is refused).
+    // has no type word or its name cannot be written into a statement. The name is written as
+    // QuoteIdentifier does with the destination driver's quote and letter case (no quote: a
+    // name that is not a plain word is refused). On a MySQL-family destination (its DBMS
+    // name) a time stamp becomes "datetime(n)" and a time "time(n)", n the source's fraction
+    // digits (FractionDigits; none: no parentheses).
     int columnDef(int i, std::string& text, bool charToVarchar, bool verbose, bool removeBlanks,
-                  const std::string& quote = std::string()) const;
+                  const std::string& quote = std::string(), NameCase fold = NameCase::kKept,
+                  const std::string& destinationDbms = std::string()) const;
+    // The fraction digits of a second that the values of a time or time-stamp column of this
+    // table may hold: its scale, at most 6; 6 on SQLite, which keeps any.
+    int FractionDigits(const FieldData& column) const;
 
     // Whether a DBMS name marks DB2 ("DB2" at its start, letter case ignored).
     static bool IsDB2(const std::string& dbms);

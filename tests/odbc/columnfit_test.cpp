@@ -1,0 +1,154 @@
+// Whether a carried value arrives unchanged in a destination column, by the column's
+// description (MariaDB) or by SQLite's affinity of its declared type.
+#include "weblib/odbc/columnfit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "odbc/odbctestsupport.h"
+#include "weblib/odbc/fielddata.h"
+
+namespace {
+
+FieldData Described(int sqltype, int precision, int scale, const char* typeName,
+                    bool unsignedNumber = false) {
+    FieldData column = odbctest::Column("c", 1, sqltype, precision, scale);
+    column.typeName = typeName;
+    column.unsignedNumber = unsignedNumber;
+    return column;
+}
+
+bool FitsText(const ColumnFit& fit, const std::string& text, bool number, std::string& reason) {
+    return fit.fits(text.data(), static_cast<SQLLEN>(text.size()), number, reason);
+}
+
+TEST(ColumnFit, TextsFitTheDescribedLimitsOfAServerColumn) {
+    struct Case {
+        FieldData column;
+        const char* value;
+        const char* reason;  // "" fits
+    } cases[] = {
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "1.5", ""},
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "1.550000", ""},
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "-999.99", ""},
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "1.555",
+         "has 3 fraction digits; the column keeps 2"},
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "12345.5",
+         "has 5 digits before the point; the column keeps 3"},
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "1e3",
+         "has 4 digits before the point; the column keeps 3"},
+        {Described(SQL_DECIMAL, 5, 2, "decimal", true), "-1",
+         "is negative; the column keeps no sign"},
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "0.00", ""},
+        {Described(SQL_DECIMAL, 5, 2, "decimal"), "x", "is not a number"},
+        {Described(SQL_TYPE_TIMESTAMP, 19, 0, "datetime"), "2024-01-02 10:00:00", ""},
+        {Described(SQL_TYPE_TIMESTAMP, 19, 0, "datetime"), "2024-01-02 10:00:00.000000", ""},
+        {Described(SQL_TYPE_TIMESTAMP, 19, 0, "datetime"), "2024-01-02 10:00:00.123456",
+         "has 6 fraction digits of a second; the column keeps 0"},
+        {Described(SQL_TYPE_TIMESTAMP, 26, 6, "datetime"), "2024-01-02 10:00:00.1234560", ""},
+        {Described(SQL_TYPE_TIMESTAMP, 26, 6, "datetime"), "2024-01-02 10:00:00.1234567",
+         "has 7 fraction digits of a second; the column keeps 6"},
+        {Described(SQL_TYPE_TIMESTAMP, 26, 6, "datetime"), "2024-02-30 10:00:00",
+         "is not a date of the calendar"},
+        {Described(SQL_TYPE_TIMESTAMP, 26, 6, "datetime"), "2024-02-29", ""},
+        {Described(SQL_TYPE_TIMESTAMP, 26, 6, "datetime"), "2023-02-29",
+         "is not a date of the calendar"},
+        {Described(SQL_TYPE_TIMESTAMP, 26, 6, "datetime"), "0000-00-00 00:00:00",
+         "is not a date of the calendar"},
+        {Described(SQL_TYPE_TIMESTAMP, 26, 6, "datetime"), "10:00:00",
+         "is not a date and time the column holds"},
+        {Described(SQL_TYPE_DATE, 10, 0, "date"), "2024-01-02", ""},
+        {Described(SQL_TYPE_DATE, 10, 0, "date"), "2024-01-02 00:00:00", ""},
+        {Described(SQL_TYPE_DATE, 10, 0, "date"), "2024-01-02 00:00:01",
+         "has a time of day; the column keeps the date"},
+        {Described(SQL_TYPE_TIME, 15, 6, "time"), "-812:30:00.5", ""},
+        {Described(SQL_TYPE_TIME, 8, 0, "time"), "12:30:00.25",
+         "has 2 fraction digits of a second; the column keeps 0"},
+        {Described(SQL_TYPE_TIME, 8, 0, "time"), "2024-01-02 12:30:00",
+         "is not a time the column holds"},
+        {Described(SQL_VARCHAR, 5, 0, "varchar"), "abcde", ""},
+        {Described(SQL_VARCHAR, 5, 0, "varchar"), "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9", ""},
+        {Described(SQL_VARCHAR, 5, 0, "varchar"), "abcdefgh",
+         "is 8 characters long; the column keeps 5"},
+    };
+    for (const Case& c : cases) {
+        ColumnFit fit(c.column, "MariaDB");
+        std::string reason;
+        EXPECT_EQ(*c.reason == '\0', FitsText(fit, c.value, true, reason)) << c.value;
+        EXPECT_EQ(c.reason, reason) << c.value;
+    }
+}
+
+TEST(ColumnFit, NumbersFitTheRangeAndWidthOfAServerColumn) {
+    struct Case {
+        FieldData column;
+        int64_t whole;
+        bool fits;
+    } wholes[] = {
+        {Described(SQL_TINYINT, 3, 0, "tinyint"), 127, true},
+        {Described(SQL_TINYINT, 3, 0, "tinyint"), 300, false},
+        {Described(SQL_TINYINT, 3, 0, "tinyint"), -129, false},
+        {Described(SQL_TINYINT, 3, 0, "tinyint", true), 200, true},
+        {Described(SQL_TINYINT, 3, 0, "tinyint", true), -1, false},
+        {Described(SQL_SMALLINT, 5, 0, "smallint"), 32768, false},
+        {Described(SQL_INTEGER, 10, 0, "integer"), 2147483648LL, false},
+        {Described(SQL_INTEGER, 10, 0, "integer", true), 4294967295LL, true},
+        {Described(SQL_BIGINT, 19, 0, "bigint"), INT64_MIN, true},
+        {Described(SQL_BIT, 1, 0, "bit"), 2, false},
+    };
+    for (const Case& c : wholes) {
+        std::string reason;
+        EXPECT_EQ(c.fits, ColumnFit(c.column, "MariaDB").fits(&c.whole, 8, true, reason))
+            << c.whole;
+    }
+    struct Real {
+        FieldData column;
+        double value;
+        bool fits;
+    } reals[] = {
+        {Described(SQL_REAL, 7, 0, "float"), 0.5, true},
+        {Described(SQL_REAL, 7, 0, "float"), 0.1, false},
+        {Described(SQL_DOUBLE, 15, 0, "double"), 0.1, true},
+    };
+    for (const Real& c : reals) {
+        std::string reason;
+        EXPECT_EQ(c.fits, ColumnFit(c.column, "MariaDB").fits(&c.value, 8, true, reason))
+            << c.value;
+    }
+}
+
+TEST(ColumnFit, SqliteKeepsAnythingButWhatNumericAffinityTurnsIntoANumber) {
+    // SQLite's driver describes decimal columns as VARCHAR; the declared type decides.
+    FieldData decimal = Described(SQL_VARCHAR, 18, 0, "decimal");
+    FieldData varchar = Described(SQL_VARCHAR, 5, 0, "varchar");
+    FieldData stamp = Described(SQL_TYPE_TIMESTAMP, 32, 0, "timestamp");
+    struct Case {
+        const FieldData* column;
+        const char* value;
+        bool number;
+        bool fits;
+    } cases[] = {
+        {&decimal, "999999999999.999999", true, false},
+        {&decimal, "9999999999999999999999999999.9999999999", true, false},
+        {&decimal, "12345678901234567", true, true},
+        {&decimal, "0.30000000000000004", true, true},
+        {&decimal, "1.50", true, true},
+        {&decimal, "abc", false, true},
+        {&decimal, "42", false, true},
+        {&decimal, "007", false, false},
+        {&decimal, "1.5", false, false},
+        {&varchar, "abcdefgh", false, true},
+        {&varchar, "007", false, true},
+        {&stamp, "2024-01-02 10:00:00.1234567", false, true},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_EQ(c.fits, FitsText(ColumnFit(*c.column, "SQLite"), c.value, c.number, reason))
+            << c.column->typeName << " " << c.value;
+    }
+}
+
+}  // namespace

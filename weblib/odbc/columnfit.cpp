@@ -1,0 +1,340 @@
+#include "weblib/odbc/columnfit.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "weblib/misc.h"
+#include "weblib/odbc/fielddata.h"
+
+namespace {
+
+const char kSqliteDbms[] = "SQLite";
+// The longest time a MySQL-family TIME column holds, in hours (838:59:59).
+const unsigned long kMySqlTimeHours = 838;
+// Every kind of time stamp keeps at most nanoseconds.
+const int kFractionDigits = 9;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A date, a time of day or a time span, and a date and time, as texts carry them:
+// "YYYY-MM-DD", "[-]H:MM:SS[.fraction]" (hours of any length) and "YYYY-MM-DD HH:MM:SS[.f]"
+// (or with "T"). Blanks around are allowed.
+struct Moment {
+    bool hasDate = false;
+    bool hasTime = false;
+    bool negative = false;
+    unsigned year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    unsigned long hours = 0;
+    unsigned minute = 0;
+    unsigned second = 0;
+    int fractionDigits = 0;  // without trailing zeros
+    bool fractionZero = true;
+};
+
+bool ReadDigits(const std::string& text, size_t& at, size_t count, unsigned long& out) {
+    size_t start = at;
+    out = 0;
+    while (at < text.size() && IsDigit(text[at]) && (count == 0 || at - start < count)) {
+        if (out > 100000000UL) return false;
+        out = out * 10 + static_cast<unsigned long>(text[at] - '0');
+        ++at;
+    }
+    return count == 0 ? at > start : at - start == count;
+}
+
+bool Expect(const std::string& text, size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+bool ReadTime(const std::string& text, size_t& at, Moment& moment) {
+    moment.hasTime = true;
+    if (at < text.size() && text[at] == '-') {
+        moment.negative = true;
+        ++at;
+    }
+    unsigned long hours = 0;
+    unsigned long minute = 0;
+    unsigned long second = 0;
+    if (!ReadDigits(text, at, 0, hours) || !Expect(text, at, ':') ||
+        !ReadDigits(text, at, 2, minute) || !Expect(text, at, ':') ||
+        !ReadDigits(text, at, 2, second)) {
+        return false;
+    }
+    moment.hours = hours;
+    moment.minute = static_cast<unsigned>(minute);
+    moment.second = static_cast<unsigned>(second);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        size_t start = at;
+        int last = 0;
+        while (at < text.size() && IsDigit(text[at])) {
+            if (text[at] != '0') last = static_cast<int>(at - start) + 1;
+            ++at;
+        }
+        if (at == start) return false;
+        moment.fractionDigits = last;
+        moment.fractionZero = last == 0;
+    }
+    return true;
+}
+
+bool ParseMoment(const std::string& original, Moment& moment) {
+    size_t first = original.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    std::string text = original.substr(first, original.find_last_not_of(' ') - first + 1);
+    size_t at = 0;
+    size_t dash = text.find('-', 1);
+    size_t colon = text.find(':');
+    if (dash != std::string::npos && (colon == std::string::npos || dash < colon)) {
+        unsigned long year = 0;
+        unsigned long month = 0;
+        unsigned long day = 0;
+        if (!ReadDigits(text, at, 4, year) || !Expect(text, at, '-') ||
+            !ReadDigits(text, at, 2, month) || !Expect(text, at, '-') ||
+            !ReadDigits(text, at, 2, day)) {
+            return false;
+        }
+        moment.hasDate = true;
+        moment.year = static_cast<unsigned>(year);
+        moment.month = static_cast<unsigned>(month);
+        moment.day = static_cast<unsigned>(day);
+        if (at == text.size()) return true;
+        if (text[at] != ' ' && text[at] != 'T') return false;
+        ++at;
+        if (at < text.size() && text[at] == '-') return false;
+    }
+    return ReadTime(text, at, moment) && at == text.size();
+}
+
+bool IsLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool IsCalendarDate(const Moment& m) {
+    static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m.year < 1 || m.month < 1 || m.month > 12 || m.day < 1) return false;
+    unsigned days = kDays[m.month - 1] + (m.month == 2 && IsLeapYear(m.year) ? 1 : 0);
+    return m.day <= days;
+}
+
+// Whether text is an integer exactly as a database writes one back: optional "-", no
+// leading zero, no blank, within 64 bits.
+bool IsWrittenInteger(const std::string& text) {
+    size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
+    if (digits == 0 || digits > 19) return false;
+    const char* start = text.c_str() + text.size() - digits;
+    if (start[0] == '0' && (digits > 1 || text[0] == '-')) return false;
+    for (size_t i = 0; i < digits; ++i) {
+        if (!IsDigit(start[i])) return false;
+    }
+    int64_t whole = 0;
+    return ExactValue::Text(text).toWhole(whole);
+}
+
+}  // namespace
+
+bool IsMySqlFamily(const std::string& dbms) {
+    return strcasecmp(dbms.c_str(), "MySQL") == 0 || strcasecmp(dbms.c_str(), "MariaDB") == 0;
+}
+
+ColumnFit::ColumnFit(const FieldData& destination, const std::string& dbms)
+    : kind_(KindOfSqlType(destination.sqltype)),
+      sqlite_(strcasecmp(dbms.c_str(), kSqliteDbms) == 0),
+      mysqlFamily_(IsMySqlFamily(dbms)),
+      affinity_(AffinityOf(destination.typeName)),
+      sqltype_(destination.sqltype),
+      precision_(destination.precision),
+      scale_(destination.scale),
+      unsigned_(destination.unsignedNumber) {}
+
+ColumnFit::Affinity ColumnFit::AffinityOf(const std::string& declaredType) {
+    // SQLite's own rules, in its order.
+    std::string type = declaredType;
+    ToUpper(type);
+    auto has = [&](const char* part) { return type.find(part) != std::string::npos; };
+    if (has("INT")) return Affinity::kInteger;
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::kText;
+    if (has("BLOB") || type.empty()) return Affinity::kBlob;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::kReal;
+    return Affinity::kNumeric;
+}
+
+bool ColumnFit::fits(const void* data, SQLLEN length, bool number, std::string& reason) const {
+    if (sqlite_) return sqliteKeeps(data, length, number, reason);
+    switch (kind_) {
+        case ValueKind::kWhole: {
+            int64_t whole = 0;
+            std::memcpy(&whole, data, sizeof whole);
+            return wholeFits(whole, reason);
+        }
+        case ValueKind::kReal: {
+            double real = 0;
+            std::memcpy(&real, data, sizeof real);
+            return realFits(real, reason);
+        }
+        case ValueKind::kDecimal:
+            return decimalFits(std::string(static_cast<const char*>(data), length), reason);
+        case ValueKind::kStamp:
+            return stampFits(std::string(static_cast<const char*>(data), length), reason);
+        case ValueKind::kText:
+            return textFits(static_cast<const char*>(data), static_cast<size_t>(length), reason);
+        default:
+            return true;
+    }
+}
+
+bool ColumnFit::sqliteKeeps(const void* data, SQLLEN length, bool number,
+                            std::string& reason) const {
+    // Whole numbers and doubles are bound as such and kept as such (a whole double of a
+    // numeric column becomes the same integer).
+    if (kind_ == ValueKind::kWhole || kind_ == ValueKind::kReal) return true;
+    if (affinity_ == Affinity::kText || affinity_ == Affinity::kBlob) return true;
+    // Numeric affinity: a text that reads as a number is stored as that number.
+    std::string text(static_cast<const char*>(data), length);
+    std::string canonical;
+    if (!CanonicalDecimal(text, canonical)) return true;
+    if (!number) {
+        // A text must come back as the same text.
+        if (affinity_ != Affinity::kReal && IsWrittenInteger(text)) return true;
+        reason = "would be stored as a number, not as this text";
+        return false;
+    }
+    ExactValue value = ExactValue::Text(text);
+    int64_t whole = 0;
+    double real = 0;
+    if (affinity_ != Affinity::kReal && value.toWhole(whole)) return true;
+    if (value.toReal(real)) return true;
+    reason = "would lose digits: the column keeps it as a double";
+    return false;
+}
+
+bool ColumnFit::wholeFits(int64_t value, std::string& reason) const {
+    int64_t low = INT64_MIN;
+    int64_t high = INT64_MAX;
+    switch (sqltype_) {
+        case SQL_BIT:
+            low = 0;
+            high = 1;
+            break;
+        case SQL_TINYINT:
+            low = unsigned_ ? 0 : INT8_MIN;
+            high = unsigned_ ? UINT8_MAX : INT8_MAX;
+            break;
+        case SQL_SMALLINT:
+            low = unsigned_ ? 0 : INT16_MIN;
+            high = unsigned_ ? UINT16_MAX : INT16_MAX;
+            break;
+        case SQL_INTEGER:
+            low = unsigned_ ? 0 : INT32_MIN;
+            high = unsigned_ ? static_cast<int64_t>(UINT32_MAX) : INT32_MAX;
+            break;
+        default:
+            if (unsigned_) low = 0;
+            break;
+    }
+    if (value >= low && value <= high) return true;
+    reason = FormatText("is outside the column's range %lld to %lld", static_cast<long long>(low),
+                        static_cast<long long>(high));
+    return false;
+}
+
+bool ColumnFit::realFits(double value, std::string& reason) const {
+    // A REAL, or a FLOAT of at most 24 bits, is a 4-byte float.
+    bool single =
+        sqltype_ == SQL_REAL || (sqltype_ == SQL_FLOAT && precision_ > 0 && precision_ <= 24);
+    if (!single) return true;
+    float narrow = static_cast<float>(value);
+    if (std::isfinite(narrow) && static_cast<double>(narrow) == value) return true;
+    reason = "cannot be held exactly by the column's 4-byte float";
+    return false;
+}
+
+bool ColumnFit::decimalFits(const std::string& text, std::string& reason) const {
+    std::string canonical;
+    if (!CanonicalDecimal(text, canonical)) {
+        reason = "is not a number";
+        return false;
+    }
+    bool negative = canonical[0] == '-';
+    if (negative && unsigned_) {
+        reason = "is negative; the column keeps no sign";
+        return false;
+    }
+    if (precision_ == 0) return true;
+    size_t e = canonical.find('e');
+    long exponent = e == std::string::npos ? 0 : std::atol(canonical.c_str() + e + 1);
+    long digits =
+        static_cast<long>((e == std::string::npos ? canonical.size() : e) - (negative ? 1 : 0));
+    if (canonical == "0") digits = 0;
+    long fraction = exponent < 0 ? -exponent : 0;
+    long whole = digits + exponent > 0 ? digits + exponent : 0;
+    if (fraction > scale_) {
+        reason = FormatText("has %ld fraction digits; the column keeps %d", fraction, scale_);
+        return false;
+    }
+    long wholeRoom = static_cast<long>(precision_) - scale_;
+    if (whole > wholeRoom) {
+        reason =
+            FormatText("has %ld digits before the point; the column keeps %ld", whole, wholeRoom);
+        return false;
+    }
+    return true;
+}
+
+bool ColumnFit::stampFits(const std::string& text, std::string& reason) const {
+    Moment moment;
+    if (!ParseMoment(text, moment)) {
+        reason = "is not a date or time";
+        return false;
+    }
+    if (moment.hasDate && !IsCalendarDate(moment)) {
+        reason = "is not a date of the calendar";
+        return false;
+    }
+    bool time = sqltype_ == SQL_TIME || sqltype_ == SQL_TYPE_TIME;
+    bool date = sqltype_ == SQL_DATE || sqltype_ == SQL_TYPE_DATE;
+    if (time) {
+        unsigned long hours = mysqlFamily_ ? kMySqlTimeHours : 23;
+        if (moment.hasDate || (moment.negative && !mysqlFamily_) || moment.hours > hours ||
+            moment.minute > 59 || moment.second > 59) {
+            reason = "is not a time the column holds";
+            return false;
+        }
+    } else {
+        if (!moment.hasDate || moment.negative || moment.hours > 23 || moment.minute > 59 ||
+            moment.second > 59) {
+            reason = "is not a date and time the column holds";
+            return false;
+        }
+        if (date && (moment.hours != 0 || moment.minute != 0 || moment.second != 0 ||
+                     !moment.fractionZero)) {
+            reason = "has a time of day; the column keeps the date";
+            return false;
+        }
+    }
+    int keeps = scale_ < 0 ? 0 : (scale_ > kFractionDigits ? kFractionDigits : scale_);
+    if (!date && moment.fractionDigits > keeps) {
+        reason = FormatText("has %d fraction digits of a second; the column keeps %d",
+                            moment.fractionDigits, keeps);
+        return false;
+    }
+    return true;
+}
+
+bool ColumnFit::textFits(const char* text, size_t length, std::string& reason) const {
+    // A UTF-8 character takes at least one byte: only a longer text needs counting.
+    if (precision_ == 0 || length <= precision_) return true;
+    size_t characters = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
+    }
+    if (characters <= precision_) return true;
+    reason = FormatText("is %zu characters long; the column keeps %zu", characters, precision_);
+    return false;
+}
