@@ -17,13 +17,13 @@ build-release: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 # Starts the build's copy; without a display it runs on a virtual one, so that its web server
-# still serves the rooms.
+# still serves the rooms (and a second copy shows no message box there that no one could close).
 run: build-release
 	@cd $(dir $(PROGRAM)) && if [ -n "$$DISPLAY" ]; then \
 		exec ./rhserver; \
 	else \
 		echo "No display: starting RallyHall under a virtual X display (Xvfb); its web server still serves the rooms."; \
-		exec xvfb-run -a -s "-screen 0 1280x1024x24" ./rhserver; \
+		exec env RH_VIRTUAL_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" ./rhserver; \
 	fi
 
 build-test: deps

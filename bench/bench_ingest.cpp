@@ -1,21 +1,26 @@
-// Score-event ingestion: simulated rooms send their events to the tournament server's
-// "/scoreevent" on a loopback port, each room one request after the other (as its ordered
-// job queue does), all rooms at once, with the server set up as the program sets it up (one
-// kept connection, events that wait together committed together). Prints events per second
-// and the p50 and p99 latency of a request, and, in the same run and folder, the rate of the
-// plain SQLite baseline (one open + insert + commit + close per event) measured before and
-// after the ingest phase. It also prints what the ingest wrote to the program's log per stored
-// event, beside the event log's one line per event written in the same run: the log has to hold
-// a tournament day of 60 rooms in its two generations.
+// Score-event ingestion with a real tournament loaded: the server is set up through the
+// program's own wiring (TournamentServer: the kept connection, the office, the servlets, the
+// commit group, the web server, the job handler) on a generated tournament of 100 teams in 100
+// rounds, 3,400 played games (the tests' generator), and simulated rooms send their events to
+// "/scoreevent" on a loopback port, each room one request after the other (as its ordered job queue
+// does), all rooms at once, while this thread runs the office's idle work at the tournament
+// window's pace (the audits the events ask for). Prints events per second and the p50 and p99
+// latency of a request, and, in the same run and folder, the rate of the plain SQLite baseline (one
+// open + insert + commit + close per event) measured before and after the ingest phase: the rooms
+// must be served at 3x the baseline or more with p99 at most 3x p50 ("ok" or "OVER"). It also
+// prints the servlet thread's CPU time per stored event, and what the ingest wrote to the
+// program's log per stored event, beside the event log's one line per event written in the
+// same run: the log has to hold a tournament day of 60 rooms in its two generations.
 //
-//   bench_ingest [--rooms N] [--events M]      (defaults 60 rooms x 100 events)
+//   bench_ingest [--rooms N] [--events M] [--teams T] [--rounds R]
+//                (defaults 60 rooms x 100 events, 100 teams, 100 rounds)
 //
 // Everything it writes (database, event log, program log) goes to a fresh folder under
 // $TMPDIR (default /tmp), removed at the end; it re-runs itself with APPDATA and LOGDIR
 // pointing there, so the program's log never lands in the user's data folder.
 
-#include <sqlite3.h>
-#include <sys/wait.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,16 +39,17 @@
 #include <vector>
 
 #include "benchfolder.h"
-#include "model/genericmodel.h"
+#include "controller/tournamentcontroller.h"
+#include "controller/tournamentserver.h"
 #include "model/scoreeventrequest.h"
-#include "servlets/scoreeventservlet.h"
 #include "support/database.h"
-#include "support/databasecommitgroup.h"
+#include "support/databasecheck.h"
 #include "support/httpfile.h"
 #include "support/scoreevent.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
-#include "weblib/http.h"
+#include "support/tdrrinfo.h"
+#include "testlib/generatedtournament.h"
 #include "weblib/httpserver.h"
 #include "weblib/logger.h"
 #include "weblib/programglobals.h"
@@ -53,23 +59,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char kChildMark[] = "RH_BENCH_INGEST_FOLDER";
-
-const char* const kSchema[] = {
-    "create table games (tournament varchar(32), division varchar(32), room varchar(32), "
-    "round varchar(32), tdrri integer, \"ignore\" varchar(1), key4server varchar(64))",
-    "create table quiz (tdrri integer, question integer, eventnum integer, name varchar(64), "
-    "team integer, quizzer integer, event varchar(2), parm1 varchar(64), parm2 varchar(64), "
-    "ts varchar(32), md5digest varchar(32))",
-    "create unique index quizprim on quiz (tdrri,question,eventnum)",
-};
-
-bool CreateDatabase(const std::string& path) {
-    SqlConnection db(path);
-    for (const char* sql : kSchema) {
-        if (!SqlStatement(db, sql).Run()) return false;
-    }
-    return SqlStatement(db, "insert into games values ('Sample','S','R','1',1,'N','')").Run();
-}
+// The tournament window's timer, after whose ticks its idle work runs.
+constexpr std::chrono::milliseconds kWindowTick(100);
+// The bounds the ingest is held to.
+constexpr double kLeastRateOverRaw = 3.0;
+constexpr double kMostP99OverP50 = 3.0;
 
 // The size of a file, 0 when it is not there.
 uint64_t FileBytes(const std::string& path) {
@@ -98,10 +92,31 @@ uint64_t ServerLogBytes(const std::string& path, uint64_t offset) {
     return bytes;
 }
 
+// The events stored for the rooms' tournament, read after the server has let go of the file.
 int StoredEvents(const std::string& database) {
     SqlConnection db(database);
-    SqlStatement count(db, "select count(*) as n from quiz");
+    SqlStatement count(db,
+                       "select count(*) as n from quiz where tdrri in (select tdrri from games "
+                       "where tournament = 'Ingest')");
     return count.Next() ? count.GetInt("n") : 0;
+}
+
+// The CPU time the thread of that name has used, in seconds; -1 when there is none.
+double ThreadCpuSeconds(const char* name) {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    double seconds = -1;
+    while (dirent* entry = ::readdir(tasks)) {
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::string comm = bench::ReadWhole(task + "/comm");
+        if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm != name) continue;
+        // The first field of schedstat is the time on a CPU in nanoseconds.
+        seconds = std::strtod(bench::ReadWhole(task + "/schedstat").c_str(), nullptr) / 1e9;
+        break;
+    }
+    ::closedir(tasks);
+    return seconds;
 }
 
 double Percentile(std::vector<double> values, double share) {
@@ -112,8 +127,8 @@ double Percentile(std::vector<double> values, double share) {
 }
 
 // One open + insert + commit + close per event, as a program without a server would write.
-double RawSqliteRate(const std::string& path, int events) {
-    if (!CreateDatabase(path)) return 0;
+double RawSqliteRate(const std::string& blank, const std::string& path, int events) {
+    if (!bench::WriteWhole(path, blank)) return 0;
     const auto start = Clock::now();
     for (int i = 0; i < events; ++i) {
         SqlConnection db(path);
@@ -139,7 +154,7 @@ void RunRoom(int room, int events, int port, const std::string& key, RoomResult&
                                 "Hall " + std::to_string(room),
                                 "bench-room-" + std::to_string(room),
                                 "tk",
-                                "Bench",
+                                "Ingest",
                                 "Senior",
                                 "Room " + std::to_string(room),
                                 "1"};
@@ -162,92 +177,161 @@ void RunRoom(int room, int events, int port, const std::string& key, RoomResult&
     }
 }
 
-int Run(const std::string& folder, int rooms, int events) {
+struct Options {
+    int rooms = 60;
+    int events = 100;
+    testenv::TournamentShape shape;
+};
+
+int Run(const std::string& folder, const Options& options) {
     // The program echoes its log to standard output; only the figures go there.
     FILE* figures = fdopen(dup(1), "w");
     if (figures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
-    const std::string database = folder + "/ingest.sdb";
-    if (!CreateDatabase(database)) {
-        std::fprintf(stderr, "cannot create %s\n", database.c_str());
+    setvbuf(figures, nullptr, _IOLBF, 0);
+    const std::string blank =
+        bench::ReadWhole(bench::ProgramFolder() + "/../data/RallyHallBlank3.sdb");
+    if (blank.empty() || ::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "blank database not found beside the build\n");
         return 1;
     }
+    ::mkdir("data", 0700);
+    bench::WriteWhole(kBlankDatabasePath, blank);
+    const std::string database = folder + "/RHServer2.sdb";
+    bench::WriteWhole(database, blank);
+    CheckDatabase(database, false);
+    testenv::GeneratedTournament made;
+    if (!testenv::GenerateTournament(database, folder + "/namesched.src", options.shape, &made)) {
+        std::fprintf(stderr, "generating the tournament failed\n");
+        return 1;
+    }
+    std::fprintf(figures, "tournament: %d teams, %d games, %ld events\n", options.shape.teams,
+                 made.games, made.events);
+
     // The baseline first, on the same disk, before the server has written anything.
-    const int rawEvents = std::min(rooms * events, 2000);
-    const double rawBefore = RawSqliteRate(folder + "/raw-before.sdb", rawEvents);
-    InitDatabaseLock();
-    SetDatabasePath(database);
-    KeepDatabaseConnection(true);
-    static DatabaseCommitGroup commitGroup;
-    SetServletCommitGroup(&commitGroup);
-    auto* model = new GenericModel();
-    model->SetServerSide(true);
-    gModel = model;
+    const int rawEvents = std::min(options.rooms * options.events, 2000);
+    const double rawBefore = RawSqliteRate(blank, folder + "/raw-before.sdb", rawEvents);
+
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    TournamentServerSetup setup;
+    setup.databasePath = database;
+    auto server = std::make_unique<TournamentServer>(setup);
+    for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int port = GetHttpServerPort();
+    if (port <= 0) {
+        std::fprintf(stderr, "the server did not listen\n");
+        return 1;
+    }
+    int listed = 0;
+    while (TDRRInfo::GetAt(listed) != nullptr) ++listed;
     gNetworkOff = false;
-    RegisterServlet("/scoreevent", new ScoreEventServlet());
-    const int port = bench::StartBenchServer();
-    if (port <= 0) return 1;
     const std::string key = ScoreEventRequest::SharedKey();
     // One generation holds the whole run, so that the entries it wrote can be counted.
     gLogger.SetMaxSize(std::numeric_limits<int>::max());
     const std::string logPath = gLogger.CurrentPath();
     const uint64_t logBefore = FileBytes(logPath);
+    const double servletCpuBefore = ThreadCpuSeconds(kServletThreadName);
 
-    std::vector<RoomResult> results(rooms);
+    std::vector<RoomResult> results(options.rooms);
     std::vector<std::thread> threads;
+    std::atomic<int> roomsLeft{options.rooms};
     const auto start = Clock::now();
-    for (int room = 0; room < rooms; ++room) {
-        threads.emplace_back(RunRoom, room, events, port, key, std::ref(results[room]));
+    for (int room = 0; room < options.rooms; ++room) {
+        threads.emplace_back([&, room] {
+            RunRoom(room, options.events, port, key, results[room]);
+            --roomsLeft;
+        });
+    }
+    // The window thread meanwhile: its idle work after every tick.
+    int idleSteps = 0;
+    double longestIdleStepMs = 0;
+    while (roomsLeft.load() > 0) {
+        const auto stepStart = Clock::now();
+        server->Controller().DoIdleWork();
+        longestIdleStepMs =
+            std::max(longestIdleStepMs,
+                     std::chrono::duration<double, std::milli>(Clock::now() - stepStart).count());
+        ++idleSteps;
+        std::this_thread::sleep_for(kWindowTick);
     }
     for (std::thread& thread : threads) thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    StopHttpServer();
+    const double servletCpu = ThreadCpuSeconds(kServletThreadName) - servletCpuBefore;
+    server.reset();
     const uint64_t logBytes = ServerLogBytes(logPath, logBefore);
     const uint64_t eventLogBytes = FileBytes(GetDataFolder() + "eventlog");
-    const int stored = StoredEvents(database);
+    const int ingested = StoredEvents(database);
 
     std::vector<double> latencies;
+    // A room's first event also makes its game: all rooms at once make the run's first round.
+    std::vector<double> firstLatencies, laterLatencies;
     int failures = 0;
     for (const RoomResult& result : results) {
         latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
+        if (!result.latenciesMs.empty()) {
+            firstLatencies.push_back(result.latenciesMs.front());
+            laterLatencies.insert(laterLatencies.end(), result.latenciesMs.begin() + 1,
+                                  result.latenciesMs.end());
+        }
         failures += result.failures;
     }
-    const int total = rooms * events;
+    const int total = options.rooms * options.events;
     const double rate = total / seconds;
     const double p50 = Percentile(latencies, 0.50);
     const double p99 = Percentile(latencies, 0.99);
 
-    const double rawAfter = RawSqliteRate(folder + "/raw-after.sdb", rawEvents);
+    const double rawAfter = RawSqliteRate(blank, folder + "/raw-after.sdb", rawEvents);
     const double raw = (rawBefore + rawAfter) / 2;
+    const double overRaw = raw > 0 ? rate / raw : 0.0;
+    const double spread = p50 > 0 ? p99 / p50 : 0.0;
     std::fprintf(figures,
-                 "ingest: %d rooms x %d events: %.0f events/s, p50 %.2f ms, p99 %.2f ms "
-                 "(p99/p50 %.1f), %d not acknowledged\n",
-                 rooms, events, rate, p50, p99, p50 > 0 ? p99 / p50 : 0.0, failures);
+                 "ingest: %d rooms x %d events with %d games listed: %.0f events/s, p50 %.2f ms, "
+                 "p99 %.2f ms (p99/p50 %.1f, at most %g: %s), %d not acknowledged, %d stored, %d "
+                 "idle steps of the office (the longest %.1f ms)\n",
+                 options.rooms, options.events, listed, rate, p50, p99, spread, kMostP99OverP50,
+                 spread <= kMostP99OverP50 ? "ok" : "OVER", failures, ingested, idleSteps,
+                 longestIdleStepMs);
     std::fprintf(figures,
                  "baseline: raw SQLite open+insert+commit+close: %.0f events/s before, %.0f "
-                 "after; ingest/raw %.2f\n",
-                 rawBefore, rawAfter, raw > 0 ? rate / raw : 0.0);
-    const double perEvent = stored > 0 ? static_cast<double>(logBytes) / stored : 0.0;
-    const double eventLogPerEvent = stored > 0 ? static_cast<double>(eventLogBytes) / stored : 0.0;
+                 "after; ingest/raw %.2f (at least %g: %s)\n",
+                 rawBefore, rawAfter, overRaw, kLeastRateOverRaw,
+                 overRaw >= kLeastRateOverRaw ? "ok" : "OVER");
+    std::fprintf(figures,
+                 "the rooms' first events (each makes its game): p50 %.2f ms, max %.2f ms; the "
+                 "events after them: p50 %.2f ms, p99 %.2f ms\n",
+                 Percentile(firstLatencies, 0.50), Percentile(firstLatencies, 1.0),
+                 Percentile(laterLatencies, 0.50), Percentile(laterLatencies, 0.99));
+    std::fprintf(figures, "servlet thread: %.1f ms CPU in all, %.3f ms per stored event\n",
+                 servletCpu * 1000, ingested > 0 ? servletCpu * 1000 / ingested : 0.0);
+    const double perEvent = ingested > 0 ? static_cast<double>(logBytes) / ingested : 0.0;
+    const double eventLogPerEvent =
+        ingested > 0 ? static_cast<double>(eventLogBytes) / ingested : 0.0;
     std::fprintf(figures,
                  "log: %.0f bytes per stored event in the server's program log (%d events "
                  "stored), beside %.0f bytes of the event log's line; two 32 MiB generations "
                  "hold %.0f events\n",
-                 perEvent, stored, eventLogPerEvent,
+                 perEvent, ingested, eventLogPerEvent,
                  perEvent > 0 ? 2.0 * 32 * 1024 * 1024 / perEvent : 0.0);
     std::fclose(figures);
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && ingested == total ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rooms = 60;
-    int events = 100;
+    Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rooms") == 0) rooms = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--events") == 0) events = std::max(1, std::atoi(argv[i + 1]));
+        const int value = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--rooms") == 0) options.rooms = value;
+        if (std::strcmp(argv[i], "--events") == 0) options.events = value;
+        if (std::strcmp(argv[i], "--teams") == 0) options.shape.teams = std::max(3, value);
+        if (std::strcmp(argv[i], "--rounds") == 0) options.shape.rounds = value;
     }
     return bench::RunInScratchFolder(
         argv, kChildMark, "bench_ingest",
-        [&](const std::string& folder) { return Run(folder, rooms, events); });
+        [&](const std::string& folder) { return Run(folder, options); });
 }

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "benchfolder.h"
 #include "controller/tournamentstandings.h"
 #include "support/database.h"
 #include "support/databasecheck.h"
@@ -45,6 +46,7 @@
 #include "support/sqlstatement.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "testlib/generatedtournament.h"
 #include "views/standingspages.h"
 #include "views/tournamentgrid.h"
 #include "weblib/config.h"
@@ -52,7 +54,6 @@
 namespace {
 
 constexpr int kDefaultTeams = 100;
-constexpr int kSeats = 5;
 constexpr int kFirstGame = 2;
 // Games that get one more event before the standings are brought up to date.
 constexpr int kChangedGames = 60;
@@ -88,81 +89,6 @@ Timing Time(Work work) {
     return Timing{ThreadSeconds() - cpu, SecondsSince(start)};
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-// The folder of this program.
-std::string ProgramFolder() {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return ".";
-    std::string text(path, static_cast<size_t>(length));
-    return text.substr(0, text.find_last_of('/'));
-}
-
-struct Row {
-    int question, eventnum;
-    std::string name;
-    int team, quizzer;
-    const char* code;
-};
-
-// One quiz of two or three teams: the line-up, twenty rulings with bonus answers after
-// errors, time-outs and fouls, and deleted events up to the event count drawn.
-std::vector<Row> MakeQuiz(const std::vector<int>& teams, std::mt19937& random) {
-    std::vector<Row> rows;
-    int next[22] = {};
-    auto add = [&](int question, const std::string& name, int team, int quizzer, const char* code) {
-        rows.push_back({question, next[question]++, name, team, quizzer, code});
-    };
-    auto quizzerName = [&](int t, int seat) {
-        return "Quizzer " + std::to_string(teams[t]) + "-" + std::to_string(seat + 1);
-    };
-    add(1, "Tournament", 0, 0, kEventRulesMethod);
-    for (size_t t = 0; t < teams.size(); ++t) {
-        add(1, "Team " + std::to_string(teams[t]), static_cast<int>(t), static_cast<int>(t),
-            kEventTeamName);
-        for (int seat = 0; seat < kSeats; ++seat) {
-            add(1, quizzerName(static_cast<int>(t), seat), static_cast<int>(t), seat,
-                kEventQuizzerName);
-        }
-    }
-    const int target = 60 + static_cast<int>(random() % 21);
-    const int teamCount = static_cast<int>(teams.size());
-    for (int question = 1; question <= 20; ++question) {
-        const int team = static_cast<int>(random() % teamCount);
-        const int seat = static_cast<int>(random() % 4);
-        const int roll = static_cast<int>(random() % 10);
-        if (roll < 6) {
-            add(question, quizzerName(team, seat), team, seat, kEventTossUpCorrect);
-        } else if (roll < 9) {
-            add(question, quizzerName(team, seat), team, seat, kEventTossUpError);
-            const int other = (team + 1) % teamCount;
-            add(question, quizzerName(other, seat), other, seat,
-                random() % 2 ? kEventBonusCorrect : kEventBonusError);
-        } else {
-            add(question, "No Jump", 0, 0, kEventNoJump);
-        }
-        if (random() % 8 == 0) add(question, "Time Out", team, 5, kEventTimeOut);
-    }
-    // Overtime until one team leads alone is left to the ties; most quizzes are decided.
-    while (static_cast<int>(rows.size()) < target) {
-        const int question = 1 + static_cast<int>(random() % 20);
-        add(question, "Deleted", 0, 0, kEventDeleted);
-    }
-    return rows;
-}
-
 bool Generate(const std::string& path, int teamCount, int& quizzes, long& events) {
     SqlConnection db(path);
     if (!db.IsOpen()) return false;
@@ -185,20 +111,9 @@ bool Generate(const std::string& path, int teamCount, int& quizzes, long& events
             insertGame.Bind(4, std::to_string(game));
             insertGame.Bind(5, game);
             if (!insertGame.Run()) return false;
-            for (const Row& row : MakeQuiz(teams, random)) {
-                SqlStatement insert(db,
-                                    "insert into quiz values (?, ?, ?, ?, ?, ?, ?, '', '', ?, '')");
-                insert.Bind(1, game);
-                insert.Bind(2, row.question);
-                insert.Bind(3, row.eventnum);
-                insert.Bind(4, row.name);
-                insert.Bind(5, row.team);
-                insert.Bind(6, row.quizzer);
-                insert.Bind(7, std::string(row.code));
-                insert.Bind(8, ts);
-                if (!insert.Run()) return false;
-                ++events;
-            }
+            const long stored = testenv::InsertGeneratedQuiz(db, game, teams, random, ts);
+            if (stored < 0) return false;
+            events += stored;
         }
     }
     quizzes = game - kFirstGame;
@@ -255,24 +170,6 @@ long ReadEveryEvent() {
     return count + (check < 0 ? 1 : 0);
 }
 
-// Starts the program again under a virtual display when there is none; returns only when that
-// cannot be done.
-void RunUnderVirtualDisplay(char** argv) {
-    const char* display = std::getenv("DISPLAY");
-    if ((display != nullptr && *display != '\0') || std::getenv("RH_BENCH_XVFB") != nullptr) return;
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return;
-    self[length] = '\0';
-    setenv("RH_BENCH_XVFB", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                               const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24"),
-                               self};
-    for (char** arg = argv + 1; *arg != nullptr; ++arg) args.push_back(*arg);
-    args.push_back(nullptr);
-    ::execvp("xvfb-run", args.data());
-}
-
 // Draws the quizzers' results by round of the statistic into a grid on the screen and paints
 // it once; the seconds it took, or a negative value when there is no display.
 double TimeLargestPageRedraw(const std::string& statistic, int& rows, int& columns) {
@@ -301,7 +198,7 @@ double TimeLargestPageRedraw(const std::string& statistic, int& rows, int& colum
 }  // namespace
 
 int main(int, char** argv) {
-    RunUnderVirtualDisplay(argv);
+    bench::RunUnderVirtualDisplay(argv);
     // The log and the data folder are opened before main runs; the program starts itself
     // again with both in a scratch folder, so nothing lands in the user's data folder.
     const char* scratch = std::getenv("RH_BENCH_FOLDER");
@@ -320,16 +217,17 @@ int main(int, char** argv) {
     setvbuf(gFigures, nullptr, _IOLBF, 0);
     const std::string root = scratch;
     const char* folder = scratch;
-    const std::string blank = ReadWhole(ProgramFolder() + "/../data/RallyHallBlank3.sdb");
+    const std::string blank =
+        bench::ReadWhole(bench::ProgramFolder() + "/../data/RallyHallBlank3.sdb");
     if (blank.empty()) {
         std::fprintf(stderr, "blank database not found beside the build\n");
         return 1;
     }
     if (::chdir(folder) != 0) return 1;
     ::mkdir("data", 0700);
-    WriteWhole(kBlankDatabasePath, blank);
+    bench::WriteWhole(kBlankDatabasePath, blank);
     const std::string path = root + "/bench.sdb";
-    WriteWhole(path, blank);
+    bench::WriteWhole(path, blank);
     CheckDatabase(path, false);
     InitDatabaseLock();
     SetDatabasePath(path);
@@ -381,7 +279,7 @@ int main(int, char** argv) {
     StatInfo::Add(&statistic);
     for (const char* ruleSet : {"Nazarene", "Wesleyan"}) {
         const std::string ini = root + "/" + ruleSet + ".ini";
-        WriteWhole(ini, std::string("MainView=") + ruleSet + "\n");
+        bench::WriteWhole(ini, std::string("MainView=") + ruleSet + "\n");
         Config config(ini);
         gConfig = &config;
         // From nothing: every game read again, as "Force Recalc" asks.

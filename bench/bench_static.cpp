@@ -1,8 +1,8 @@
 // Static files: the program's web server beside nginx on the same machine, both with one
-// event loop (nginx with one process, no master), serving the same 2.7 KB page from the same
-// folder over loopback. ApacheBench (ab) sends the requests: one client and eight at once,
-// each with a new connection per request and with keep-alive. Prints requests per second of
-// both and their ratio.
+// event loop (nginx with one process, no master, sendfile and tcp_nopush on, and no access log:
+// the fastest it serves), serving the same 2.7 KB page from the same folder over loopback.
+// ApacheBench (ab) sends the requests: one client and eight at once, each with a new connection per
+// request and with keep-alive. Prints requests per second of both and their ratio.
 //
 //   bench_static [--requests N]      (default 20000 a run; the best of three runs counts)
 //
@@ -118,7 +118,7 @@ pid_t StartNginx(const std::string& nginx, const std::string& folder, const std:
     out << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
         << "error_log " << folder << "/nginx-error.log;\npid " << folder << "/nginx.pid;\n"
         << "events { worker_connections 1024; }\n"
-        << "http {\n  access_log " << folder << "/nginx-access.log;\n"
+        << "http {\n  access_log off;\n"
         << "  client_body_temp_path " << folder << "/nginx-body;\n"
         << "  proxy_temp_path " << folder << "/nginx-proxy;\n"
         << "  fastcgi_temp_path " << folder << "/nginx-fastcgi;\n"

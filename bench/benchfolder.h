@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "weblib/httpserver.h"
 
@@ -61,6 +64,46 @@ inline int StartBenchServer() {
     if (GetHttpServerPort() > 0) return GetHttpServerPort();
     std::fprintf(stderr, "the server did not listen\n");
     return -1;
+}
+
+inline std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline bool WriteWhole(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// The folder of this program.
+inline std::string ProgramFolder() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    std::string text(path, static_cast<size_t>(length));
+    return text.substr(0, text.find_last_of('/'));
+}
+
+// Starts the program again under a virtual display when there is none; returns only when that
+// cannot be done.
+inline void RunUnderVirtualDisplay(char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if ((display != nullptr && *display != '\0') || std::getenv("RH_BENCH_XVFB") != nullptr) return;
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return;
+    self[length] = '\0';
+    setenv("RH_BENCH_XVFB", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                               const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24"),
+                               self};
+    for (char** arg = argv + 1; *arg != nullptr; ++arg) args.push_back(*arg);
+    args.push_back(nullptr);
+    ::execvp("xvfb-run", args.data());
 }
 
 }  // namespace bench

@@ -17,6 +17,7 @@ CREATE TABLE games (
 -- A game is looked up by its number once per load; not unique, since an old file may hold a
 -- number twice.
 CREATE INDEX gamestdrri on games (tdrri);
+CREATE INDEX gamesnames on games (tournament, division, room, round);
 
 CREATE TABLE quiz (
 	tdrri integer,

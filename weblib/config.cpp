@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "weblib/logger.h"
@@ -33,6 +35,11 @@ struct ConfigTable {
     std::mutex lock;
     std::vector<Slot> slots;
     bool loaded = false;
+    // The file the table was loaded from, and the lines the program changed since it was
+    // loaded or last saved there: each key's "key=" prefix (as the caller wrote it) with its
+    // line, in the order first changed.
+    std::string loadedPath;
+    std::vector<std::pair<std::string, std::string>> changes;
 };
 
 // Outlives every static Config user: built on first use, never destroyed.
@@ -76,28 +83,21 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Makes the rename itself durable; a failure here leaves a complete file either way.
-void SyncFolder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 }  // namespace
 
 std::string DropSeatKey(int seatSet, int seat) {
     return "/DropSeat/" + std::to_string(seatSet) + "/" + std::to_string(seat);
 }
 
-bool loadcfg(const std::string& path) {
-    LogInfo("Loading Configuration information.");
+namespace {
+
+enum class ReadResult { kRead, kCannotOpen, kNoMemory };
+
+// The file's lines as loadcfg reads them, without free slots; a read error keeps the lines
+// read so far (logged). A failure to open is not logged here.
+ReadResult ReadLines(const std::string& path, std::vector<Slot>& slots) {
     FILE* file = std::fopen(path.c_str(), "re");
-    if (!file) {
-        LogError("Unable to open initialization info.");
-        return false;
-    }
-    std::vector<Slot> slots;
+    if (!file) return ReadResult::kCannotOpen;
     bool memoryFailed = false;
     char* buffer = nullptr;
     size_t capacity = 0;
@@ -120,8 +120,6 @@ bool loadcfg(const std::string& path) {
                 break;
             }
         }
-        int lastIndex = static_cast<int>(slots.size()) - 1;
-        slots.resize(slots.size() + std::max(kMinFreeSlots, lastIndex / kFreeSlotDivisor));
     } catch (const std::bad_alloc&) {
         memoryFailed = true;
     }
@@ -129,15 +127,35 @@ bool loadcfg(const std::string& path) {
     std::fclose(file);
     if (memoryFailed) {
         LogError("Unable to allocate memory in loadcfg");
+        return ReadResult::kNoMemory;
+    }
+    return ReadResult::kRead;
+}
+
+}  // namespace
+
+bool loadcfg(const std::string& path) {
+    LogInfo("Loading Configuration information.");
+    std::vector<Slot> slots;
+    const ReadResult read = ReadLines(path, slots);
+    if (read == ReadResult::kCannotOpen) LogError("Unable to open initialization info.");
+    if (read != ReadResult::kRead) return false;
+    int lastIndex = static_cast<int>(slots.size()) - 1;
+    try {
+        slots.resize(slots.size() + std::max(kMinFreeSlots, lastIndex / kFreeSlotDivisor));
+    } catch (const std::bad_alloc&) {
+        LogError("Unable to allocate memory in loadcfg");
         return false;
     }
-    int lastIndex = static_cast<int>(slots.size()) - 1;
+    lastIndex = static_cast<int>(slots.size()) - 1;
     if (lastIndex > kTooBigLastIndex) LogError("Configuration file TOO big %d", lastIndex);
 
     ConfigTable& table = Table();
     std::lock_guard<std::mutex> hold(table.lock);
     table.slots.swap(slots);
     table.loaded = true;
+    table.loadedPath = path;
+    table.changes.clear();
     return true;
 }
 
@@ -184,7 +202,10 @@ void Config::Set(const std::string& key, const std::string& value) {
         return;
     }
     std::string line = key + "=" + value;
-    int found = FindLine(table.slots, KeyWithEquals(key), 0);
+    const std::string prefix = KeyWithEquals(key);
+    int found = FindLine(table.slots, prefix, 0);
+    // The same line again is no change of the program's: the file's line stays the file's.
+    if (found >= 0 && *table.slots[found] == line) return;
     if (found < 0) {
         auto freeSlot = std::find_if(table.slots.begin(), table.slots.end(),
                                      [](const Slot& slot) { return !slot; });
@@ -194,7 +215,15 @@ void Config::Set(const std::string& key, const std::string& value) {
         }
         found = static_cast<int>(freeSlot - table.slots.begin());
     }
-    table.slots[found] = std::move(line);
+    table.slots[found] = line;
+    auto change = std::find_if(table.changes.begin(), table.changes.end(), [&](const auto& known) {
+        return known.first.size() == prefix.size() && StartsWithNoCase(known.first, prefix);
+    });
+    if (change == table.changes.end()) {
+        table.changes.emplace_back(prefix, std::move(line));
+    } else {
+        change->second = std::move(line);
+    }
 }
 
 void Config::SetInt(const std::string& key, int value) { Set(key, std::to_string(value)); }
@@ -208,6 +237,25 @@ bool Config::SaveTo(const std::string& path) {
     std::lock_guard<std::mutex> hold(table.lock);
     if (!table.loaded) return false;
 
+    // The loaded file is read again: lines written there by someone else while the program
+    // ran (a director's editor) stay, and only the program's own changes are made to it.
+    std::vector<Slot> lines;
+    const bool ownFile = path == table.loadedPath;
+    const bool merged = ownFile && ReadLines(path, lines) == ReadResult::kRead;
+    if (merged) {
+        for (const auto& [prefix, line] : table.changes) {
+            int found = FindLine(lines, prefix, 0);
+            if (found >= 0) {
+                lines[found] = line;
+            } else {
+                lines.emplace_back(line);
+            }
+        }
+    } else {
+        std::copy_if(table.slots.begin(), table.slots.end(), std::back_inserter(lines),
+                     [](const Slot& slot) { return slot.has_value(); });
+    }
+
     // Beside the target, so the rename never crosses file systems and the target is replaced
     // in one step; mkstemp creates the file 0600 under a name no one else holds.
     const std::string folder = FolderOf(path);
@@ -219,8 +267,7 @@ bool Config::SaveTo(const std::string& path) {
     }
 
     std::string text;
-    for (const Slot& slot : table.slots) {
-        if (!slot) continue;
+    for (const Slot& slot : lines) {
         text += *slot;
         text += '\n';
     }
@@ -247,6 +294,14 @@ bool Config::SaveTo(const std::string& path) {
         return false;
     }
     SyncFolder(folder);
+    if (merged) {
+        // The table now holds what the file holds, with as many free slots as before.
+        const auto freeSlots = std::count_if(table.slots.begin(), table.slots.end(),
+                                             [](const Slot& slot) { return !slot; });
+        lines.resize(lines.size() + static_cast<size_t>(freeSlots));
+        table.slots.swap(lines);
+    }
+    if (ownFile) table.changes.clear();
     return true;
 }
 

@@ -8,6 +8,13 @@
 // included), with changed values in place and new keys behind them. Lines of any length are
 // kept whole.
 //
+// The file may be edited while the program runs (a director adds a key with an editor). So
+// a save to the loaded file reads that file again and makes only the program's own changes
+// to it: the lines the program set to a new text since the file was loaded or last saved,
+// each in place of the key's first line or behind the others. Every other line is written
+// as the file now has it, and the table takes the saved file's lines. A Set that gives a
+// line its present text is no change.
+//
 // Key matching: a setting is the first line that begins with the key directly followed by
 // "=", compared without regard to letter case, from the line's first character. Later lines
 // with the same key are kept but never read or changed.
@@ -91,9 +98,11 @@ class Config {
 
     // SaveTo(Path()).
     bool Save();
-    // Writes the whole table to a new file (mode 0600) in the target's folder and renames it
-    // over the target, so the target is either the old file or the complete new one. Returns
-    // true on success; on failure the target is untouched and the new file is removed.
+    // Writes a new file (mode 0600) in the target's folder and renames it over the target, so
+    // the target is either the old file or the complete new one: for the loaded file, that
+    // file as it is now with the program's changes made to it (see above); for any other
+    // target, or when the loaded file cannot be read, the whole table. Returns true on
+    // success; on failure the target is untouched and the new file is removed.
     bool SaveTo(const std::string& path);
 
   private:

@@ -1,6 +1,9 @@
 #include "weblib/contenttypes.h"
 
-#include <strings.h>
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -104,9 +107,36 @@ std::string PathExtension(const std::string& path) {
     return "." + (path.empty() ? std::string() : path.substr(1));
 }
 
+namespace {
+
+// The table by lower-case extension, the first row of an extension winning: every static file
+// the server sends looks its type up.
+struct TypesByExtension {
+    std::unordered_map<std::string, const char*> types;
+    size_t longest = 0;
+};
+
+const TypesByExtension& Types() {
+    static const TypesByExtension* byExtension = [] {
+        auto* made = new TypesByExtension;  // lives until exit
+        for (const ContentTypeRow* row = gContentTypes; row->extension[0] != '\0'; ++row) {
+            std::string key = row->extension;
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            made->types.emplace(key, row->type);
+            made->longest = std::max(made->longest, key.size());
+        }
+        return made;
+    }();
+    return *byExtension;
+}
+
+}  // namespace
+
 const char* FindContentType(const std::string& extension) {
-    for (const ContentTypeRow* row = gContentTypes; row->extension[0] != '\0'; ++row) {
-        if (::strcasecmp(row->extension, extension.c_str()) == 0) return row->type;
-    }
-    return kDefaultContentType;
+    const TypesByExtension& types = Types();
+    if (extension.size() > types.longest) return kDefaultContentType;
+    std::string key = extension;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto found = types.types.find(key);
+    return found == types.types.end() ? kDefaultContentType : found->second;
 }

@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -23,12 +24,14 @@
 
 #include "platform/eventpoller.h"
 #include "platform/tcpsocket.h"
+#include "platform/threadname.h"
 #include "platform/wakeevent.h"
 #include "weblib/config.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
 #include "weblib/httpstatusservlet.h"
+#include "weblib/localpeer.h"
 #include "weblib/logger.h"
 #include "weblib/logmask.h"
 #include "weblib/pageframe.h"
@@ -50,6 +53,8 @@ constexpr int kListenBacklog = 1024;
 constexpr int kLongestWaitMs = 5000;
 constexpr int kStopWaitMs = 99000;
 constexpr int kSendFailuresBeforeError = 10;
+// How long a stopping server waits for the log to take the entries its loop handed off.
+constexpr int kLogFlushWaitMs = 5000;
 // The most bytes one connection is given in one round, so that a fast reader of a large file
 // does not keep the others waiting.
 constexpr size_t kRoundBytesPerConnection = 256 * 1024;
@@ -132,6 +137,9 @@ struct ServerState {
     Clock::time_point listenerRestAt;  // out of descriptors: accept again from then on
     bool listenerResting = false;
     Clock::time_point nextSweep;
+    // Kept connections whose next request came with the one before: each is looked at once a
+    // round, so that a client sending many requests at once keeps no one else waiting.
+    std::vector<uint64_t> pipelined;
 
     // Shared with the controlling thread.
     std::atomic<int> state{kStateEnded};
@@ -196,13 +204,29 @@ bool EqualsIgnoringCase(const std::string& text, const char* other) {
 
 // ---- Requests ----------------------------------------------------------------------
 
-enum class RequestCompleteness { kIncomplete, kComplete, kTooLarge, kMalformed };
+enum class RequestCompleteness { kIncomplete, kComplete, kTooLarge, kMalformed, kUnsupported };
 
-// Whether bytes hold a whole request: its head up to the first empty line and, when the head
-// carries a Content-Length, that many bytes of body. *length becomes the request's length:
-// without a Content-Length, every byte received with the head (a POST's body may come with
-// it). Lines may end with "\r\n" or with "\n" alone: the room machines' job sender writes
-// its requests as "GET /<path> HTTP/1.0\n\n".
+// Whether a header line text[line, lineEnd) is named name (lower case, with its colon); *value
+// becomes the offset just past the colon and the blanks after it.
+bool IsHeaderLine(const std::string& text, size_t line, size_t lineEnd, std::string_view name,
+                  size_t* value) {
+    if (lineEnd - line < name.size() ||
+        ::strncasecmp(text.c_str() + line, name.data(), name.size()) != 0) {
+        return false;
+    }
+    size_t at = line + name.size();
+    while (at < lineEnd && (text[at] == ' ' || text[at] == '\t')) ++at;
+    *value = at;
+    return true;
+}
+
+// Whether bytes begin with a whole request: its head up to the first empty line and, when the
+// head carries a Content-Length, that many bytes of body. A request without a Content-Length
+// has no body: the bytes after its head are the next request. *length becomes the request's
+// length. Lines may end with "\r\n" or with "\n" alone: the room machines' job sender writes
+// its requests as "GET /<path> HTTP/1.0\n\n". A Transfer-Encoding is not served: without a
+// Content-Length it is refused as unsupported, beside one (two ways to find the request's end)
+// as malformed.
 RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
     size_t headEnd = FindHttpHeadEnd(bytes);
     if (headEnd == std::string::npos) {
@@ -210,6 +234,7 @@ RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
                                                     : RequestCompleteness::kIncomplete;
     }
     bool haveLength = false;
+    bool haveEncoding = false;
     unsigned long long bodyLength = 0;
     // Header lines follow the request line; the empty line ends them.
     size_t line = bytes.find('\n') + 1;
@@ -217,12 +242,9 @@ RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
         size_t lineEnd = bytes.find('\n', line);
         if (lineEnd > line && bytes[lineEnd - 1] == '\r') --lineEnd;
         if (lineEnd == line) break;
-        static const char kName[] = "content-length:";
-        const size_t nameLength = sizeof kName - 1;
-        if (lineEnd - line >= nameLength &&
-            ::strncasecmp(bytes.c_str() + line, kName, nameLength) == 0) {
-            size_t at = line + nameLength;
-            while (at < lineEnd && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+        size_t at = 0;
+        if (IsHeaderLine(bytes, line, lineEnd, "transfer-encoding:", &at)) haveEncoding = true;
+        if (IsHeaderLine(bytes, line, lineEnd, "content-length:", &at)) {
             size_t digitsEnd = at;
             unsigned long long value = 0;
             while (digitsEnd < lineEnd && bytes[digitsEnd] >= '0' && bytes[digitsEnd] <= '9' &&
@@ -244,11 +266,12 @@ RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
         }
         line = bytes.find('\n', line) + 1;
     }
+    if (haveEncoding) {
+        return haveLength ? RequestCompleteness::kMalformed : RequestCompleteness::kUnsupported;
+    }
     if (headEnd + bodyLength > kMaxHttpRequestBytes) return RequestCompleteness::kTooLarge;
     if (bytes.size() < headEnd + bodyLength) return RequestCompleteness::kIncomplete;
-    // Like one receive of the cap, a request without a length keeps at most the cap's bytes.
-    *length = haveLength ? headEnd + static_cast<size_t>(bodyLength)
-                         : std::min(bytes.size(), kMaxHttpRequestBytes);
+    *length = headEnd + static_cast<size_t>(bodyLength);
     return RequestCompleteness::kComplete;
 }
 
@@ -393,6 +416,7 @@ void RunServletBatch(std::deque<std::unique_ptr<ServletWork>>& batch) {
 }
 
 void ServletThread() {
+    NameCurrentThread(kServletThreadName);
     ServerState& server = Server();
     InstallStructuredExceptionTranslator();
     for (;;) {
@@ -496,7 +520,7 @@ void EndReply(Connection& connection) {
     connection.keepAlive = false;
     SetDeadline(connection, server.limits.requestTimeLimitMs);
     Watch(connection, true, false);
-    if (!connection.received.empty()) ProcessReceived(connection);
+    if (!connection.received.empty()) server.pipelined.push_back(connection.key);
 }
 
 // Gives the connection what is left of its reply, as much as the socket takes now and at
@@ -560,7 +584,8 @@ void StartReply(Connection& connection, std::string bytes, int fileFd, uint64_t 
 
 // The status page from the last copy of the session table: the loop never waits for the
 // servlet thread, which owns the table. A live session that the request presents is named in
-// the reply and touched afterwards by the servlet thread, as after a servlet's reply.
+// the reply and touched afterwards by the servlet thread, as after a servlet's reply. The rows
+// of the table go to a caller on this machine only.
 void AnswerStatusPage(Connection& connection, const HttpServletRequest& request, bool keepAlive) {
     ServerState& server = Server();
     std::shared_ptr<const std::vector<SessionSummary>> sessions;
@@ -569,13 +594,13 @@ void AnswerStatusPage(Connection& connection, const HttpServletRequest& request,
         sessions = server.sessions;
     }
     const std::vector<SessionSummary> none;
-    const std::vector<SessionSummary>& shown = sessions ? *sessions : none;
+    const std::vector<SessionSummary>& table = sessions ? *sessions : none;
     std::string body;
     HttpServletResponse response(&body);
-    HttpStatusServlet::WritePage(shown, response);
+    HttpStatusServlet::WritePage(IsLocalPeer(connection.peer) ? table : none, response);
     const SessionSummary* live = nullptr;
     for (const std::string& id : request.getSessionCookieIds()) {
-        live = FindSessionSummary(shown, id);
+        live = FindSessionSummary(table, id);
         if (live != nullptr) break;
     }
     if (live != nullptr) {
@@ -601,6 +626,7 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
     auto request = std::make_unique<HttpServletRequest>(text, connection.peer);
     request->setRemoteAddr(connection.peer);
     request->setRemoteHost(connection.peer);
+    request->setLocalPort(server.listeningPort.load());
 
     const std::string method = request->getMethod();
     const bool isGet = EqualsIgnoringCase(method, "GET");
@@ -641,8 +667,7 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
         return;
     }
     // The request line names what was missing; the request's own log line came first.
-    const std::string_view requestLine = std::string_view(text).substr(0, text.find('\n'));
-    LogInfo("Http Page not found\n%s", MaskSecretsForLog(requestLine).c_str());
+    LogInfo("Http Page not found\n%s", LoggableRequestLine(text).c_str());
     StartReply(connection,
                ErrorPage(PageHeader(0, "", "", true, "/"), kPageNotFoundText, keepAlive), -1, 0,
                keepAlive);
@@ -664,23 +689,27 @@ void DispatchGuarded(Connection& connection, const std::string& text) {
 // Looks at what a reading connection has received: a whole request goes on to its dispatch.
 void ProcessReceived(Connection& connection) {
     size_t length = 0;
-    switch (CheckRequest(connection.received, &length)) {
+    const RequestCompleteness completeness = CheckRequest(connection.received, &length);
+    switch (completeness) {
         case RequestCompleteness::kIncomplete:
             return;
         case RequestCompleteness::kTooLarge:
         case RequestCompleteness::kMalformed:
+        case RequestCompleteness::kUnsupported:
+            // Where this request ends, and so where the next begins, is unknown: the
+            // connection ends with the refusal.
             LogInfo("Http request refused from %s", connection.peer.c_str());
             connection.received.clear();
-            StartReply(connection, BareReply(400), -1, 0, false);
+            StartReply(connection,
+                       BareReply(completeness == RequestCompleteness::kUnsupported ? 501 : 400), -1,
+                       0, false);
             return;
         case RequestCompleteness::kComplete:
             break;
     }
     // The request is text: it ends at its first NUL. An empty one gets no reply.
-    std::string text(
-        connection.received.c_str(),
-        strnlen(connection.received.c_str(), std::min(length, connection.received.size())));
-    connection.received.erase(0, std::min(length, connection.received.size()));
+    std::string text(connection.received.c_str(), strnlen(connection.received.c_str(), length));
+    connection.received.erase(0, length);
     if (text.empty()) {
         CloseNow(connection.key);
         return;
@@ -697,14 +726,21 @@ void ReadConnection(Connection& connection) {
         long count = connection.socket.ReceiveNow(piece, sizeof piece);
         int error = errno;
         if (count == TcpSocket::kTimeout) break;  // nothing more there now
+        // A client that goes away between requests, or before it sent anything, ends its
+        // connection as it may: only one that leaves a request unfinished is logged, so that
+        // connecting and leaving again and again writes nothing.
         if (count == TcpSocket::kClosed) {
-            LogInfo("Http disconnect %d", ConnectionNumber(connection));
+            if (!connection.received.empty()) {
+                LogInfo("Http disconnect %d", ConnectionNumber(connection));
+            }
             CloseNow(key);
             return;
         }
         if (count < 0) {
             if (error == ECONNRESET || error == ECONNABORTED) {
-                LogInfo("Http disconnect %d", ConnectionNumber(connection));
+                if (!connection.received.empty()) {
+                    LogInfo("Http disconnect %d", ConnectionNumber(connection));
+                }
             } else {
                 LogCritical("socket recv error %d", error);
             }
@@ -848,9 +884,22 @@ bool OpenHttpListener(const std::string& address, int port) {
 
 bool StopRequested() { return Server().state.load() != kStateRunning; }
 
+// Answers the next request of each kept connection whose request came with the one before.
+void ServePipelined() {
+    ServerState& server = Server();
+    std::vector<uint64_t> keys;
+    keys.swap(server.pipelined);
+    for (uint64_t key : keys) {
+        Connection* connection = FindConnection(key);
+        if (connection != nullptr && connection->stage == Stage::kReading) {
+            ProcessReceived(*connection);
+        }
+    }
+}
+
 void ServeRound(std::vector<EventPoller::Event>& events) {
     ServerState& server = Server();
-    int waitMs = MillisecondsUntil(server.nextSweep);
+    int waitMs = server.pipelined.empty() ? MillisecondsUntil(server.nextSweep) : 0;
     if (server.poller->Wait(&events, kMaxEventsPerWait, waitMs) < 0) {
         LogError("Unable to wait for http sockets %d", errno);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -878,6 +927,7 @@ void ServeRound(std::vector<EventPoller::Event>& events) {
             CloseNow(event.key);
         }
     }
+    ServePipelined();
     if (Clock::now() >= server.nextSweep) SweepDeadlines();
 }
 
@@ -903,6 +953,7 @@ void EndServerThread(std::thread* servlets) {
         std::lock_guard<std::mutex> hold(server.doneLock);
         server.done.clear();
     }
+    server.pipelined.clear();
     std::vector<uint64_t> keys;
     for (const auto& entry : server.connections) keys.push_back(entry.first);
     for (uint64_t key : keys) CloseNow(key);
@@ -915,6 +966,7 @@ void EndServerThread(std::thread* servlets) {
 }
 
 void HttpServerThread(HttpServerTestSettings settings, int port) {
+    NameCurrentThread(kHttpThreadName);
     ServerState& server = Server();
     LogInfo("Http server Thread ID = 0x%x", static_cast<unsigned>(::syscall(SYS_gettid)));
     server.limits = settings;
@@ -952,6 +1004,8 @@ void HttpServerThread(HttpServerTestSettings settings, int port) {
     }
 
     std::vector<EventPoller::Event> events;
+    // The loop serves every connection: it never waits on the log file.
+    LogWithoutWaiting(true);
     while (listening && !StopRequested()) {
         try {
             ServeRound(events);
@@ -961,6 +1015,9 @@ void HttpServerThread(HttpServerTestSettings settings, int port) {
             LogFault("Unknown exception in http server round");
         }
     }
+    LogWithoutWaiting(false);
+    // Whoever stops the server finds the loop's entries in the file.
+    FlushHandedOffLog(kLogFlushWaitMs);
     EndServerThread(servlets);
 }
 

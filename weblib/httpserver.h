@@ -5,14 +5,16 @@
 //
 // The event loop (the server thread) accepts connections, reads each until its request is
 // whole (its head up to the first empty line, "\r\n\r\n" or "\n\n", and, when it carries a
-// Content-Length, that many bytes of body, at most 65,536 bytes in all; without a
-// Content-Length the bytes that came with the head are its body), and writes replies as the
-// connections drain. It never waits on a client, a servlet or the database: static files, the
-// status page ("/HttpStatus", from the copy of the session table that the servlet thread
-// leaves before each reply of a request that used a session), the error pages and refusals are
-// answered on the loop itself; a request for any other registered servlet is handed to the
-// servlet thread and its reply written when it comes back. Idle connections cost nothing but
-// their descriptor: thousands may be held at once.
+// Content-Length, that many bytes of body, at most 65,536 bytes in all; a request without a
+// Content-Length has no body), and writes replies as the connections drain. A request with a
+// Transfer-Encoding is refused with a bare 501, or 400 when it also carries a Content-Length;
+// a request too large or with a malformed Content-Length gets a bare 400. Each refusal closes
+// the connection, since where the next request would begin is unknown. It never waits on a client,
+// a servlet or the database: static files, the status page ("/HttpStatus", from the copy of the
+// session table that the servlet thread leaves before each reply of a request that used a session),
+// the error pages and refusals are answered on the loop itself; a request for any other registered
+// servlet is handed to the servlet thread and its reply written when it comes back. Idle
+// connections cost nothing but their descriptor: thousands may be held at once.
 //
 // Time limits per connection: a request must be whole within the request time limit (5 s)
 // from the moment the connection was accepted or its previous reply was sent; a client that
@@ -22,7 +24,10 @@
 // of the loop's own (a file, the status page, an error page) keeps the connection open for the
 // next request when the client asked for it (HTTP/1.1 without "Connection: close", or HTTP/1.0
 // with "Connection: keep-alive"), saying "Connection: keep-alive". A request that follows on a
-// kept connection is read only once the reply before it has been taken. A small file leaves
+// kept connection is read only once the reply before it has been taken. Requests sent at once
+// (pipelined) are answered one after the other in their order, one per connection in each
+// round of the loop; a reply that closes its connection ("Connection: close") drops the
+// requests behind it unanswered. A small file leaves
 // with its header block in one write; a large one is sent from the file by the kernel.
 //
 // The status page is a servlet reply in every other respect: a live session that the request
@@ -56,6 +61,9 @@ constexpr size_t kMaxHttpRequestBytes = 65536;
 constexpr int kDefaultHttpPort = 6258;
 // The most connections held at once; further clients wait in the listener's queue.
 constexpr int kMaxHttpConnections = 20000;
+// The names of the server thread and of the servlet thread in the system's thread listings.
+constexpr char kHttpThreadName[] = "rh-http";
+constexpr char kServletThreadName[] = "rh-servlets";
 
 // Reads the debug flag ("/Http/Debug" = "TRUE", any case) from the configuration, registers
 // the status servlet at "/HttpStatus" and starts the server thread on port (0: a free port,

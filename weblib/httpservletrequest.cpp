@@ -65,6 +65,22 @@ size_t FindHttpHeadEnd(std::string_view text) {
     return end;
 }
 
+std::string LoggableRequestLine(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Masked whole first, so that a cut never leaves the start of a secret showing.
+    std::string shown = MaskSecretsForLog(line);
+    constexpr size_t limit = HttpServletRequest::kMaxLoggedRequestLine;
+    if (shown.size() > limit) {
+        // Never inside a UTF-8 sequence.
+        size_t end = limit;
+        while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+        shown.resize(end);
+        shown += "...";
+    }
+    return shown;
+}
+
 HttpServletRequest::HttpServletRequest(const char* data, size_t length,
                                        const std::string& peerAddress)
     : HttpServletRequest(std::string_view(data, data ? strnlen(data, length) : 0), peerAddress) {}
@@ -77,10 +93,7 @@ HttpServletRequest::HttpServletRequest(std::string_view text, const std::string&
     if (IsHttpDebug()) {
         LogInfo("Input:\n%s", MaskSecretsForLog(text).c_str());
     } else {
-        size_t lineEnd = std::min(text.find('\n'), text.size());
-        std::string firstLine =
-            MaskSecretsForLog(text.substr(0, std::min(lineEnd, kMaxLoggedRequestLine)));
-        LogInfo("Http Request: %s %s", remoteAddr_.c_str(), firstLine.c_str());
+        LogInfo("Http Request: %s %s", remoteAddr_.c_str(), LoggableRequestLine(text).c_str());
     }
     if (StartsWithNoCase(text, 0, "GET ")) {
         method_ = "GET";
@@ -90,7 +103,7 @@ HttpServletRequest::HttpServletRequest(std::string_view text, const std::string&
         post_ = true;
         Parse(text.substr(5));
     } else {
-        LogError("Unsupported Request type\n%s", MaskSecretsForLog(text).c_str());
+        LogError("Unsupported Request type\n%s", LoggableRequestLine(text).c_str());
     }
 }
 
@@ -154,10 +167,8 @@ void HttpServletRequest::ReadHeaders(std::string_view text, size_t pos) {
     }
     // One line per request, however many lines it floods the server with.
     if (dropped > 0) {
-        std::string_view first = text.substr(firstDropped);
-        first = first.substr(0, std::min({first.find('\n'), first.size(), kMaxLoggedRequestLine}));
         LogError("Too many http headers: %zu lines dropped, the first:\n%s", dropped,
-                 MaskSecretsForLog(first).c_str());
+                 LoggableRequestLine(text.substr(firstDropped)).c_str());
     }
 }
 

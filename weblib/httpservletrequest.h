@@ -28,6 +28,11 @@
 
 class HttpSession;
 
+// The first line of text as the log shows it: secrets masked (logmask.h), a CR before its end
+// left out, and cut to HttpServletRequest::kMaxLoggedRequestLine characters followed by "..."
+// when it is longer. Any thread.
+std::string LoggableRequestLine(std::string_view text);
+
 // The offset just past the empty line that ends the head of request text: after the first
 // "\r\n\r\n" or "\n\n", whichever ends first (lines may end with "\r\n" or "\n" alone).
 // std::string_view::npos while the text holds no such line.
@@ -38,13 +43,16 @@ class HttpServletRequest {
     static constexpr size_t kMaxPathLength = 16380;
     static constexpr size_t kMaxHeaders = 64;
     static constexpr size_t kMaxParameterLength = 4096;
-    static constexpr size_t kMaxLoggedRequestLine = 16383;
+    // The most characters of a request line (or of any other line of a request) that go to
+    // the log: a client must not be able to fill the log with long paths or queries.
+    static constexpr size_t kMaxLoggedRequestLine = 200;
 
     // Parses length bytes at data (no terminator needed) and logs the request (secrets
-    // masked): its request line, or, while the server's debug flag is set, its whole text.
-    // Header lines past kMaxHeaders are dropped and logged once, by their number and the
-    // first of them. peerAddress is the dotted address of the connection the bytes came from;
-    // it becomes both the remote address and the remote host.
+    // masked): its request line (LoggableRequestLine), or, while the server's debug flag is
+    // set, its whole text. Header lines past kMaxHeaders are dropped and logged once, by their
+    // number and the first of them, cut as a request line is. An unsupported method logs ERROR
+    // "Unsupported Request type\n<request line>". peerAddress is the dotted address of the
+    // connection the bytes came from; it becomes both the remote address and the remote host.
     HttpServletRequest(const char* data, size_t length, const std::string& peerAddress);
     HttpServletRequest(std::string_view text, const std::string& peerAddress);
 
@@ -57,6 +65,10 @@ class HttpServletRequest {
     std::string getRemoteHost() const { return remoteHost_; }
     void setRemoteAddr(const std::string& address) { remoteAddr_ = address; }
     void setRemoteHost(const std::string& host) { remoteHost_ = host; }
+    // The port of this server that the request came to; 0 when not known (a request not read
+    // by the server). The server sets it.
+    int getLocalPort() const { return localPort_; }
+    void setLocalPort(int port) { localPort_ = port; }
 
     // The value of the parameter of exactly that name, "" when there is none.
     std::string getParameter(const std::string& name) const;
@@ -94,6 +106,7 @@ class HttpServletRequest {
     std::map<std::string, std::string> parameters_;
     std::string remoteAddr_;
     std::string remoteHost_;
+    int localPort_ = 0;
     // A pair with an empty name is free.
     std::array<std::pair<std::string, std::string>, kMaxHeaders> headers_;
 };

@@ -4,7 +4,9 @@
 #include <ctime>
 #include <string>
 
+#include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
+#include "weblib/localpeer.h"
 #include "weblib/logger.h"
 #include "weblib/pageframe.h"
 #include "weblib/sexception.h"
@@ -26,8 +28,10 @@ void HttpStatusServlet::doGet(HttpServletRequest& request, HttpServletResponse& 
     doPost(request, response);
 }
 
-void HttpStatusServlet::doPost(HttpServletRequest&, HttpServletResponse& response) {
-    WritePage(SummarizeSessions(), response);
+void HttpStatusServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
+    WritePage(
+        IsLocalPeer(request.getRemoteAddr()) ? SummarizeSessions() : std::vector<SessionSummary>(),
+        response);
 }
 
 void HttpStatusServlet::WritePage(const std::vector<SessionSummary>& sessions,

@@ -6,14 +6,22 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/datafolder.h"
 
 namespace {
+
+// Writes the entries handed off so far (see LogWithoutWaiting); the caller holds LoggerLock.
+void WriteHandedOff();
 
 // 0 before gLogger is built, 1 while it lives, 2 after it is gone. Constant-initialised, so
 // it is valid during static initialisation of other files.
@@ -68,7 +76,10 @@ Logger::Logger(const char* name, int maxSize, bool exitOnFailure) {
 
 Logger::~Logger() {
     std::lock_guard<std::recursive_mutex> hold(LoggerLock());
-    if (this == &gLogger) gLoggerState = 2;
+    if (this == &gLogger) {
+        WriteHandedOff();
+        gLoggerState = 2;
+    }
     if (file_) std::fclose(file_);
     file_ = nullptr;
     DropPaths();
@@ -89,6 +100,8 @@ void Logger::DropPaths() {
 bool Logger::OpenCurrent() {
     int fd = ::open(currentPath_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) {
+        struct stat info;
+        size_ = ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
         file_ = ::fdopen(fd, "a+");
         if (file_ == nullptr) ::close(fd);
     }
@@ -113,6 +126,7 @@ void Logger::Rotate() {
         OpenCurrent();
         return;
     }
+    size_ = static_cast<long long>(info.st_size);
     if (info.st_size <= static_cast<off_t>(maxSize_)) return;
     if (file_) std::fclose(file_);
     file_ = nullptr;
@@ -123,7 +137,10 @@ void Logger::Rotate() {
 
 void Logger::Write(const char* level, const char* file, int line, const char* format,
                    va_list args) {
-    std::string entry = ComposeEntry(level, file, line, format, args);
+    WriteComposed(ComposeEntry(level, file, line, format, args));
+}
+
+void Logger::WriteComposed(const std::string& entry) {
     std::lock_guard<std::recursive_mutex> hold(LoggerLock());
     if (file_ == nullptr) {
         std::printf("Unable to write to logfile!!!!\n%s\n", entry.c_str());
@@ -133,6 +150,10 @@ void Logger::Write(const char* level, const char* file, int line, const char* fo
         std::fflush(file_) != 0) {
         std::printf("Unable to write to logfile : errno = %d\n", errno);
     }
+    // A flood of entries between two of the timed rotations must not carry the current file
+    // far past its limit, nor push the whole previous generation out at the next one.
+    size_ += static_cast<long long>(entry.size());
+    if (size_ > static_cast<long long>(maxSize_)) Rotate();
 }
 
 void Logger::Printf(const char* level, const char* file, int line, const char* format, ...) {
@@ -221,12 +242,124 @@ const char* LogBaseName(const char* path) {
     return base;
 }
 
+namespace {
+
+// An entry made by a thread that hands its entries off, and its message for standard output.
+struct HandedOffEntry {
+    std::string entry;
+    std::string message;
+};
+
+// The entries handed off and not yet written, and the writer thread that writes them. Never
+// destroyed: threads may log while the process exits.
+struct HandOff {
+    std::mutex lock;  // guards the fields below; never held while writing
+    std::condition_variable waiting;
+    std::vector<HandedOffEntry> queue;
+    uint64_t queued = 0;   // entries handed off so far
+    uint64_t written = 0;  // of those, entries in the file
+    bool writerStarted = false;
+};
+
+HandOff& HandOffState() {
+    static HandOff* state = new HandOff;
+    return *state;
+}
+
+thread_local bool tHandsOff = false;
+
+// Writes the queued entries in order; the caller holds LoggerLock, so no other entry comes
+// between them.
+void WriteHandedOff() {
+    HandOff& state = HandOffState();
+    std::vector<HandedOffEntry> entries;
+    uint64_t taken = 0;
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        if (state.queue.empty()) return;
+        entries.swap(state.queue);
+        taken = state.queued;
+    }
+    for (const HandedOffEntry& handed : entries) {
+        if (gLoggerState.load() == 1) {
+            gLogger.WriteComposed(handed.entry);
+        } else {
+            std::printf("Unable to write to logfile!!!!\n%s\n", handed.entry.c_str());
+        }
+        std::printf("%s\n", handed.message.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        state.written = taken;
+    }
+    state.waiting.notify_all();
+}
+
+// How long the writer lets entries gather once one is waiting: one write for a burst instead
+// of a wake-up of this thread for every request the web server logs.
+constexpr auto kGatherPause = std::chrono::milliseconds(5);
+
+void WriterLoop() {
+    HandOff& state = HandOffState();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(state.lock);
+            state.waiting.wait(hold, [&state] { return !state.queue.empty(); });
+        }
+        std::this_thread::sleep_for(kGatherPause);
+        std::lock_guard<std::recursive_mutex> writing(LoggerLock());
+        WriteHandedOff();
+    }
+}
+
+void HandOffEntry(std::string entry, std::string message) {
+    HandOff& state = HandOffState();
+    bool first = false;  // the writer waits only for an entry in an empty queue
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        first = state.queue.empty();
+        state.queue.push_back({std::move(entry), std::move(message)});
+        ++state.queued;
+        if (!state.writerStarted) {
+            state.writerStarted = true;
+            // Lives as long as the process, like the queue it serves.
+            std::thread(WriterLoop).detach();
+        }
+    }
+    if (first) state.waiting.notify_all();
+}
+
+}  // namespace
+
+void LogWithoutWaiting(bool on) { tHandsOff = on; }
+
+std::unique_lock<std::recursive_mutex> HoldLogFileForTests() {
+    return std::unique_lock<std::recursive_mutex>(LoggerLock());
+}
+
+bool FlushHandedOffLog(int waitMs) {
+    HandOff& state = HandOffState();
+    std::unique_lock<std::mutex> hold(state.lock);
+    const uint64_t target = state.queued;
+    return state.waiting.wait_for(hold, std::chrono::milliseconds(waitMs),
+                                  [&state, target] { return state.written >= target; });
+}
+
 void LogMessage(const char* level, const char* file, int line, const char* format, va_list args) {
     va_list forFile;
     va_copy(forFile, args);
     const char* base = LogBaseName(file);
+    if (tHandsOff) {
+        std::string entry = ComposeEntry(level, base, line, format, forFile);
+        va_end(forFile);
+        char message[kLogEntryLimit];
+        std::vsnprintf(message, sizeof message, format, args);
+        HandOffEntry(std::move(entry), message);
+        return;
+    }
     {
         std::lock_guard<std::recursive_mutex> hold(LoggerLock());
+        WriteHandedOff();
         if (gLoggerState.load() == 1) {
             gLogger.Write(level, base, line, format, forFile);
         } else {

@@ -12,9 +12,16 @@
 // exclude each other through one recursive lock inside the logger, which outlives the
 // global logger, so threads still logging while the process exits fall back to standard
 // output instead of a closed stream.
+//
+// A thread that must never wait on the log file (the web server's event loop) hands its
+// entries off (LogWithoutWaiting): they are queued, with their time stamps, and written by
+// the log's writer thread, or by the next thread that writes an entry itself, whichever comes
+// first; either writes the queued entries before its own, so the file keeps the order in which
+// the entries were made. The handing-off thread waits only for the queue's own short lock.
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 class Logger {
@@ -30,11 +37,15 @@ class Logger {
     // Moves the current file to ".0" when it is larger than the maximum size.
     void Rotate();
     // Writes one entry: header "\n<time stamp> <level> <file> <line>\n" then the message,
-    // at most 4095 bytes in all, as one write followed by a flush.
+    // at most 4095 bytes in all, as one write followed by a flush. An entry that takes the
+    // current file past the maximum size rotates it at once (the file's size is counted as
+    // entries are written and read again from the file system when it is rotated).
     void Write(const char* level, const char* file, int line, const char* format, va_list args)
         __attribute__((format(printf, 5, 0)));
     void Printf(const char* level, const char* file, int line, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
+    // Writes an entry composed already (header and message), as one write and a flush.
+    void WriteComposed(const std::string& entry);
     // Closes the current file and opens "<folder>/<name>.1" instead.
     void Reopen(const char* folder, const char* name);
     void SetMaxSize(int bytes);
@@ -59,12 +70,24 @@ class Logger {
     std::string currentPath_;
     int maxSize_ = 0;
     bool exitOnFailure_ = false;
+    long long size_ = 0;  // bytes in the current file as far as this logger knows
 };
 
 extern Logger gLogger;
 
 // The entry limit, terminating zero included.
 constexpr int kLogEntryLimit = 4096;
+
+// From now on the calling thread's entries are handed to the log's writer thread instead of
+// being written by the calling thread (see above); false switches back. Per thread.
+void LogWithoutWaiting(bool on);
+
+// Waits until every entry handed off so far is in the file (at most waitMs). Any thread.
+bool FlushHandedOffLog(int waitMs);
+
+// Test hook: holds the lock under which entries are written to the file, as a thread does
+// while its write waits on a slow disk, until the result is let go.
+std::unique_lock<std::recursive_mutex> HoldLogFileForTests();
 
 // The common core: writes the entry through gLogger (or standard output when the logger does
 // not exist) and echoes the message to standard output. file is reduced to its base name.

@@ -48,6 +48,10 @@ std::string WithoutLineEnd(const std::string& line);
 // Whether something (a file, a folder, a dangling link) exists at the path.
 bool PathExists(const std::string& path);
 
+// Makes the creation, removal or renaming of a file in the folder durable (fsync of the
+// folder); a failure is not reported, the file itself being whole either way.
+void SyncFolder(const std::string& folder);
+
 // The 16 bytes of a digest as 32 lower-case hexadecimal digits.
 std::string DigestHex(const unsigned char digest[16]);
 

@@ -122,6 +122,34 @@ std::string Sha1Hex(Sha1Context& ctx) {
     return std::string(text, 40);
 }
 
+std::string Sha1Hmac(const std::string& key, const std::string& message) {
+    constexpr size_t kBlock = 64;
+    unsigned char padded[kBlock] = {};
+    if (key.size() > kBlock) {
+        Sha1Context shortened = Sha1New();
+        Sha1Add(shortened, key.size(), key.data());
+        Finish(shortened);
+        std::memcpy(padded, shortened.digest, sizeof shortened.digest);
+    } else {
+        std::memcpy(padded, key.data(), key.size());
+    }
+    unsigned char inner[kBlock];
+    unsigned char outer[kBlock];
+    for (size_t i = 0; i < kBlock; ++i) {
+        inner[i] = padded[i] ^ 0x36;
+        outer[i] = padded[i] ^ 0x5c;
+    }
+    Sha1Context first = Sha1New();
+    Sha1Add(first, kBlock, inner);
+    Sha1Add(first, message.size(), message.data());
+    Finish(first);
+    Sha1Context second = Sha1New();
+    Sha1Add(second, kBlock, outer);
+    Sha1Add(second, sizeof first.digest, first.digest);
+    Finish(second);
+    return std::string(reinterpret_cast<const char*>(second.digest), sizeof second.digest);
+}
+
 void Sha1SelfTest() {
     struct Case {
         const char* message;

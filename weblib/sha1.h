@@ -31,6 +31,8 @@ void Sha1Add(Sha1Context& ctx, size_t length, const void* bytes);
 std::string Sha1Base64(Sha1Context& ctx);
 // Finishes the digest when needed and returns it as 40 lower-case hexadecimal digits.
 std::string Sha1Hex(Sha1Context& ctx);
+// HMAC-SHA1 (RFC 2104) of message under key: the 20 raw bytes of the digest.
+std::string Sha1Hmac(const std::string& key, const std::string& message);
 // Prints the digests of the three test messages of FIPS 180-1 to standard output, each
 // followed by the expected value and " <= correct".
 void Sha1SelfTest();

@@ -1,24 +1,42 @@
 #include "weblib/staticfilecache.h"
 
+#include <functional>
+
+size_t StaticFileCache::KeyHash::operator()(const Key& key) const {
+    size_t hash = std::hash<unsigned long long>()(static_cast<unsigned long long>(key.inode));
+    hash ^= std::hash<unsigned long long>()(static_cast<unsigned long long>(key.device)) +
+            0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+    hash ^= std::hash<const void*>()(key.contentType) + 0x9e3779b97f4a7c15ULL + (hash << 6) +
+            (hash >> 2);
+    return hash;
+}
+
+StaticFileCache::Key StaticFileCache::KeyOf(const struct stat& info, const char* contentType) {
+    return Key{info.st_dev, info.st_ino, contentType};
+}
+
 bool StaticFileCache::SameState(const Entry& entry, const struct stat& info) {
-    return entry.device == info.st_dev && entry.inode == info.st_ino &&
-           entry.size == info.st_size && entry.modified.tv_sec == info.st_mtim.tv_sec &&
+    return entry.size == info.st_size && entry.modified.tv_sec == info.st_mtim.tv_sec &&
            entry.modified.tv_nsec == info.st_mtim.tv_nsec &&
            entry.changed.tv_sec == info.st_ctim.tv_sec &&
            entry.changed.tv_nsec == info.st_ctim.tv_nsec;
 }
 
-StaticFileCache::Entry* StaticFileCache::FindEntry(const std::string& key,
-                                                   const struct stat& info) {
-    auto found = entries_.find(key);
+size_t StaticFileCache::BytesOf(const Entry& entry) {
+    return entry.content.size() + entry.replies[0].size() + entry.replies[1].size();
+}
+
+StaticFileCache::Entry* StaticFileCache::FindEntry(const struct stat& info,
+                                                   const char* contentType) {
+    auto found = entries_.find(KeyOf(info, contentType));
     if (found == entries_.end() || !SameState(found->second, info)) return nullptr;
     return &found->second;
 }
 
-bool StaticFileCache::FindReply(const std::string& key, const struct stat& info, bool keepAlive,
+bool StaticFileCache::FindReply(const struct stat& info, const char* contentType, bool keepAlive,
                                 time_t now, std::string* bytes) {
     std::lock_guard<std::mutex> hold(lock_);
-    Entry* entry = FindEntry(key, info);
+    Entry* entry = FindEntry(info, contentType);
     if (entry == nullptr || entry->second != now || entry->replies[keepAlive].empty()) {
         return false;
     }
@@ -26,35 +44,34 @@ bool StaticFileCache::FindReply(const std::string& key, const struct stat& info,
     return true;
 }
 
-bool StaticFileCache::FindContent(const std::string& key, const struct stat& info,
+bool StaticFileCache::FindContent(const struct stat& info, const char* contentType,
                                   std::string* content) {
     std::lock_guard<std::mutex> hold(lock_);
-    Entry* entry = FindEntry(key, info);
+    Entry* entry = FindEntry(info, contentType);
     if (entry == nullptr) return false;
     *content = entry->content;
     return true;
 }
 
-void StaticFileCache::KeepContent(const std::string& key, const struct stat& info, time_t now,
+void StaticFileCache::KeepContent(const struct stat& info, const char* contentType, time_t now,
                                   const std::string& content) {
     // A file changed moments ago may change again within the same step of the file clock.
     if (info.st_ctim.tv_sec > now - kSettledSeconds || info.st_mtim.tv_sec > now ||
         static_cast<off_t>(content.size()) != info.st_size || content.size() > kMaxBytes) {
         return;
     }
+    const Key key = KeyOf(info, contentType);
     std::lock_guard<std::mutex> hold(lock_);
     auto found = entries_.find(key);
     if (found != entries_.end()) {
-        bytes_ -= found->second.content.size();
+        bytes_ -= BytesOf(found->second);
         entries_.erase(found);
     }
-    if (bytes_ + content.size() > kMaxBytes) {
+    if (bytes_ + content.size() > kMaxBytes || entries_.size() >= kMaxEntries) {
         entries_.clear();
         bytes_ = 0;
     }
     Entry& entry = entries_[key];
-    entry.device = info.st_dev;
-    entry.inode = info.st_ino;
     entry.size = info.st_size;
     entry.modified = info.st_mtim;
     entry.changed = info.st_ctim;
@@ -62,21 +79,35 @@ void StaticFileCache::KeepContent(const std::string& key, const struct stat& inf
     bytes_ += content.size();
 }
 
-void StaticFileCache::KeepReply(const std::string& key, const struct stat& info, bool keepAlive,
+void StaticFileCache::KeepReply(const struct stat& info, const char* contentType, bool keepAlive,
                                 time_t now, const std::string& bytes) {
     std::lock_guard<std::mutex> hold(lock_);
-    Entry* entry = FindEntry(key, info);
+    Entry* entry = FindEntry(info, contentType);
     if (entry == nullptr) return;
     if (entry->second != now) {
         entry->second = now;
+        bytes_ -= entry->replies[0].size() + entry->replies[1].size();
         entry->replies[0].clear();
         entry->replies[1].clear();
     }
-    entry->replies[keepAlive] = bytes;
+    std::string& kept = entry->replies[keepAlive];
+    if (bytes_ - kept.size() + bytes.size() > kMaxBytes) return;
+    bytes_ = bytes_ - kept.size() + bytes.size();
+    kept = bytes;
 }
 
 void StaticFileCache::Clear() {
     std::lock_guard<std::mutex> hold(lock_);
     entries_.clear();
     bytes_ = 0;
+}
+
+size_t StaticFileCache::EntryCount() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return entries_.size();
+}
+
+size_t StaticFileCache::ByteCount() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return bytes_;
 }

@@ -41,7 +41,7 @@ StaticFileCache& Cache() {
 
 // The header block of a file's reply: status 200 for a file that was opened, 400 for one that
 // exists but cannot be served.
-std::string HeaderBlock(const std::string& path, const struct stat& info, uint64_t length,
+std::string HeaderBlock(const char* contentType, const struct stat& info, uint64_t length,
                         bool opened, bool keepAlive, time_t now) {
     std::string none;
     HttpServletResponse response(&none);
@@ -50,7 +50,7 @@ std::string HeaderBlock(const std::string& path, const struct stat& info, uint64
     response.setHeader("Content-Length", std::to_string(length));
     response.setHeader("Last-Modified", LocalTimeText(info.st_mtime));
     response.setHeader("Date", LocalTimeText(now));
-    response.setHeader("Content-Type", FindContentType(PathExtension(path)));
+    response.setHeader("Content-Type", contentType);
     response.setStatus(opened ? 200 : 400);
     return response.getHeaderText();
 }
@@ -94,6 +94,10 @@ std::string DocumentRootOrWorkingFolder() {
 
 }  // namespace
 
+StaticFileCacheFigures GetStaticFileCacheFigures() {
+    return {Cache().EntryCount(), Cache().ByteCount()};
+}
+
 void SetDocumentRoot(const std::string& folder) {
     std::lock_guard<std::mutex> lock(gDocumentRootLock);
     gDocumentRoot = folder;
@@ -113,8 +117,9 @@ bool SendHttpFile(const std::string& requestPath, bool keepAlive, HttpFileReply*
     // Checked after decoding, so that an encoded ".." ("%2e%2e") is no way out of the root.
     if (path.empty() || path[0] != '/' || HasParentSegment(path)) return false;
     std::string fileName = root + path;
-    // The reply depends on the file and, through its content type, on the path as asked.
-    const std::string key = root + '\n' + path;
+    // The reply depends on the file and, through its content type, on the path as asked: the
+    // cache keeps it by both, so that the many spellings of one path share one entry.
+    const char* contentType = FindContentType(PathExtension(path));
     const time_t now = std::time(nullptr);
     struct stat info = {};
     // A small file served before costs one look at its status while it stays as it was.
@@ -122,11 +127,12 @@ bool SendHttpFile(const std::string& requestPath, bool keepAlive, HttpFileReply*
         static_cast<uint64_t>(info.st_size) <= kHttpFileInlineBytes) {
         reply->fd = -1;
         reply->fileLength = 0;
-        if (Cache().FindReply(key, info, keepAlive, now, &reply->bytes)) return true;
+        if (Cache().FindReply(info, contentType, keepAlive, now, &reply->bytes)) return true;
         std::string content;
-        if (Cache().FindContent(key, info, &content)) {
-            reply->bytes = HeaderBlock(path, info, content.size(), true, keepAlive, now) + content;
-            Cache().KeepReply(key, info, keepAlive, now, reply->bytes);
+        if (Cache().FindContent(info, contentType, &content)) {
+            reply->bytes =
+                HeaderBlock(contentType, info, content.size(), true, keepAlive, now) + content;
+            Cache().KeepReply(info, contentType, keepAlive, now, reply->bytes);
             return true;
         }
     }
@@ -160,11 +166,11 @@ bool SendHttpFile(const std::string& requestPath, bool keepAlive, HttpFileReply*
         ::close(fd);
         fd = -1;
     }
-    reply->bytes = HeaderBlock(path, info, length, opened, keepAlive, now);
+    reply->bytes = HeaderBlock(contentType, info, length, opened, keepAlive, now);
     reply->bytes += content;
     if (opened && fd < 0 && whole) {
-        Cache().KeepContent(key, info, now, content);
-        Cache().KeepReply(key, info, keepAlive, now, reply->bytes);
+        Cache().KeepContent(info, contentType, now, content);
+        Cache().KeepReply(info, contentType, keepAlive, now, reply->bytes);
     }
     // The length announced is what is sent, even when the file grows meanwhile.
     reply->fd = fd;

@@ -6,6 +6,7 @@
 // The document root is set at start-up (SetDocumentRoot may be called from any thread; the
 // root is kept under a lock). SendHttpFile runs on the server's event loop.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,15 @@ constexpr uint64_t kHttpFileInlineBytes = 64 * 1024;
 // or a file that is not a plain file or cannot be opened, is answered with status 400, the
 // header block alone and "Content-Length: 0".
 //
-// Small files are kept between requests (StaticFileCache): while a file keeps its state, a
-// request for it reads only its status.
+// Small files are kept between requests (StaticFileCache), by the file (not by the spelling
+// of its path) and its content type: while a file keeps its state, a request for it reads only
+// its status.
 bool SendHttpFile(const std::string& path, bool keepAlive, HttpFileReply* reply);
+
+// What the cache of small files holds now: its entries and their bytes (content and replies).
+// Any thread.
+struct StaticFileCacheFigures {
+    size_t entries = 0;
+    size_t bytes = 0;
+};
+StaticFileCacheFigures GetStaticFileCacheFigures();

@@ -19,6 +19,7 @@
 #include "interfaces/hardwarereport.h"
 #include "interfaces/jumpreport.h"
 #include "interfaces/seatinterface.h"
+#include "model/eventspool.h"
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "support/database.h"
@@ -38,6 +39,8 @@
 GenericController* gController = nullptr;
 
 namespace {
+
+const char kQuitTitle[] = "Quit?";
 
 constexpr char kQuizListPath[] = "/quizzes";
 constexpr char kMainViewNazarene[] = "Nazarene";
@@ -447,14 +450,32 @@ void GenericController::AddIncorrectInformation(int team, int seat) {
 
 void GenericController::SetProcessExit(ProcessExit processExit) { gProcessExit.store(processExit); }
 
-void GenericController::Quit(int stop) {
-    // A recording left open would be lost with the process, and so would events the database
-    // could not take yet.
-    StopQuestionRecording();
-    if (gModel != nullptr && !gModel->WriteKeptEvents(GenericModel::kExitWriteWaitMs)) {
-        LogError("Exiting with %d score events not written",
-                 static_cast<int>(gModel->CountKeptEvents()));
+bool GenericController::MayEndWithKeptEvents() {
+    if (gModel == nullptr || gModel->WriteKeptEvents(kWindowDatabaseWaitMs)) return true;
+    const int kept = static_cast<int>(gModel->CountKeptEvents());
+    const std::string file = gModel->KeptEventsFile();
+    std::string text = EventSpool::CountText(kept) + " not in the database yet: it is busy.\n";
+    text += file.empty() ? "Ending RallyHall now loses " + std::string(kept == 1 ? "it" : "them")
+                         : "Kept in " + file + ", to be written when RallyHall starts again";
+    text +=
+        ".\n\nExit now?\n(No: go back to the quiz; the database takes them as soon as it is "
+        "free.)";
+    // Asked on its own after the window's question: an unanswered box ends the program, as
+    // the quizmaster asked.
+    if (NotifyUser(text, kQuitTitle, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE, wxYES) !=
+        wxYES) {
+        LogInfo("Exit put off while %d score events are kept", kept);
+        return false;
     }
+    LogWarning("Exiting with %d score events not written%s%s", kept,
+               file.empty() ? "" : ", kept in ", file.c_str());
+    return true;
+}
+
+void GenericController::Quit(int stop) {
+    if (!MayEndWithKeptEvents()) return;
+    // A recording left open would be lost with the process.
+    StopQuestionRecording();
     if (gSeatInterface != nullptr) gSeatInterface->RequestStop(stop);
     if (RoomView* view = View()) view->CloseWindow();
     ProcessExit processExit = gProcessExit.load();

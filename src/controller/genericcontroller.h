@@ -86,11 +86,17 @@ class GenericController {
     // Arms or disarms the seat interface; true when it accepted. On acceptance every seat's
     // jumped mark is cleared. The model's armed flag follows arm in any case.
     virtual bool ArmSeats(bool arm);
-    // Ends the program: stops a running question recording, writes the events the model still
-    // keeps (waiting at most GenericModel::kExitWriteWaitMs), asks the seat interface to stop,
-    // closes the window, asks the application to end and ends the process (exit code 0; -1
-    // when there is no application object).
+    // Ends the program once MayEndWithKeptEvents agrees (else returns and the quiz goes on):
+    // stops a running question recording, asks the seat interface to stop, closes the window,
+    // asks the application to end and ends the process (exit code 0; -1 when there is no
+    // application object).
     virtual void Quit(int stop);
+    // Whether the program may end as far as the room's score events go: true when the model
+    // keeps none after one more try (waiting at most kWindowDatabaseWaitMs), or when the
+    // quizmaster, asked "Quit?" with how many are kept and where they are kept until the next
+    // start, answers Yes; false when the quizmaster answers No, to go back and let them be
+    // written. Main thread, from either window's quit.
+    static bool MayEndWithKeptEvents();
     // The index-th rules method offered; base: "" for every index.
     virtual std::string GetRulesMethodName(int index);
     virtual std::string GetRulesMethod();

@@ -51,6 +51,12 @@ std::string Key4ServerRandomDigits() {
 
 void GenerateKey4Server(GenericModel& model) {
     if (!gConfig->Get(kConfigTournamentKey4Server).empty()) return;
+    model.SetKey4Server(MakeKey4ServerIfMissing());
+}
+
+std::string MakeKey4ServerIfMissing() {
+    std::string stored = gConfig->Get(kConfigTournamentKey4Server);
+    if (!stored.empty()) return stored;
     std::vector<std::string> hardwareAddresses;
     std::vector<std::string> ipAddresses;
     try {
@@ -63,5 +69,5 @@ void GenerateKey4Server(GenericModel& model) {
                                      static_cast<int64_t>(time(nullptr)), Key4ServerRandomDigits());
     gConfig->Set(kConfigTournamentKey4Server, key);
     gConfig->Save();
-    model.SetKey4Server(key);
+    return key;
 }

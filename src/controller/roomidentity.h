@@ -31,3 +31,9 @@ std::string Key4ServerRandomDigits();
 // gives it to the model. A fault while the identity is collected is logged as ERROR
 // "GenKey4Server Handler Exception:\n%s" and the key is made from what was collected.
 void GenerateKey4Server(GenericModel& model);
+
+// The key in the settings, made and stored as above when they hold none. Start-up calls it
+// before the match model is made: the room's games carry a key of their own from its first
+// quiz on, and an empty key, which every room that never made one shares, identifies no
+// room's games.
+std::string MakeKey4ServerIfMissing();

@@ -134,8 +134,12 @@ void TournamentController::LoadTournament() {
     }
     // The room works on its own newest game of this database, and its window shows exactly
     // that game: after a restart the room goes on with its match, and it never records into
-    // a game another room is sending to this server.
-    if (gController != nullptr && gModel != nullptr) gController->LoadNewestQuiz();
+    // a game another room is sending to this server. The office opened the file: a failure to
+    // read it is told over the tournament window.
+    if (gController != nullptr && gModel != nullptr) {
+        OfficeMessages overTheOffice;
+        gController->LoadNewestQuiz();
+    }
 }
 
 void TournamentController::ResetTournament() {
@@ -160,8 +164,9 @@ void TournamentController::ResetTournament() {
 }
 
 void TournamentController::Exit(int code) {
-    // The room's events that the database could not take yet would be lost with the process.
-    if (gModel != nullptr && !gModel->WriteKeptEvents(GenericModel::kExitWriteWaitMs)) {
+    // The room's kept events are written now when the database takes them; else its kept
+    // file holds them for the next start (the window asked before: MayEndWithKeptEvents).
+    if (gModel != nullptr && !gModel->WriteKeptEvents(kWindowDatabaseWaitMs)) {
         LogError("Exiting with %d score events not written",
                  static_cast<int>(gModel->CountKeptEvents()));
     }
@@ -484,6 +489,8 @@ int TournamentController::ShowScoreSheets(int32_t gameNumber) {
         EqualsNoCase(ignore, "Y") || gModel == nullptr || gController == nullptr) {
         return kScoreSheetOk;
     }
+    // The model reads the stored game for the office's window.
+    OfficeMessages overTheOffice;
     const int previous = gModel->GetTdrri();
     gModel->ClearEvents();
     gModel->ResetRuleOptions();
@@ -534,11 +541,12 @@ void TournamentController::ComputeForWebBuild(const std::string& statistic) {
         ComputeStatistic(statistic);
         return;
     }
-    // The first build after a start or an opened file replays every game of the statistic.
-    RunOfficeWork(kComputingStandings,
-                  [this, &statistic](const OfficeView::OfficeProgress& report) {
-                      ComputeStatistic(statistic, report);
-                  });
+    // The first build after a start or an opened file replays every game of the statistic,
+    // while the window may show one of its standings pages.
+    RunOfficeStatisticWork(statistic, kComputingStandings,
+                           [this, &statistic](const OfficeView::OfficeProgress& report) {
+                               ComputeStatistic(statistic, report);
+                           });
 }
 
 // ==== schedules ====

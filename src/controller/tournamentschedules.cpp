@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/tournamentofficeview.h"
 #include "support/csvfield.h"
 #include "support/database.h"
 #include "support/scheduleinfo.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr char kScheduleFile[] = "namesched.src";
 constexpr char kScheduleNext[] = "namesched.next";
 constexpr char kSchedulePrev[] = "namesched.prev";
+// The progress display's title and message, and the name of the long office work.
+constexpr char kLoadingSchedules[] = "Loading Schedules";
 // Fields 11 on name the statistics; at most this many are kept.
 constexpr int kFirstStatField = 11;
 constexpr int kLastStatField = 48;
@@ -192,7 +195,7 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path, ScheduleImp
     // and the registry serves the office, so neither may take a file that is cut short or
     // holds no schedule.
     std::vector<ScheduleRow> rows;
-    const int loaded = ReadScheduleRows(next, rows);
+    const int loaded = ReadScheduleRowsAsOfficeWork(next, rows);
     if (loaded != copied) {
         LogError("Invalid/bad load of schedule file %d %d", loaded, copied);
         std::remove(next.c_str());
@@ -221,13 +224,14 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path, ScheduleImp
     return true;
 }
 
-int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows) {
+int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows,
+                                          const std::function<void(int, int)>& report) {
     StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) return 0;
     const int count = TextLineReader::CountPieces(file.get(), kScheduleLineLength);
 
     ProgressSink& progress = CurrentProgressSink();
-    progress.Begin("Loading Schedules", "Loading Schedules", count);
+    progress.BeginOffice(kLoadingSchedules, kLoadingSchedules, count);
     int line = 0;
     std::string piece;
     while (TextLineReader::ReadPiece(file.get(), kScheduleLineLength, piece)) {
@@ -250,6 +254,7 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<S
             }
             rows.push_back(std::move(row));
         }
+        if (report) report(line, count);
         if (!progress.Update(
                 line, FormatText("Loading Schedules from %s (%d/%d)", path.c_str(), line, count))) {
             break;
@@ -258,6 +263,15 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<S
     file.reset();
     progress.End();
     return line;
+}
+
+int TournamentSchedules::ReadScheduleRowsAsOfficeWork(const std::string& path,
+                                                      std::vector<ScheduleRow>& rows) {
+    int lines = 0;
+    RunOfficeWork(kLoadingSchedules, [&](const OfficeView::OfficeProgress& report) {
+        lines = ReadScheduleRows(path, rows, report);
+    });
+    return lines;
 }
 
 void TournamentSchedules::StoreScheduleRows(const std::vector<ScheduleRow>& rows) {
@@ -286,7 +300,7 @@ void TournamentSchedules::StoreScheduleRows(const std::vector<ScheduleRow>& rows
 
 int TournamentSchedules::LoadSchedules(const std::string& path) {
     std::vector<ScheduleRow> rows;
-    const int lines = ReadScheduleRows(path, rows);
+    const int lines = ReadScheduleRowsAsOfficeWork(path, rows);
     StoreScheduleRows(rows);
     return lines;
 }

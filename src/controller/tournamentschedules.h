@@ -18,11 +18,14 @@
 // when the new one was read to its end and holds a schedule row, also sweeps out the entries
 // that the new file no longer holds.
 //
-// Main thread only (progress goes through CurrentProgressSink). Files are written to the data
-// folder (GetDataFolder); the one-season converter reads the data folder's "q2008" folder and
-// appends to its "output" file.
+// Main thread only. A schedule file is read as long office work (RunOfficeWork: off the window
+// thread when the tournament window is there), with a cancellable progress display of the
+// office (CurrentProgressSink on the reading thread); the registry is written on the main thread
+// once the file has been read. Files are written to the data folder (GetDataFolder); the
+// one-season converter reads the data folder's "q2008" folder and appends to its "output" file.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,9 +86,14 @@ class TournamentSchedules {
         std::vector<std::string> officials;  // quizmaster, content judge, scorekeeper
         std::vector<std::string> stats;
     };
-    // The file's schedule rows, with the progress display; the number of lines read (fewer
-    // than the file's when cancelled; 0 when the file cannot be opened).
-    static int ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows);
+    // The file's schedule rows, with the progress display, each line reported (line, lines)
+    // to report when given; the number of lines read (fewer than the file's when cancelled; 0
+    // when the file cannot be opened). Any thread.
+    static int ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows,
+                                const std::function<void(int, int)>& report);
+    // ReadScheduleRows as long office work ("Loading Schedules"). Main thread.
+    static int ReadScheduleRowsAsOfficeWork(const std::string& path,
+                                            std::vector<ScheduleRow>& rows);
     // Updates or adds the registry entry of every row (an updated entry loses its mark).
     static void StoreScheduleRows(const std::vector<ScheduleRow>& rows);
 };

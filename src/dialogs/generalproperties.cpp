@@ -35,6 +35,9 @@ namespace {
 
 constexpr int kBorder = 5;
 constexpr int kPeriodMax = 100;
+constexpr char kCreateBlankWebDirTip[] =
+    "Not available: start-up copies the site shipped with the program into the data folder's "
+    "\"web\" folder whenever that folder is missing.";
 
 wxPanel* NewPage(wxBookCtrlBase* book) {
     return new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -213,8 +216,13 @@ void GeneralProperties::CreateWebSitePage() {
     column->Add(periodRow, 0, wxALL, kBorder);
 
     column->Add(new wxButton(page, kGenerateNowId, "Generate Now"), 0, wxALL, kBorder);
-    column->Add(new wxButton(page, kCreateBlankWebDirId, "Create Blank Web directory"), 0, wxALL,
-                kBorder);
+    // What a blank web directory would hold is not settled and the operation behind the button
+    // has no effect, so the button is shown greyed out rather than doing nothing when pressed.
+    // The data folder's web site gets its first content at start-up.
+    auto* createBlank = new wxButton(page, kCreateBlankWebDirId, "Create Blank Web directory");
+    createBlank->SetToolTip(kCreateBlankWebDirTip);
+    createBlank->Disable();
+    column->Add(createBlank, 0, wxALL, kBorder);
     FinishPage(book, page, column, "Web Site");
     wxCommandEvent apply;
     OnWebSiteCheck(apply);

@@ -13,7 +13,8 @@
 // for a web-site build; Cancel stores nothing. An SMTP host or Selkin address that is no host
 // (GeneralSettings::AddressProblem) is refused with a message box, its page shown and
 // nothing stored; the dialog stays open. The Selkin test refuses such an address the same way.
-// Neither "Browse" button nor "Create Blank Web directory" changes anything.
+// Neither "Browse" button changes anything; "Create Blank Web directory" is greyed out (what it
+// would create is not settled) and its tooltip says where the web folder comes from.
 //
 // "Test Selkin Server" fetches the service's name list from the typed address into a
 // temporary folder (dialogs/selkinservercheck.h) and says whether that worked; it stores

@@ -230,10 +230,10 @@ void LineupDialog::FillFromMatch() {
 }
 
 void LineupDialog::ShowLabels() {
-    tournamentLabel->SetLabel(wxString::Format("Tournament: %s", ToWx(tournament)));
-    divisionLabel->SetLabel(wxString::Format("Division: %s", ToWx(division)));
-    roomLabel->SetLabel(wxString::Format("Room: %s", ToWx(room)));
-    roundLabel->SetLabel(wxString::Format("Round: %s", ToWx(round)));
+    tournamentLabel->SetLabel(wxString::Format("Tournament: %s", ToWxLabel(tournament)));
+    divisionLabel->SetLabel(wxString::Format("Division: %s", ToWxLabel(division)));
+    roomLabel->SetLabel(wxString::Format("Room: %s", ToWxLabel(room)));
+    roundLabel->SetLabel(wxString::Format("Round: %s", ToWxLabel(round)));
 }
 
 void LineupDialog::OnSize(wxSizeEvent& event) {

@@ -42,7 +42,7 @@ NewCaptainDialog::NewCaptainDialog(int team, wxWindow* parent, wxWindowID id, co
         return label;
     };
     addText("Team Name: ", true);
-    addText(ToWx(gModel->GetTeamName(team)), true);
+    addText(ToWxLabel(gModel->GetTeamName(team)), true);
     addText("C", false);
     addText("CC", false);
 
@@ -51,7 +51,7 @@ NewCaptainDialog::NewCaptainDialog(int team, wxWindow* parent, wxWindowID id, co
     for (int seat = 0; seat < seats; ++seat) {
         addText(wxString::Format("Quizzer # %d", seat + 1), true);
         const std::string name = gModel->GetQuizzerName(team, seat);
-        nameText_.push_back(addText(ToWx(name), true));
+        nameText_.push_back(addText(ToWxLabel(name), true));
         auto* captainBox = new wxCheckBox(this, kCaptainId + seat, wxString());
         auto* coCaptainBox = new wxCheckBox(this, kCoCaptainId + seat, wxString());
         grid->Add(captainBox, 1, wxALL, 5);

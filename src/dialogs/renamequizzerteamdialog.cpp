@@ -43,8 +43,8 @@ RenameQuizzerTeamDialog::RenameQuizzerTeamDialog(wxWindow* parent, wxWindowID id
     const bool quizzerMode = IsQuizzerMode(mode);
     const char* teamLine = quizzerMode ? "Team Name: %s" : "Old Team Name: %s";
     auto* oldQuizzer = new wxStaticText(
-        this, wxID_ANY, wxString::Format("Old Quizzer Name: %s", ToWx(quizzerName)));
-    auto* team = new wxStaticText(this, wxID_ANY, wxString::Format(teamLine, ToWx(teamName)));
+        this, wxID_ANY, wxString::Format("Old Quizzer Name: %s", ToWxLabel(quizzerName)));
+    auto* team = new wxStaticText(this, wxID_ANY, wxString::Format(teamLine, ToWxLabel(teamName)));
     auto* newQuizzer = new wxStaticText(this, wxID_ANY, "New Quizzer Name: ");
     quizzer_ =
         new wxComboBox(this, wxID_ANY, ToWx(quizzerName), wxDefaultPosition, wxDefaultSize,

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "controller/genericcontroller.h"
+#include "controller/namelistdownload.h"
 #include "dialogs/dropseatdialog.h"
 #include "dialogs/exportdialog.h"
 #include "dialogs/resolutionstep.h"
@@ -43,7 +44,19 @@ constexpr char kTrue[] = "TRUE";
 constexpr char kFalse[] = "FALSE";
 constexpr int kBorder = 5;
 
+// Shown under "Use the Server: " while it is ticked: this console belongs to the server.
+constexpr char kOwnConsoleNotice[] =
+    "This console is the tournament server's own: its quizzes are recorded here, in this "
+    "server's database, and are sent nowhere. Room machines send their score events to this "
+    "server.";
+
 const char* TrueFalse(bool on) { return on ? kTrue : kFalse; }
+
+wxString ServerAddressMessage(const std::string& problem) {
+    return "The tournament server's address must be a host name or an IP address, optionally "
+           "followed by \":port\" (for example 192.168.2.1:8080).\n" +
+           ToWx(problem) + ".";
+}
 
 wxComboBox* MakeReadOnlyCombo(wxWindow* parent, int id, const wxArrayString& choices) {
     return new wxComboBox(parent, id, wxString(), wxDefaultPosition, wxDefaultSize, choices,
@@ -243,6 +256,10 @@ void SetupDialog::CreateServerPage(wxPanel* page) {
     useServerCheck_ = new wxCheckBox(parent, kUseServerId, "Use the Server: ");
     useServerCheck_->SetValue(gController != nullptr && gController->IsUseServer());
     server->Add(useServerCheck_, 0, wxALL, kBorder);
+    ownConsoleNotice_ = new wxStaticText(parent, wxID_ANY, kOwnConsoleNotice);
+    ownConsoleNotice_->Wrap(300);
+    server->Add(ownConsoleNotice_, 0, wxALL, kBorder);
+    ShowOwnConsoleNotice();
     server->Add(new wxButton(parent, kServerCheckInId, "Check in with the Server"), 0, wxALL,
                 kBorder);
 
@@ -362,11 +379,7 @@ bool SetupDialog::ApplySettings() {
     std::string address = FromWx(serverAddressText_->GetValue());
     std::string problem = ServerAddressProblem(address);
     if (!problem.empty()) {
-        ShowMessage(
-            "The tournament server's address must be a host name or an IP address, "
-            "optionally followed by \":port\" (for example 192.168.2.1:8080).\n" +
-                ToWx(problem) + ".",
-            "Tournament Server");
+        ShowMessage(ServerAddressMessage(problem), "Tournament Server");
         notebook_->SetSelection(notebook_->FindPage(FindWindow(kServerPageId)));
         serverAddressText_->SetFocus();
         return false;
@@ -454,7 +467,25 @@ void SetupDialog::OnRuleMethodSelected(wxCommandEvent& /*event*/) { EnableApply(
 
 void SetupDialog::OnSpeakerCheck(wxCommandEvent& /*event*/) { EnableApply(); }
 
-void SetupDialog::OnSettingChanged(wxCommandEvent& /*event*/) { EnableApply(); }
+void SetupDialog::OnSettingChanged(wxCommandEvent& event) {
+    if (event.GetId() == kUseServerId) ShowOwnConsoleNotice();
+    EnableApply();
+}
+
+void SetupDialog::ShowOwnConsoleNotice() {
+    // Every copy of this program is the tournament server; its console never sends.
+    const bool show = useServerCheck_->GetValue() && gModel != nullptr && gModel->IsServerSide();
+    if (ownConsoleNotice_->IsShown() == show) return;
+    ownConsoleNotice_->Show(show);
+    if (GetSizer() == nullptr) return;  // still being built: the first layout places it
+    // The page, the notebook and the dialog grow or shrink to the box's new height.
+    wxWindow* page = FindWindow(kServerPageId);
+    page->InvalidateBestSize();
+    notebook_->InvalidateBestSize();
+    GetSizer()->SetSizeHints(this);
+    Layout();
+    page->Layout();
+}
 
 void SetupDialog::OnOrganizationSelected(wxCommandEvent& /*event*/) {
     ShowMessage("Only the Nazarene Organization is implemented. Sorry!", "Organization");
@@ -505,7 +536,14 @@ void SetupDialog::OnInterfaceOptions(wxCommandEvent& /*event*/) {
 }
 
 void SetupDialog::OnServerCheckIn(wxCommandEvent& /*event*/) {
-    bool downloaded = gController != nullptr && gController->DownloadNameList(true);
+    // The check-in goes to the address as typed, applied or not; it stores nothing.
+    const std::string address = FromWx(serverAddressText_->GetValue());
+    const std::string problem = ServerAddressProblem(address);
+    if (!problem.empty()) {
+        ShowMessage(ServerAddressMessage(problem), "Check in with the Server");
+        return;
+    }
+    const bool downloaded = DownloadNameListFile(address, GetDataFolder(), true);
     ShowMessage(downloaded ? "Server Check In Successful\nNamelist & Schedules Downloaded."
                            : "Something failed? Check the server name/address",
                 "Check in with the Server");

@@ -23,6 +23,12 @@
 // Cancel stores nothing; what Apply or a page button already did stays done. The close box
 // does nothing.
 //
+// "Check in with the Server" fetches the name list from the address as typed (refused with a
+// message when it is no host), whether or not Apply was pressed, and stores no setting. In
+// the tournament server's program (the model is the server side) the Server/Sneakernet page
+// says, while "Use the Server: " is ticked, that this console is the server's own: its quizzes
+// are recorded in this server's database and sent nowhere.
+//
 // Main thread only. Reads gConfig, gModel, gController, gSeatInterface and gMainView, each
 // used only when set.
 
@@ -37,6 +43,7 @@ class wxFont;
 class wxNotebook;
 class wxPanel;
 class wxSizeEvent;
+class wxStaticText;
 class wxTextCtrl;
 
 class SetupDialog : public wxDialog {
@@ -97,6 +104,7 @@ class SetupDialog : public wxDialog {
     wxComboBox* GetInterfaceCombo() const { return interfaceCombo_; }
     wxCheckBox* GetUseServerCheck() const { return useServerCheck_; }
     wxCheckBox* GetImportedNamesCheck() const { return importedNamesCheck_; }
+    wxStaticText* GetOwnConsoleNotice() const { return ownConsoleNotice_; }
 
   private:
     void CreateGeneralPage(wxPanel* page);
@@ -116,6 +124,9 @@ class SetupDialog : public wxDialog {
     // with again. Returns the method to store as "/RuleMethod".
     std::string ApplyRulesMethod();
     void EnableApply();
+    // Shows the notice that this console is the server's own while "Use the Server: " is
+    // ticked in the server's program (the model is the server side); hides it otherwise.
+    void ShowOwnConsoleNotice();
 
     void OnApply(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
@@ -150,6 +161,7 @@ class SetupDialog : public wxDialog {
     wxComboBox* interfaceCombo_ = nullptr;
     wxCheckBox* useServerCheck_ = nullptr;
     wxCheckBox* importedNamesCheck_ = nullptr;
+    wxStaticText* ownConsoleNotice_ = nullptr;
     // The method shown when the dialog opened (or last applied); "" when none was shown.
     std::string appliedMethod_;
 

@@ -46,7 +46,8 @@ SignDialog::SignDialog(wxWindow* parent, wxWindowID id, const wxString& title, c
     };
     auto* teams = new wxStaticBoxSizer(wxVERTICAL, this, "Teams/Coaches");
     for (int t = 0; t < TeamCount(); ++t) {
-        teamInitialsText[t] = row(teams, ToWx(gModel->GetTeamName(t)), gModel->GetTeamInitials(t));
+        teamInitialsText[t] =
+            row(teams, ToWxLabel(gModel->GetTeamName(t)), gModel->GetTeamInitials(t));
     }
     group->Add(teams, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     auto* officials = new wxStaticBoxSizer(wxVERTICAL, this, "Officals");

@@ -21,11 +21,11 @@ constexpr int kLastTeamToggleId = SubstitutionDialog::kTeamToggleId + 9;
 constexpr int kLastQuizzerToggleId = SubstitutionDialog::kQuizzerToggleId + 9;
 
 wxString TeamLabel(int team) {
-    return wxString::Format("%d - %s", team + 1, ToWx(gModel->GetTeamName(team)));
+    return wxString::Format("%d - %s", team + 1, ToWxLabel(gModel->GetTeamName(team)));
 }
 
 wxString SeatLabel(int seat, const std::string& name) {
-    return wxString::Format("%c - %s", static_cast<char>('a' + seat), ToWx(name));
+    return wxString::Format("%c - %s", static_cast<char>('a' + seat), ToWxLabel(name));
 }
 
 }  // namespace

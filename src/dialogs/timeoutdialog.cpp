@@ -49,7 +49,7 @@ TimeOutDialog::TimeOutDialog(wxWindow* parent, wxWindowID id, const wxString& ti
     auto* grid = new wxFlexGridSizer(2, teams > 0 ? teams : 1, 0, 0);
     for (int team = 0; team < teams; ++team) {
         const wxString label =
-            wxString::Format("%d - %s", team + 1, ToWx(gModel->GetTeamName(team)));
+            wxString::Format("%d - %s", team + 1, ToWxLabel(gModel->GetTeamName(team)));
         auto* toggle = new StateToggle(teamBox->GetStaticBox(), kTeamToggleId + team, label);
         grid->Add(toggle, 1, wxEXPAND | wxALIGN_CENTRE_VERTICAL | wxALL, 5);
         teamToggle_.push_back(toggle);

@@ -1,11 +1,17 @@
 #include "model/eventspool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <wx/defs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "support/database.h"
@@ -16,6 +22,7 @@
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 
 namespace {
 
@@ -47,6 +54,113 @@ std::string EventValuesText(int tdrri, const ScoreEvent& event, const std::strin
 // A row that can never be written: waiting would not help.
 bool RefusedForGood(int code) { return (code & 0xff) == SQLITE_CONSTRAINT; }
 
+// ---- the kept file ----
+
+constexpr char kFieldSeparator = '\t';
+constexpr size_t kKeptFields = 14;
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The fields of a line, unescaped; empty when the line is not one the spool wrote.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == kFieldSeparator) {
+            fields.emplace_back();
+        } else if (c != '\\') {
+            fields.back() += c;
+        } else if (++i < line.size()) {
+            const char escaped = line[i];
+            fields.back() += escaped == 't'   ? '\t'
+                             : escaped == 'n' ? '\n'
+                             : escaped == 'r' ? '\r'
+                                              : escaped;
+        }
+    }
+    if (fields.size() != kKeptFields) fields.clear();
+    return fields;
+}
+
+bool ReadNumber(const std::string& text, long long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+// One row as a line of the kept file.
+std::string KeptLine(const EventSpool::Row& row) {
+    const ScoreEvent& e = row.event;
+    const std::string fields[kKeptFields] = {
+        row.kind == EventSpool::Kind::kInsert ? "insert" : "update",
+        row.database,
+        std::to_string(row.tdrri),
+        std::to_string(e.getQuestion()),
+        std::to_string(e.getEventNumber()),
+        e.getName(),
+        std::to_string(e.getTeam()),
+        std::to_string(e.getQuizzer()),
+        e.getEventCode(),
+        e.getParm1(),
+        e.getParm2(),
+        std::to_string(e.getTimestamp()),
+        e.getMd5(),
+        row.showErrors ? "1" : "0"};
+    std::string line;
+    for (size_t i = 0; i < kKeptFields; ++i) {
+        if (i > 0) line += kFieldSeparator;
+        line += Escaped(fields[i]);
+    }
+    return line + "\n";
+}
+
+std::optional<EventSpool::Row> KeptRow(const std::string& line) {
+    const std::vector<std::string> f = Fields(line);
+    if (f.empty() || (f[0] != "insert" && f[0] != "update") || f[1].empty()) return std::nullopt;
+    long long n[6] = {};
+    const size_t numbers[6] = {2, 3, 4, 6, 7, 11};
+    for (size_t i = 0; i < 6; ++i) {
+        if (!ReadNumber(f[numbers[i]], n[i])) return std::nullopt;
+    }
+    EventSpool::Row row{
+        f[0] == "insert" ? EventSpool::Kind::kInsert : EventSpool::Kind::kUpdate,
+        static_cast<int>(n[0]),
+        ScoreEvent(static_cast<int>(n[1]), static_cast<int>(n[2]), f[5], static_cast<int>(n[3]),
+                   static_cast<int>(n[4]), f[8], f[9], f[10], n[5], f[12]),
+        f[13] == "1", f[1]};
+    return row;
+}
+
+// Makes a file's creation or removal in its folder durable.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    SyncFolder(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+}
+
 }  // namespace
 
 EventSpool::EventSpool() = default;
@@ -59,14 +173,146 @@ EventSpool::~EventSpool() {
     wake_.notify_all();
     if (keeper_.joinable()) keeper_.join();
     for (const Row& row : rows_) {
-        LogError("Score event of game %d not written: %s", row.tdrri, row.event.toString().c_str());
+        LogError("Score event of game %d not written%s: %s", row.tdrri,
+                 fileInUse_ ? " (kept for the next start)" : "", row.event.toString().c_str());
     }
+}
+
+void EventSpool::SetKeptFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keptFile_ = path;
+}
+
+std::vector<EventSpool::Row> EventSpool::ReadKeptFile(const std::string& path) {
+    std::vector<Row> rows;
+    std::ifstream file(path);
+    int lineNumber = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++lineNumber;
+        if (std::optional<Row> row = KeptRow(line)) {
+            rows.push_back(std::move(*row));
+        } else {
+            LogWarning("Line %d of %s is no kept score event; skipped", lineNumber, path.c_str());
+        }
+    }
+    return rows;
+}
+
+EventSpool::Restored EventSpool::RestoreKeptFile(int waitMs) {
+    Restored restored;
+    if (keptFile_.empty() || !PathExists(keptFile_)) return restored;
+    std::vector<Row> rows = ReadKeptFile(keptFile_);
+    restored.found = rows.size();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Row& row : rows) {
+            if (!PathExists(row.database)) {
+                LogError("Kept score event of game %d not written, its database %s is gone: %s",
+                         row.tdrri, row.database.c_str(), row.event.toString().c_str());
+                ++restored.lost;
+                continue;
+            }
+            row.restored = true;
+            row.showErrors = false;
+            row.sequence = nextSequence_++;
+            rows_.push_back(std::move(row));
+        }
+        // The file holds these rows already.
+        fileInUse_ = true;
+        filedThrough_ = nextSequence_ - 1;
+    }
+    // Rows of several files take an attempt each.
+    size_t before = 0;
+    do {
+        before = KeptCount();
+        restored.lost += TryWrite(waitMs).refused.size();
+    } while (KeptCount() > 0 && KeptCount() < before);
+    restored.kept = KeptCount();
+    restored.written = restored.found - restored.lost - restored.kept;
+    SyncKeptFile();
+    if (restored.kept > 0) StartKeeper();
+    LogInfo("Kept score events from %s: %d found, %d written, %d kept, %d lost", keptFile_.c_str(),
+            static_cast<int>(restored.found), static_cast<int>(restored.written),
+            static_cast<int>(restored.kept), static_cast<int>(restored.lost));
+    return restored;
+}
+
+std::string EventSpool::CountText(size_t events) {
+    return std::to_string(events) + (events == 1 ? " score event" : " score events");
+}
+
+std::string EventSpool::RestoredText(const Restored& restored) {
+    std::string text = CountText(restored.found) + (restored.found == 1 ? " was" : " were") +
+                       " kept when RallyHall last ended before the database took them.\n" +
+                       "Written to the database now: " + std::to_string(restored.written) + ".";
+    if (restored.kept > 0) {
+        text += "\nStill kept, in order, and written as soon as the database is free: " +
+                std::to_string(restored.kept) + ".";
+    }
+    if (restored.lost > 0) {
+        text +=
+            "\nNot written (see the log), to be entered again: " + std::to_string(restored.lost) +
+            ".";
+    }
+    return text;
+}
+
+void EventSpool::TellRestored(const Restored& restored) {
+    if (restored.found == 0) return;
+    NotifyUser(RestoredText(restored), kKeptEventsTitle, wxOK | wxICON_INFORMATION | wxCENTRE,
+               wxOK);
+}
+
+void EventSpool::AppendToKeptFile(const std::vector<Row>& rows) {
+    if (rows.empty()) return;
+    std::string text;
+    for (const Row& row : rows) text += KeptLine(row);
+    const bool created = !PathExists(keptFile_);
+    int fd = ::open(keptFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    bool written = fd >= 0;
+    for (size_t done = 0; written && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<size_t>(n);
+    }
+    written = written && ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+        LogError("Unable to keep score events in %s (errno %d)", keptFile_.c_str(), errno);
+        return;
+    }
+    if (created) SyncFolderOf(keptFile_);
+    filedThrough_ = rows.back().sequence;
+}
+
+void EventSpool::SyncKeptFile() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (keptFile_.empty()) return;
+    if (rows_.empty()) {
+        if (!fileInUse_) return;
+        // Everything is stored: a file left behind would only be written again.
+        if (::unlink(keptFile_.c_str()) != 0 && errno != ENOENT) {
+            LogError("Unable to remove %s (errno %d)", keptFile_.c_str(), errno);
+        }
+        SyncFolderOf(keptFile_);
+        fileInUse_ = false;
+        return;
+    }
+    const bool kept = rows_.size() > inFlight_;
+    if (!fileInUse_ && !kept) return;
+    std::vector<Row> unfiled;
+    for (const Row& row : rows_) {
+        if (row.sequence > filedThrough_) unfiled.push_back(row);
+    }
+    AppendToKeptFile(unfiled);
+    fileInUse_ = true;
 }
 
 void EventSpool::SetRetryPeriodMs(int periodMs) { gRetryPeriodMs = periodMs; }
 
 bool EventSpool::RunRow(sqlite3* db, const Row& row, int& code, std::string& message,
-                        bool quietWhenBusy) {
+                        bool quietWhenBusy, bool quietStatement) {
     const std::string ts = QuizTimestampText(row.event.getTimestamp());
     const ScoreEvent& event = row.event;
     const bool insert = row.kind == Kind::kInsert;
@@ -80,7 +326,7 @@ bool EventSpool::RunRow(sqlite3* db, const Row& row, int& code, std::string& mes
     message = statement.ErrorMessage();
     const bool busy = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
     // A row kept for a busy file is tried again and again; it is logged when it is written.
-    if (ran || !busy || !quietWhenBusy) {
+    if (!quietStatement && (ran || !busy || !quietWhenBusy)) {
         LogInfo(insert ? "Write SQL: %s\n%s" : "Update SQL: %s\n%s", sql,
                 EventValuesText(row.tdrri, event, ts).c_str());
     }
@@ -99,6 +345,13 @@ size_t EventSpool::RunRows(sqlite3* db, const std::vector<Row>& rows, Attempt& a
             if (!RefusedForGood(code)) {
                 attempt.reason = message.empty() ? kBusyReason : message;
                 break;
+            }
+            if (row.restored && row.kind == Kind::kInsert) {
+                // Its row was stored before the process that kept it ended.
+                LogInfo("Kept score event of game %d was stored already: %s", row.tdrri,
+                        row.event.toString().c_str());
+                ++handled;
+                continue;
             }
             LogError("Score event of game %d refused, not written: %s", row.tdrri,
                      row.event.toString().c_str());
@@ -125,6 +378,9 @@ bool EventSpool::Write(Row row) {
         streak = told_ || rows_.size() > (mine ? inFlight_ : 0);
         row.sequence = sequence = nextSequence_++;
         rows_.push_back(row);
+        // While rows are kept in the file, a row goes there before it is tried: written
+        // together with kept rows, it must not be undone by a later replay of theirs.
+        if (fileInUse_) AppendToKeptFile({row});
     }
     // While rows are kept the file is known to be busy: the next event does not wait for it
     // again, it only tries.
@@ -145,16 +401,30 @@ bool EventSpool::Write(Row row) {
         LogWarning("Score event of game %d kept until the database takes it: %s", row.tdrri,
                    row.event.toString().c_str());
     }
+    SyncKeptFile();
     NoteDrained(attempt);
-    Tell(attempt);
+    // The keeper writes the kept rows while the quizmaster reads about them.
     if (attempt.kept) StartKeeper();
+    Tell(attempt);
     return written;
 }
 
 bool EventSpool::Flush(int waitMs) {
-    Attempt attempt = TryWrite(waitMs);
-    // Rows of two files need two attempts.
-    if (!attempt.kept && !attempt.empty) attempt = TryWrite(waitMs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    Attempt attempt;
+    for (;;) {
+        const int left = static_cast<int>(
+            std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     until - std::chrono::steady_clock::now())
+                                     .count()));
+        attempt = TryWrite(left);
+        // Rows of two files need two attempts.
+        if (!attempt.kept && !attempt.empty) attempt = TryWrite(left);
+        // Rows that another thread (the keeper) is writing are settled by that thread.
+        if (!attempt.kept || !OtherThreadWriting() || left == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    SyncKeptFile();
     NoteDrained(attempt);
     return attempt.empty;
 }
@@ -167,6 +437,11 @@ void EventSpool::NoteDrained(const Attempt& attempt) {
         told_ = false;
     }
     LogInfo("The kept score events are written");
+}
+
+bool EventSpool::OtherThreadWriting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inFlight_ > 0 && flightOwner_ != std::this_thread::get_id();
 }
 
 size_t EventSpool::KeptCount() {
@@ -307,10 +582,11 @@ void EventSpool::Confirm(bool committed) {
         flightOwner_ = std::thread::id();
         attempt.empty = rows_.empty();
     }
+    SyncKeptFile();
     NoteDrained(attempt);
     if (!attempt.kept) return;
-    Tell(attempt);
     StartKeeper();
+    Tell(attempt);
 }
 
 void EventSpool::Tell(const Attempt& attempt) {
@@ -343,7 +619,9 @@ void EventSpool::KeeperLoop() {
         if (stop_) break;
         if (rows_.empty()) continue;
         lock.unlock();
-        NoteDrained(TryWrite(kWindowDatabaseWaitMs));
+        Attempt attempt = TryWrite(kWindowDatabaseWaitMs);
+        SyncKeptFile();
+        NoteDrained(attempt);
         lock.lock();
     }
 }

@@ -25,12 +25,25 @@
 // The quizmaster is told once per streak: when a row written from the main thread has to be
 // kept while nothing was kept before, one message says that the events are kept and will be
 // written; the streak ends when the spool is empty again (logged). Messages are shown only on
-// the main thread, after the database is let go.
+// the main thread, after the database is let go. The keeper is started before the message is
+// shown, so that kept rows are written while it is open.
+//
+// Kept rows survive the process when the spool has a kept file (SetKeptFile; the room's model
+// has one in the data folder): the moment a row has to be kept, every row not yet stored is
+// appended to the file and synced to the disk, and from then on every new row is appended
+// before it is tried, until the spool is empty again and the file is removed (its folder
+// synced). A crash, a kill or a quit while rows are kept leaves them in the file, and the next
+// start writes them again (RestoreKeptFile), in order: a row's insert that finds its row
+// stored already counts as written, and an update only rewrites the row as the later rows of
+// the file rewrite it again after it, so writing the file again is harmless however much of
+// it was stored before. One line per row: the tab-separated fields with tabs, line ends and
+// backslashes escaped; a line that does not read whole (a write cut short) is skipped.
 //
 // Threads: Write, the notices and the confirmations of a caller's bracket belong to the main
 // thread; Flush, KeptRows and KeptCount may be called from any thread. The spool's own lock is
-// never held while waiting on the database or a person. The keeper thread starts with the
-// first kept row and lives until the spool is destroyed.
+// never held while waiting on the database or a person; it is held while the kept file is
+// appended to or removed. The keeper thread starts with the first kept row and lives until the
+// spool is destroyed.
 
 #include <sqlite3.h>
 
@@ -44,6 +57,10 @@
 #include <vector>
 
 #include "support/scoreevent.h"
+
+// The room's kept file in the data folder, and the title of what the program says of it.
+inline constexpr char kKeptEventsFileName[] = "keptevents";
+inline constexpr char kKeptEventsTitle[] = "Kept Score Events";
 
 class EventSpool {
   public:
@@ -60,10 +77,21 @@ class EventSpool {
         // The database file of the row and its place in the queue; filled by Write.
         std::string database;
         uint64_t sequence = 0;
+        // Read back from the kept file: its row may have been stored before the process ended.
+        bool restored = false;
+    };
+
+    // What RestoreKeptFile found in the kept file and what became of it.
+    struct Restored {
+        size_t found = 0;    // rows in the file
+        size_t written = 0;  // stored now, or found stored already
+        size_t kept = 0;     // still kept (the database is busy), written later
+        size_t lost = 0;     // refused for good, or of a database file that no longer exists
     };
 
     EventSpool();
-    // Stops the keeper thread. Rows still kept are logged, one line each, as not written.
+    // Stops the keeper thread. Rows still kept are logged, one line each, as not written; the
+    // kept file keeps them for the next start.
     ~EventSpool();
     EventSpool(const EventSpool&) = delete;
     EventSpool& operator=(const EventSpool&) = delete;
@@ -75,9 +103,27 @@ class EventSpool {
     // transaction); false when it is kept or was refused for good. Main thread.
     bool Write(Row row);
 
-    // Writes what is kept, waiting at most waitMs for the database; true when nothing is kept
-    // afterwards. Any thread.
+    // Writes what is kept, waiting at most waitMs for the database, or for the keeper while it
+    // is writing them; true when nothing is kept afterwards. Any thread.
     bool Flush(int waitMs);
+
+    // The file that keeps the rows the database cannot take (see above); "" keeps them in
+    // memory only. Main thread, before the first row.
+    void SetKeptFile(const std::string& path);
+    const std::string& KeptFile() const { return keptFile_; }
+    // Writes the rows a previous run left in the kept file, waiting at most waitMs for the
+    // database; rows still kept stay in the file and are written later, like any kept row.
+    // Rows of a database file that no longer exists are logged and dropped. Main thread, at
+    // start-up, before any other row.
+    Restored RestoreKeptFile(int waitMs);
+    // The rows of a kept file, in order (none when it cannot be read). Any thread.
+    static std::vector<Row> ReadKeptFile(const std::string& path);
+    // "1 score event", "<n> score events".
+    static std::string CountText(size_t events);
+    // What start-up tells the quizmaster of a restore that found rows, and telling it (a
+    // message box; nothing when the file held none). Main thread.
+    static std::string RestoredText(const Restored& restored);
+    static void TellRestored(const Restored& restored);
 
     // The number of rows not yet stored. Any thread.
     size_t KeptCount();
@@ -89,11 +135,12 @@ class EventSpool {
     static void SetRetryPeriodMs(int periodMs);
 
     // Runs the row's statement on db (the caller's bracket on gDatabase, or a connection of its
-    // own), logged as "Write SQL" or "Update SQL" with its values, and a failure as "Unable to
-    // write db" or "Unable to update db" (not a busy or locked file, with quietWhenBusy). False
-    // with SQLite's result code and message when it failed.
+    // own), logged as "Write SQL" or "Update SQL" with its values (unless quietStatement: the
+    // tournament server, which stores every room's events, logs no statement per event), and a
+    // failure as "Unable to write db" or "Unable to update db" (not a busy or locked file, with
+    // quietWhenBusy). False with SQLite's result code and message when it failed.
     static bool RunRow(sqlite3* db, const Row& row, int& code, std::string& message,
-                       bool quietWhenBusy = false);
+                       bool quietWhenBusy = false, bool quietStatement = false);
 
   private:
     // What one attempt found.
@@ -125,6 +172,13 @@ class EventSpool {
     void Confirm(bool committed);
     // Tells the quizmaster what an attempt of the main thread found.
     void Tell(const Attempt& attempt);
+    // Brings the kept file up to date after an attempt: the rows not yet stored are in it once
+    // any of them is kept; it is removed once none is left. Takes the lock.
+    void SyncKeptFile();
+    // Appends rows to the kept file and syncs it; the caller holds the lock.
+    void AppendToKeptFile(const std::vector<Row>& rows);
+    // Whether another thread's transaction holds rows now.
+    bool OtherThreadWriting();
     // Ends the streak (logged) when the attempt left nothing kept.
     void NoteDrained(const Attempt& attempt);
     void StartKeeper();
@@ -141,4 +195,9 @@ class EventSpool {
     bool told_ = false;
     bool stop_ = false;
     std::thread keeper_;
+    // The kept file, whether it is in use (it holds every row not yet stored), and the last
+    // row appended to it.
+    std::string keptFile_;
+    bool fileInUse_ = false;
+    uint64_t filedThrough_ = 0;
 };

@@ -100,13 +100,14 @@ WriteResult WriteRow(const char* what, const std::function<bool(std::string&)>& 
 // A room's own game carries no ignore mark.
 const char kNoIgnoreMark[] = "";
 
-// Runs one score-event row on the bracket's connection.
-WriteResult WriteEventRow(const EventSpool::Row& row, std::string& message) {
+// Runs one score-event row on the bracket's connection; the server's rows without their
+// statement in the log.
+WriteResult WriteEventRow(const EventSpool::Row& row, bool serverSide, std::string& message) {
     return WriteRow(
         row.kind == EventSpool::Kind::kInsert ? "insert into quiz" : "update quiz",
         [&](std::string& failure) {
             int code = SQLITE_OK;
-            return EventSpool::RunRow(gDatabase, row, code, failure);
+            return EventSpool::RunRow(gDatabase, row, code, failure, false, serverSide);
         },
         message);
 }
@@ -410,6 +411,7 @@ void GenericModel::LoadEvents(int tdrri) {}
 int GenericModel::GetHighestTdrri() { return highestTdrri_; }
 void GenericModel::SetHighestTdrri(int tdrri) { highestTdrri_ = tdrri; }
 std::string GenericModel::GetKey4Server() { return ReadText(key4Server_); }
+std::string GenericModel::GetUntakenGameNotice() { return ReadText(untakenGame_); }
 void GenericModel::SetKey4Server(const std::string& key) { WriteText(key4Server_, key); }
 std::string GenericModel::GetBldgRoom() { return ReadText(bldgRoom_); }
 void GenericModel::SetBldgRoom(const std::string& bldgRoom) { WriteText(bldgRoom_, bldgRoom); }
@@ -935,8 +937,8 @@ bool GenericModel::InsertEvent(int tdrri, const ScoreEvent& event) {
 
 bool GenericModel::InsertEvent(int tdrri, const ScoreEvent& event, bool showErrors) {
     std::string message;
-    WriteResult result =
-        WriteEventRow({EventSpool::Kind::kInsert, tdrri, event, showErrors, {}}, message);
+    WriteResult result = WriteEventRow({EventSpool::Kind::kInsert, tdrri, event, showErrors, {}},
+                                       IsServerSide(), message);
     GameRevisions::NoteChanged(tdrri);
     // A locked file is a passing state of a busy server; it is logged, never put in a box.
     if (result == WriteResult::kRefused && showErrors &&
@@ -961,7 +963,7 @@ bool GenericModel::UpdateEvent(int tdrri, ScoreEvent& event, bool showErrors) {
     // the window; the server's thread writes the rooms' events directly.
     if (IsMainThread()) return spool_.Write(std::move(row));
     std::string message;
-    WriteResult result = WriteEventRow(row, message);
+    WriteResult result = WriteEventRow(row, IsServerSide(), message);
     GameRevisions::NoteChanged(tdrri);
     if (result == WriteResult::kRefused && showErrors) {
         NotifyUser(FailureText(message, "Error while updating database."), kWriteEventTitle,
@@ -1203,6 +1205,7 @@ void GenericModel::LoadNewestQuiz() {
     WriteText(division_, "");
     WriteText(room_, "");
     WriteText(round_, "");
+    WriteText(untakenGame_, "");
     LoadGames();
     // Rows stored under an index that no game of this room owns are no quiz of its own.
     if (HasGame()) LoadEvents(GetTdrri());
@@ -1232,19 +1235,26 @@ int GenericModel::ReadGames() {
         return 0;
     }
     bool failed = false;
+    std::string newestOther;
+    int newestOtherTdrri = 0;
     {
         SqlStatement games("select * from games order by tdrri asc", nullptr);
         const std::string ownKey = GetKey4Server();
         while (games.Next()) {
             int tdrri = games.GetInt("tdrri");
-            // Only a game this room started: the server stores every room's games here.
-            const bool own = tdrri >= kFirstTournamentGame && games.GetText("key4server") == ownKey;
+            // Only a game this room started: the server stores every room's games here, and
+            // an empty key is no room's (every room that never made a key has it).
+            const bool own = tdrri >= kFirstTournamentGame && !ownKey.empty() &&
+                             games.GetText("key4server") == ownKey;
             if (own && tdrri > GetTdrri()) {
                 SetTournament(games.GetText("tournament"));
                 SetDivision(games.GetText("division"));
                 SetRoom(games.GetText("room"));
                 SetRound(games.GetText("round"));
                 SetTdrri(tdrri);
+            } else if (!own && tdrri >= kFirstTournamentGame && tdrri > newestOtherTdrri) {
+                newestOtherTdrri = tdrri;
+                newestOther = "Room " + games.GetText("room") + " Round " + games.GetText("round");
             }
             if (tdrri > GetHighestTdrri()) SetHighestTdrri(tdrri);
         }
@@ -1252,6 +1262,11 @@ int GenericModel::ReadGames() {
         if (failed) ReportReadFailure(games);
     }
     if (failed) SetTdrri(-1);
+    if (!failed && !HasGame() && newestOtherTdrri > 0) {
+        LogInfo("The newest game of the file (%d) is another room's; this room takes none",
+                newestOtherTdrri);
+        WriteText(untakenGame_, "Not this room's game: " + newestOther);
+    }
     return GetTdrri();
 }
 
@@ -1358,3 +1373,10 @@ void GenericModel::ReadEvents(int tdrri) {
 bool GenericModel::WriteKeptEvents(int waitMs) { return spool_.Flush(waitMs); }
 
 size_t GenericModel::CountKeptEvents() { return spool_.KeptCount(); }
+
+EventSpool::Restored GenericModel::KeepEventsIn(const std::string& path, int waitMs) {
+    spool_.SetKeptFile(path);
+    return spool_.RestoreKeptFile(waitMs);
+}
+
+std::string GenericModel::KeptEventsFile() { return spool_.KeptFile(); }

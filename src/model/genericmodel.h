@@ -53,8 +53,6 @@ class GenericModel {
     static constexpr int kDefaultFoulOut = 3;
     static constexpr int kDefaultQuizzerDeduct = 3;
     static constexpr int kDefaultTeamDeduct = 5;
-    // How long the program's exit waits for the database to take the events still kept.
-    static constexpr int kExitWriteWaitMs = 10000;
     // Question-clock start delays, tenths of a second.
     static constexpr int kDefaultClockDelay = 30;
     static constexpr int kDefaultBonusClockDelay = 100;
@@ -322,11 +320,17 @@ class GenericModel {
     void SetPracticeBonusType(const std::string& type);
 
     // Writes the rows the spool keeps, waiting at most waitMs for the database; true when
-    // nothing is kept afterwards. The program's exit calls it with kExitWriteWaitMs. Any
-    // thread.
+    // nothing is kept afterwards. Any thread.
     bool WriteKeptEvents(int waitMs);
     // Rows of this model's events not yet stored. Any thread.
     size_t CountKeptEvents();
+    // The rows the database cannot take are kept in path from now on, so that they outlive
+    // the process, and the rows an earlier run left there are written now, waiting at most
+    // waitMs for the database (EventSpool::SetKeptFile, RestoreKeptFile). Main thread, at
+    // start-up, before the room's quiz is loaded.
+    EventSpool::Restored KeepEventsIn(const std::string& path, int waitMs);
+    // The file of the kept rows; "" when they are kept in memory only.
+    std::string KeptEventsFile();
 
     // The event table: count, the event in a slot (null when empty; valid until the table is
     // cleared), and emptying it. Main thread.
@@ -360,8 +364,13 @@ class GenericModel {
     // its events. Other rooms' games, which the tournament server stores in the same tables,
     // and the sample game 1 are never taken. Without such a game the model holds none (index
     // 0, no events, empty identity). The highest index seen is kept for NewQuiz. Three teams
-    // of five seats, the rule options at their defaults. Main thread.
+    // of five seats, the rule options at their defaults. An empty room key identifies no
+    // room: with it no game is taken. Main thread.
     void LoadNewestQuiz();
+    // After LoadNewestQuiz took no game while the file holds tournament games, a line for the
+    // room window that says so and names the newest one ("Not this room's game: Room <room>
+    // Round <round>"); "" otherwise. Any thread.
+    std::string GetUntakenGameNotice();
 
     // Imported quizzer names per team name. Team names beginning with "Top 12", "Top 16" or
     // "Top 20" (any case) share the list of that prefix. A name already in the list (any
@@ -459,6 +468,7 @@ class GenericModel {
     std::string rulesMethod_;
     std::string practiceBonusType_;
     std::string auditReport_;
+    std::string untakenGame_;
 
     std::atomic<int64_t> quizStartTime_{0};
     std::atomic<int> currentQuestion_{0};

@@ -25,3 +25,12 @@ void RunOfficeWork(const std::string& what, const OfficeView::OfficeTask& work) 
     }
     work([](int, int) {});
 }
+
+void RunOfficeStatisticWork(const std::string& statistic, const std::string& what,
+                            const OfficeView::OfficeTask& work) {
+    if (OfficeView* view = gOfficeView.load()) {
+        view->RunStatisticWork(statistic, what, work);
+        return;
+    }
+    work([](int, int) {});
+}

@@ -79,6 +79,14 @@ class OfficeView {
     using OfficeProgress = std::function<void(int done, int total)>;
     using OfficeTask = std::function<void(const OfficeProgress& report)>;
     virtual void RunLongWork(const std::string& what, const OfficeTask& work);
+    // Long office work that writes the named statistic's standings (RunLongWork): the window
+    // lets go of the statistic while the work runs, so that no page of it is painted from
+    // standings half written, and draws its standings page on show again afterwards. The base
+    // runs RunLongWork.
+    virtual void RunStatisticWork(const std::string& statistic, const std::string& what,
+                                  const OfficeTask& work) {
+        RunLongWork(what, work);
+    }
 };
 
 // The tournament window while it exists; null otherwise.
@@ -91,3 +99,6 @@ void MarkOfficePageDirty(int page);
 // RunLongWork on the window when there is one, else the work at once, its reports dropped.
 // Main thread.
 void RunOfficeWork(const std::string& what, const OfficeView::OfficeTask& work);
+// RunStatisticWork on the window when there is one, else the work at once. Main thread.
+void RunOfficeStatisticWork(const std::string& statistic, const std::string& what,
+                            const OfficeView::OfficeTask& work);

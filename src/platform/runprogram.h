@@ -3,9 +3,10 @@
 // Starting another program without a command shell.
 //
 // The program is found through PATH (posix_spawnp) and gets the arguments exactly as given,
-// so no text in them is ever interpreted by a shell. Its standard input is /dev/null; its
-// standard output and error are the caller's. May be called from any thread; the caller is
-// blocked until the program ends.
+// so no text in them is ever interpreted by a shell. Its standard input is at its end: the
+// null device, opened and checked by this process (not a file that the name /dev/null may
+// lead to on a damaged machine), or else an empty pipe; its standard output and error are the
+// caller's. May be called from any thread; the caller is blocked until the program ends.
 
 #include <string>
 #include <vector>
@@ -17,5 +18,8 @@ int RunProgram(const std::vector<std::string>& arguments, int* startError = null
 
 // Starts the program file at arguments[0] (a path; PATH is not searched) with arguments[1..]
 // and does not wait for it; for a program that takes this one's place while it ends. Standard
-// input is /dev/null. Returns 0, or the error number when it could not be started.
+// input as for RunProgram. Returns 0, or the error number when it could not be started.
 int StartProgram(const std::vector<std::string>& arguments);
+
+// Test hook: the name under which the null device is looked for ("" for /dev/null).
+void SetNullDevicePathForTests(const std::string& path);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <wx/bitmap.h>
 #include <wx/display.h>
+#include <wx/msgdlg.h>
 #include <wx/splash.h>
 #include <wx/utils.h>
 
@@ -16,21 +17,19 @@
 #include <string>
 
 #include "controller/genericcontroller.h"
-#include "controller/tournamentbackgroundwork.h"
-#include "controller/tournamentcontroller.h"
+#include "controller/roomidentity.h"
+#include "controller/tournamentserver.h"
 #include "dialogs/lptoptiondialog.h"
 #include "interfaces/lptinterface.h"
 #include "interfaces/seatinterface.h"
+#include "model/eventspool.h"
 #include "model/tournamentmodel.h"
 #include "platform/datafolder.h"
 #include "platform/instancelock.h"
 #include "platform/processexit.h"
 #include "servlets/coordinatorcredentials.h"
-#include "servlets/jobservlet.h"
 #include "support/bldginfo.h"
 #include "support/database.h"
-#include "support/databasecheck.h"
-#include "support/databasecommitgroup.h"
 #include "support/defaultwebsite.h"
 #include "support/helpinfo.h"
 #include "support/jobhandler.h"
@@ -46,7 +45,6 @@
 #include "views/serverwindowposition.h"
 #include "views/tournamentview.h"
 #include "weblib/config.h"
-#include "weblib/httpserver.h"
 #include "weblib/logger.h"
 #include "weblib/misc.h"
 #include "weblib/programglobals.h"
@@ -72,6 +70,8 @@ const char kDatabaseFile[] = "RHServer2.sdb";
 const char kShippedWebFolder[] = "web";
 // Held for the life of the process; the kernel lets it go when the process ends.
 InstanceLock gInstanceLock;
+// Runs until the process ends; its threads are never joined.
+TournamentServer* gServer = nullptr;
 
 // A confirmed quit from either window: the process ends at once under the running threads.
 void EndProgram(int code) {
@@ -82,10 +82,23 @@ void EndProgram(int code) {
 }  // namespace
 
 void CheckSingleInstance(const std::string& dataFolder) {
-    int error = gInstanceLock.Acquire(dataFolder + "/" + kInstanceLockFile);
+    const std::string lockPath = dataFolder + "/" + kInstanceLockFile;
+    int error = gInstanceLock.Acquire(lockPath);
     if (error == 0) return;
+    // The logger echoes the line on standard output, so the terminal shows it once.
     LogError("Mutex creation failed %d Exiting (another instance exist?)", error);
-    std::printf("Mutex creation failed %d Exiting (another instance exists?)\n", error);
+    const char* virtualDisplay = std::getenv(kVirtualDisplayVariable);
+    if (virtualDisplay == nullptr || *virtualDisplay == '\0') {
+        const std::string text =
+            error == EWOULDBLOCK
+                ? "RallyHall is already running for this user: only one copy runs at a time. "
+                  "Use the windows of the copy that is running.\n\nThis copy ends now."
+                : "RallyHall cannot take its lock file " + lockPath + ": " + std::strerror(error) +
+                      ".\n\nThis copy ends now.";
+        wxMessageDialog box(nullptr, wxString::FromUTF8(text), kSecondCopyCaption,
+                            wxOK | wxICON_INFORMATION | wxCENTRE);
+        box.ShowModal();
+    }
     EndProcess(-1);
 }
 
@@ -140,40 +153,33 @@ bool RHServerApp::OnInit() {
     TDRRInfo::Init();
     TeamInfo::Init();
     ScheduleInfo::Init();
-    // 13.
-    SetDatabasePath(GetDataFolder() + kDatabaseFile);
-    CheckDatabaseAtStartup();
-    // The checked file is kept open from here on, in write-ahead-log mode.
-    KeepDatabaseConnection(true);
     // The site is served from the data folder, where a rebuild or a new install leaves the
     // user's changes and the generated results alone; the site shipped beside the program is
     // only its first content.
     CopyDefaultWebSite(GetWorkingFolder() + "/" + kShippedWebFolder, DefaultWebRoot());
-    new TournamentModel();
-    // 14.
-    new TournamentController();
-    // 15.
-    gTournamentView = CreateMainWindow();
-    gTournamentView->Show();
-    // 16.
-    if (gMainView != nullptr) {
-        if (gConfig->Get(kConfigRHServerPos).empty()) PlaceRoomWindowBeside();
-        gMainView->Show();
-        SetTopWindow(gMainView);
-    }
-    if (splash != nullptr) splash->Destroy();
-    // 17.
-    gAppInitialised = true;
-    // 18. to 20.
-    // Score events that arrive together reach the database with one commit.
-    static DatabaseCommitGroup commitGroup;
-    SetServletCommitGroup(&commitGroup);
-    StartHttpServer(WebServerPort(gConfig->Get(kConfigHttpPort)));
-    StartJobHandler(RegisterJobServlet);
-    // Lives until the process ends, like the other server threads.
-    (new BackGroundWork())->Start();
-    // 21.
-    gTournamentController->LoadTournament();
+    // The room window's own games are those of this machine's key.
+    MakeKey4ServerIfMissing();
+    // 13. to 21. The server as it is wired everywhere; it lives until the process ends.
+    TournamentServerSetup setup;
+    setup.databasePath = GetDataFolder() + kDatabaseFile;
+    setup.port = WebServerPort(gConfig->Get(kConfigHttpPort));
+    setup.keptEventsFile = GetDataFolder() + kKeptEventsFileName;
+    setup.openWindows = [this, splash] {
+        // 15.
+        gTournamentView = CreateMainWindow();
+        gTournamentView->Show();
+        // 16.
+        if (gMainView != nullptr) {
+            PlaceRoomWindowBeside();
+            gMainView->Show();
+            SetTopWindow(gMainView);
+        }
+        if (splash != nullptr) splash->Destroy();
+        // 17.
+        gAppInitialised = true;
+    };
+    gServer = new TournamentServer(setup);
+    EventSpool::TellRestored(gServer->KeptEvents());
     return true;
 }
 
@@ -198,10 +204,10 @@ void RHServerApp::PlaceRoomWindowBeside() {
     const int index = wxDisplay::GetFromWindow(gTournamentView);
     const wxRect area =
         wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
-    const wxSize room = gMainView->GetSize();
-    const LayoutRect place =
-        RoomWindowBeside({tournament.x, tournament.y, tournament.width, tournament.height}, room.x,
-                         room.y, {area.x, area.y, area.width, area.height});
+    const wxRect room = gMainView->GetRect();
+    const LayoutRect place = RoomWindowPlace(
+        {tournament.x, tournament.y, tournament.width, tournament.height},
+        {room.x, room.y, room.width, room.height}, {area.x, area.y, area.width, area.height});
     gMainView->Move(place.x, place.y);
 }
 

@@ -8,11 +8,13 @@
 // file is copied from the template into the data folder when it is missing and loaded; the
 // single-instance lock is taken (a second copy logs why and ends with exit status 255 before it
 // touches the log's generations or the database); the log is rotated; the seat interface without
-// hardware, the registries and the database are set up; the web site shipped beside the program
-// is copied into the data folder's "web" when that is absent (an existing one is never touched);
-// the tournament model and controller are made; the tournament window opens with the quiz-room
-// window as the application's top window; then the web server (port "/Http/Port", 80 by default),
-// the job handler and the background work start and the tournament is loaded.
+// hardware and the registries are set up; the web site shipped beside the program is copied into
+// the data folder's "web" when that is absent (an existing one is never touched); then the server
+// is put together as everywhere else (TournamentServer, controller/tournamentserver.h): the
+// database is checked and its connection kept, the tournament model and controller are made, the
+// tournament window opens with the quiz-room window as the application's top window, the web
+// server (port "/Http/Port", 80 by default), the job handler and the background work start and
+// the tournament is loaded.
 //
 // The server starts with the network off (gNetworkOff); the tournament window's Network menu
 // switches it on.
@@ -28,6 +30,11 @@ inline constexpr char kConfigHttpPort[] = "/Http/Port";
 inline constexpr char kAddCoordinatorSwitch[] = "--add-coordinator";
 // The single-instance lock in the data folder.
 inline constexpr char kInstanceLockFile[] = "RHServer.lock";
+// Set (non-empty) when the program runs on a virtual display that no one sees: a second copy
+// then shows no message box, which no one could close.
+inline constexpr char kVirtualDisplayVariable[] = "RH_VIRTUAL_DISPLAY";
+// The caption of the message box of a second copy.
+inline constexpr char kSecondCopyCaption[] = "RallyHall is already running";
 
 class RHServerApp : public wxApp {
   public:
@@ -38,13 +45,16 @@ class RHServerApp : public wxApp {
     wxSplashScreen* ShowSplash();
     // The tournament window at the place saved under "/RHServerPos".
     TournamentView* CreateMainWindow();
-    // With no place saved (a fresh start), the quiz-room window goes beside the tournament
-    // window instead of on top of it.
+    // On every start the quiz-room window goes beside the tournament window when its own
+    // place would cover it (views/serverwindowposition.h).
     void PlaceRoomWindowBeside();
 };
 
 wxDECLARE_APP(RHServerApp);
 
 // Takes the single-instance lock in the data folder or ends the process (exit status 255) after
-// logging "Mutex creation failed %d Exiting (another instance exist?)".
+// logging "Mutex creation failed %d Exiting (another instance exist?)" (the log's echo puts it
+// on standard output once) and, unless kVirtualDisplayVariable is set, saying in a message box
+// (caption kSecondCopyCaption) that a copy is already running, or why the lock file could not
+// be taken; the process ends when the box is closed. Main thread, after the toolkit started.
 void CheckSingleInstance(const std::string& dataFolder);

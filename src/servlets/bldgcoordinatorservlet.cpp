@@ -38,16 +38,23 @@ std::string ClockText(int64_t when) {
     return text;
 }
 
-std::string RoomRow(const RoomInfo& room, int64_t now) {
+// The address of a room machine's own pages: its host and the port of this server (the rooms'
+// copies of the program listen where this one does), which a URL leaves out when it is 80.
+std::string RoomLink(const std::string& host, int port) {
+    return "http://" + host + (port > 0 && port != 80 ? ":" + std::to_string(port) : "");
+}
+
+std::string RoomRow(const RoomInfo& room, int64_t now, int port) {
     std::string status = room.GetStatus();
     if (now - room.GetLastContact() > kLateAfterSeconds && room.GetQuestion() < kLastQuestion &&
         status.empty()) {
         status = kStalled;
     }
     std::string name = EscapeHtml(room.GetRoom());
-    std::string row = IsDottedIpv4(room.GetHost()) ? "<tr><td><a href=\"http://" + room.GetHost() +
-                                                         ":6258\">" + name + "</a></td>"
-                                                   : "<tr><td>" + name + "</td>";
+    std::string row =
+        IsDottedIpv4(room.GetHost())
+            ? "<tr><td><a href=\"" + RoomLink(room.GetHost(), port) + "\">" + name + "</a></td>"
+            : "<tr><td>" + name + "</td>";
     row += Cell(ClockText(room.GetCheckInTime())) + Cell(room.GetTournament()) +
            Cell(room.GetDivision()) + Cell(room.GetRound()) +
            Cell(std::to_string(room.GetQuestion())) + Cell(std::to_string(room.GetPendingJobs())) +
@@ -56,7 +63,7 @@ std::string RoomRow(const RoomInfo& room, int64_t now) {
 }
 
 // The rows of one room slot's name.
-std::string RowsOfRoom(const std::string& roomName, int64_t now) {
+std::string RowsOfRoom(const std::string& roomName, int64_t now, int port) {
     std::string rows;
     bool known = false;
     for (int i = 0;; ++i) {
@@ -65,7 +72,7 @@ std::string RowsOfRoom(const std::string& roomName, int64_t now) {
         if (!EqualsNoCase(room->GetRoom(), roomName)) continue;
         known = true;
         if (now - room->GetLastContact() > kForgottenAfterSeconds) continue;
-        rows += RoomRow(*room, now);
+        rows += RoomRow(*room, now, port);
     }
     if (!known) {
         rows += "<tr><td>" + EscapeHtml(roomName) + "</td>";
@@ -120,9 +127,9 @@ void BldgCoordinatorServlet::doPost(HttpServletRequest& request, HttpServletResp
     if (coordPage && building.empty()) {
         BuildingList(response);
     } else if (coordPage) {
-        CoordinatorPage(building, response);
+        CoordinatorPage(building, *LoggedInCoordinatorSession(request), response);
     } else if (handler) {
-        response.getWriter().print(RoomTable(building));
+        response.getWriter().print(RoomTable(building, request.getLocalPort()));
     }
 }
 
@@ -145,7 +152,7 @@ void BldgCoordinatorServlet::BuildingList(HttpServletResponse& response) {
     response.getWriter().print(page.GetText());
 }
 
-void BldgCoordinatorServlet::CoordinatorPage(const std::string& building,
+void BldgCoordinatorServlet::CoordinatorPage(const std::string& building, HttpSession& session,
                                              HttpServletResponse& response) {
     const std::string name = EscapeHtml(building);
     MLTemplate page(webRoot_() + kTemplate);
@@ -163,11 +170,14 @@ void BldgCoordinatorServlet::CoordinatorPage(const std::string& building,
                      "<input type=\"hidden\" name=\"bldg\" value=\"" +
                      name +
                      "\"><input type=\"submit\" value=\"Send\" name=\"chat_button\" "
-                     "id=\"chat_button\" onclick=\"\"/>");
+                     "id=\"chat_button\" onclick=\"\"/>"
+                     // What the page's script sends its messages with (chatservlet.h).
+                     "<input type=\"hidden\" name=\"token\" id=\"chat_token\" value=\"" +
+                     CoordinatorChatToken(session) + "\" />");
     response.getWriter().print(page.GetText());
 }
 
-std::string BldgCoordinatorServlet::RoomTable(const std::string& wanted) {
+std::string BldgCoordinatorServlet::RoomTable(const std::string& wanted, int port) {
     const int64_t now = JobNow();
     std::string table =
         "<center><table border=1><th>Room</th><th>Chkd In</th><th>Tournament</th>"
@@ -180,7 +190,7 @@ std::string BldgCoordinatorServlet::RoomTable(const std::string& wanted) {
         matched = true;
         for (int slot = 1; slot < BldgInfo::kSlots; ++slot) {
             std::string room = building->GetRoomName(slot);
-            if (!room.empty()) table += RowsOfRoom(room, now);
+            if (!room.empty()) table += RowsOfRoom(room, now, port);
         }
     }
     if (!matched) return "<center>Building not found.</center>";

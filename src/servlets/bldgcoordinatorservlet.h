@@ -9,7 +9,11 @@
 // The pages come from "templates/bldgcoord.html" under the web root with the tags "<!ERRMSG>",
 // "<!BLDGNAMES>", "<!BLDGCOORDROOM>" and "<!CHATAREA>"; tags a page does not fill stay. Every
 // name that comes from the registries or the request is HTML-escaped; a room's link is made
-// only from a dotted IPv4 host address, other rooms show their name without a link.
+// only from a dotted IPv4 host address, other rooms show their name without a link. The link
+// goes to the port this server was reached on (the rooms run the program on the same port),
+// written only when it is not 80. A building's page carries, after the chat area's fields, the
+// hidden field "token" (id "chat_token") with the session's chat token that the page's script
+// sends its messages with (chatservlet.h).
 //
 // Room table: every room slot of the matching buildings (registry order) with the room
 // machines that reported as that room (without regard to case): a machine silent for more than
@@ -24,6 +28,8 @@
 
 #include "weblib/http.h"
 
+class HttpSession;
+
 class BldgCoordinatorServlet : public HttpServlet {
   public:
     // The program's servlet, on the tournament's web root.
@@ -33,12 +39,14 @@ class BldgCoordinatorServlet : public HttpServlet {
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
 
-    // The room table of building (or "All", any case) as "/bldg_handler" answers it.
-    static std::string RoomTable(const std::string& building);
+    // The room table of building (or "All", any case) as "/bldg_handler" answers it, its room
+    // links to port (none written for 80, or for 0 when the port is not known).
+    static std::string RoomTable(const std::string& building, int port);
 
   private:
     void BuildingList(HttpServletResponse& response);
-    void CoordinatorPage(const std::string& building, HttpServletResponse& response);
+    void CoordinatorPage(const std::string& building, HttpSession& session,
+                         HttpServletResponse& response);
 
     std::function<std::string()> webRoot_;
 };

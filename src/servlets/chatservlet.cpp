@@ -6,15 +6,20 @@
 #include <utility>
 
 #include "controller/tournamentcontroller.h"
+#include "servlets/coordinatorcredentials.h"
 #include "servlets/coordinatorsession.h"
+#include "servlets/pageorigin.h"
 #include "support/jobtiming.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
+#include "weblib/logger.h"
 #include "weblib/pageframe.h"
 
 namespace {
 
 constexpr char kEntryStart[] = "<br/>";
+constexpr char kChatTokenField[] = "token";
+constexpr int kForbidden = 403;
 
 std::mutex gChatLock;
 std::string gChatText;  // guarded by gChatLock
@@ -40,6 +45,17 @@ void Bound(std::string& text) {
         }
         text.erase(0, next);
     }
+}
+
+// Whether a message that the logged-in coordinator's browser sent comes from a page of this
+// server: its browser says so, or it is a POST with her page's chat token that no other site
+// sent.
+bool SentFromCoordinatorPage(const HttpServletRequest& request, HttpSession& session) {
+    const PageOrigin origin = OriginOf(request);
+    if (origin != PageOrigin::kNone) return origin == PageOrigin::kOwn;
+    if (!request.isPost()) return false;
+    const std::string token = session.getAttribute(kSessionChatToken);
+    return !token.empty() && ConstantTimeEquals(request.getParameter(kChatTokenField), token);
 }
 
 }  // namespace
@@ -68,12 +84,20 @@ void ChatServlet::doGet(HttpServletRequest& request, HttpServletResponse& respon
 
 void ChatServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
     std::string user;
-    if (HttpSession* session = request.getSession(false)) {
-        if (IsCoordinatorLoggedIn(session)) user = session->getAttribute(kSessionLoginUser);
-    }
+    HttpSession* session = LoggedInCoordinatorSession(request);
+    if (session != nullptr) user = session->getAttribute(kSessionLoginUser);
     request.getParameter("cmd");
     const std::string message = CutUtf8(request.getParameter("msg"), kMaxChatMessage);
     const std::string room = CutUtf8(request.getParameter("room"), kMaxChatWriter);
+    if (!message.empty() && session != nullptr && !SentFromCoordinatorPage(request, *session)) {
+        // A link or a form of another site that the coordinator's browser followed with her
+        // cookie: nothing is written or mailed in her name.
+        LogWarning("Chat message from %s refused: not sent from the coordinator page",
+                   request.getRemoteAddr().c_str());
+        response.setStatus(kForbidden);
+        response.getWriter().println("Chat messages are sent from the coordinator page.");
+        return;
+    }
     std::string text;
     if (!message.empty()) {
         const std::string writer = CutUtf8(user.empty() ? room : user, kMaxChatWriter);

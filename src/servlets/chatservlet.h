@@ -13,6 +13,15 @@
 // entries are dropped. Every request is answered with the whole chat text and a line end.
 // Neither a login nor the network switch applies.
 //
+// Reading is a GET (or a POST) without "msg". A message that comes with a logged-in
+// coordinator's session is written and mailed in her name only when a page of this server sent
+// it: its browser says so (pageorigin.h: the page's "Origin", or "Sec-Fetch-Site" of
+// "same-origin", as from the page's script), or it is a POST that no other site sent carrying
+// the session's chat token (coordinatorsession.h) as "token". Any other (a link or form of
+// another site that her browser followed with her cookie) is refused with status 403 and a
+// WARNING, nothing written or mailed. A message without such a session is a room's: the rooms'
+// help dialogs send theirs as GET "?room=<room>&msg=<message>".
+//
 // Threads: the HTTP server thread; the text has its own lock so that a test may read it.
 
 #include <cstddef>

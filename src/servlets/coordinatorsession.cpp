@@ -1,11 +1,13 @@
 #include "servlets/coordinatorsession.h"
 
 #include "model/tournamentmodel.h"
+#include "platform/osrandom.h"
 #include "support/textcompare.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 #include "weblib/pageframe.h"
 
 HttpSession* GetCoordinatorSession(HttpServletRequest& request, HttpServletResponse& response) {
@@ -35,6 +37,19 @@ bool IsCoordinatorLoggedIn(HttpSession* session) {
 HttpSession* LoggedInCoordinatorSession(HttpServletRequest& request) {
     HttpSession* session = request.getSession(false);
     return IsCoordinatorLoggedIn(session) ? session : nullptr;
+}
+
+std::string CoordinatorChatToken(HttpSession& session) {
+    std::string token = session.getAttribute(kSessionChatToken);
+    if (!token.empty()) return token;
+    unsigned char random[16];
+    if (!OsRandomBytes(random, sizeof random)) {
+        LogError("Unable to read random bytes for a chat token");
+        return "";
+    }
+    for (unsigned char byte : random) token += FormatText("%02x", byte);
+    session.setAttribute(kSessionChatToken, token);
+    return token;
 }
 
 void SendCoordinatorToLogin(HttpServletRequest& request, HttpServletResponse& response,

@@ -3,11 +3,11 @@
 // The login state of the coordinator pages, kept in the HTTP session: the attribute names, the
 // logged-in test, and the page a request gets when no session can be had.
 //
-// A session is made only where something must be remembered for the browser (a login page's
-// challenge, the page to return to after the login); every other anonymous request is answered
-// without one, so that such traffic does not fill the session table. A session that logs in is
-// marked as holding a login (weblib/httpsession.h), which keeps it from being given up to a
-// newcomer while it lives.
+// A session is made only where something must be remembered for the browser (the page to
+// return to after the login, a good login); every other anonymous request, the login page
+// included, is answered without one, so that such traffic does not fill the session table. A
+// session that logs in is marked as holding a login (weblib/httpsession.h), which keeps it from
+// being given up to a newcomer while it lives.
 //
 // Threads: the HTTP server thread (sessions belong to it).
 
@@ -22,6 +22,7 @@ inline constexpr char kSessionChallenge[] = "challenge";
 inline constexpr char kSessionLoginIsGood[] = "/Login/isGood";
 inline constexpr char kSessionLoginUser[] = "/Login/User";
 inline constexpr char kSessionLoginNextUrl[] = "/Login/nexturl";
+inline constexpr char kSessionChatToken[] = "/Chat/token";
 
 // The request's session, made when it has none. When no session slot is free: logs ERROR
 // "Unable to get session", writes the "Unable to get session" page to the response and returns
@@ -38,6 +39,11 @@ bool IsCoordinatorLoggedIn(HttpSession* session);
 // The request's session when it is logged in (IsCoordinatorLoggedIn); null otherwise. Makes no
 // session.
 HttpSession* LoggedInCoordinatorSession(HttpServletRequest& request);
+
+// The token that the session's coordinator page sends its chat messages with (32 hex digits
+// from the operating system's random source), made when the session has none; "" when no
+// random bytes could be had.
+std::string CoordinatorChatToken(HttpSession& session);
 
 // Sends the browser to "/login", remembering nextUrl in its session (made when it has none) as
 // "/Login/nexturl". When no session can be had, answers as GetCoordinatorSession does.

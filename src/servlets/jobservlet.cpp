@@ -8,12 +8,13 @@
 
 #include "platform/osrandom.h"
 #include "servlets/coordinatorcredentials.h"
-#include "servlets/localpeer.h"
+#include "servlets/pageorigin.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
 #include "support/jobtable.h"
 #include "support/jobtiming.h"
 #include "weblib/httpservletrequest.h"
+#include "weblib/localpeer.h"
 #include "weblib/logger.h"
 #include "weblib/misc.h"
 #include "weblib/pageframe.h"
@@ -49,20 +50,6 @@ JobInfo* LockAndFindJob(MutexGuard& guard, int key, ResponseWriter& out, const c
 }
 
 char YesNo(bool value) { return value ? 'Y' : 'N'; }
-
-// Why the request comes from a page of another site (its "Origin" is not "http://" + its
-// "Host"); null when it carries no "Origin" (older browsers, scripts) or its own.
-const char* ForeignOrigin(const HttpServletRequest& request) {
-    int index = 0;
-    const std::string origin = Trim(request.getHeader("Origin", index));
-    if (origin.empty()) return nullptr;
-    index = 0;
-    const std::string host = Trim(request.getHeader("Host", index));
-    if (host.empty() || strcasecmp(origin.c_str(), ("http://" + host).c_str()) != 0) {
-        return "sent by a page of another site";
-    }
-    return nullptr;
-}
 
 void RefuseChange(int key, const std::string& peer, const char* why,
                   HttpServletResponse& response) {
@@ -187,8 +174,8 @@ void JobServlet::UpdateJob(const std::string& keyText, HttpServletRequest& reque
         out.println("Jobs can only be changed from this machine");
         return;
     }
-    if (const char* why = ForeignOrigin(request)) {
-        RefuseChange(key, peer, why, response);
+    if (OriginOf(request) == PageOrigin::kForeign) {
+        RefuseChange(key, peer, "sent by a page of another site", response);
         return;
     }
     if (!TakeToken(request.getParameter(kTokenField), key)) {

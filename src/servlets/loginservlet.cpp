@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/osrandom.h"
 #include "servlets/coordinatorcredentials.h"
 #include "servlets/coordinatorsession.h"
 #include "weblib/httpservletrequest.h"
@@ -16,17 +15,6 @@
 std::string gMd5ScriptPage;
 
 namespace {
-
-constexpr char kAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "0123456789"
-    "!#$%&'()*+,-./:;=?@[]^_`{|}~"
-    "abcdefghijklmnopqrstuvwxyz";
-constexpr size_t kAlphabetLength = sizeof kAlphabet - 1;
-static_assert(kAlphabetLength == 90, "the challenge alphabet has 90 characters");
-constexpr size_t kChallengeLength = 32;
-// Bytes at or above this would make the first characters likelier than the rest.
-constexpr unsigned kUnbiasedLimit = 256 - 256 % kAlphabetLength;
 
 constexpr char kTemplate[] = "/templates/login.html";
 constexpr int kTooManyRequests = 429;
@@ -102,41 +90,34 @@ std::string BuildMd5ScriptPage() {
 LoginServlet::LoginServlet() : LoginServlet(CoordinatorWebRoot, CoordinatorCredentialsPath()) {}
 
 LoginServlet::LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath,
-                           LoginThrottle::Clock throttleClock)
+                           LoginThrottle::Clock clock)
     : webRoot_(std::move(webRoot)),
       credentialsPath_(std::move(credentialsPath)),
-      throttle_(std::move(throttleClock)) {
+      throttle_(clock),
+      challenges_(clock) {
     gMd5ScriptPage = BuildMd5ScriptPage();
 }
 
-std::string LoginServlet::MakeChallenge() {
-    std::string challenge;
-    unsigned char random[64];
-    while (challenge.size() < kChallengeLength) {
-        if (!OsRandomBytes(random, sizeof random)) return "";
-        for (unsigned char byte : random) {
-            if (byte >= kUnbiasedLimit || challenge.size() == kChallengeLength) continue;
-            challenge += kAlphabet[byte % kAlphabetLength];
-        }
-    }
-    return challenge;
-}
+std::string LoginServlet::MakeChallenge() { return challenges_.Issue(); }
 
 void LoginServlet::doGet(HttpServletRequest& request, HttpServletResponse& response) {
     doPost(request, response);
 }
 
-void LoginServlet::ServeLoginPage(HttpSession& session, HttpServletResponse& response,
+void LoginServlet::ServeLoginPage(HttpServletRequest& request, HttpServletResponse& response,
                                   const std::string& message) {
     std::string challenge = MakeChallenge();
+    HttpSession* session = request.getSession(false);
     if (challenge.empty()) {
         LogError("Unable to read random bytes for a login challenge");
-        session.setAttribute(kSessionChallenge, "");
+        if (session != nullptr) session->setAttribute(kSessionChallenge, "");
         response.setStatus(500);
         response.getWriter().println("<center>Login is not available.</center>");
         return;
     }
-    session.setAttribute(kSessionChallenge, challenge);
+    // A browser that has a session keeps its latest page's challenge there, so that an older
+    // page of the same browser no longer counts.
+    if (session != nullptr) session->setAttribute(kSessionChallenge, challenge);
     MLTemplate page(webRoot_() + kTemplate);
     page.Replace("<!MD5SCRIPT>", Md5Script());
     page.Replace("<!CHALLENGE>", challenge);
@@ -153,8 +134,7 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
         return;
     }
     if (user.empty()) {
-        HttpSession* session = GetCoordinatorSession(request, response);
-        if (session != nullptr) ServeLoginPage(*session, response);
+        ServeLoginPage(request, response);
         return;
     }
 
@@ -163,11 +143,9 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
         // Not weighed at all: the guesser learns nothing until the wait is over, and the
         // server's thread goes on serving the rooms.
         const int64_t seconds = (waitMs + 999) / 1000;
-        HttpSession* session = GetCoordinatorSession(request, response);
-        if (session == nullptr) return;
         response.setStatus(kTooManyRequests);
         response.setHeader("Retry-After", std::to_string(seconds));
-        ServeLoginPage(*session, response,
+        ServeLoginPage(request, response,
                        "Too many failed logins. Try again in " + std::to_string(seconds) +
                            (seconds == 1 ? " second." : " seconds."));
         return;
@@ -175,40 +153,53 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
 
     const std::string posted = request.getParameter("challenge");
     const std::string answer = request.getParameter("password");
-    // A form is answered only in the session whose login page it came from; without a
-    // session there is no challenge it can answer. One attempt per challenge, whatever its
-    // outcome.
+    // One attempt per challenge, whatever its outcome; and in a browser with a session, only
+    // its latest page counts.
     HttpSession* session = request.getSession(false);
-    std::string expectedChallenge;
+    std::string latestPage;
     if (session != nullptr) {
-        expectedChallenge = session->getAttribute(kSessionChallenge);
+        latestPage = session->getAttribute(kSessionChallenge);
         session->setAttribute(kSessionChallenge, "");
     }
-
-    const bool challengeGood =
-        !expectedChallenge.empty() && ConstantTimeEquals(posted, expectedChallenge);
+    const bool challengeGood = challenges_.Take(posted) == LoginChallenges::Outcome::kGood &&
+                               (latestPage.empty() || ConstantTimeEquals(posted, latestPage));
     bool good = challengeGood;
     std::optional<CoordinatorCredential> credential;
     if (challengeGood) {
         credential = FindCoordinator(user, credentialsPath_);
         // An unknown user costs the same digest as a known one.
         std::string digest = credential ? credential->digest : std::string(32, '0');
-        good = ConstantTimeEquals(answer, LoginResponse(expectedChallenge, digest)) &&
-               credential.has_value();
+        good = ConstantTimeEquals(answer, LoginResponse(posted, digest)) && credential.has_value();
     }
     if (!good) {
         const std::string shownUser = LoggableName(user);
         LogWarning("Login failed for user %s from %s", shownUser.c_str(), address.c_str());
         // Only a weighed password counts as a guess; a stale page does not.
-        if (challengeGood && throttle_.RecordFailure(user, address)) {
+        const int slowed = challengeGood ? throttle_.RecordFailure(user, address) : 0;
+        if (slowed & LoginThrottle::kUserAtAddress) {
             LogWarning("Failed logins for user %s from %s: further tries are slowed",
                        shownUser.c_str(), address.c_str());
+        }
+        if (slowed & LoginThrottle::kAddress) {
+            LogWarning("Failed logins from %s: further tries from there are slowed",
+                       address.c_str());
+        }
+        if (slowed & LoginThrottle::kUser) {
+            LogWarning(
+                "Failed logins for user %s from several addresses: further tries from "
+                "addresses with failures are slowed",
+                shownUser.c_str());
         }
         response.sendRedirect(kLoginPath);
         return;
     }
+    challenges_.MarkLoggedIn(posted);
     throttle_.RecordSuccess(user, address);
 
+    // The browser's own session when it still has one (it may know where to go next), else a
+    // new one.
+    if (session == nullptr) session = GetCoordinatorSession(request, response);
+    if (session == nullptr) return;
     std::string next = session->getAttribute(kSessionLoginNextUrl);
     if (!IsLocalPath(next)) next = "/";
     if (!session->RenewId()) {

@@ -16,12 +16,17 @@ int64_t SteadyMs() {
 }
 
 // The wait that the failures of a streak impose after its last failure.
-int64_t DelayAfter(int failures, const LoginThrottleTiming& timing) {
-    int slowed = failures - timing.freeFailures;
+int64_t DelayAfter(int failures, int freeFailures, const LoginThrottleTiming& timing) {
+    int slowed = failures - freeFailures;
     if (slowed <= 0) return 0;
     int64_t delay = timing.firstDelayMs;
     for (int i = 1; i < slowed && delay < timing.maxDelayMs; ++i) delay *= 2;
     return std::min(delay, timing.maxDelayMs);
+}
+
+// The key of a user's streak at one address. A user name holds no line end.
+std::string PairKey(const std::string& user, const std::string& address) {
+    return user + "\n" + address;
 }
 
 }  // namespace
@@ -49,7 +54,7 @@ LoginThrottle::Streak* LoginThrottle::Find(Streaks& streaks, const std::string& 
     return &found->second;
 }
 
-bool LoginThrottle::Count(Streaks& streaks, const std::string& key, int64_t now,
+bool LoginThrottle::Count(Streaks& streaks, const std::string& key, int freeFailures, int64_t now,
                           const LoginThrottleTiming& timing) {
     Streak* streak = Find(streaks, key, now, timing);
     if (streak == nullptr) {
@@ -68,7 +73,7 @@ bool LoginThrottle::Count(Streaks& streaks, const std::string& key, int64_t now,
     }
     ++streak->failures;
     streak->lastFailureMs = now;
-    const int64_t delay = DelayAfter(streak->failures, timing);
+    const int64_t delay = DelayAfter(streak->failures, freeFailures, timing);
     streak->waitUntilMs = now + delay;
     if (delay == 0 || streak->warned) return false;
     streak->warned = true;
@@ -80,24 +85,34 @@ int64_t LoginThrottle::WaitBeforeTry(const std::string& user, const std::string&
     std::lock_guard<std::mutex> hold(mutex_);
     const int64_t now = clock_();
     int64_t until = 0;
-    if (Streak* streak = Find(users_, user, now, timing)) until = streak->waitUntilMs;
+    if (Streak* streak = Find(pairs_, PairKey(user, address), now, timing)) {
+        until = streak->waitUntilMs;
+    }
+    // Only an address that has failed itself waits for the user's failures elsewhere.
     if (Streak* streak = Find(addresses_, address, now, timing)) {
         until = std::max(until, streak->waitUntilMs);
+        if (Streak* userStreak = Find(users_, user, now, timing)) {
+            until = std::max(until, userStreak->waitUntilMs);
+        }
     }
     return std::max<int64_t>(0, until - now);
 }
 
-bool LoginThrottle::RecordFailure(const std::string& user, const std::string& address) {
+int LoginThrottle::RecordFailure(const std::string& user, const std::string& address) {
     const LoginThrottleTiming timing = GetLoginThrottleTiming();
     std::lock_guard<std::mutex> hold(mutex_);
     const int64_t now = clock_();
-    const bool userSlowed = Count(users_, user, now, timing);
-    const bool addressSlowed = Count(addresses_, address, now, timing);
-    return userSlowed || addressSlowed;
+    int slowed = 0;
+    if (Count(pairs_, PairKey(user, address), timing.freeFailures, now, timing)) {
+        slowed |= kUserAtAddress;
+    }
+    if (Count(addresses_, address, timing.addressFreeFailures, now, timing)) slowed |= kAddress;
+    if (Count(users_, user, timing.userFreeFailures, now, timing)) slowed |= kUser;
+    return slowed;
 }
 
 void LoginThrottle::RecordSuccess(const std::string& user, const std::string& address) {
     std::lock_guard<std::mutex> hold(mutex_);
-    users_.erase(user);
+    pairs_.erase(PairKey(user, address));
     addresses_.erase(address);
 }

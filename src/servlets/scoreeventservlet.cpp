@@ -226,6 +226,17 @@ void Refuse(HttpServletResponse& response) {
     MarkOfficePageDirty(kPageRooms);
 }
 
+// A request refused before it proved itself: the room's record (made as a ping makes it, when
+// the room has none) shows the reason and the time of the call, and nothing else of it
+// changes; its verified host stays as it was.
+void Refuse(const RoomReport& report, const std::string& peer, const char* reason,
+            HttpServletResponse& response) {
+    RoomInfo* room = FindOrAddRoom(report, peer);
+    room->SetLastContact(ServerNow());
+    room->SetStatus(reason);
+    Refuse(response);
+}
+
 // What follows a stored event once its commit is known: the registry learns of a new game,
 // the audit is asked for and the room gets its answer; a commit that failed turns the answer
 // into a refusal, so that the room sends the event again.
@@ -269,28 +280,22 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     const EventRequest in = ReadRequest(request);
     const RoomReport& r = in.room;
 
-    // Nothing changes before the request has proved where it comes from; a record that
-    // exists only learns why its room's event was refused.
+    // Nothing is stored before the request has proved where it comes from; the Rooms page
+    // only learns that the room called and why its event was refused.
     if (gNetworkOff.load()) {
-        if (RoomInfo* known = RoomInfo::FindByKey(r.key)) known->SetStatus(kStatusNetworkOff);
-        Refuse(response);
+        Refuse(r, in.peer, kStatusNetworkOff, response);
         return;
     }
     if (!EqualsInConstantTime(in.s1s, ComputeCheckValue(in))) {
         // The value that would have matched is never written anywhere.
         LogInfo("Invalid shas (expected value withheld)\n%s", in.s1s.c_str());
-        if (RoomInfo* known = RoomInfo::FindByKey(r.key)) known->SetStatus(kStatusBadDigest);
-        Refuse(response);
+        Refuse(r, in.peer, kStatusBadDigest, response);
         return;
     }
 
+    // The event log holds the event; the program's log has the request's own line (written
+    // by the web server), and nothing more of an event that is stored.
     AppendEventLog(in);
-    // The identity and tournament keys stay out of the log, as in the request log.
-    LogInfo(
-        "ScoreEvent: BldgRoom: %s, Key: ***, Tk: ***, TN: %s, DN: %s, Room: %s, Round: %s, "
-        "Question: %d, EventNumber: %d",
-        r.bldgRoom.c_str(), r.tournament.c_str(), r.division.c_str(), r.room.c_str(),
-        r.round.c_str(), r.question, in.eventNumber);
     RoomInfo* room = FindOrAddRoom(r, in.peer);
     CheckInRoom(*room, r, ServerNow());
     TakeBldgRoom(*room, r, false);

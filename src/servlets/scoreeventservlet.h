@@ -3,11 +3,13 @@
 // "/scoreevent" on the tournament server: receives one score event of a room machine, stores
 // it once, and proves to the room that it holds the same shared key.
 //
-// A request is checked before it changes anything: while the network is switched off, or
+// A request is checked before it stores anything: while the network is switched off, or
 // when its check value "s1s" does not match (model/scoreeventrequest.h, compared in constant
 // time), it is refused with status 400 and an empty body; the refusal writes no event-log
-// line and creates no room record, only an existing record of that room key gets the reason
-// as its status text.
+// line and no event, and the room's record (made from the request as a ping makes one, when
+// the room key has none) gets the reason as its status text and the time as its last
+// contact, so that the Rooms page shows the refused room and why; nothing else of the record
+// changes, its verified host least of all.
 //
 // An accepted request appends its line to the event log ("eventlog" in the data folder,
 // quoted like the quiz export), brings the room's record up to date (remembering the peer

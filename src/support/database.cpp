@@ -16,6 +16,7 @@
 #include "platform/datafolder.h"
 #include "support/gamerevisions.h"
 #include "support/sqlconnection.h"
+#include "support/sqlitefilelocks.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
@@ -161,6 +162,15 @@ void KeepDatabaseConnection(bool keep) {
 
 bool IsDatabaseConnectionKept() { return gKeepConnection.load(); }
 
+bool IsKeptDatabaseFile(const std::string& path) {
+    if (!gKeepConnection.load() || path.empty()) return false;
+    const std::string kept = GetDatabasePath();
+    if (path == kept) return true;
+    struct stat one, other;
+    return ::stat(path.c_str(), &one) == 0 && ::stat(kept.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool CheckpointDatabaseFile(const std::string& path) {
     if (!LockBetweenBrackets(__FILE__, __LINE__)) return false;
     bool result = true;
@@ -168,6 +178,7 @@ bool CheckpointDatabaseFile(const std::string& path) {
         result = CloseOpenConnection();
     } else if (::access((path + "-wal").c_str(), F_OK) == 0) {
         // A log left by a connection that ended without closing (a killed process).
+        UseDescriptionLocksForSqlite();
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc == SQLITE_OK) {
@@ -194,6 +205,7 @@ bool CheckpointDatabaseLog(int pages) {
 }
 
 void InitDatabaseLock() {
+    UseDescriptionLocksForSqlite();
     std::call_once(gLockOnce, [] {
         gDatabaseMutex = new (std::nothrow) RHMutex;
         if (gDatabaseMutex == nullptr) LogError("Mutex Creation failed");

@@ -21,8 +21,14 @@
 //     if (!db.IsOpen()) return neutral;          // the lock or the file could not be had
 //     SqlStatement st("select ...");             // runs on gDatabase
 //
-// Operations that must not take the lock (schema checks, exports, the property store) open a
-// connection of their own with SqlConnection instead.
+// One writer per file. Once the connection is kept, the program reads and writes the tournament
+// file (the file GetDatabasePath names) only through it: an operation given a path reaches the
+// file through DbFileAccess (support/dbfileaccess.h), which runs on the kept connection inside
+// a bracket, joining the calling thread's bracket when it holds one, so that what it writes is
+// stored with that bracket's commit. A connection of its own (SqlConnection) is only for another
+// file, or for the start-up check before the connection is kept: on the tournament file it
+// would wait, up to its busy time-out and in vain, for the write lock that its own thread, or
+// a bracket its thread waits for, holds.
 //
 // No message box opens on a thread while it has a bracket open: NotifyUser keeps the message
 // until the thread's outermost bracket has closed (support/usernotifier.h).
@@ -57,8 +63,9 @@ constexpr int kDatabaseBusyTimeoutMs = 10000;
 // How often CloseDB tries a commit that another connection keeps busy.
 constexpr int kCommitAttempts = 3;
 
-// Creates the database lock once; later calls do nothing. Start-up calls it first; OpenDB
-// calls it too, so the lock exists whichever runs first.
+// Creates the database lock once, and has SQLite take its file locks so that no other close
+// in the process drops them (support/sqlitefilelocks.h); later calls do nothing. Start-up
+// calls it first; OpenDB calls it too, so the lock exists whichever runs first.
 void InitDatabaseLock();
 
 // The file the next outermost OpenDB opens. Does not touch a bracket's connection; a kept
@@ -70,6 +77,11 @@ void SetDatabasePath(const std::string& path);
 // connection that no bracket uses. Main thread, at start-up after the start-up check.
 void KeepDatabaseConnection(bool keep);
 bool IsDatabaseConnectionKept();
+
+// Whether path names the file that the kept connection serves: the connection is kept and path
+// names the file of GetDatabasePath() (the same text, or the same file reached another way).
+// Any thread.
+bool IsKeptDatabaseFile(const std::string& path);
 
 // Pages of the write-ahead log at which the outermost CloseDB folds the log into the file.
 constexpr int kDatabaseLogCheckpointPages = 1000;

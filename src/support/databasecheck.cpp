@@ -11,8 +11,8 @@
 #include "platform/processpipeline.h"
 #include "platform/renamenoreplace.h"
 #include "support/database.h"
+#include "support/dbfileaccess.h"
 #include "support/gamerevisions.h"
-#include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
@@ -105,10 +105,10 @@ const TableSchema kTeamIndTable = {
     "Unable to create teamind table index (already created?)"};
 
 void CreateTable(const std::string& path, const TableSchema& table) {
-    SqlConnection db(path);
+    DbFileAccess db(path);
     if (!db.IsOpen()) return;
-    SqlStatement(db, table.create, table.createFailure, "INFO").Run();
-    SqlStatement(db, table.index, table.indexFailure, "INFO").Run();
+    SqlStatement(db.Handle(), table.create, table.createFailure, "INFO").Run();
+    SqlStatement(db.Handle(), table.index, table.indexFailure, "INFO").Run();
 }
 
 // Whether the first bytes of a file, read as a text that ends at its first zero byte, are
@@ -154,9 +154,9 @@ bool CheckSampleRows(SqlStatement& rows, const char* table, const ColumnBit (&co
 }
 
 bool AddGamesColumn(const std::string& path, const char* statement, const char* failure) {
-    SqlConnection db(path);
+    DbFileAccess db(path);
     if (!db.IsOpen()) return false;
-    return SqlStatement(db, statement, failure).Run();
+    return SqlStatement(db.Handle(), statement, failure).Run();
 }
 
 std::string Generation(const std::string& path, int n) { return path + "." + std::to_string(n); }
@@ -203,16 +203,16 @@ bool IsSQLite2File(const std::string& path) {
 }
 
 bool VerifyDatabase(const std::string& path) {
-    SqlConnection db(path);
+    DbFileAccess db(path);
     if (!db.IsOpen()) return false;
     bool fault = false;
     int completeGames = 0;
     int goodRows = 0;
-    SqlStatement games(db, "select * from games where tdrri=1");
+    SqlStatement games(db.Handle(), "select * from games where tdrri=1");
     if (!CheckSampleRows(games, "games", kGamesColumns, kAllGamesColumns, &fault, &completeGames)) {
         return false;
     }
-    SqlStatement quiz(db, "select * from quiz where tdrri=1");
+    SqlStatement quiz(db.Handle(), "select * from quiz where tdrri=1");
     if (!CheckSampleRows(quiz, "quiz", kQuizColumns, kAllQuizColumns, &fault, &goodRows)) {
         return false;
     }
@@ -226,9 +226,9 @@ bool VerifyDatabase(const std::string& path) {
 bool UpgradeGamesTable(const std::string& path) {
     int present = 0;
     {
-        SqlConnection db(path);
+        DbFileAccess db(path);
         if (!db.IsOpen()) return false;
-        SqlStatement games(db, "select * from games where tdrri=1");
+        SqlStatement games(db.Handle(), "select * from games where tdrri=1");
         while (games.Next()) present = ColumnMask(games, kGamesColumns);
         if (games.Failed()) return false;
     }
@@ -253,9 +253,9 @@ void CreateBldgRoomTable(const std::string& path) { CreateTable(path, kBldgRoomT
 void CreateTeamIndTable(const std::string& path) { CreateTable(path, kTeamIndTable); }
 
 bool CreateQuizIndex(const std::string& path) {
-    SqlConnection db(path);
+    DbFileAccess db(path);
     if (!db.IsOpen()) return false;
-    SqlStatement index(db,
+    SqlStatement index(db.Handle(),
                        "CREATE UNIQUE INDEX IF NOT EXISTS quizprim on quiz "
                        "(tdrri,question,eventnum)",
                        nullptr);
@@ -270,11 +270,17 @@ bool CreateQuizIndex(const std::string& path) {
 }
 
 bool CreateGamesIndex(const std::string& path) {
-    SqlConnection db(path);
+    DbFileAccess db(path);
     if (!db.IsOpen()) return false;
-    return SqlStatement(db, "CREATE INDEX IF NOT EXISTS gamestdrri on games (tdrri)",
+    // A room's first event looks its game up by the four names before it numbers a new one.
+    return SqlStatement(db.Handle(), "CREATE INDEX IF NOT EXISTS gamestdrri on games (tdrri)",
                         "Unable to create games table index", "INFO")
-        .Run();
+               .Run() &&
+           SqlStatement(db.Handle(),
+                        "CREATE INDEX IF NOT EXISTS gamesnames on games "
+                        "(tournament, division, room, round)",
+                        "Unable to create games table index", "INFO")
+               .Run();
 }
 
 bool ResetDatabaseToBlank(const std::string& path) {

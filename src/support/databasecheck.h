@@ -9,9 +9,11 @@
 // checked-in SQL script. A file that is replaced first becomes the newest of the numbered
 // backups "<path>.0" .. "<path>.9999"; a backup is never overwritten.
 //
-// Every operation here works on a connection of its own to the path it is given and takes
-// no database lock. Failures are logged, none is shown, except the output of the SQLite 2
-// conversion. Main thread (start-up, and the open-database command).
+// Every operation here reaches the file at the path it is given through DbFileAccess: a
+// connection of its own at start-up (before the connection is kept) and for any file but the
+// tournament file, the kept connection in a bracket of its own for the tournament file. Never
+// inside a bracket of the calling thread. Failures are logged, none is shown, except the
+// output of the SQLite 2 conversion. Main thread (start-up, and the open-database command).
 
 #include <string>
 
@@ -54,8 +56,9 @@ void CreateTeamIndTable(const std::string& path);
 // event cannot be stored twice. False when it could not (duplicate rows are logged).
 bool CreateQuizIndex(const std::string& path);
 
-// Adds the index of games on tdrri when missing, so that finding a game by its number reads
-// no other rows. False when it could not (logged at INFO).
+// Adds the indexes of games on tdrri and on its four names when missing, so that finding a
+// game by its number or by its names reads no other rows. False when it could not (logged at
+// INFO).
 bool CreateGamesIndex(const std::string& path);
 
 // Moves the backups of path up by one generation, path itself to "<path>.0" (checkpointed

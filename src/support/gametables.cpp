@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "support/database.h"
+#include "support/dbfileaccess.h"
 #include "support/gamerevisions.h"
 #include "support/quiztimestamp.h"
 #include "support/scoreevent.h"
-#include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
@@ -52,9 +54,9 @@ bool RenameInEvents(const char* sql, int index, const int* team, const std::stri
 }
 
 void DeleteRows(const std::string& path, const char* sql, int index) {
-    SqlConnection db(path);
+    DbFileAccess db(path);
     if (!db.IsOpen()) return;
-    SqlStatement remove(db, sql);
+    SqlStatement remove(db.Handle(), sql);
     remove.Bind(1, index);
     remove.Run();
     GameRevisions::NoteChanged(index);
@@ -83,36 +85,43 @@ struct GameNames {
 // Writes the lines of one game's events; true when no event lay outside the window.
 bool ExportGameEvents(const std::string& path, const std::string& exportPath, int index,
                       const GameNames& game, time_t start, time_t end) {
-    SqlConnection db(path);
-    if (!db.IsOpen()) return false;
-    SqlStatement events(db, "select * from quiz where tdrri=? order by question, eventnum");
-    events.Bind(1, index);
     bool outside = false;
-    QuizLineFields line;
-    line.key4server = game.key4server;
-    line.tournament = game.tournament;
-    line.division = game.division;
-    line.room = game.room;
-    line.round = game.round;
-    while (events.Next()) {
-        time_t when = static_cast<time_t>(ParseQuizTimestamp(events.GetText("ts")));
-        if (outside || when < start || when > end) {
-            outside = true;
-            continue;
+    bool failed = false;
+    std::vector<std::string> lines;
+    {
+        // Read whole first: the file is written after the database is let go.
+        DbFileAccess db(path);
+        if (!db.IsOpen()) return false;
+        SqlStatement events(db.Handle(),
+                            "select * from quiz where tdrri=? order by question, eventnum");
+        events.Bind(1, index);
+        QuizLineFields line;
+        line.key4server = game.key4server;
+        line.tournament = game.tournament;
+        line.division = game.division;
+        line.room = game.room;
+        line.round = game.round;
+        while (events.Next()) {
+            time_t when = static_cast<time_t>(ParseQuizTimestamp(events.GetText("ts")));
+            if (outside || when < start || when > end) {
+                outside = true;
+                continue;
+            }
+            line.question = events.GetInt("question");
+            line.eventnum = events.GetInt("eventnum");
+            line.name = events.GetText("name");
+            line.team = events.GetInt("team");
+            line.quizzer = events.GetInt("quizzer");
+            line.event = events.GetText("event");
+            line.parm1 = events.GetText("parm1");
+            line.parm2 = events.GetText("parm2");
+            line.timeText = QuizTimestampText(when);
+            lines.push_back(QuizExportLine(line));
         }
-        line.question = events.GetInt("question");
-        line.eventnum = events.GetInt("eventnum");
-        line.name = events.GetText("name");
-        line.team = events.GetInt("team");
-        line.quizzer = events.GetInt("quizzer");
-        line.event = events.GetText("event");
-        line.parm1 = events.GetText("parm1");
-        line.parm2 = events.GetText("parm2");
-        line.timeText = QuizTimestampText(when);
-        AppendToFile(exportPath, QuizExportLine(line));
+        failed = events.Failed();
     }
-    if (events.Failed()) return false;
-    return !outside;
+    for (const std::string& text : lines) AppendToFile(exportPath, text);
+    return !failed && !outside;
 }
 
 int ExportGames(const std::string& path, const std::string& exportPath, time_t start, time_t end,
@@ -150,12 +159,11 @@ int GetMaxGameTdrri(const std::string& path) {
         LogError("Unable to open db %s", GetDatabasePath().c_str());
         return -1;
     }
-    SqlStatement games("select * from games order by tdrri desc");
+    // The top of the games' number index, not a read of every game: a room's first event asks
+    // for it while a whole tournament is loaded.
+    SqlStatement games("select tdrri from games order by tdrri desc limit 1");
     int highest = -1;
-    while (games.Next()) {
-        int tdrri = games.GetInt("tdrri");
-        if (tdrri > highest) highest = tdrri;
-    }
+    if (games.Next()) highest = std::max(highest, games.GetInt("tdrri"));
     return games.Failed() ? -1 : highest;
 }
 

@@ -11,8 +11,9 @@
 //  - own bracket: takes the database lock through OpenDB/CloseDB (joins the caller's
 //    transaction when the thread holds a bracket already);
 //  - caller's bracket: runs on gDatabase, which the calling thread must hold;
-//  - own connection: no lock; must not be called by a thread holding a bracket in which it
-//    has written.
+//  - file access: through DbFileAccess on the path, which on the tournament file is the kept
+//    connection inside a bracket (joining the caller's), and a connection of its own on any
+//    other file.
 // Message boxes go through NotifyUser, which shows them only on the main thread; on other
 // threads the text is logged. The path argument of the bracket operations is not used (the
 // bracket opens GetDatabasePath()); it is kept so that every operation reads alike.
@@ -78,7 +79,7 @@ bool RenameTeamInEvents(int index, const std::string& oldName, const std::string
 bool RenameQuizzerInEvents(int index, int team, const std::string& oldName,
                            const std::string& newName);
 
-// Own connection. Delete the game's row of games / its rows of quiz.
+// File access. Delete the game's row of games / its rows of quiz.
 void DeleteGame(const std::string& path, int index);
 void DeleteGameEvents(const std::string& path, int index);
 

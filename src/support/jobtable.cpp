@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "support/database.h"
+#include "support/dbfileaccess.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
 #include "support/quiztimestamp.h"
-#include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "weblib/logger.h"
 #include "weblib/misc.h"
@@ -68,40 +70,51 @@ bool InsertJob(const std::string& path, int key, const std::string& created,
 }
 
 int HighestJobKey(const std::string& path) {
-    SqlConnection connection(path);
-    if (!connection.IsOpen()) return -1;
-    SqlStatement st(connection, kHighestKey, "Unable to read db");
+    DbFileAccess db(path);
+    if (!db.IsOpen()) return -1;
+    SqlStatement st(db.Handle(), kHighestKey, "Unable to read db");
     if (!st.Next() || !st.HasColumn("k")) return -1;
     return st.GetText("k").empty() ? -1 : st.GetInt("k");
 }
 
 bool LoadJobs(const std::string& path, int* rowsRead, int* jobsQueued) {
-    int rows = 0;
+    struct StoredJob {
+        int key, wait;
+        std::string state, ordered, parms[5];
+    };
+    std::vector<StoredJob> stored;
+    bool failed = false;
+    {
+        // Read whole first: the queue's lock is never taken inside a database bracket (the job
+        // pages take the two the other way round).
+        DbFileAccess db(path);
+        if (!db.IsOpen()) return false;
+        SqlStatement st(db.Handle(), kSelectJobs, "Unable to read db");
+        while (st.Next()) {
+            stored.push_back({st.GetInt("jobkey"),
+                              st.GetInt("maxwait"),
+                              st.GetText("state"),
+                              st.GetText("ordered"),
+                              {st.GetText("parm0"), st.GetText("parm1"), st.GetText("parm2"),
+                               st.GetText("parm3"), st.GetText("parm4")}});
+        }
+        failed = st.Failed();
+    }
     int queued = 0;
-    SqlConnection connection(path);
-    if (!connection.IsOpen()) return false;
-    SqlStatement st(connection, kSelectJobs, "Unable to read db");
-    while (st.Next()) {
-        ++rows;
-        int key = st.GetInt("jobkey");
-        std::string state = st.GetText("state");
+    for (const StoredJob& row : stored) {
         // A job queued before the load may have been stored already; it is not queued twice.
-        if (state != "C" && state != "c" && !IsJobQueued(key)) {
-            auto* job =
-                new JobInfo(st.GetInt("maxwait"), st.GetText("ordered"), st.GetText("parm0"));
-            job->SetParm(1, st.GetText("parm1"));
-            job->SetParm(2, st.GetText("parm2"));
-            job->SetParm(3, st.GetText("parm3"));
-            job->SetParm(4, st.GetText("parm4"));
-            job->SetKey(key);
+        if (row.state != "C" && row.state != "c" && !IsJobQueued(row.key)) {
+            auto* job = new JobInfo(row.wait, row.ordered, row.parms[0]);
+            for (int i = 1; i < 5; ++i) job->SetParm(i, row.parms[i]);
+            job->SetKey(row.key);
             job->Submit(false);
             ++queued;
         }
-        UpdateNextJobKey(key);
+        UpdateNextJobKey(row.key);
     }
-    if (rowsRead) *rowsRead = rows;
+    if (rowsRead) *rowsRead = static_cast<int>(stored.size());
     if (jobsQueued) *jobsQueued = queued;
-    return !st.Failed();
+    return !failed;
 }
 
 bool MarkJobRowCompleted(int key) {

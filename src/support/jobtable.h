@@ -6,7 +6,8 @@
 // "%4.4d-%2.2d-%2.2d-%2.2d.%2.2d.%2.2d.%6.6d"), state ("A" while the job is to be sent, "C"
 // once it completed), ordered ("Y"/"N"), jobtype, maxwait and parm0 to parm4. Every value is
 // a bound parameter. InsertJob, MarkJobRowCompleted and DeleteCompletedJobRowsBefore run in a
-// database bracket of their own; LoadJobs reads through a connection of its own.
+// database bracket of their own; HighestJobKey and LoadJobs read the file at path through
+// DbFileAccess (on the tournament file: the kept connection, in a bracket).
 
 #include <cstdint>
 #include <string>
@@ -26,15 +27,15 @@ bool InsertJob(const std::string& path, int key, const std::string& created,
                const std::string& parm3, const std::string& parm4, std::string* errorText = nullptr,
                bool* keyTaken = nullptr);
 
-// The highest jobkey of the table at path (own connection); -1 for an empty table or when
+// The highest jobkey of the table at path; -1 for an empty table or when
 // the table cannot be read.
 int HighestJobKey(const std::string& path);
 
 // Reads every row of the table at path in jobkey order. Each row whose state is not "C" in
-// either case and whose key is not queued yet becomes a job with the row's wait, ordered flag, key and parms, queued with
-// JobInfo::Submit without storing it again; every row raises the next key above its key
-// (UpdateNextJobKey). Counts the rows read and the jobs queued. False when the file cannot
-// be opened ("Unable to open db %d") or the select fails ("Unable to read db %s\n%s").
+// either case and whose key is not queued yet becomes a job with the row's wait, ordered flag, key
+// and parms, queued with JobInfo::Submit without storing it again; every row raises the next key
+// above its key (UpdateNextJobKey). Counts the rows read and the jobs queued. False when the file
+// cannot be opened ("Unable to open db %d") or the select fails ("Unable to read db %s\n%s").
 bool LoadJobs(const std::string& path, int* rowsRead = nullptr, int* jobsQueued = nullptr);
 
 // Sets the row of key to state "C". Returns false when the bracket cannot be opened

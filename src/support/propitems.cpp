@@ -1,6 +1,7 @@
 #include "support/propitems.h"
 
-#include "support/sqlconnection.h"
+#include "support/database.h"
+#include "support/dbfileaccess.h"
 #include "support/sqlstatement.h"
 #include "weblib/logger.h"
 
@@ -8,16 +9,17 @@ PropItems::PropItems(const std::string& dbPath) : dbPath_(dbPath), properties_(R
 
 std::map<std::string, std::string> PropItems::ReadAll(const std::string& dbPath) {
     std::map<std::string, std::string> rows;
-    SqlConnection db(dbPath);
+    DbFileAccess db(dbPath);
     if (!db.IsOpen()) return rows;
-    SqlStatement select(db, "select * from propitems");
+    SqlStatement select(db.Handle(), "select * from propitems");
     while (select.Next()) rows[select.GetText("propsname")] = select.GetText("propsval");
     return rows;
 }
 
 void PropItems::Rebind(const std::string& dbPath) {
-    std::lock_guard<std::mutex> writing(writeLock_);
+    // Read before the write lock is taken: the database comes first in every thread.
     std::map<std::string, std::string> rows = ReadAll(dbPath);
+    std::lock_guard<std::mutex> writing(writeLock_);
     std::lock_guard<std::mutex> guard(lock_);
     dbPath_ = dbPath;
     properties_ = std::move(rows);
@@ -25,7 +27,7 @@ void PropItems::Rebind(const std::string& dbPath) {
 }
 
 std::string PropItems::GetPath() {
-    std::lock_guard<std::mutex> writing(writeLock_);
+    std::lock_guard<std::mutex> guard(lock_);
     return dbPath_;
 }
 
@@ -36,6 +38,7 @@ std::string PropItems::Get(const std::string& name) {
 }
 
 void PropItems::Set(const std::string& name, const std::string& value, bool persist) {
+    std::string path;
     {
         std::lock_guard<std::mutex> guard(lock_);
         auto found = properties_.find(name);
@@ -44,38 +47,58 @@ void PropItems::Set(const std::string& name, const std::string& value, bool pers
         properties_[name] = value;
         if (!persist) return;
         unsaved_.insert(name);
+        path = dbPath_;
     }
+    // The database before the write lock: a writer inside a bracket (the web server's commit
+    // group) holds the database already and must not wait for a writer that waits for it.
+    DbFileAccess db(path);
     // Writes queue here; each takes the newest value, so a slower earlier write can never
     // leave an older value in the table.
     std::lock_guard<std::mutex> writing(writeLock_);
     std::string newest;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        // Bound to another file meanwhile: the old file's values are forgotten.
+        if (dbPath_ != path) return;
         if (unsaved_.erase(name) == 0) return;  // a queued write stored it already
         newest = properties_[name];
     }
-    if (!Write(name, newest)) {
-        std::lock_guard<std::mutex> guard(lock_);
-        unsaved_.insert(name);
-    }
+    if (!Write(db, path, name, newest)) MarkUnsaved(name, path);
 }
 
-bool PropItems::Write(const std::string& name, const std::string& value) {
-    SqlConnection db(dbPath_);
+void PropItems::MarkUnsaved(const std::string& name, const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (dbPath_ == path) unsaved_.insert(name);
+}
+
+bool PropItems::Write(DbFileAccess& db, const std::string& path, const std::string& name,
+                      const std::string& value) {
     if (!db.IsOpen()) return false;
-    SqlStatement insert(db, "insert into propitems (propsname, propsval) values (?, ?)", nullptr);
-    insert.Bind(1, name);
-    insert.Bind(2, value);
-    if (insert.Run()) return true;
-    SqlStatement update(db, "update propitems set propsval=? where propsname=?",
-                        "Unable to insert/update db");
-    update.Bind(1, value);
-    update.Bind(2, name);
-    if (!update.Run()) return false;
-    if (update.Changes() == 0) {
-        // Neither statement stored the value: report why the insert failed.
-        insert.LogFailure("ERROR", "Unable to insert/update db");
-        return false;
+    {
+        SqlStatement insert(db.Handle(),
+                            "insert into propitems (propsname, propsval) values (?, ?)", nullptr);
+        insert.Bind(1, name);
+        insert.Bind(2, value);
+        if (!insert.Run()) {
+            SqlStatement update(db.Handle(), "update propitems set propsval=? where propsname=?",
+                                "Unable to insert/update db");
+            update.Bind(1, value);
+            update.Bind(2, name);
+            if (!update.Run()) return false;
+            if (update.Changes() == 0) {
+                // Neither statement stored the value: report why the insert failed.
+                insert.LogFailure("ERROR", "Unable to insert/update db");
+                return false;
+            }
+        }
     }
-    return true;
+    // Inside a bracket the row is stored only with the outermost bracket's commit.
+    if (db.OnKeptConnection()) {
+        WhenBracketCloses([this, name, path](bool committed) {
+            if (committed) return;
+            LogError("Property %s not stored: its transaction was not committed", name.c_str());
+            MarkUnsaved(name, path);
+        });
+    }
+    return db.Close();
 }

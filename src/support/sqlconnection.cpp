@@ -1,6 +1,7 @@
 #include "support/sqlconnection.h"
 
 #include "support/database.h"
+#include "support/sqlitefilelocks.h"
 #include "weblib/logger.h"
 
 SqlConnection::SqlConnection(const std::string& path, std::source_location site) {
@@ -23,6 +24,8 @@ bool SqlConnection::Close() {
 
 sqlite3* SqlConnection::OpenHandle(const std::string& path, int* result, std::string* message,
                                    int extraFlags) {
+    // Before SQLite's first file: its locks must never be process-owned.
+    UseDescriptionLocksForSqlite();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | extraFlags, nullptr);

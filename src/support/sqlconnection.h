@@ -1,8 +1,10 @@
 #pragma once
 
-// A connection of its own to a database file, for the operations that must not take the
-// database lock (schema checks, exports, deletes, the property store). It opens in the
-// constructor and closes in the destructor, on every path.
+// A connection of its own to a database file, taking no database lock: for a file other than
+// the one the kept connection serves, or for any file before the connection is kept (the
+// start-up check). Operations given a path that may name the tournament file use DbFileAccess
+// (support/dbfileaccess.h), which comes here only for such files (the rule in database.h). It
+// opens in the constructor and closes in the destructor, on every path.
 //
 // The file is created when missing. A failure to open is logged as ERROR
 // "Unable to open db %d" with SQLite's result code; IsOpen is then false and statements on

@@ -1,6 +1,9 @@
 #include "support/tdrrinfo.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "support/registry.h"
 #include "support/textcompare.h"
@@ -11,6 +14,48 @@ namespace {
 Registry<TDRRInfo>& Games() {
     static Registry<TDRRInfo> registry("TDRRInfo");
     return registry;
+}
+
+// The listed games by their four names (without regard to case) and by number, each list in
+// the order the games were added, so that the first entry is the one a scan of the registry
+// would find. Guarded by the registry's lock; kept in step with its list by Add, RemoveByTdrri,
+// Clear and RetireAll. A score event finds its game without reading every game.
+struct GameIndex {
+    std::unordered_map<std::string, std::vector<TDRRInfo*>> byNames;
+    std::map<int32_t, std::vector<TDRRInfo*>> byNumber;
+};
+
+GameIndex& Index() {
+    static GameIndex* index = new GameIndex;
+    return *index;
+}
+
+// Each name with its length before it, so that no two sets of names (a name may hold any
+// byte a request decodes to) make the same key.
+std::string NamesKey(const std::string& tournament, const std::string& division,
+                     const std::string& room, const std::string& round) {
+    std::string key;
+    for (const std::string* name : {&tournament, &division, &room, &round}) {
+        key += std::to_string(name->size());
+        key += ':';
+        key += NoCaseKey(*name);
+    }
+    return key;
+}
+
+template <typename Map, typename Key>
+void Unlist(Map& map, const Key& key, TDRRInfo* game) {
+    auto found = map.find(key);
+    if (found == map.end()) return;
+    std::vector<TDRRInfo*>& games = found->second;
+    games.erase(std::find(games.begin(), games.end(), game));
+    if (games.empty()) map.erase(found);
+}
+
+template <typename Map, typename Key>
+TDRRInfo* FirstOf(const Map& map, const Key& key) {
+    auto found = map.find(key);
+    return found == map.end() ? nullptr : found->second.front();
 }
 
 bool IsTeamIndex(int i) { return i >= 0 && i < TDRRInfo::kTeams; }
@@ -121,38 +166,60 @@ void TDRRInfo::Init() { Games(); }
 
 TDRRInfo* TDRRInfo::GetAt(int index) { return Games().GetAt(index); }
 
-void TDRRInfo::Add(TDRRInfo* game) { Games().Add(game); }
+void TDRRInfo::Add(TDRRInfo* game) {
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return;
+    Games().Records().push_back(game);
+    Index()
+        .byNames[NamesKey(game->tournament_, game->division_, game->room_, game->round_)]
+        .push_back(game);
+    Index().byNumber[game->tdrri_].push_back(game);
+}
 
 TDRRInfo* TDRRInfo::FindByTdrri(int32_t tdrri) {
-    return Games().Find([&](const TDRRInfo& g) { return g.tdrri_ == tdrri; });
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return nullptr;
+    return FirstOf(Index().byNumber, tdrri);
 }
 
 TDRRInfo* TDRRInfo::FindByTDRR(const std::string& tournament, const std::string& division,
                                const std::string& room, const std::string& round) {
-    return Games().Find([&](const TDRRInfo& g) {
-        return EqualsNoCase(g.tournament_, tournament) && EqualsNoCase(g.division_, division) &&
-               EqualsNoCase(g.room_, room) && EqualsNoCase(g.round_, round);
-    });
+    const std::string key = NamesKey(tournament, division, room, round);
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return nullptr;
+    return FirstOf(Index().byNames, key);
 }
 
 int32_t TDRRInfo::GetMaxTdrri() {
-    Registry<TDRRInfo>& registry = Games();
-    RegistryLock lock = registry.Lock();
-    if (!lock.IsLocked()) return -1;
-    const std::vector<TDRRInfo*>& games = registry.Records();
-    if (games.empty()) return -1;
-    int32_t highest = games.front()->tdrri_;
-    for (const TDRRInfo* g : games) highest = std::max(highest, g->tdrri_);
-    return highest;
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked() || Index().byNumber.empty()) return -1;
+    return Index().byNumber.rbegin()->first;
 }
 
 void TDRRInfo::RemoveByTdrri(int32_t tdrri) {
-    Games().TakeOut([&](const TDRRInfo& g) { return g.tdrri_ == tdrri; });
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return;
+    TDRRInfo* game = FirstOf(Index().byNumber, tdrri);
+    if (game == nullptr) return;
+    Unlist(Index().byNumber, tdrri, game);
+    Unlist(Index().byNames, NamesKey(game->tournament_, game->division_, game->room_, game->round_),
+           game);
+    Games().TakeOut([game](const TDRRInfo& g) { return &g == game; });
 }
 
-void TDRRInfo::Clear() { Games().Clear(); }
+void TDRRInfo::Clear() {
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return;
+    Games().Clear();
+    Index() = GameIndex();
+}
 
-void TDRRInfo::RetireAll() { Games().RetireAll(); }
+void TDRRInfo::RetireAll() {
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return;
+    Games().RetireAll();
+    Index() = GameIndex();
+}
 
 RHMutex* TDRRInfo::GetMutex() { return Games().Mutex(); }
 

@@ -68,6 +68,8 @@ class TDRRInfo {
     static void Init();
     static TDRRInfo* GetAt(int index);
     static void Add(TDRRInfo* game);
+    // The two finds and GetMaxTdrri look the game up in an index of the listed games (not by
+    // reading every game): the first listed game of that number, or of those names.
     static TDRRInfo* FindByTdrri(int32_t tdrri);
     // Names compared without regard to case.
     static TDRRInfo* FindByTDRR(const std::string& tournament, const std::string& division,

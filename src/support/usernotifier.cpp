@@ -15,6 +15,8 @@ const std::thread::id kMainThreadId = std::this_thread::get_id();
 
 std::atomic<UserNotifier*> gNotifier{nullptr};
 thread_local KeptNotices* tKeptNotices = nullptr;
+thread_local ProgressSink* tRelayedProgress = nullptr;
+thread_local bool tOfficeMessages = false;
 std::atomic<ProgressSink*> gProgressSink{nullptr};
 
 struct KeptNotice {
@@ -77,7 +79,7 @@ int Notify(bool office, const std::string& text, const std::string& title, int s
 }  // namespace
 
 int NotifyUser(const std::string& text, const std::string& title, int style, int defaultAnswer) {
-    return Notify(false, text, title, style, defaultAnswer);
+    return Notify(tOfficeMessages, text, title, style, defaultAnswer);
 }
 
 int NotifyOffice(const std::string& text, const std::string& title, int style, int defaultAnswer) {
@@ -100,9 +102,65 @@ void ReleaseNotices() {
 
 ProgressSink& CurrentProgressSink() {
     static SilentProgress silent;
+    if (tRelayedProgress != nullptr) return *tRelayedProgress;
     ProgressSink* sink = gProgressSink.load();
     if (sink == nullptr || !IsMainThread()) return silent;
     return *sink;
+}
+
+OfficeMessages::OfficeMessages() : previous_(tOfficeMessages) { tOfficeMessages = true; }
+
+OfficeMessages::~OfficeMessages() { tOfficeMessages = previous_; }
+
+RelayedProgress::Scope::Scope(RelayedProgress& relay) : previous_(tRelayedProgress) {
+    tRelayedProgress = &relay;
+}
+
+RelayedProgress::Scope::~Scope() { tRelayedProgress = previous_; }
+
+void RelayedProgress::Start(bool office, const std::string& title, const std::string& message,
+                            int maximum) {
+    std::lock_guard<std::mutex> guard(lock_);
+    State next;
+    next.begins = state_.begins + 1;
+    next.office = office;
+    next.title = title;
+    next.message = message;
+    next.maximum = maximum;
+    state_ = std::move(next);
+    aborted_ = false;
+}
+
+void RelayedProgress::Begin(const std::string& title, const std::string& message, int maximum) {
+    Start(false, title, message, maximum);
+}
+
+void RelayedProgress::BeginOffice(const std::string& title, const std::string& message,
+                                  int maximum) {
+    Start(true, title, message, maximum);
+}
+
+bool RelayedProgress::Update(int value, const std::string& message) {
+    std::lock_guard<std::mutex> guard(lock_);
+    state_.value = value;
+    state_.message = message;
+    ++state_.updates;
+    return !aborted_;
+}
+
+void RelayedProgress::End() {
+    std::lock_guard<std::mutex> guard(lock_);
+    state_.ended = true;
+}
+
+RelayedProgress::State RelayedProgress::Take() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return state_;
+}
+
+void RelayedProgress::Abort() {
+    std::lock_guard<std::mutex> guard(lock_);
+    aborted_ = true;
 }
 
 KeptNotices::Scope::Scope(KeptNotices& notices) : previous_(tKeptNotices) {

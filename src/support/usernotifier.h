@@ -8,6 +8,7 @@
 // called from any thread but the main thread, nothing is shown: the text is logged at INFO
 // and the default answer is returned. No call ever blocks on a window from another thread.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,60 @@ class ProgressSink {
     virtual ~ProgressSink() = default;
     // Starts a progress display with the given title, message and maximum.
     virtual void Begin(const std::string& title, const std::string& message, int maximum) = 0;
+    // The same for a task of the tournament office, whose display belongs over the tournament
+    // window; by default as Begin.
+    virtual void BeginOffice(const std::string& title, const std::string& message, int maximum) {
+        Begin(title, message, maximum);
+    }
     // Moves the bar; returns false when the user asked to abort.
     virtual bool Update(int value, const std::string& message) = 0;
     virtual void End() = 0;
+};
+
+// Progress of work that runs on a thread of its own, shown by the main thread. While a
+// RelayedProgress::Scope lives on a thread, CurrentProgressSink() there is the relay: its Begin,
+// BeginOffice, Update and End only record the newest state, so the work never waits on a
+// window. The main thread takes that state (Take) as often as it chooses to show it and passes
+// the operator's abort back (Abort): from then on the work's Update returns false, until its
+// next Begin. Any thread.
+class RelayedProgress : public ProgressSink {
+  public:
+    class Scope {
+      public:
+        explicit Scope(RelayedProgress& relay);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        ProgressSink* previous_;
+    };
+
+    struct State {
+        int begins = 0;       // Begin and BeginOffice calls so far
+        bool office = false;  // the newest began through BeginOffice
+        bool ended = false;   // the newest Begin has had its End
+        int updates = 0;      // Update calls since the newest Begin
+        std::string title;
+        std::string message;  // the newest Update's, else the Begin's
+        int maximum = 0;
+        int value = 0;
+    };
+
+    void Begin(const std::string& title, const std::string& message, int maximum) override;
+    void BeginOffice(const std::string& title, const std::string& message, int maximum) override;
+    bool Update(int value, const std::string& message) override;
+    void End() override;
+
+    State Take() const;
+    void Abort();
+
+  private:
+    void Start(bool office, const std::string& title, const std::string& message, int maximum);
+
+    mutable std::mutex lock_;
+    State state_;
+    bool aborted_ = false;
 };
 
 // Installs the implementations (not owned; null removes them). Main thread only.
@@ -89,6 +141,20 @@ class KeptNotices {
     std::vector<Notice> notices_;
 };
 
+// While an OfficeMessages scope lives on a thread, NotifyUser there is NotifyOffice: the match
+// model's messages belong over the tournament window while the tournament office drives the
+// model (opening a tournament, showing a stored quiz's score sheet). Scopes nest.
+class OfficeMessages {
+  public:
+    OfficeMessages();
+    ~OfficeMessages();
+    OfficeMessages(const OfficeMessages&) = delete;
+    OfficeMessages& operator=(const OfficeMessages&) = delete;
+
+  private:
+    bool previous_;
+};
+
 // Holds the calling thread's notices; holds nest. Every HoldNotices needs its
 // ReleaseNotices on the same thread; the release that ends the last hold shows the messages
 // kept meanwhile (on the main thread; elsewhere they were only logged). Call the release only
@@ -96,6 +162,7 @@ class KeptNotices {
 void HoldNotices();
 void ReleaseNotices();
 
-// The progress sink to use on this thread: the installed one on the main thread, otherwise
-// one that shows nothing and never aborts. Never null.
+// The progress sink to use on this thread: the relay of a RelayedProgress::Scope when one lives
+// here, else the installed one on the main thread, otherwise one that shows nothing and never
+// aborts. Never null.
 ProgressSink& CurrentProgressSink();

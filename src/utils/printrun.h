@@ -7,9 +7,13 @@
 //
 // A print file without a folder of its own (none named, or a relative name) is put into the
 // tournament window's default directory (utils/defaultdirectory.h): the working folder is the
-// program's install folder, no place for the operator's files.
+// program's install folder, no place for the operator's files. The desktop's print dialog
+// (GTK) offers its "Print to File" printer "<printout title>.pdf" in that directory, until a
+// run has chosen a file of its own.
 //
 // Main thread only.
+
+#include <wx/gdicmn.h>
 
 class wxDC;
 class wxPrintData;
@@ -29,3 +33,12 @@ PrintOutcome PrintOnLetterLandscape(wxWindow* parent, wxPrintout& printOut, wxPr
 // the origin moves down by the page's height so that the turned page lands on the paper. Other
 // contexts are left alone. Call it before drawing a page.
 void PlaceLandscapePostScriptPage(wxDC& dc);
+
+// Where the paper lies in the device context's pixels, given the paper the print-out was told
+// of in the same pixels (wxPrintout::GetPaperRectPixels). The desktop's printing (GTK) turned to
+// landscape puts the context's origin away from the paper's corner by the difference of two of
+// the printer's margins, which the toolkit does not report: the context's own transformation to
+// the paper says where the paper is. Other contexts give the paper as told. Call it while a
+// page is drawn (the toolkit sets the page's context up for each page), before the print-out
+// moves the context's origin.
+wxRect PaperOnDc(wxDC& dc, const wxRect& paper);

@@ -1,16 +1,20 @@
 #pragma once
 
 // A standings grid laid out on printed pages, as a display list: the title, the column labels
-// and 30 grid rows a page, in logical units of a page at least 850 wide and 1100 high (x to the
-// right, y downwards from the top-left corner). TournamentViewPrintOut replays the list on the
-// printer's or the preview's device context with one scale for both axes; the list itself needs
-// no display.
+// and the grid's rows, in logical units of the layout's own size, a hundredth of an inch (x to
+// the right, y downwards; the title at (100, 5), the labels at y 50, the rows below them).
+// TournamentViewPrintOut replays the list on the printer's or the preview's device context with
+// one scale for both axes; the list itself needs no display.
 //
 // Every column is as wide as its widest label or cell over all rows of the grid, so that all
-// pages of a run have the same columns; a row shows all its cells. A page wider than 850 is
-// needed when the columns reach beyond the right margin (PageWidth), and the printout then
-// shrinks the whole page to the sheet. A page is drawn for every 30 rows plus one (an empty grid
-// and a grid of exactly 30 rows included), as the printed standings always were.
+// pages of a run have the same columns; a row shows all its cells.
+//
+// On a sheet (Fit), everything printed stays inside the paper less a margin of half an inch on
+// every side (and inside the printer's printable area): the page keeps its own size when it
+// fits, and shrinks, the same on both axes, until its columns and 30 rows fit. A page that had
+// to shrink to get its columns onto the sheet then holds as many rows as the sheet's height
+// takes, so that no sheet is left mostly empty. The pages of a grid are its rows split into
+// pages of that many rows; an empty grid prints one page with the title and the labels.
 //
 // Plain data; any thread.
 
@@ -44,18 +48,39 @@ struct GridPrintContent {
     bool operator==(const GridPrintContent&) const = default;
 };
 
-// What the text measured: each column's width and the text font's height and descent.
+// What the text measured: each column's width, the title's width and the text font's height
+// and descent.
 struct GridPrintMetrics {
     std::vector<int> widths;
+    int titleWidth = 0;
     int textHeight = 0;
     int textDescent = 0;
     bool operator==(const GridPrintMetrics&) const = default;
 };
 
+// Where pages may be drawn on a sheet, in the device context's pixels: the paper less the
+// margin, within the printable area, and the pixels of one logical unit at the layout's own
+// size.
+struct GridPrintSheet {
+    double unit = 1;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// How the layout goes onto a sheet: the scale (device pixels per logical unit, the same on both
+// axes), the logical point that lands on the device origin, and the rows of a page.
+struct GridPrintFit {
+    double scale = 1;
+    double originX = 0;
+    double originY = 0;
+    int rowsPerPage = 30;
+};
+
 class GridPrintLayout {
   public:
-    static constexpr int kPageWidth = 850;
-    static constexpr int kPageHeight = 1100;
+    static constexpr int kUnitsPerInch = 100;
     static constexpr int kMargin = 50;
     static constexpr int kRowsPerPage = 30;
     static constexpr int kMaxColumns = 100;
@@ -68,14 +93,23 @@ class GridPrintLayout {
     static constexpr int kRuleLeft = 50;
     static constexpr int kRuleRight = 800;
 
-    // rows / 30 + 1.
-    static int PageCount(int rows) { return rows / kRowsPerPage + 1; }
-    // Measures every column (at most 100) over the labels and all rows, and the text font.
+    // The pages of a grid of rows: one for an empty grid, else the rows split into pages of
+    // rowsPerPage.
+    static int PageCount(int rows, int rowsPerPage = kRowsPerPage);
+    // Measures every column (at most 100) over the labels and all rows, the title and the text
+    // font; each distinct text of a column once.
     static GridPrintMetrics Measure(const GridPrintContent& content, GridPrintMeasure& measure);
 
-    // A layout of the content with metrics measured on it.
+    // A layout of the content with metrics measured on it, 30 rows a page.
     GridPrintLayout(const GridPrintContent& content, GridPrintMetrics metrics);
     GridPrintLayout(const GridPrintContent& content, GridPrintMeasure& measure);
+
+    // How the pages go onto the sheet (see the top of this file).
+    GridPrintFit Fit(const GridPrintSheet& sheet) const;
+    // The rows of a page from now on (at least 1).
+    void SetRowsPerPage(int rows);
+    int RowsPerPage() const { return rowsPerPage_; }
+    int PageCount() const;
 
     // The items of page (from 1); none for a page beyond PageCount.
     std::vector<GridPrintItem> Page(int page) const;
@@ -83,10 +117,16 @@ class GridPrintLayout {
     const GridPrintMetrics& Metrics() const { return metrics_; }
     // Where the last column ends.
     int RightEdge() const;
-    // The logical width the page needs: 850, or the last column's end plus the margin.
-    int PageWidth() const;
+    // The box that a page's items fill, for a page of rows rows.
+    int ContentLeft() const { return kRuleLeft; }
+    int ContentTop() const { return kTitleY; }
+    int ContentRight() const;
+    int ContentBottom(int rows) const;
 
   private:
+    int LineHeight() const { return metrics_.textHeight + metrics_.textDescent; }
+
     const GridPrintContent& content_;
     GridPrintMetrics metrics_;
+    int rowsPerPage_ = kRowsPerPage;
 };

@@ -15,11 +15,18 @@ namespace {
 const char kHttpScheme[] = "http:";
 const char kDefaultMimeType[] = "text/html";
 
-// The toolkit keeps its handlers in one list that it asks in order; only a class of its own
-// family may put a handler in front.
+// The toolkit keeps its handlers in one process-wide list that it asks in order, and puts each
+// handler added later in front of the others; only a class of its own family may look at the
+// list.
 class HandlerList : public wxFileSystem {
   public:
-    static void PutFirst(wxFileSystemHandler* handler) { m_Handlers.Insert(handler); }
+    static bool IsFirst(wxFileSystemHandler* handler) {
+        return !m_Handlers.IsEmpty() && m_Handlers.GetFirst()->GetData() == handler;
+    }
+    static void PutFirst(wxFileSystemHandler* handler) {
+        RemoveHandler(handler);
+        m_Handlers.Insert(handler);
+    }
 };
 
 // The whole body of a fetch; false after logging when it fails or stops short.
@@ -77,10 +84,10 @@ wxFSFile* HttpPageHandler::OpenFile(wxFileSystem&, const wxString& location) {
 }
 
 void HttpPageHandler::Install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    HandlerList::PutFirst(new HttpPageHandler);
+    // The tournament window adds the toolkit's Internet handler, which would then stand in
+    // front of this one and fetch with waits of its own.
+    static HttpPageHandler* handler = new HttpPageHandler;
+    if (!HandlerList::IsFirst(handler)) HandlerList::PutFirst(handler);
 }
 
 wxString HttpPageHandler::MimeTypeOf(const wxString& location, const std::string& body) {

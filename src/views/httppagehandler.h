@@ -20,7 +20,9 @@ class HttpPageHandler : public wxFileSystemHandler {
     wxFSFile* OpenFile(wxFileSystem& fs, const wxString& location) override;
 
     // Makes one HttpPageHandler the first handler asked for every location, ahead of the
-    // toolkit's own Internet handler; later calls do nothing. The toolkit owns it from then on.
+    // toolkit's own Internet handler; a later call puts it first again when a handler was
+    // added since (the toolkit puts each new handler in front). The toolkit owns it from then
+    // on. Every page and the tournament window, which adds the Internet handler, call it.
     static void Install();
 
     // The type the frame shows a fetched body as: a PNG, GIF or JPEG picture by its first

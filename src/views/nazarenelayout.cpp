@@ -27,7 +27,7 @@ NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCou
     e = (W / 12) / teams;
     rowHeight = (4 * u) / seats;
     const int r = rowHeight;
-    textOffset = textHeight > 0 && textHeight < r ? (r - textHeight) / 2 : 0;
+    textOffset = TextOffset(r, textHeight);
     int seatSize = e < r ? e : r;
     int seatOffset = e < r ? (r - e) / 2 : 0;
     for (int t = 0; t < teams; ++t) {
@@ -55,6 +55,10 @@ NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCou
     const int headerHeight = (3 * u) / kHeaders;
     for (int k = 0; k < kHeaders; ++k) header[k] = {q, headerHeight * k, W / 2, headerHeight};
     msgButton = {W - smallWidth - 1, H - 3 * smallHeight, smallWidth, smallHeight};
+}
+
+int NazareneLayout::TextOffset(int rowHeight, int textHeight) {
+    return textHeight > 0 && textHeight < rowHeight ? (rowHeight - textHeight) / 2 : 0;
 }
 
 LayoutRect KeepInside(const LayoutRect& rect, const LayoutRect& area) {

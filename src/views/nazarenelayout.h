@@ -45,6 +45,10 @@ class NazareneLayout {
     // below the top of their row when that height is above 0 and below the row height r.
     NazareneLayout(int width, int height, int teams, int seats, int textHeight = 0);
 
+    // How far below the top of a seat row of height r a text of that height sits, centred:
+    // (r - textHeight) / 2 when the height is above 0 and below r, else 0.
+    static int TextOffset(int rowHeight, int textHeight);
+
     int teams = 1;
     int seats = 1;
     int u = 0;            // one twelfth of the height

@@ -18,6 +18,7 @@
 #include "utils/buttonaccelerators.h"
 #include "utils/fitbuttonfont.h"
 #include "utils/fitfontsize.h"
+#include "utils/readablecolour.h"
 #include "utils/wxtext.h"
 #include "views/roomplatform.h"
 #include "weblib/logger.h"
@@ -357,38 +358,35 @@ void NazareneView::LayOutTeamArea(int width, int height) {
     for (int t = 0; t < T; ++t) {
         const wxColour& colour =
             teamColours_[std::clamp(gModel ? gModel->GetTeamSeatSet(t) : t, 0, kTeams - 1)];
+        // The team's texts stay black where black reads well on its colour (blue needs a light
+        // text).
+        const wxColour text = ReadableOn(teamText_, colour);
         wxStaticText* labels[2] = {teamNameLabels_[t], teamScoreLabels_[t]};
         const wxFont* fonts[2] = {&teamNameFont_, &teamScoreFont_};
         const LayoutRect* rects[2] = {&layout.teamName[t], &layout.teamScore[t]};
         for (int i = 0; i < 2; ++i) {
             labels[i]->SetBackgroundColour(colour);
-            labels[i]->SetForegroundColour(teamText_);
+            labels[i]->SetForegroundColour(text);
             labels[i]->SetFont(*fonts[i]);
             Place(labels[i], *rects[i]);
             labels[i]->Show();
         }
     }
 
-    // The quizzer font is fitted to the longest name (the first of equal length wins), and
-    // also holds the widest counter in the counters' narrower labels.
+    // The quizzer font is fitted to the longest name (the first of equal length wins).
     wxStaticText* longest = quizzerLabels_[0][0];
-    std::vector<TextIn> counters;
-    wxStaticText* counterProbe = counterLabels_[0][0];
-    counterProbe->SetSize(layout.counter[0][0].width, layout.counter[0][0].height);
-    counters.push_back({counterProbe, kWidestCounter});
     for (int t = 0; t < T; ++t) {
         for (int s = 0; s < S; ++s) {
             if (quizzerLabels_[t][s]->GetLabelText().length() > longest->GetLabelText().length()) {
                 longest = quizzerLabels_[t][s];
             }
-            counters.push_back({counterProbe, counterLabels_[t][s]->GetLabelText()});
         }
     }
     wxStaticText* probe = quizzerLabels_[0][0];
     probe->SetSize(layout.quizzerName[0][0].width, layout.quizzerName[0][0].height);
     quizzerFont_.SetPointSize(
-        std::min(Capped(FitFontSize(quizzerFont_, longest->GetLabelText(), probe, false, 1)),
-                 FitEach(quizzerFont_, counters, false)));
+        Capped(FitFontSize(quizzerFont_, longest->GetLabelText(), probe, false, 1)));
+    FitCounters(layout);
 
     int textHeight = 0;
     for (int t = 0; t < T; ++t) {
@@ -408,15 +406,44 @@ void NazareneView::LayOutTeamArea(int width, int height) {
             const bool named = !quizzerLabels_[t][s]->GetLabelText().empty();
             Place(seatButtons_[t][s], placed.seatButton[t][s]);
             seatButtons_[t][s]->Show(named && SeatEnabled(seatSet, s));
+            // The counters are centred in the row by their own font's height.
+            LayoutRect counter = placed.counter[t][s];
+            counter.y += NazareneLayout::TextOffset(placed.rowHeight, counterHeights_[t]) -
+                         placed.textOffset;
             wxStaticText* labels[2] = {quizzerLabels_[t][s], counterLabels_[t][s]};
-            const LayoutRect* rects[2] = {&placed.quizzerName[t][s], &placed.counter[t][s]};
+            const LayoutRect* rects[2] = {&placed.quizzerName[t][s], &counter};
+            const wxFont* fonts[2] = {&quizzerFont_, &counterFonts_[t]};
             for (int i = 0; i < 2; ++i) {
                 labels[i]->SetBackgroundColour(backgroundColour_);
                 labels[i]->SetForegroundColour(textColour_);
-                labels[i]->SetFont(quizzerFont_);
+                labels[i]->SetFont(*fonts[i]);
                 Place(labels[i], *rects[i]);
                 labels[i]->Show(named);
             }
+        }
+    }
+}
+
+void NazareneView::FitCounters(const NazareneLayout& layout) {
+    // Each team's counters get the font at which the widest of them fits their labels (and the
+    // widest a match shows), whatever the names beside them need: one long name must not
+    // shrink the counts the audience reads.
+    wxStaticText* probe = counterLabels_[0][0];
+    probe->SetSize(layout.counter[0][0].width, layout.counter[0][0].height);
+    for (int t = 0; t < kTeams; ++t) {
+        counterFonts_[t] = BaseFont(kQuizzerBaseSize);
+        counterHeights_[t] = 0;
+        if (t >= laidOutTeams_) continue;
+        std::vector<TextIn> counters = {{probe, kWidestCounter}};
+        for (int s = 0; s < laidOutSeats_; ++s) {
+            counters.push_back({probe, counterLabels_[t][s]->GetLabel()});
+        }
+        counterFonts_[t].SetPointSize(FitEach(counterFonts_[t], counters, false));
+        for (const TextIn& counter : counters) {
+            int w = 0;
+            int h = 0;
+            GetTextExtent(counter.second, &w, &h, nullptr, nullptr, &counterFonts_[t]);
+            counterHeights_[t] = std::max(counterHeights_[t], h);
         }
     }
 }
@@ -534,7 +561,9 @@ void NazareneView::SetHeader(int k, const wxString& text) {
 
 void NazareneView::ShowRoundInfo() {
     if (gModel == nullptr) return;
-    SetHeader(0, ToWx(gModel->GetTournament()));
+    // Without a game of its own the first line says why the file's newest game is not shown.
+    const std::string untaken = gModel->HasGame() ? std::string() : gModel->GetUntakenGameNotice();
+    SetHeader(0, ToWx(untaken.empty() ? gModel->GetTournament() : untaken));
     SetHeader(1, wxString::Format("Division %s", ToWx(gModel->GetDivision())));
     SetHeader(2, wxString::Format("Room: %s Round: %s", ToWx(gModel->GetRoom()),
                                   ToWx(gModel->GetRound())));
@@ -588,7 +617,7 @@ void NazareneView::RefreshSeat(int team, int seat) {
     LogInfo("Seat refresh event %d %d %d %d", team, seat, pressed ? 1 : 0, seatSet);
     if (laidOut_ && team < laidOutTeams_ && seat < laidOutSeats_ &&
         (!TextFits(nameLabel, nameLabel->GetLabelText(), quizzerFont_) ||
-         !TextFits(counterLabel, counterLabel->GetLabel(), quizzerFont_))) {
+         !TextFits(counterLabel, counterLabel->GetLabel(), counterFonts_[team]))) {
         LayOutTeamAreaAgain();
     }
 }

@@ -90,7 +90,11 @@ class NazareneView : public GenericView {
     // area, top band). Every text gets a font at which it fits its control: the buttons'
     // captions too, down to a small size at the smallest windows; the scores, the clock, the
     // question number and the counters also fit the widest texts a match shows ("-888", "88",
-    // "Done", "8/8"). With no team in the model no team column is shown.
+    // "Done", "8/8"). The names share the font that fits the longest name; each team's
+    // counters have a font of their own that fits that team's widest counter, so a long name
+    // does not shrink them. A team's name and score are black on its colour unless black
+    // reads poorly there (utils/readablecolour.h). With no team in the model no team column
+    // is shown.
     void OnSize(wxSizeEvent& event) override;
 
     // The display operations below show names as they are ("&" is no mnemonic mark). Once the
@@ -145,6 +149,7 @@ class NazareneView : public GenericView {
     wxStaticText* GetHeaderLabel(int k) const { return headerLabels_[k]; }
     const wxColour& GetNormalButtonColour() const { return normalButtonColour_; }
     const wxFont& GetQuizzerFont() const { return quizzerFont_; }
+    const wxFont& GetCounterFont(int team) const { return counterFonts_[team]; }
 
   protected:
     // A window with only some of the Nazarene window's features (the Wesleyan window).
@@ -160,7 +165,9 @@ class NazareneView : public GenericView {
     // The button's font: the normal one, or smaller until each caption (its own and the others
     // given) fits the button.
     void FitButton(wxButton* button, const std::vector<wxString>& otherCaptions);
-    // The fonts of the scores, of the clock and question number, of one header line.
+    // The fonts of the counters (one for each team laid out), of the scores, of the clock and
+    // question number, of one header line.
+    void FitCounters(const NazareneLayout& layout);
     void FitTeamScores();
     void FitBigNumbers();
     void FitHeader(int k);
@@ -213,6 +220,9 @@ class NazareneView : public GenericView {
     wxFont teamNameFont_;
     wxFont teamScoreFont_;
     wxFont quizzerFont_;
+    // A font for each team's counters, and the height of their texts in it.
+    wxFont counterFonts_[kTeams];
+    int counterHeights_[kTeams] = {};
     wxFont bigNumberFont_;
     wxFont captionFont_;
     wxFont spareFont_;

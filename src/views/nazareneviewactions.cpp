@@ -468,9 +468,11 @@ void NazareneView::OnSetupExit(wxCommandEvent&) {
             gController->UpdateSeatEnables();
         }
         if (gSeatInterface != nullptr) gSeatInterface->Calibrate();
-    } else {
+    } else if (setup == wxNO) {
         AskQuit();
     }
+    // Escape closes the box as a cancel: no setup and no exit question either.
+
     // The quiz may have ended the program and closed this window.
     if (gMainView == this) nextJumpButton_->SetFocus();
 }

@@ -50,3 +50,12 @@ LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roo
     return {std::max(display.x, right - roomWidth), std::max(display.y, bottom - roomHeight),
             roomWidth, roomHeight};
 }
+
+LayoutRect RoomWindowPlace(const LayoutRect& tournament, const LayoutRect& room,
+                           const LayoutRect& display) {
+    const bool apart =
+        room.x >= tournament.x + tournament.width || tournament.x >= room.x + room.width ||
+        room.y >= tournament.y + tournament.height || tournament.y >= room.y + room.height;
+    if (apart) return room;
+    return RoomWindowBeside(tournament, room.width, room.height, display);
+}

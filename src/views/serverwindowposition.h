@@ -1,8 +1,8 @@
 #pragma once
 
 // The tournament window's saved place: "/RHServerPos" holds "x,y,width,height,splitter" as
-// TournamentView::SaveWindowPosition writes it; and where the quiz-room window opens beside it
-// when no place is saved.
+// TournamentView::SaveWindowPosition writes it; and where the quiz-room window opens so that it
+// does not cover the tournament window.
 //
 // Pure functions; any thread.
 
@@ -36,3 +36,9 @@ std::string FormatServerWindowPosition(const ServerWindowPosition& position);
 // (frame) rectangles in display coordinates.
 LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roomHeight,
                             const LayoutRect& display);
+
+// Where the quiz-room window goes at start-up, first or later: the place it has when that
+// leaves the tournament window uncovered, else beside the tournament window as above. Both
+// rectangles are outer rectangles in display coordinates.
+LayoutRect RoomWindowPlace(const LayoutRect& tournament, const LayoutRect& room,
+                           const LayoutRect& display);

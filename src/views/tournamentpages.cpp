@@ -79,12 +79,23 @@ void TournamentView::ShowStatSummary(const std::string& statistic) {
 
 void TournamentView::ComputeStandings(const std::string& statistic) {
     StatInfo* found = StatInfo::FindByName(statistic);
-    if (found == nullptr || !found->IsDirty()) return;
-    const bool onShow = grid_->GetSparseTable().GetStat() == found;
+    if (found == nullptr || !found->IsDirty() || gTournamentController == nullptr) return;
+    RunStatisticWork(statistic, kComputingStandings, [&statistic](const OfficeProgress& report) {
+        gTournamentController->ComputeStatistic(statistic, report);
+    });
+}
+
+void TournamentView::RunStatisticWork(const std::string& statistic, const std::string& what,
+                                      const OfficeTask& work) {
+    StatInfo* found = StatInfo::FindByName(statistic);
+    const bool onShow = found != nullptr && grid_->GetSparseTable().GetStat() == found;
     // The grid lets go of the statistic while it is written on the other thread.
-    grid_->SetStat(nullptr);
-    ComputeThroughController()(statistic);
-    if (!onShow) return;
+    if (onShow) grid_->SetStat(nullptr);
+    OfficeWork::Run(what, work);
+    if (onShow) ShowStandingsAgain(found);
+}
+
+void TournamentView::ShowStandingsAgain(StatInfo* statistic) {
     switch (page_) {
         case kPageTeamStandings:
             ShowTeamStats(pageTitle_);
@@ -99,7 +110,7 @@ void TournamentView::ComputeStandings(const std::string& statistic) {
             ShowIndividualRoundStats(pageTitle_);
             break;
         default:
-            grid_->SetStat(found);
+            grid_->SetStat(statistic);
             grid_->ForceRefresh();
             break;
     }

@@ -10,6 +10,7 @@
 #include "support/bldginfo.h"
 #include "support/statinfo.h"
 #include "utils/prompter.h"
+#include "views/tournamenttreectrl.h"
 #include "views/tournamentview.h"
 #include "weblib/misc.h"
 
@@ -58,6 +59,8 @@ void TournamentView::OnAddRoom(wxCommandEvent& event) {
     if (!AskName(this, "Enter Room's Name", "Enter the Room's Name", name)) return;
     if (gTournamentController != nullptr) gTournamentController->AddRoom(building, name);
     BuildBuildingNodes();
+    // The new room shows under its building.
+    tree_->ShowRoomsOf(building);
 }
 
 void TournamentView::OnDeleteRoom(wxCommandEvent& event) {

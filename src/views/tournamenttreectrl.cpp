@@ -1,6 +1,7 @@
 #include "views/tournamenttreectrl.h"
 
 #include <cstdint>
+#include <set>
 
 #include "model/tournamentofficeview.h"
 #include "support/bldginfo.h"
@@ -93,8 +94,43 @@ void TournamentTreeCtrl::BuildStatNodes() {
     SortChildren(stats);
 }
 
+wxTreeItemId TournamentTreeCtrl::FindChild(const wxTreeItemId& parent, const wxString& text) const {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
+         child = GetNextChild(parent, cookie)) {
+        if (GetItemText(child) == text) return child;
+    }
+    return wxTreeItemId();
+}
+
 void TournamentTreeCtrl::BuildBuildingNodes() {
     const wxTreeItemId buildings = fixed_[kBuildings];
+    // The rebuilt branch keeps what the director had open and chosen: the buildings that
+    // showed their rooms show them again, and the selected building or room stays selected
+    // (a deleted room leaves its building selected).
+    const bool open = IsExpanded(buildings);
+    std::set<wxString> expanded;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(buildings, cookie); child.IsOk();
+         child = GetNextChild(buildings, cookie)) {
+        if (IsExpanded(child)) expanded.insert(GetItemText(child));
+    }
+    wxString selectedBuilding;
+    wxString selectedRoom;
+    bool selected = false;
+    const wxTreeItemId selection = GetSelection();
+    if (selection.IsOk() && selection != buildings) {
+        const wxTreeItemId parent = GetItemParent(selection);
+        if (parent == buildings) {
+            selectedBuilding = GetItemText(selection);
+            selected = true;
+        } else if (parent.IsOk() && GetItemParent(parent) == buildings) {
+            selectedBuilding = GetItemText(parent);
+            selectedRoom = GetItemText(selection);
+            selected = true;
+        }
+    }
+
     DeleteChildren(buildings);
     for (int index = 0;; ++index) {
         BldgInfo* building = BldgInfo::GetAt(index);
@@ -108,6 +144,24 @@ void TournamentTreeCtrl::BuildBuildingNodes() {
         }
     }
     SortChildren(buildings);
+
+    if (open) Expand(buildings);
+    for (const wxString& name : expanded) {
+        const wxTreeItemId node = FindChild(buildings, name);
+        if (node.IsOk()) Expand(node);
+    }
+    if (selected) {
+        wxTreeItemId node = FindChild(buildings, selectedBuilding);
+        const wxTreeItemId room =
+            node.IsOk() && !selectedRoom.empty() ? FindChild(node, selectedRoom) : wxTreeItemId();
+        if (room.IsOk()) node = room;
+        if (node.IsOk()) SelectItem(node);
+    }
+}
+
+void TournamentTreeCtrl::ShowRoomsOf(const std::string& building) {
+    const wxTreeItemId node = FindChild(fixed_[kBuildings], ToWx(building));
+    if (node.IsOk() && ItemHasChildren(node)) Expand(node);
 }
 
 void TournamentTreeCtrl::OnSelChanged(wxTreeEvent& event) { SelectPage(event.GetItem()); }

@@ -48,9 +48,12 @@ class TournamentTreeCtrl : public wxTreeCtrl {
     int FixedIndexOf(const wxTreeItemId& item) const;
 
     // Rebuild the branches below "Stats" and "Buildings" from their registries, sorted by the
-    // byte order of the names.
+    // byte order of the names. The buildings' branch keeps which buildings show their rooms
+    // and which building or room is selected (its building when the room is gone).
     void BuildStatNodes();
     void BuildBuildingNodes();
+    // Opens the building's node so that its rooms show; nothing when it has no node or rooms.
+    void ShowRoomsOf(const std::string& building);
 
     void OnSelChanged(wxTreeEvent& event);
     void OnItemMenu(wxTreeEvent& event);
@@ -62,6 +65,9 @@ class TournamentTreeCtrl : public wxTreeCtrl {
     std::optional<PopupMenuSpec> MenuFor(const wxTreeItemId& item);
 
   private:
+    // The first child of parent with that text; none when there is no such child.
+    wxTreeItemId FindChild(const wxTreeItemId& parent, const wxString& text) const;
+
     wxTreeItemId fixed_[kFixedNodes];
 
     wxDECLARE_EVENT_TABLE();

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "controller/genericcontroller.h"
 #include "controller/tournamentcontroller.h"
 #include "dialogs/scoresheetdialog.h"
 #include "support/roominfo.h"
@@ -19,6 +20,7 @@
 #include "utils/wxtext.h"
 #include "views/gamesort.h"
 #include "views/genericview.h"
+#include "views/httppagehandler.h"
 #include "views/officepopupmenus.h"
 #include "views/officework.h"
 #include "views/serverwindowposition.h"
@@ -154,6 +156,8 @@ TournamentView::TournamentView(wxWindow* parent, wxWindowID id, const wxString& 
     if (!handlersAdded) {
         wxInitAllImageHandlers();
         wxFileSystem::AddHandler(new wxInternetFSHandler);
+        // The pages' own handler of "http:" addresses stays ahead of the toolkit's.
+        HttpPageHandler::Install();
         handlersAdded = true;
     }
 
@@ -260,8 +264,15 @@ void TournamentView::SetQuizCell(int row, int column, const std::string& text) {
     grid_->EnableCellEditControl(false);
     grid_->EnableDragGridSize(false);
     grid_->EnableEditing(false);
-    grid_->AutoSizeColumns(true);
-    grid_->AutoSizeRows(true);
+    // The cells of a refresh come one at a time: the grid is sized to them once, after the
+    // last, not over all its rows for every cell.
+    if (quizCellsSizing_) return;
+    quizCellsSizing_ = true;
+    CallAfter([this] {
+        quizCellsSizing_ = false;
+        grid_->AutoSizeColumns(true);
+        grid_->AutoSizeRows(true);
+    });
 }
 
 void TournamentView::BuildStatNodes() { tree_->BuildStatNodes(); }
@@ -324,7 +335,7 @@ void TournamentView::OnClose(wxCloseEvent& event) {
     SaveWindowPosition();
     wxMessageDialog question(this, "Do you really want to exit?", "Quit?",
                              wxYES_NO | wxNO_DEFAULT | wxCENTRE);
-    if (question.ShowModal() == wxID_YES) {
+    if (question.ShowModal() == wxID_YES && GenericController::MayEndWithKeptEvents()) {
         gProcessExit(0);
         return;
     }

@@ -35,6 +35,7 @@
 #include "views/tournamentgrid.h"
 #include "views/tournamenttreectrl.h"
 
+class StatInfo;
 class wxMenu;
 class wxSplitterWindow;
 
@@ -116,7 +117,9 @@ class TournamentView : public wxFrame, public OfficeView {
     void MarkPageDirty(int page) override;
     // The quiz-row refresh's cell: labels columns 0 to 4 "Tournament", "Division", "Room",
     // "Round", "Selected", sets the cell when the grid has it, makes the grid read-only and not
-    // resizable by dragging, and sizes its columns and rows to their contents.
+    // resizable by dragging, and sizes its columns and rows to their contents once the calling
+    // event is done (once for all the cells set meanwhile). Nothing in the program refreshes
+    // the quiz rows this way: the quizzes page is drawn from the game registry.
     void SetQuizCell(int row, int column, const std::string& text) override;
     // Rebuild the tree's statistic and building branches.
     void BuildStatNodes() override;
@@ -126,6 +129,10 @@ class TournamentView : public wxFrame, public OfficeView {
     int ShowScoreSheet() override;
     // The work on the office's worker (OfficeWork::Run).
     void RunLongWork(const std::string& what, const OfficeTask& work) override;
+    // The same while the grid lets go of the statistic when it shows it; its page is drawn
+    // again afterwards.
+    void RunStatisticWork(const std::string& statistic, const std::string& what,
+                          const OfficeTask& work) override;
 
     void SetPage(int page, const std::string& title);
     int GetPage() const { return page_; }
@@ -300,6 +307,8 @@ class TournamentView : public wxFrame, public OfficeView {
     void RedisplayQuizzes(const std::string& statistic);
     // Shows a standings page (10, 21, 22, 24) of the statistic again.
     void RedisplayStandings(int page, const std::string& statistic);
+    // The standings page on show drawn again from the statistic, which the grid had let go of.
+    void ShowStandingsAgain(StatInfo* statistic);
     void ShowScheduleDialog();
     // After another file was opened: the page of the tree's selected node drawn from the new
     // file (the current page when no node is selected), the web-build and export fields
@@ -329,6 +338,8 @@ class TournamentView : public wxFrame, public OfficeView {
     long idleCount_ = 0;
     std::unique_ptr<MountWatcher> mountWatcher_;
     std::string shownServerProblem_;
+    // A sizing of the grid after quiz cells were set waits for the event loop.
+    bool quizCellsSizing_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

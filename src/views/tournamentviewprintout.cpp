@@ -4,6 +4,7 @@
 #include <wx/grid.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "model/tournamentofficeview.h"
@@ -15,9 +16,16 @@ namespace {
 
 constexpr int kTitlePoints = 24;
 constexpr int kTextPoints = 16;
+// Scales this close count as the same: the text measured at one fits when drawn at the other.
+constexpr double kSameScale = 0.01;
 
 TournamentViewPrintOut::PageObserver& Observer() {
     static TournamentViewPrintOut::PageObserver observer;
+    return observer;
+}
+
+std::function<void()>& ReadObserver() {
+    static std::function<void()> observer;
     return observer;
 }
 
@@ -25,21 +33,17 @@ wxFont PrintFont(int points) {
     return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
 }
 
-int GridRows() {
-    return gTournamentView != nullptr ? gTournamentView->GetGrid()->GetNumberRows() : 0;
-}
-
 // The device context's text extents in its current scale.
 class DcMeasure : public GridPrintMeasure {
   public:
-    explicit DcMeasure(wxDC& dc) : dc_(dc) {}
+    explicit DcMeasure(wxDC& dc)
+        : dc_(dc), titleFont_(PrintFont(kTitlePoints)), textFont_(PrintFont(kTextPoints)) {}
     void Extent(const std::string& text, bool titleFont, int* width, int* height,
                 int* descent) override {
         wxCoord w = 0;
         wxCoord h = 0;
         wxCoord d = 0;
-        const wxFont font = PrintFont(titleFont ? kTitlePoints : kTextPoints);
-        dc_.GetTextExtent(ToWx(text), &w, &h, &d, nullptr, &font);
+        dc_.GetTextExtent(ToWx(text), &w, &h, &d, nullptr, titleFont ? &titleFont_ : &textFont_);
         *width = w;
         *height = h;
         *descent = d;
@@ -47,6 +51,8 @@ class DcMeasure : public GridPrintMeasure {
 
   private:
     wxDC& dc_;
+    const wxFont titleFont_;
+    const wxFont textFont_;
 };
 
 }  // namespace
@@ -55,22 +61,59 @@ void TournamentViewPrintOut::SetPageObserver(PageObserver observer) {
     Observer() = std::move(observer);
 }
 
+void TournamentViewPrintOut::SetGridReadObserver(std::function<void()> observer) {
+    ReadObserver() = std::move(observer);
+}
+
 TournamentViewPrintOut::TournamentViewPrintOut(const wxString& title) : wxPrintout(title) {}
 
 TournamentViewPrintOut::~TournamentViewPrintOut() = default;
+
+void TournamentViewPrintOut::ReadWindow() {
+    content_ = GridPrintContent();
+    shownPage_ = -1;
+    if (gTournamentView != nullptr) {
+        content_ = ReadGrid(*gTournamentView->GetGrid(), gTournamentView->GetPageTitle());
+        shownPage_ = gTournamentView->GetPage();
+    }
+    layout_.reset();
+    read_ = true;
+    if (ReadObserver()) ReadObserver()();
+}
+
+void TournamentViewPrintOut::OnPreparePrinting() {
+    ReadWindow();
+    freshlyRead_ = true;
+    if (wxDC* dc = GetDC()) FitTo(*dc);
+}
+
+void TournamentViewPrintOut::OnBeginPrinting() {
+    if (freshlyRead_) {
+        freshlyRead_ = false;
+        return;
+    }
+    // A preview's next page: the window's grid as it is now.
+    ReadWindow();
+    if (wxDC* dc = GetDC()) FitTo(*dc);
+}
 
 bool TournamentViewPrintOut::OnBeginDocument(int startPage, int endPage) {
     return wxPrintout::OnBeginDocument(startPage, endPage);
 }
 
-bool TournamentViewPrintOut::HasPage(int page) {
-    return page >= 1 && page <= GridPrintLayout::PageCount(GridRows());
+int TournamentViewPrintOut::Pages() const {
+    if (layout_) return layout_->PageCount();
+    if (read_) return GridPrintLayout::PageCount(static_cast<int>(content_.cells.size()));
+    const int rows = gTournamentView != nullptr ? gTournamentView->GetGrid()->GetNumberRows() : 0;
+    return GridPrintLayout::PageCount(rows);
 }
+
+bool TournamentViewPrintOut::HasPage(int page) { return page >= 1 && page <= Pages(); }
 
 void TournamentViewPrintOut::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom,
                                          int* selPageTo) {
     *minPage = 1;
-    *maxPage = GridPrintLayout::PageCount(GridRows());
+    *maxPage = Pages();
     *selPageFrom = 1;
     *selPageTo = *maxPage;
 }
@@ -78,8 +121,11 @@ void TournamentViewPrintOut::GetPageInfo(int* minPage, int* maxPage, int* selPag
 bool TournamentViewPrintOut::OnPrintPage(int page) {
     wxDC* dc = GetDC();
     if (dc == nullptr || !HasPage(page)) return false;
-    const int shown = gTournamentView != nullptr ? gTournamentView->GetPage() : -1;
-    if (shown == kPageTeamStandings || shown == kPageIndividualStandings) DrawGridPage(*dc, page);
+    freshlyRead_ = false;
+    if (!read_) ReadWindow();
+    if (shownPage_ == kPageTeamStandings || shownPage_ == kPageIndividualStandings) {
+        DrawGridPage(*dc, page);
+    }
     return true;
 }
 
@@ -92,8 +138,11 @@ GridPrintContent TournamentViewPrintOut::ReadGrid(const wxGrid& grid, const std:
         label.Replace("\n", " ");
         content.labels.push_back(FromWx(label));
     }
-    for (int row = 0; row < grid.GetNumberRows(); ++row) {
+    const int rows = grid.GetNumberRows();
+    content.cells.reserve(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
         std::vector<std::string> cells;
+        cells.reserve(static_cast<size_t>(columns));
         for (int column = 0; column < columns; ++column) {
             cells.push_back(FromWx(grid.GetCellValue(row, column)));
         }
@@ -102,34 +151,91 @@ GridPrintContent TournamentViewPrintOut::ReadGrid(const wxGrid& grid, const std:
     return content;
 }
 
-void TournamentViewPrintOut::DrawGridPage(wxDC& dc, int page) {
-    if (gTournamentView == nullptr) return;
+GridPrintSheet TournamentViewPrintOut::Sheet(wxDC& dc) {
+    wxCoord width = 0;
+    wxCoord height = 0;
+    dc.GetSize(&width, &height);
+    // A preview draws the page smaller than the printer would: its pixels are the printer's
+    // times this factor.
+    int pageWidth = 0;
+    int pageHeight = 0;
+    GetPageSizePixels(&pageWidth, &pageHeight);
+    const double factor = pageWidth > 0 ? static_cast<double>(width) / pageWidth : 1.0;
+    int ppiX = 0;
+    int ppiY = 0;
+    GetPPIPrinter(&ppiX, &ppiY);
+    if (ppiX <= 0) ppiX = dc.GetPPI().x > 0 ? dc.GetPPI().x : 72;
+    perInch_ = ppiX * factor;
+
+    wxRect told = GetPaperRectPixels();
+    if (pageWidth <= 0 || told.IsEmpty()) {
+        told = wxRect(0, 0, width, height);
+    } else {
+        told = wxRect(static_cast<int>(std::lround(told.x * factor)),
+                      static_cast<int>(std::lround(told.y * factor)),
+                      static_cast<int>(std::lround(told.width * factor)),
+                      static_cast<int>(std::lround(told.height * factor)));
+    }
+    paper_ = PaperOnDc(dc, told);
+
+    // The margin is kept from the paper's edges, and nothing goes outside the printable area.
+    const double margin = perInch_ * GridPrintLayout::kMargin / GridPrintLayout::kUnitsPerInch;
+    const double left = std::max(paper_.GetLeft() + margin, 0.0);
+    const double top = std::max(paper_.GetTop() + margin, 0.0);
+    const double right = std::min(paper_.GetRight() + 1 - margin, static_cast<double>(width));
+    const double bottom = std::min(paper_.GetBottom() + 1 - margin, static_cast<double>(height));
+    GridPrintSheet area;
+    area.unit = perInch_ / GridPrintLayout::kUnitsPerInch;
+    area.left = left;
+    area.top = top;
+    area.width = std::max(right - left, 1.0);
+    area.height = std::max(bottom - top, 1.0);
+    return area;
+}
+
+void TournamentViewPrintOut::FitTo(wxDC& dc) {
     wxCoord width = 0;
     wxCoord height = 0;
     dc.GetSize(&width, &height);
     if (width <= 0 || height <= 0) return;
-    PlaceLandscapePostScriptPage(dc);
-
-    GridPrintContent content =
-        ReadGrid(*gTournamentView->GetGrid(), gTournamentView->GetPageTitle());
-    if (!measured_ || content != measuredContent_) {
-        // Measured under a scale equal on both axes: the context's text extents in logical
-        // units then do not depend on which scale it is.
-        const double provisional = static_cast<double>(height) / GridPrintLayout::kPageHeight;
-        dc.SetUserScale(provisional, provisional);
+    const GridPrintSheet sheet = Sheet(dc);
+    // Measured at the page's own size first; when the page must shrink, measured again at the
+    // scale it is drawn at, since text does not always shrink in proportion.
+    double measuredAt = sheet.unit;
+    for (int pass = 0; pass < 2; ++pass) {
+        dc.SetUserScale(measuredAt, measuredAt);
         DcMeasure measure(dc);
-        metrics_ = GridPrintLayout::Measure(content, measure);
-        measuredContent_ = std::move(content);
-        measured_ = true;
+        layout_ = std::make_unique<GridPrintLayout>(content_, measure);
+        fit_ = layout_->Fit(sheet);
+        if (std::fabs(fit_.scale - measuredAt) <= kSameScale * measuredAt) break;
+        measuredAt = fit_.scale;
     }
-    const GridPrintLayout layout(measuredContent_, metrics_);
-    const double scale = std::min(static_cast<double>(width) / layout.PageWidth(),
-                                  static_cast<double>(height) / GridPrintLayout::kPageHeight);
-    dc.SetUserScale(scale, scale);
+    layout_->SetRowsPerPage(fit_.rowsPerPage);
+}
 
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    dc.SetFont(PrintFont(kTitlePoints));
+void TournamentViewPrintOut::DrawGridPage(wxDC& dc, int page) {
+    wxCoord width = 0;
+    wxCoord height = 0;
+    dc.GetSize(&width, &height);
+    if (width <= 0 || height <= 0) return;
+    if (!read_) ReadWindow();
+    PlaceLandscapePostScriptPage(dc);
+    if (!layout_) FitTo(dc);
+    if (!layout_) return;
+
+    // Where the paper lies is known for sure only now that the page's context is set up.
+    const wxRect paper = PaperOnDc(dc, paper_);
+    const double originX = fit_.originX - (paper.x - paper_.x) / fit_.scale;
+    const double originY = fit_.originY - (paper.y - paper_.y) / fit_.scale;
+    dc.SetUserScale(fit_.scale, fit_.scale);
+    dc.SetLogicalOrigin(static_cast<wxCoord>(std::lround(originX)),
+                        static_cast<wxCoord>(std::lround(originY)));
+    // A printer's paper is white already; giving the desktop's printing a background makes it
+    // paint the page and send it as a picture instead of text.
+    if (IsPreview()) {
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+    }
     dc.SetBackgroundMode(wxTRANSPARENT);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(*wxBLACK_PEN);
@@ -137,7 +243,8 @@ void TournamentViewPrintOut::DrawGridPage(wxDC& dc, int page) {
 
     const wxFont titleFont = PrintFont(kTitlePoints);
     const wxFont textFont = PrintFont(kTextPoints);
-    for (const GridPrintItem& item : layout.Page(page)) {
+    std::vector<GridPrintItem> items = layout_->Page(page);
+    for (const GridPrintItem& item : items) {
         if (item.kind == GridPrintItem::Kind::kLine) {
             dc.DrawLine(item.x, item.y, item.x2, item.y2);
             continue;
@@ -149,11 +256,23 @@ void TournamentViewPrintOut::DrawGridPage(wxDC& dc, int page) {
     if (Observer()) {
         DrawnPage drawn;
         drawn.page = page;
-        drawn.columnWidths = layout.ColumnWidths();
-        drawn.rightEdge = layout.RightEdge();
-        drawn.logicalWidth = static_cast<int>(width / scale);
-        drawn.logicalHeight = static_cast<int>(height / scale);
+        drawn.pages = layout_->PageCount();
+        drawn.rowsPerPage = layout_->RowsPerPage();
+        drawn.columnWidths = layout_->ColumnWidths();
         dc.GetUserScale(&drawn.scaleX, &drawn.scaleY);
+        const int first = layout_->RowsPerPage() * (page - 1);
+        const int rows =
+            std::min(layout_->RowsPerPage(), static_cast<int>(content_.cells.size()) - first);
+        auto x = [&](double logical) {
+            return static_cast<int>(std::lround((logical - originX) * fit_.scale));
+        };
+        auto y = [&](double logical) {
+            return static_cast<int>(std::lround((logical - originY) * fit_.scale));
+        };
+        drawn.drawn = wxRect(wxPoint(x(layout_->ContentLeft()), y(layout_->ContentTop())),
+                             wxPoint(x(layout_->ContentRight()), y(layout_->ContentBottom(rows))));
+        drawn.paper = paper;
+        drawn.pixelsPerInch = perInch_;
         Observer()(drawn);
     }
 }

@@ -18,9 +18,11 @@
 #include "model/genericmodel.h"
 #include "model/roomview.h"
 #include "support/bldginfo.h"
+#include "support/database.h"
 #include "support/jobtestsupport.h"
 #include "support/propitems.h"
 #include "support/registrytables.h"
+#include "support/scheduleinfo.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "testlib/httptexts.h"
@@ -293,19 +295,31 @@ TEST(TournamentController, DeleteQuizRemovesTheGameEverywhere) {
               database.Rows("select tdrri from games where tdrri > 1"));
 }
 
+// The data folder's schedule file: one name row and one schedule row.
+void WriteScheduleFile() {
+    ASSERT_TRUE(testenv::WriteFile(
+        GetDataFolder() + "namesched.src",
+        "\"Eagles\",\"Ann\"\n"
+        "\"2006-06-01-08:00:00.000000\",\"Spring\",\"Senior\",\"North 1\",\"1\",\"Eagles\","
+        "\"Hawks\",\"\",\"QM\",\"CJ\",\"SK\",\"Prelims\"\n"));
+}
+
 TEST(TournamentController, LoadTournamentShowsItsStepsAndLoadsGameTwo) {
-    Tournament tournament;
-    ASSERT_TRUE(tournament.Database().InsertGame(2, "Spring", "Senior", "North 1", "1"));
+    Tournament tournament("MainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
+    WriteScheduleFile();
+    ASSERT_TRUE(tournament.Database().InsertGame(2, "Spring", "Senior", "North 1", "1", "ROOM-A"));
     ASSERT_TRUE(tournament.Database().InsertEvents(2, {{1, 0, "Eagles", 0, 0, "TN"}}));
     TournamentController& controller = tournament.MakeController();
     RecordingOfficeView view;
     controller.LoadTournament();
-    std::vector<std::string> calls = view.Calls();
-    ASSERT_EQ(3u, calls.size());
-    EXPECT_EQ("status 3 Importing Schedules", calls[0]);
-    EXPECT_EQ("status 3 Loading Quizzes", calls[1]);
-    EXPECT_EQ("status 3 Loading Quiz (2/2)", calls[2]);
+    EXPECT_EQ((std::vector<std::string>{"status 3 Importing Schedules",
+                                        "status 3 Loading Schedules (1/2)",
+                                        "status 3 Loading Schedules (2/2)",
+                                        "status 3 Loading Quizzes", "status 3 Loading Quiz (2/2)"}),
+              view.Calls());
     EXPECT_EQ(2, gModel->GetTdrri());
+    ASSERT_NE(nullptr, ScheduleInfo::GetAt(0));
+    EXPECT_EQ("North 1", ScheduleInfo::GetAt(0)->GetRoom());
 }
 
 // The room goes on with its own newest game of the database, never with a game another room
@@ -343,11 +357,12 @@ TEST(TournamentController, LoadingATournamentGivesTheRoomItsOwnNewestGame) {
 }
 
 TEST(TournamentController, GamesAreLoadedAsLongWorkWhileTheirRegistryIsRead) {
-    Tournament tournament;
+    Tournament tournament("MainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
+    WriteScheduleFile();
     constexpr int kHighest = 40;
     for (int game = 2; game <= kHighest; ++game) {
-        ASSERT_TRUE(tournament.Database().InsertGame(game, "Spring", "Senior",
-                                                     "North " + std::to_string(game), "1"));
+        ASSERT_TRUE(tournament.Database().InsertGame(
+            game, "Spring", "Senior", "North " + std::to_string(game), "1", "ROOM-A"));
     }
     TournamentController& controller = tournament.MakeController();
     RecordingOfficeView view;
@@ -359,8 +374,10 @@ TEST(TournamentController, GamesAreLoadedAsLongWorkWhileTheirRegistryIsRead) {
     controller.LoadTournament();
 
     const std::vector<std::string> calls = view.Calls();
-    std::vector<std::string> expected = {"status 3 Importing Schedules", "status 3 Loading Quizzes",
-                                         "work Loading Quiz"};
+    // The schedule file is read as long work too; the registry gets its rows afterwards.
+    std::vector<std::string> expected = {
+        "status 3 Importing Schedules", "work Loading Schedules", "report 1/2", "report 2/2",
+        "status 3 Loading Quizzes",     "work Loading Quiz"};
     for (int game = 2; game <= kHighest; ++game) {
         expected.push_back("report " + std::to_string(game) + "/" + std::to_string(kHighest));
     }
@@ -369,6 +386,8 @@ TEST(TournamentController, GamesAreLoadedAsLongWorkWhileTheirRegistryIsRead) {
         EXPECT_NE(nullptr, TDRRInfo::FindByTdrri(game)) << game;
     }
     EXPECT_EQ(kHighest, gModel->GetTdrri()) << "the room goes on with its own newest game";
+    ASSERT_NE(nullptr, ScheduleInfo::GetAt(0));
+    EXPECT_EQ("Prelims", ScheduleInfo::GetAt(0)->GetStatsText().substr(1, 7));
 }
 
 TEST(TournamentController, TheWebBuildComputesAChangedStatisticAsLongWork) {

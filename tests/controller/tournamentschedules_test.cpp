@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "controller/tournamentfixture.h"
+#include "controller/tournamenttestsupport.h"
 #include "support/csvfield.h"
 #include "support/database.h"
 #include "support/scheduleinfo.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
 #include "support/usernotifier.h"
 #include "testlib/scopedtimezone.h"
 #include "testlib/testfiles.h"
@@ -45,6 +48,28 @@ std::string NameRows(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += "\"Eagles\",\"Quizzer " + std::to_string(i) + "\"\n";
     return text;
+}
+
+// The README's example schedule file: the first indented block after the sentence that
+// introduces it.
+std::vector<std::string> ReadmeScheduleExample() {
+    const std::vector<std::string> readme =
+        Lines(testenv::ReadFile(std::string(RH_SOURCE_DIR) + "/README.md"));
+    std::vector<std::string> example;
+    bool found = false;
+    for (const std::string& line : readme) {
+        if (!found) {
+            found = line.find("A schedule file for a small tournament") != std::string::npos;
+            continue;
+        }
+        const bool indented = line.compare(0, 4, "    ") == 0;
+        if (indented) {
+            example.push_back(line.substr(4));
+        } else if (!example.empty()) {
+            break;
+        }
+    }
+    return example;
 }
 
 // Answers every progress update with "abort" from the given value on.
@@ -284,6 +309,64 @@ TEST_F(TournamentSchedulesTest, The2008ConverterTakesTheDivisionFromTheFileNameI
     EXPECT_NE(std::string::npos,
               testenv::LogText().find("Unable to create schedule\nRoom A,1-2,2-9"));
     EXPECT_EQ(-1, TournamentSchedules::ConvertScheduleCsv2008(folder + "/missing.csv"));
+}
+
+// A newcomer's schedule file as the README gives it: imported whole, its statistics fields read
+// like the others (no quotes kept), and a played quiz of it counts for both statistics it names
+// once they exist.
+TEST_F(TournamentSchedulesTest, TheReadmesExampleImportsAndItsQuizzesCountForTheNamedStatistics) {
+    const std::vector<std::string> example = ReadmeScheduleExample();
+    ASSERT_GE(example.size(), 2u) << "README.md lost its schedule example";
+    std::string file;
+    for (const std::string& line : example) file += line + "\n";
+    ASSERT_TRUE(testenv::WriteFile(source_, file));
+    TournamentController& controller = tournament_.MakeController();
+    ASSERT_TRUE(controller.ImportScheduleCsv(source_));
+
+    const std::vector<std::string> named = {"Senior Prelims", "District Teams"};
+    int scheduled = 0;
+    for (int i = 0; ScheduleInfo::GetAt(i) != nullptr; ++i, ++scheduled) {
+        const ScheduleInfo* entry = ScheduleInfo::GetAt(i);
+        EXPECT_EQ(named, entry->GetStats()) << entry->GetRoom() << " " << entry->GetRound();
+        for (const std::string& field :
+             {entry->GetTournament(), entry->GetDivision(), entry->GetRoom(), entry->GetRound(),
+              entry->GetTeam(0), entry->GetQuizmaster()}) {
+            EXPECT_EQ(std::string::npos, field.find('"')) << field;
+        }
+    }
+    EXPECT_GE(scheduled, 2);
+    const ScheduleInfo* first = ScheduleInfo::GetAt(0);
+    ASSERT_NE(nullptr, first);
+
+    // The statistics made with Stats > Add, then the first quiz played to its end.
+    for (const std::string& name : named) controller.AddStatistic(name);
+    const int tdrri = 2;
+    tournamenttest::FixtureQuiz quiz;
+    quiz.tournament = first->GetTournament();
+    quiz.division = first->GetDivision();
+    quiz.room = first->GetRoom();
+    quiz.round = first->GetRound();
+    quiz.teams = {tournamenttest::Team(first->GetTeam(0), "001"),
+                  tournamenttest::Team(first->GetTeam(1), "0")};
+    ASSERT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), tdrri, quiz));
+    TDRRInfo::Add(new TDRRInfo(quiz.tournament, quiz.division, quiz.room, quiz.round, "", tdrri));
+    controller.AuditQuizByTdrri(tdrri);
+    for (const std::string& name : named) {
+        StatInfo* statistic = StatInfo::FindByName(name);
+        ASSERT_NE(nullptr, statistic) << name;
+        EXPECT_EQ(std::vector<int32_t>{tdrri}, statistic->GetGames()) << name;
+        controller.ComputeStatistic(name);
+        std::vector<std::string> standings;
+        for (int i = 0; i < statistic->GetTeamCount(); ++i) {
+            standings.push_back(statistic->GetTeamName(i) + " " +
+                                std::to_string(statistic->GetTeamWinsAt(i)) + "-" +
+                                std::to_string(statistic->GetTeamLossesAt(i)));
+        }
+        EXPECT_EQ(
+            (std::vector<std::string>{first->GetTeam(0) + " 1-0", first->GetTeam(1) + " 0-1"}),
+            standings)
+            << name;
+    }
 }
 
 }  // namespace

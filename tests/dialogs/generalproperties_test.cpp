@@ -20,6 +20,7 @@
 #include "support/propitems.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
+#include "utils/wxtext.h"
 #include "views/scriptedprompter.h"
 
 namespace {
@@ -170,7 +171,12 @@ TEST_F(GeneralPropertiesTest, CancelStoresNothingAndGenerateNowStoresAndBuilds) 
             // Neither of these changes anything.
             Press(dialog.GetWebBrowseButton());
             Press(dialog.GetExportBrowseButton());
-            Press(dialog.FindWindow(GeneralProperties::kCreateBlankWebDirId));
+            // Nor does this one, which is greyed out and says why.
+            wxWindow* createBlank = dialog.FindWindow(GeneralProperties::kCreateBlankWebDirId);
+            EXPECT_FALSE(createBlank->IsEnabled());
+            EXPECT_NE(std::string::npos,
+                      FromWx(createBlank->GetToolTipText()).find("start-up copies the site"));
+            Press(createBlank);
             EXPECT_TRUE(dialog.IsShown());
             Press(dialog.FindWindow(wxID_CANCEL));
         });

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/roomidentity.h"
 #include "dialogs/lineuptestsupport.h"
 #include "dialogs/loadquizdialog.h"
 #include "dialogs/roomtestsupport.h"
@@ -448,6 +449,8 @@ class FreshRoomTest : public lineuptest::LineupFixture {
 
     void SetUp() override {
         LineupFixture::SetUp();
+        // Start-up gives a fresh data folder's machine its room key.
+        model_.SetKey4Server(MakeKey4ServerIfMissing());
         room_.reset(new NazareneView("RallyHall", wxPoint(10, 10), wxSize(600, 400)));
         gMainView = room_.get();
         room_->GetTickTimer()->Stop();

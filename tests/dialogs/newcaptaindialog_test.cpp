@@ -92,6 +92,15 @@ TEST_F(NewCaptainDialogTest, OnlyNamedQuizzersWhoAreNotOutCanBeChosen) {
     EXPECT_NE(nullptr, dialog.FindWindow(NewCaptainDialog::kChallengeAppealFoulId));
 }
 
+// An "&" in the team's or a quizzer's name is shown, not taken for a mnemonic mark.
+TEST_F(NewCaptainDialogTest, NamesShowAsTheyAre) {
+    model_.SetTeamName(0, "Saints & Sinners");
+    model_.SetQuizzerName(0, 2, "Cy & Di");
+    NewCaptainDialog dialog(0, parent_, wxID_ANY, "Select a new Captain");
+    EXPECT_TRUE(roomtest::ShowsText(&dialog, "Saints & Sinners"));
+    EXPECT_TRUE(roomtest::ShowsText(&dialog, "Cy & Di"));
+}
+
 TEST_F(NewCaptainDialogTest, EachRoleHasOneHolderAndEachQuizzerOneRole) {
     NewCaptainDialog dialog(0, parent_, wxID_ANY, "Select a new Captain");
     Click(&dialog, NewCaptainDialog::kCaptainId + 2);

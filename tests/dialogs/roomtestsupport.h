@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/control.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -106,6 +107,17 @@ inline std::vector<std::string> SeatEventsFrom(int first) {
                         std::to_string(event->getQuizzer()));
     }
     return found;
+}
+
+// Whether a control of the window (its children's children included) reads exactly so, as a
+// person reads its label: a label's "&&" reads "&", a lone "&" marks a mnemonic and vanishes.
+inline bool ShowsText(wxWindow* window, const std::string& text) {
+    for (wxWindow* child : window->GetChildren()) {
+        auto* control = dynamic_cast<wxControl*>(child);
+        if (control != nullptr && FromWx(control->GetLabelText()) == text) return true;
+        if (ShowsText(child, text)) return true;
+    }
+    return false;
 }
 
 // While it lives, every modal dialog is answered at once instead of shown: a message box is

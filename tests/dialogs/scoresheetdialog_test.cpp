@@ -277,6 +277,15 @@ TEST_F(ScoreSheetDialogTest, SignOffWritesOneEventPerTeamThenTheOfficials) {
     EXPECT_EQ(6u, EventsOf(question).size());
 }
 
+// An "&" in a team's name is shown, not taken for a mnemonic mark.
+TEST_F(ScoreSheetDialogTest, SignOffShowsTeamNamesAsTheyAre) {
+    model_.SetTeamName(1, "Saints & Sinners");
+    SignDialog sign(nullptr, wxID_ANY, "RallyHall What a Game!");
+    EXPECT_TRUE(roomtest::ShowsText(&sign, "Saints & Sinners"));
+    EXPECT_TRUE(roomtest::ShowsText(&sign, "Eagles"));
+    EXPECT_FALSE(testenv::SaveScreenshot(&sign, "signdialog_ampersand").empty());
+}
+
 // Printing goes to a PostScript file without a printer; landscape and Letter are forced before
 // each print, the rest of what the print dialog chose stays for the next print of the same
 // window, and a new window starts from the defaults. The page becomes a PNG.

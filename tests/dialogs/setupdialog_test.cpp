@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "controller/nazarenecontroller.h"
+#include "controller/rawreplypeer.h"
 #include "dialogs/dropseatdialog.h"
 #include "dialogs/exportdialog.h"
 #include "dialogs/roomtestsupport.h"
@@ -35,6 +36,8 @@
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
+#include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
 #include "utils/fontsizeforscreen.h"
 #include "utils/wxtext.h"
 #include "views/genericview.h"
@@ -110,6 +113,19 @@ AnswerModal<wxMessageDialog> Record(std::vector<std::string>& shown) {
         shown.push_back(FromWx(box->GetCaption()) + ": " + FromWx(box->GetMessage()));
         return wxID_OK;
     });
+}
+
+// A loopback port on which nothing listens.
+int ClosedLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 // The room as the setup dialog finds it: settings, database, model with a plain seat
@@ -235,6 +251,77 @@ TEST_F(SetupDialogTest, PictureOfTheServerPage) {
         "/Tournament/BldgRoom=North/101\n/Tournament/UseServer=TRUE\n");
     auto dialog = Open("Server/Sneakernet");
     EXPECT_FALSE(testenv::SaveScreenshot(dialog.get(), "setupdialog-server").empty());
+}
+
+// In the tournament server's program every copy is the server: its console never sends, and
+// the page says so while "Use the Server: " is ticked.
+TEST_F(SetupDialogTest, TheServersOwnConsoleSaysItRecordsHereWhileUseTheServerIsTicked) {
+    Start(
+        "[RallyHall]\n/Tournament/IpName=localhost:8080\n/Tournament/BldgRoom=North/101\n"
+        "/Tournament/UseServer=FALSE\n");
+    gModel->SetServerSide(true);
+    auto dialog = Open("Server/Sneakernet");
+    wxStaticText* notice = dialog->GetOwnConsoleNotice();
+    ASSERT_NE(nullptr, notice);
+    EXPECT_FALSE(notice->IsShown());
+    dialog->Show();
+
+    // Ticked, the notice takes a place of its own below the box: nothing overlaps it.
+    Toggle(dialog->GetUseServerCheck());
+    EXPECT_TRUE(notice->IsShown());
+    EXPECT_TRUE(dialog->GetApplyButton()->IsEnabled());
+    const std::string text = FromWx(notice->GetLabelText());
+    EXPECT_NE(std::string::npos, text.find("This console is the tournament server's own")) << text;
+    EXPECT_NE(std::string::npos, text.find("recorded here")) << text;
+    EXPECT_NE(std::string::npos, text.find("sent nowhere")) << text;
+    const wxRect box = dialog->GetUseServerCheck()->GetScreenRect();
+    const wxRect said = notice->GetScreenRect();
+    const wxRect button = dialog->FindWindow(SetupDialog::kServerCheckInId)->GetScreenRect();
+    EXPECT_GE(said.GetTop(), box.GetBottom()) << said.GetTop() << " " << box.GetBottom();
+    EXPECT_GE(button.GetTop(), said.GetBottom()) << button.GetTop() << " " << said.GetBottom();
+    EXPECT_TRUE(dialog->GetNotebook()->GetScreenRect().Contains(button))
+        << "the notebook grew to hold the button";
+    EXPECT_FALSE(testenv::SaveScreenshot(dialog.get(), "setupdialog-server-own-console").empty());
+
+    Toggle(dialog->GetUseServerCheck());
+    EXPECT_FALSE(notice->IsShown());
+    dialog->Hide();
+
+    // A room machine's model (not the server side) sends its events: no notice.
+    gModel->SetServerSide(false);
+    Toggle(dialog->GetUseServerCheck());
+    EXPECT_TRUE(dialog->GetUseServerCheck()->GetValue());
+    EXPECT_FALSE(notice->IsShown());
+}
+
+// The check-in goes to the address as typed, before Apply, and stores nothing.
+TEST_F(SetupDialogTest, CheckInUsesTheTypedAddressAndStoresNothing) {
+    Start("[RallyHall]\n/Tournament/IpName=127.0.0.1:" + std::to_string(ClosedLoopbackPort()) +
+          "\n");
+    const std::string before = gModel->GetIpName();
+    const std::set<std::string> settingsBefore = SettingLines();
+    const std::string served = "Eagles,Ann Lee\n";
+    controllertest::RawReplyPeer server("HTTP/1.0 200 OK\r\nContent-Length: " +
+                                        std::to_string(served.size()) + "\r\n\r\n" + served);
+    auto dialog = Open("Server/Sneakernet");
+    std::vector<std::string> shown;
+    dialog->GetServerAddressText()->SetValue("quiz.example/path");
+    wxTEST_DIALOG(Click(dialog.get(), SetupDialog::kServerCheckInId), Record(shown));
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].find("Check in with the Server: The tournament server's address must"))
+        << shown[0];
+    EXPECT_EQ("", server.Request()) << "nothing fetched from an address that is no host";
+
+    dialog->GetServerAddressText()->SetValue(server.Host());
+    wxTEST_DIALOG(Click(dialog.get(), SetupDialog::kServerCheckInId), Record(shown));
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(
+        "Check in with the Server: Server Check In Successful\nNamelist & Schedules Downloaded.",
+        shown[1]);
+    EXPECT_EQ(0u, server.Request().find("GET /namelist ")) << server.Request();
+    EXPECT_EQ(served, testenv::ReadFile(testenv::AppDataFolder() + "/namelist.0"));
+    EXPECT_EQ(before, gModel->GetIpName());
+    EXPECT_EQ(settingsBefore, SettingLines());
 }
 
 TEST_F(SetupDialogTest, PictureOfTheRulesPage) {
@@ -431,19 +518,6 @@ TEST_F(SetupDialogTest, UnbuiltOrganizationsAndInterfacesAreRefused) {
     EXPECT_EQ(1u, shown.size());
     EXPECT_EQ("Nazarene", Selected(dialog->GetOrganizationCombo()));
     EXPECT_FALSE(dialog->GetApplyButton()->IsEnabled());
-}
-
-// A loopback port on which nothing listens.
-int ClosedLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 TEST_F(SetupDialogTest, PageButtonsActOnTheRunningInterfaceAndWindow) {

@@ -85,6 +85,15 @@ TEST_F(SubstitutionDialogTest, ShowsTheTeamsAndTheFirstTeamsQuizzers) {
     EXPECT_EQ((Strings{"a - Oz", "b -  hidden", "c - Pia", "d - Quin"}), Labels(dialog));
 }
 
+// An "&" in a team's or a quizzer's name is shown, not taken for a mnemonic mark.
+TEST_F(SubstitutionDialogTest, NamesShowAsTheyAre) {
+    model_.SetTeamName(0, "Saints & Sinners");
+    model_.SetQuizzerName(0, 1, "Bo & Jo");
+    SubstitutionDialog dialog(parent_, wxID_ANY, kTitle);
+    EXPECT_EQ("1 - Saints & Sinners", FromWx(dialog.GetTeamToggle(0)->GetLabelText()));
+    EXPECT_EQ("b - Bo & Jo", FromWx(dialog.GetQuizzerToggle(1)->GetLabelText()));
+}
+
 TEST_F(SubstitutionDialogTest, ApplySwapsTheChosenQuizzerWithTheSubstitute) {
     SubstitutionDialog dialog(parent_, wxID_ANY, kTitle);
     const int before = model_.GetEventCount();

@@ -96,6 +96,14 @@ TEST_F(TimeOutDialogTest, PickingATeamRunsTheTimeOutClock) {
     EXPECT_EQ((Strings{"CycleTimerLength", "SetTimer 600 -1", "SetTimer -1 0"}), view_.calls);
 }
 
+// An "&" in a team's name is shown, not taken for a mnemonic mark.
+TEST_F(TimeOutDialogTest, TeamNamesShowAsTheyAre) {
+    model_.SetTeamName(1, "Saints & Sinners");
+    TimeOutDialog dialog(parent_, wxID_ANY, kTitle);
+    EXPECT_EQ("2 - Saints & Sinners", FromWx(dialog.GetTeamToggle(1)->GetLabelText()));
+    EXPECT_NE("", testenv::SaveScreenshot(&dialog, "timeoutdialog_ampersand"));
+}
+
 TEST_F(TimeOutDialogTest, KeysPickTeamsAsClicksDo) {
     const struct {
         int key;

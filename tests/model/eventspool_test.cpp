@@ -1,6 +1,7 @@
 #include "model/eventspool.h"
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "support/jobtestsupport.h"
 #include "testlib/filewritelock.h"
 #include "testlib/testenvironment.h"
+#include "testlib/testfiles.h"
 #include "testlib/timedhold.h"
 
 namespace {
@@ -80,11 +82,12 @@ class SpoolMatchTest : public testing::Test {
         return events;
     }
     // The same of the stored rows, in question and event order.
-    std::vector<std::string> StoredEvents() {
+    std::vector<std::string> StoredEvents() { return StoredEvents(model_->GetTdrri()); }
+    std::vector<std::string> StoredEvents(int game) {
         const std::string sql =
             "select question || '.' || eventnum || ' ' || event || ' ' || name from quiz "
             "where tdrri = " +
-            std::to_string(model_->GetTdrri()) + " order by question, eventnum";
+            std::to_string(game) + " order by question, eventnum";
         return database_.Rows(sql.c_str());
     }
     // Plays on for a few questions as the window thread does, timing every call.
@@ -176,4 +179,167 @@ TEST_F(SpoolMatchTest, ALockedDatabaseNeitherHoldsThePlayNorLosesAnEvent) {
               }));
 }
 
+// A notifier whose box, while it is "showing", runs a step of the test, and answers as told.
+class ScriptedNotifier : public RecordingNotifier {
+  public:
+    int ShowMessage(const std::string& text, const std::string& title, int style) override {
+        RecordingNotifier::ShowMessage(text, title, style);
+        if (whileShown) whileShown();
+        return answer;
+    }
+    std::function<void()> whileShown;
+    int answer = wxOK;
+};
+
+// The keeper is at work while the quizmaster reads that events are kept: once the other
+// program lets go of the file, the kept event is written before the box is closed.
+TEST_F(SpoolMatchTest, KeptEventsAreWrittenWhileTheirMessageIsOpen) {
+    auto file =
+        std::make_unique<testenv::FileWriteLock>(database_.Path(), std::chrono::seconds(60));
+    ASSERT_TRUE(file->Held());
+    ScriptedNotifier notifier;
+    bool writtenWhileOpen = false;
+    notifier.whileShown = [&] {
+        file->Release();
+        writtenWhileOpen =
+            jobtest::WaitUntil([this] { return model_->CountKeptEvents() == 0; }, 30000);
+    };
+    controller_->NoJump();
+    ASSERT_EQ(1u, notifier.shown.size());
+    EXPECT_TRUE(writtenWhileOpen);
+    EXPECT_EQ(ModelEvents(), StoredEvents());
+}
+
+// At quit with events kept the quizmaster is asked, and told where they are kept: No goes back
+// to the quiz, Yes ends with them in the kept file; once they are written nobody is asked.
+TEST_F(SpoolMatchTest, QuitAsksWhileEventsAreKept) {
+    const std::string kept = testenv::Root() + "/keptevents-quit";
+    model_->KeepEventsIn(kept, 0);
+    static int exits = 0;
+    GenericController::SetProcessExit([](int) { ++exits; });
+    ScriptedNotifier notifier;
+    notifier.answer = wxNO;
+    const std::string question =
+        "Quit?: 1 score event not in the database yet: it is busy.\nKept in " + kept +
+        ", to be written when RallyHall starts again.\n\nExit now?\n(No: go back to the quiz; "
+        "the database takes them as soon as it is free.)";
+    {
+        testenv::FileWriteLock file(database_.Path(), std::chrono::seconds(60));
+        ASSERT_TRUE(file.Held());
+        controller_->NoJump();
+        ASSERT_EQ(1u, model_->CountKeptEvents());
+        controller_->Quit(0);
+        EXPECT_EQ(0, exits) << "the quizmaster went back to the quiz";
+        ASSERT_EQ(2u, notifier.shown.size());
+        EXPECT_EQ(question, notifier.shown[1]);
+        notifier.answer = wxYES;
+        EXPECT_TRUE(GenericController::MayEndWithKeptEvents());
+        EXPECT_EQ(question, notifier.shown.back());
+        EXPECT_TRUE(testenv::FileExists(kept));
+    }
+    notifier.shown.clear();
+    EXPECT_TRUE(GenericController::MayEndWithKeptEvents());
+    EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_EQ(ModelEvents(), StoredEvents());
+    EXPECT_FALSE(testenv::FileExists(kept));
+    GenericController::SetProcessExit(nullptr);
+}
+
+// Events kept while another program holds the file outlive the process that kept them: it
+// ends without writing them, as a crash would, and the next start writes every one of them,
+// once and in order; a start that writes the same file again changes nothing.
+TEST_F(SpoolMatchTest, KeptEventsOutliveTheProcessAndAreWrittenOnceAtTheNextStart) {
+    const std::string kept = testenv::Root() + "/keptevents-outlive";
+    EventSpool::Restored restored = model_->KeepEventsIn(kept, 0);
+    EXPECT_EQ(0u, restored.found);
+    const int game = model_->GetTdrri();
+    std::vector<std::string> played;
+    std::string keptText;
+    {
+        testenv::FileWriteLock file(database_.Path(), std::chrono::seconds(60));
+        ASSERT_TRUE(file.Held());
+        Play();
+        played = ModelEvents();
+        ASSERT_GT(model_->CountKeptEvents(), 3u);
+        keptText = testenv::ReadFile(kept);
+        EXPECT_EQ(model_->CountKeptEvents(),
+                  static_cast<size_t>(std::count(keptText.begin(), keptText.end(), '\n')));
+        // The process ends while the file is still held.
+        gController = nullptr;
+        controller_.reset();
+        gModel = nullptr;
+        model_.reset();
+    }
+    ASSERT_TRUE(testenv::FileExists(kept));
+    EXPECT_LT(StoredEvents(game).size(), played.size());
+
+    model_ = std::make_unique<NazareneModel>();
+    gModel = model_.get();
+    restored = model_->KeepEventsIn(kept, 5000);
+    EXPECT_EQ(EventSpool::ReadKeptFile(kept).size(), 0u);
+    EXPECT_GT(restored.found, 3u);
+    EXPECT_EQ(restored.found, restored.written);
+    EXPECT_EQ(0u, restored.kept);
+    EXPECT_EQ(0u, restored.lost);
+    EXPECT_EQ(played, StoredEvents(game));
+    EXPECT_FALSE(testenv::FileExists(kept));
+    EXPECT_EQ(std::to_string(restored.found) +
+                  " score events were kept when RallyHall last ended before the database took "
+                  "them.\nWritten to the database now: " +
+                  std::to_string(restored.found) + ".",
+              EventSpool::RestoredText(restored));
+
+    // Left behind by a start that ended before it could remove the file: written again,
+    // nothing doubles and nothing is refused.
+    ASSERT_TRUE(testenv::WriteFile(kept, keptText));
+    const size_t mark = testenv::LogMark();
+    restored = model_->KeepEventsIn(kept, 5000);
+    EXPECT_EQ(restored.found, restored.written);
+    EXPECT_EQ(played, StoredEvents(game));
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("refused"));
+    EXPECT_TRUE(notifier_.shown.size() <= 1) << "only the message of the first kept event";
+}
+
+// The kept file holds each event's fields whole, whatever they contain, and a line cut short
+// by a crash is left out.
+TEST(KeptFile, RowsReadBackWholeAndACutLineIsSkipped) {
+    ScopedSettings settings("MainView=Nazarene\n");
+    ScopedDatabase database;
+    const std::string path = testenv::Root() + "/keptevents-fields";
+    const ScoreEvent odd(3, 2, "Ann\tO'Neil \\ \"x\"\nnext", 1, 4, "T\\C", "p1\r", "",
+                         (int64_t{1} << 33) + 5, "abc");
+    EventSpool spool;
+    spool.SetKeptFile(path);
+    {
+        testenv::FileWriteLock file(database.Path(), std::chrono::seconds(60));
+        ASSERT_TRUE(file.Held());
+        EXPECT_FALSE(spool.Write({EventSpool::Kind::kInsert, 7, odd, true, {}}));
+        EXPECT_FALSE(spool.Write(
+            {EventSpool::Kind::kUpdate, 7, ScoreEvent(1, 0, "", 0, 0, "RM"), false, {}}));
+        const std::string whole = testenv::ReadFile(path);
+        ASSERT_TRUE(testenv::WriteFile(path, whole + whole.substr(0, whole.size() / 3)));
+
+        std::vector<EventSpool::Row> rows = EventSpool::ReadKeptFile(path);
+        ASSERT_EQ(2u, rows.size());
+        EXPECT_EQ(EventSpool::Kind::kInsert, rows[0].kind);
+        EXPECT_EQ(7, rows[0].tdrri);
+        EXPECT_EQ(database.Path(), rows[0].database);
+        EXPECT_TRUE(rows[0].showErrors);
+        EXPECT_EQ(odd.toString(), rows[0].event.toString());
+        EXPECT_EQ(odd.getTimestamp(), rows[0].event.getTimestamp());
+        EXPECT_EQ("abc", rows[0].event.getMd5());
+        EXPECT_EQ(EventSpool::Kind::kUpdate, rows[1].kind);
+        EXPECT_FALSE(rows[1].showErrors);
+        EXPECT_EQ("RM", rows[1].event.getEventCode());
+        ASSERT_TRUE(testenv::WriteFile(path, whole));
+    }
+    // Once the file is free, the keeper writes both and the kept file goes.
+    ASSERT_TRUE(spool.Flush(5000));
+    EXPECT_FALSE(testenv::FileExists(path));
+    EXPECT_EQ((std::vector<std::string>{"3|2|" + odd.getName() + "|T\\C|p1\r"}),
+              database.Rows("select question, eventnum, name, event, parm1 from quiz where "
+                            "tdrri = 7"));
+}
+
 }  // namespace
+

@@ -24,6 +24,10 @@ using testenv::ScopedTimeZone;
 
 using ModelMaker = std::function<std::unique_ptr<GenericModel>()>;
 
+// This machine's room key, and the games it started.
+const char kOwnKey[] = "ROOM-OWN";
+const char kOwnSettings[] = "MainView=Nazarene\n/Tournament/Key4Server=ROOM-OWN\n";
+
 // Both rule sets load the same way.
 class RuleSetModelTest : public testing::TestWithParam<const char*> {
   protected:
@@ -33,16 +37,16 @@ class RuleSetModelTest : public testing::TestWithParam<const char*> {
     }
 
     ScopedTimeZone zone_{"EST5EDT"};
-    ScopedSettings settings_{"MainView=Nazarene\n"};
+    ScopedSettings settings_{kOwnSettings};
     ScopedDatabase database_;
     RecordingNotifier notifier_;
 };
 
 TEST_P(RuleSetModelTest, StartsWithTheNewestGameAndItsEvents) {
     ASSERT_TRUE(database_.Execute("delete from games"));
-    ASSERT_TRUE(database_.InsertGame(3, "Spring", "Junior", "1", "1"));
-    ASSERT_TRUE(database_.InsertGame(7, "Spring", "Senior", "4", "2"));
-    ASSERT_TRUE(database_.InsertGame(5, "Spring", "Senior", "3", "1"));
+    ASSERT_TRUE(database_.InsertGame(3, "Spring", "Junior", "1", "1", kOwnKey));
+    ASSERT_TRUE(database_.InsertGame(7, "Spring", "Senior", "4", "2", kOwnKey));
+    ASSERT_TRUE(database_.InsertGame(5, "Spring", "Senior", "3", "1", kOwnKey));
     ASSERT_TRUE(
         database_.InsertEvents(7, {{2, 0, "Ann", 1, 2, "TC", "2009-03-14 10:24:00"},
                                    {1, 1, "NZ", 0, 0, "QT"},
@@ -71,7 +75,9 @@ TEST_P(RuleSetModelTest, StartsWithTheNewestGameAndItsEvents) {
 }
 
 // The tournament server keeps every room's games in its tables; its own room window goes on
-// with the newest game that it started itself, whatever other rooms sent meanwhile.
+// with the newest game that it started itself, whatever other rooms sent meanwhile. An empty
+// key is every keyless room's, so it identifies none; when the room takes no game while the
+// file holds some, the window learns why.
 TEST_P(RuleSetModelTest, StartsWithThisRoomsNewestGameOnly) {
     struct Case {
         const char* what;
@@ -79,15 +85,33 @@ TEST_P(RuleSetModelTest, StartsWithThisRoomsNewestGameOnly) {
         std::vector<std::pair<int, const char*>> games;  // index and room key
         int loaded;
         int highest;
+        const char* notice;
     } cases[] = {
         {"another room's newer game is passed over",
          "ROOM-A",
          {{3, "ROOM-A"}, {4, "ROOM-A"}, {6, "ROOM-B"}},
          4,
-         6},
-        {"a machine without a key takes the games without one", "", {{5, ""}, {8, "ROOM-B"}}, 5, 8},
-        {"only other rooms' games: no game", "ROOM-A", {{2, "ROOM-B"}, {3, ""}}, 0, 3},
-        {"the sample game is nobody's", "", {}, 0, 1},
+         6,
+         ""},
+        {"an empty key takes no game, not even one keyed '' by another room",
+         "",
+         {{5, ""}, {8, "ROOM-B"}},
+         0,
+         8,
+         "Not this room's game: Room 8 Round 1"},
+        {"a key takes no game keyed ''",
+         "ROOM-A",
+         {{2, "ROOM-B"}, {3, ""}},
+         0,
+         3,
+         "Not this room's game: Room 3 Round 1"},
+        {"a changed key passes over the old key's games",
+         "ROOM-A2",
+         {{4, "ROOM-A"}, {5, "ROOM-A"}},
+         0,
+         5,
+         "Not this room's game: Room 5 Round 1"},
+        {"the sample game is nobody's and no notice", "ROOM-A", {}, 0, 1, ""},
     };
     for (const Case& c : cases) {
         ScopedSettings settings(std::string("MainView=Nazarene\n/Tournament/Key4Server=") + c.key +
@@ -104,6 +128,7 @@ TEST_P(RuleSetModelTest, StartsWithThisRoomsNewestGameOnly) {
         EXPECT_EQ(c.highest, model->GetHighestTdrri()) << c.what;
         EXPECT_EQ(c.loaded != 0 ? 1 : 0, model->GetEventCount()) << c.what;
         EXPECT_EQ(c.loaded != 0 ? std::to_string(c.loaded) : "", model->GetRoom()) << c.what;
+        EXPECT_EQ(c.notice, model->GetUntakenGameNotice()) << c.what;
     }
 }
 
@@ -116,8 +141,8 @@ TEST_P(RuleSetModelTest, AnEmptyGamesTableLeavesGameZero) {
 }
 
 TEST_P(RuleSetModelTest, LoadGameReadsTheHeaderOfTheCurrentGame) {
-    ASSERT_TRUE(database_.InsertGame(4, "Fall", "Open", "9", "3"));
-    ASSERT_TRUE(database_.InsertGame(6, "Fall", "Open", "2", "5"));
+    ASSERT_TRUE(database_.InsertGame(4, "Fall", "Open", "9", "3", kOwnKey));
+    ASSERT_TRUE(database_.InsertGame(6, "Fall", "Open", "2", "5", kOwnKey));
     std::unique_ptr<GenericModel> model = Make();
     EXPECT_EQ(6, model->GetTdrri());
     model->SetTdrri(4);
@@ -128,7 +153,7 @@ TEST_P(RuleSetModelTest, LoadGameReadsTheHeaderOfTheCurrentGame) {
 }
 
 TEST_P(RuleSetModelTest, StoredEventsOutsideTheMatchAreNotLoaded) {
-    ASSERT_TRUE(database_.InsertGame(8, "Fall", "Open", "1", "1"));
+    ASSERT_TRUE(database_.InsertGame(8, "Fall", "Open", "1", "1", kOwnKey));
     ASSERT_TRUE(database_.InsertEvents(8, {{1, 0, "Tournament", 0, 0, "RM"},
                                            {1, 1, "Ann", 5, 0, "TC"},
                                            {1, 2, "Ann", 1, 7, "TC"},
@@ -161,7 +186,7 @@ TEST_P(RuleSetModelTest, StoredEventsOutsideTheMatchAreNotLoaded) {
 INSTANTIATE_TEST_SUITE_P(BothRuleSets, RuleSetModelTest, testing::Values("Nazarene", "Wesleyan"));
 
 TEST(RuleSetModel, AnUnreadableGamesTableIsShownAndLeavesNoGame) {
-    ScopedSettings settings("MainView=Nazarene\n");
+    ScopedSettings settings(kOwnSettings);
     ScopedDatabase database;
     RecordingNotifier notifier;
     ASSERT_TRUE(database.Execute("drop table games"));
@@ -205,10 +230,10 @@ TEST(RuleSetModel, AReadFailureIsShownOnlyOnceTheDatabaseIsLetGo) {
          "Lineup: Error while reading database.\nno such table: games"},
     };
     for (const Case& c : cases) {
-        ScopedSettings settings("MainView=Nazarene\n");
+        ScopedSettings settings(kOwnSettings);
         ScopedDatabase database;
         // A game of this room's own, so that its events are read at start-up.
-        ASSERT_TRUE(database.InsertGame(4, "Spring", "Senior", "1", "1"));
+        ASSERT_TRUE(database.InsertGame(4, "Spring", "Senior", "1", "1", kOwnKey));
         std::unique_ptr<NazareneModel> model;
         if (c.read) model = std::make_unique<NazareneModel>();
         BracketProbingNotifier notifier;
@@ -257,7 +282,7 @@ class NewQuizTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(database_.Execute("delete from games"));
-        ASSERT_TRUE(database_.InsertGame(7, "Spring", "Senior", "4", "2"));
+        ASSERT_TRUE(database_.InsertGame(7, "Spring", "Senior", "4", "2", kOwnKey));
         model_ = std::make_unique<NazareneModel>();
     }
 
@@ -272,7 +297,7 @@ class NewQuizTest : public testing::Test {
         return events;
     }
 
-    ScopedSettings settings_{"MainView=Nazarene\n"};
+    ScopedSettings settings_{kOwnSettings};
     ScopedDatabase database_;
     RecordingNotifier notifier_;
     std::unique_ptr<NazareneModel> model_;

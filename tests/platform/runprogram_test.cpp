@@ -1,10 +1,13 @@
 #include "platform/runprogram.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/serviceport.h"
+#include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 
 namespace {
@@ -35,6 +38,24 @@ TEST(RunProgram, ArgumentsReachTheProgramUninterpreted) {
 TEST(RunProgram, ChildReadsEndOfInputInsteadOfWaiting) {
     // "read" fails at once on /dev/null; on a terminal it would wait for a line.
     EXPECT_EQ(1, RunProgram({"sh", "-c", "read line"}));
+}
+
+// On a machine whose /dev/null was deleted and then written to by a shell's "> /dev/null" the
+// name leads to a plain file with lines in it; the child still finds its input at its end.
+TEST(RunProgram, ChildReadsEndOfInputWhenTheNullDevicesNameLeadsToAFile) {
+    const std::string stranger = testenv::Root() + "/not-the-null-device";
+    ASSERT_TRUE(testenv::WriteFile(stranger, "a line\nanother\n"));
+    SetNullDevicePathForTests(stranger);
+    EXPECT_EQ(1, RunProgram({"sh", "-c", "read line"}));
+    // A program started without waiting does not get it either.
+    const std::string seen = testenv::Root() + "/seen";
+    EXPECT_EQ(0,
+              StartProgram({"/bin/sh", "-c", "cat > '" + seen + "'; echo done >> '" + seen + "'"}));
+    SetNullDevicePathForTests("");
+    for (int i = 0; i < 1000 && testenv::ReadFile(seen) != "done\n"; ++i) {
+        ::usleep(10000);
+    }
+    EXPECT_EQ("done\n", testenv::ReadFile(seen));
 }
 
 TEST(RunProgram, SignalledChildIsAFailure) {

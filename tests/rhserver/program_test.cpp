@@ -21,6 +21,7 @@
 #include "platform/runprogram.h"
 #include "platform/tcpsocket.h"
 #include "rhserver/xdisplay.h"
+#include "servlets/browserscript.h"
 #include "testlib/httptexts.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
@@ -33,6 +34,7 @@ using testenv::ReadFile;
 
 const char kTournamentTitle[] = "RallyHall Server : (default)";
 const char kRoomTitle[] = "RallyHall";
+const char kSecondCopyTitle[] = "RallyHall is already running";
 
 std::string ProgramFolder() {
     std::string path = RH_PROGRAM_PATH;
@@ -133,6 +135,40 @@ std::set<std::string> TablesOf(const std::string& path) {
     }
     sqlite3_close(db);
     return tables;
+}
+
+// The first column of every row of a query on the database file, read as a reader beside the
+// running program.
+std::vector<std::string> Column(const std::string& path, const char* sql) {
+    std::vector<std::string> values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                values.push_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+// The value after "name " on a line of the script's output, "" without such a line.
+std::string Said(const std::string& output, const std::string& name) {
+    const std::string mark = name + " ";
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (output.compare(start, mark.size(), mark) == 0) {
+            return output.substr(start + mark.size(), end - start - mark.size());
+        }
+        start = end + 1;
+    }
+    return std::string();
 }
 
 // The reply's status code ("200"), "" when there is no reply.
@@ -240,6 +276,76 @@ class ProgramTest : public testing::Test {
         return testenv::Curl("http://127.0.0.1:" + std::to_string(port_) + path);
     }
 
+    // Starts the program and waits until its web server answers.
+    void StartAndWaitUntilServing() {
+        program_ = StartProgram();
+        ASSERT_GT(program_, 0);
+        ASSERT_TRUE(WaitUntil([&] { return StatusCode(Get("/HttpStatus")) == "200"; },
+                              std::chrono::seconds(90)))
+            << ReadFile(root_ + "/rhserver.out");
+        ASSERT_TRUE(WaitUntil([&] { return testenv::HasTopLevel(display_, kTournamentTitle); },
+                              std::chrono::seconds(30)));
+    }
+
+    // The room machines' client of the test's own with the command's arguments, started; its
+    // output goes to the file named after the command.
+    pid_t StartRooms(const std::vector<std::string>& command) {
+        std::vector<std::string> arguments = {"/usr/bin/python3",
+                                              RH_SOURCE_DIR "/tests/rhserver/roomclient.py",
+                                              "127.0.0.1:" + std::to_string(port_)};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const std::string output = RoomsOutput(command);
+        ::unlink(output.c_str());
+        return Spawn(arguments, {"PATH=" + std::string(std::getenv("PATH"))}, root_, output);
+    }
+    std::string RoomsOutput(const std::vector<std::string>& command) const {
+        return root_ + "/rooms-" + command.front() + ".out";
+    }
+    // The client run to its end; its output.
+    std::string Rooms(const std::vector<std::string>& command,
+                      std::chrono::seconds limit = std::chrono::seconds(120)) {
+        const pid_t rooms = StartRooms(command);
+        const int status = WaitForExit(rooms, limit);
+        if (status < 0) Stop(rooms);
+        EXPECT_EQ(0, status) << command.front() << ": " << ReadFile(RoomsOutput(command));
+        return ReadFile(RoomsOutput(command));
+    }
+
+    // The director's hand on the tournament window: a click into the tree's empty part below
+    // its nodes gives the tree the keyboard without choosing a node.
+    bool FocusTree() {
+        int x = 0, y = 0, width = 0, height = 0;
+        return testenv::TopLevelRect(display_, kTournamentTitle, x, y, width, height) &&
+               testenv::ClickAt(display_, x + width / 4, y + height - 60, 1);
+    }
+    // Opens the pop-up menu of the tree's current node with the keyboard's menu key, chooses
+    // the item that the keys lead to and waits until the menu has gone.
+    bool ChooseFromNodeMenu(const std::vector<std::string>& keys) {
+        if (!testenv::PressKeys(display_, {"Menu"}) ||
+            !WaitUntil([&] { return testenv::ShowsPopup(display_); }, std::chrono::seconds(10))) {
+            return false;
+        }
+        return testenv::PressKeys(display_, keys) &&
+               WaitUntil([&] { return !testenv::ShowsPopup(display_); }, std::chrono::seconds(10));
+    }
+    // The "Network" node (the tree's second), its menu's "On" (the item above the last).
+    bool SwitchNetworkOn() {
+        return FocusTree() && testenv::PressKeys(display_, {"Home", "Down"}) &&
+               ChooseFromNodeMenu({"End", "Up", "Return"});
+    }
+    // The "Rooms" node (the third) shows the Rooms page; its first row is chosen in the grid
+    // (the cursor to the first cell, the row selected), and the node's menu asks for a resend
+    // of that row's quiz (its last item). The window draws a page it was switched to at its
+    // next tick: the row is chosen after a pause, as a person looks before clicking.
+    bool ResendFirstRoomsQuiz() {
+        const auto look = std::chrono::seconds(1);
+        if (!FocusTree() || !testenv::PressKeys(display_, {"Home", "Down", "Down"})) return false;
+        std::this_thread::sleep_for(look);
+        if (!testenv::PressKeys(display_, {"Tab", "Control+Home", "Shift+space"})) return false;
+        std::this_thread::sleep_for(look);
+        return FocusTree() && ChooseFromNodeMenu({"End", "Return"});
+    }
+
     std::string root_, install_, appdata_, home_, startFolder_, dataFolder_, display_, bin_,
         played_;
     int port_ = 0;
@@ -262,6 +368,22 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
         << Get("/HttpStatus");
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("The program answered %.1f s after its start\n", seconds);
+
+    // Before any results are published the site's first page leads to one that says so and
+    // how to publish them, in a browser too.
+    const std::string home = Get("/");
+    EXPECT_EQ("200", StatusCode(home));
+    EXPECT_NE(std::string::npos, home.find("statindex.html")) << home;
+    const std::string placeholder = Get("/statindex.html");
+    EXPECT_EQ("200", StatusCode(placeholder));
+    EXPECT_NE(std::string::npos, placeholder.find("No results are published yet")) << placeholder;
+    auto shown = browsertest::RunBrowserScript("firstpagebrowser.py",
+                                               {"http://127.0.0.1:" + std::to_string(port_)},
+                                               std::string(RH_BINARY_DIR) + "/screenshots");
+    EXPECT_EQ("\"/statindex.html\"", shown["path"]) << shown["output"];
+    EXPECT_NE(std::string::npos, shown["text"].find("No results are published yet"))
+        << shown["output"];
+    EXPECT_NE(std::string::npos, shown["text"].find("Generate Now")) << shown["output"];
 
     // The settings file came from the install folder's template, not the start folder.
     std::string settings = ReadFile(dataFolder_ + "/RallyHall.ini");
@@ -297,12 +419,32 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
         << ReadFile(played_);
     EXPECT_EQ(std::string::npos, ReadFile(log).find("Unable to play"));
 
-    // A second copy for the same user ends at once and leaves the first serving.
-    pid_t second = StartProgram();
+    // A second copy for the same user says once on its terminal, and in a message box, that a
+    // copy is running; it ends when the box is closed and leaves the first serving.
+    const std::string refused = "Mutex creation failed 11 Exiting (another instance exist?)";
+    const std::string secondOut = root_ + "/second.out";
+    pid_t second = Spawn({install_ + "/rhserver"}, Environment(), startFolder_, secondOut);
+    EXPECT_TRUE(WaitUntil([&] { return testenv::HasTopLevel(display_, kSecondCopyTitle); },
+                          std::chrono::seconds(60)))
+        << ReadFile(secondOut);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(testenv::SaveDisplayPng(display_, 1280, 1024,
+                                        RH_BINARY_DIR "/screenshots/program-second-copy.png"));
+    EXPECT_EQ(-1, WaitForExit(second, std::chrono::seconds(1))) << "waits for the box";
+    EXPECT_TRUE(testenv::CloseTopLevel(display_, kSecondCopyTitle));
     EXPECT_EQ(255, WaitForExit(second, std::chrono::seconds(60)));
-    EXPECT_NE(std::string::npos,
-              ReadFile(log).find("Mutex creation failed 11 Exiting (another instance exist?)"));
+    const std::string said = ReadFile(secondOut);
+    EXPECT_NE(std::string::npos, said.find(refused)) << said;
+    EXPECT_EQ(said.find("Mutex creation failed"), said.rfind("Mutex creation failed")) << said;
+    EXPECT_NE(std::string::npos, ReadFile(log).find(refused));
     EXPECT_EQ("200", StatusCode(Get("/HttpStatus")));
+    // On a virtual display that no one sees (make run without a display) no box waits.
+    std::vector<std::string> unseen = Environment();
+    unseen.push_back("RH_VIRTUAL_DISPLAY=1");
+    pid_t third = Spawn({install_ + "/rhserver"}, unseen, startFolder_, root_ + "/third.out");
+    EXPECT_EQ(255, WaitForExit(third, std::chrono::seconds(60)));
+    EXPECT_NE(std::string::npos, ReadFile(root_ + "/third.out").find(refused));
 
     // A fresh start opens the two windows side by side, not one over the other.
     EXPECT_TRUE(WaitUntil(
@@ -322,6 +464,119 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(
         testenv::SaveDisplayPng(display_, 1280, 440, RH_BINARY_DIR "/screenshots/program.png"));
+}
+
+// A start after the first, without a window manager: the tournament window opens at the place
+// its last closing stored, and the room window, whose own place would lie over the tournament
+// window's tree, opens beside it.
+TEST_F(ProgramTest, ALaterStartOpensTheRoomWindowBesideTheStoredTournamentWindow) {
+    // The settings as an earlier run left them: its closing stored the window's place.
+    ASSERT_TRUE(wxFileName::Mkdir(dataFolder_, 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(testenv::WriteFile(
+        dataFolder_ + "/RallyHall.ini",
+        ReadFile(install_ + "/RallyHall.ini") + "/RHServerPos=0,0,640,480,200\n"));
+    program_ = StartProgram();
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return testenv::HasTopLevel(display_, kTournamentTitle) &&
+                   testenv::HasTopLevel(display_, kRoomTitle);
+        },
+        std::chrono::seconds(90)))
+        << ReadFile(root_ + "/rhserver.out");
+    int tx = 0, ty = 0, tw = 0, th = 0, rx = 0, ry = 0, rw = 0, rh = 0;
+    ASSERT_TRUE(testenv::TopLevelRect(display_, kTournamentTitle, tx, ty, tw, th));
+    ASSERT_TRUE(testenv::TopLevelRect(display_, kRoomTitle, rx, ry, rw, rh));
+    EXPECT_EQ(0, tx);
+    EXPECT_EQ(0, ty);
+    EXPECT_EQ(640, tw);
+    EXPECT_EQ(480, th);
+    const bool apart = rx >= tx + tw || tx >= rx + rw || ry >= ty + th || ty >= ry + rh;
+    EXPECT_TRUE(apart) << "room " << rx << "," << ry << " " << rw << "x" << rh;
+    EXPECT_LE(rx + rw, 1280) << "on the display";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(testenv::SaveDisplayPng(display_, 1280, 520,
+                                        RH_BINARY_DIR "/screenshots/program_laterstart.png"));
+}
+
+// A tournament day as the director and the rooms live it: the director switches the network on
+// in the tournament window, sixty rooms report their score events through a client of the
+// test's own that signs them as the request format says (with the built-in shared key), the
+// program is ended abruptly and started again, and a resend that the director asks for on the
+// Rooms page reaches the room at its next ping.
+TEST_F(ProgramTest, ServesTheRoomsAtOnceOnceTheDirectorSwitchesTheNetworkOn) {
+    StartAndWaitUntilServing();
+    const std::string database = dataFolder_ + "/RHServer2.sdb";
+    EXPECT_EQ("400", StatusCode(Get("/scoreevent"))) << "the network is off at start";
+
+    ASSERT_TRUE(SwitchNetworkOn());
+    EXPECT_EQ("on", Said(Rooms({"wait-network", "60"}), "network"));
+
+    // A room's first event: a game of its own, its address kept, the event stored. Its proven
+    // address is in the tournament's property store by the time the answer comes, stored with
+    // the event's commit instead of waiting on the file that commit holds.
+    const char kRoomHost[] = "select propsval from propitems where propsname = '/RoomHost/room-0'";
+    const std::string first = Rooms({"first-event"});
+    EXPECT_EQ("200", Said(first, "status")) << first;
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.1"}, Column(database, kRoomHost));
+    EXPECT_LE(std::stod("0" + Said(first, "seconds")), 1.0) << first;
+
+    // Sixty rooms at once, each sending its twenty events one after the other.
+    const std::string day = Rooms({"rooms", "60", "20"});
+    EXPECT_EQ("1200", Said(day, "acknowledged")) << day;
+    EXPECT_EQ("0", Said(day, "refused")) << day;
+    const char kGames[] = "select count(*) from games where tournament = 'Spring'";
+    const char kEvents[] =
+        "select count(*) from quiz where tdrri in (select tdrri from games where tournament = "
+        "'Spring')";
+    const char kWholeGames[] =
+        "select count(*) from (select tdrri from quiz where tdrri in (select tdrri from games "
+        "where tournament = 'Spring') group by tdrri having count(*) = 20)";
+    const char kFirstEventOfRoom0[] =
+        "select name || '|' || team || '|' || quizzer || '|' || event from quiz where question "
+        "= 1 and eventnum = 0 and tdrri = (select tdrri from games where tournament = 'Spring' "
+        "and room = 'Room 0')";
+    EXPECT_EQ(std::vector<std::string>{"60"}, Column(database, kGames));
+    EXPECT_EQ(std::vector<std::string>{"1200"}, Column(database, kEvents));
+    EXPECT_EQ(std::vector<std::string>{"60"}, Column(database, kWholeGames));
+    const std::vector<std::string> stored = Column(database, kFirstEventOfRoom0);
+    EXPECT_EQ(std::vector<std::string>{"Quizzer 1|1|1|TC"}, stored);
+
+    // An event sent again is acknowledged and stays stored once; a forged one is refused.
+    EXPECT_EQ("200", Said(Rooms({"again"}), "status"));
+    EXPECT_EQ("400", Said(Rooms({"forged"}), "status"));
+    EXPECT_EQ(std::vector<std::string>{"1200"}, Column(database, kEvents));
+    EXPECT_EQ(stored, Column(database, kFirstEventOfRoom0));
+    EXPECT_TRUE(Column(database, "select name from quiz where name = 'Mallory'").empty());
+    // The room's address is stored once, unchanged by its later events.
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.1"}, Column(database, kRoomHost));
+    const std::string log = ReadFile(dataFolder_ + "/RHServer.1");
+    EXPECT_EQ(std::string::npos, log.find("database is locked")) << "a write waited on itself";
+
+    // The program ends abruptly and starts again; the room pings, and the director asks for
+    // its quiz again on the Rooms page.
+    Stop(program_);
+    program_ = -1;
+    StartAndWaitUntilServing();
+    const std::string ping = Rooms({"ping"});
+    EXPECT_EQ("200", Said(ping, "status")) << ping;
+    EXPECT_EQ("", Said(ping, "command")) << ping;
+    // A key press that reaches the window while it redraws the page may be lost; the director
+    // then tries again, as a person would.
+    std::string command;
+    int attempt = 0;
+    for (; attempt < 5 && command.empty(); ++attempt) {
+        ASSERT_TRUE(ResendFirstRoomsQuiz());
+        const pid_t listening = StartRooms({"await-command", "10"});
+        if (WaitForExit(listening, std::chrono::seconds(60)) < 0) Stop(listening);
+        command = Said(ReadFile(RoomsOutput({"await-command"})), "command");
+    }
+    EXPECT_EQ("quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Room+0&round=1", command);
+    std::printf("The resend reached the room after %d request(s) on the Rooms page\n", attempt);
+    wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(testenv::SaveDisplayPng(display_, 1280, 440,
+                                        RH_BINARY_DIR "/screenshots/program_rooms_resend.png"));
 }
 
 // The served site lives in the data folder: the first start copies the shipped one there, and

@@ -2,7 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <wx/image.h>
+
+#include <chrono>
+#include <thread>
 
 namespace testenv {
 
@@ -41,6 +45,19 @@ Window FindTopLevel(Display* display, const std::string& title) {
     return found;
 }
 
+// The pause after each input event, so that the program handles one before the next comes.
+constexpr std::chrono::milliseconds kInputPause(100);
+
+bool HasXTest(Display* display) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor);
+}
+
+KeyCode CodeOf(Display* display, const std::string& name) {
+    const KeySym symbol = XStringToKeysym(name.c_str());
+    return symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+}
+
 }  // namespace
 
 bool CanOpenDisplay(const std::string& display) { return OpenDisplay(display).get() != nullptr; }
@@ -64,22 +81,107 @@ bool TopLevelRect(const std::string& display, const std::string& title, int& x, 
     return true;
 }
 
+bool CloseTopLevel(const std::string& display, const std::string& title) {
+    OpenDisplay open(display);
+    if (open.get() == nullptr) return false;
+    Window window = FindTopLevel(open.get(), title);
+    if (window == 0) return false;
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(open.get(), "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(open.get(), "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(open.get(), window, False, NoEventMask, &close) != 0;
+    XFlush(open.get());
+    return sent;
+}
+
 bool SaveDisplayPng(const std::string& display, int width, int height, const std::string& path) {
     OpenDisplay open(display);
     if (open.get() == nullptr) return false;
-    XImage* shot = XGetImage(open.get(), DefaultRootWindow(open.get()), 0, 0, width, height,
-                             AllPlanes, ZPixmap);
-    if (shot == nullptr) return false;
+    // A window that is shown may not be drawn yet on a busy machine: without a window manager
+    // the display is black until the program paints, so the picture waits for the first
+    // pixel that is not (at most half a minute).
     wxImage image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned long pixel = XGetPixel(shot, x, y);
-            image.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+    bool drawn = false;
+    for (int tries = 0; tries < 150 && !drawn; ++tries) {
+        if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XImage* shot = XGetImage(open.get(), DefaultRootWindow(open.get()), 0, 0, width, height,
+                                 AllPlanes, ZPixmap);
+        if (shot == nullptr) return false;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned long pixel = XGetPixel(shot, x, y);
+                image.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+                drawn = drawn || (pixel & 0xffffff) != 0;
+            }
         }
+        XDestroyImage(shot);
     }
-    XDestroyImage(shot);
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
-    return image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return image.SaveFile(path, wxBITMAP_TYPE_PNG) && drawn;
+}
+
+bool PressKeys(const std::string& display, const std::vector<std::string>& keys) {
+    OpenDisplay open(display);
+    Display* x = open.get();
+    if (!HasXTest(x)) return false;
+    for (const std::string& key : keys) {
+        std::vector<KeyCode> held;
+        size_t start = 0;
+        for (size_t plus = key.find('+'); plus != std::string::npos && plus + 1 < key.size();
+             plus = key.find('+', start)) {
+            held.push_back(CodeOf(x, key.substr(start, plus - start) + "_L"));
+            start = plus + 1;
+        }
+        held.push_back(CodeOf(x, key.substr(start)));
+        for (KeyCode code : held) {
+            if (code == 0) return false;
+        }
+        for (KeyCode code : held) XTestFakeKeyEvent(x, code, True, CurrentTime);
+        for (auto code = held.rbegin(); code != held.rend(); ++code) {
+            XTestFakeKeyEvent(x, *code, False, CurrentTime);
+        }
+        XSync(x, False);
+        std::this_thread::sleep_for(kInputPause);
+    }
+    return true;
+}
+
+bool ClickAt(const std::string& display, int x, int y, int button) {
+    OpenDisplay open(display);
+    Display* d = open.get();
+    if (!HasXTest(d)) return false;
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(kInputPause);
+    XTestFakeButtonEvent(d, static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(d, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(kInputPause);
+    return true;
+}
+
+bool ShowsPopup(const std::string& display) {
+    OpenDisplay open(display);
+    Display* d = open.get();
+    if (d == nullptr) return false;
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count) == 0) {
+        return false;
+    }
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        found = XGetWindowAttributes(d, children[i], &attributes) != 0 &&
+                attributes.override_redirect && attributes.map_state == IsViewable;
+    }
+    if (children != nullptr) XFree(children);
+    return found;
 }
 
 }  // namespace testenv

@@ -142,6 +142,13 @@ TEST_F(BldgCoordinatorTest, CoordinatorPageNamesTheBuildingAsText) {
                                  "\" name=\"chat_bldgroom\" id=\"chat_bldgroom\" />"));
         EXPECT_NE(std::string::npos, page.body.find("id=\"chat_entry\""));
         EXPECT_EQ(std::string::npos, page.body.find("<script>x()"));
+        // The page sends its messages with the session's chat token.
+        const std::string token = FindSession(ann)->findAttribute("/Chat/token");
+        ASSERT_EQ(32u, token.size());
+        EXPECT_NE(std::string::npos,
+                  page.body.find("<input type=\"hidden\" name=\"token\" id=\"chat_token\" "
+                                 "value=\"" +
+                                 token + "\" />"));
     }
 }
 
@@ -158,14 +165,13 @@ TEST_F(BldgCoordinatorTest, RoomTableShowsEachReportingMachine) {
     Reply north = Call(coord_, "/bldg_handler?bldg=north", ann);
     EXPECT_EQ(200, north.status);
     const std::string cells = "<td>12:34</td><td>Spring</td><td>Senior</td><td>3</td>";
-    EXPECT_EQ(std::string(kTableHead) + "<tr><td><a href=\"http://10.0.0.11:6258\">N1</a></td>" +
-                  cells +
+    EXPECT_EQ(std::string(kTableHead) + "<tr><td><a href=\"http://10.0.0.11\">N1</a></td>" + cells +
                   "<td>7</td><td>2</td><td></td></tr>"
-                  "<tr><td><a href=\"http://10.0.0.12:6258\">N2</a></td>" +
+                  "<tr><td><a href=\"http://10.0.0.12\">N2</a></td>" +
                   cells +
                   "<td>12</td><td>2</td><td>Quiz stalled?? Late??"
                   "</td></tr>"
-                  "<tr><td><a href=\"http://10.0.0.13:6258\">n3</a></td>" +
+                  "<tr><td><a href=\"http://10.0.0.13\">n3</a></td>" +
                   cells +
                   "<td>21</td><td>2</td><td></td></tr>"
                   "<tr><td>N5</td><td>?? </td><td>?? </td><td>?? </td><td>?? </td><td>?? </td>"
@@ -183,6 +189,27 @@ TEST_F(BldgCoordinatorTest, RoomTableShowsEachReportingMachine) {
 
     EXPECT_EQ("<center>Building not found.</center>",
               Call(coord_, "/bldg_handler?bldg=West", ann).body);
+}
+
+// A room's link goes to the port the page's own request came to, left out of the address when
+// it is http's own.
+TEST_F(BldgCoordinatorTest, RoomLinksUseThePortOfTheRequest) {
+    AddBuilding("North", {"N1"});
+    AddRoom("N1", "10.0.0.11", 30, 7, "");
+    const struct {
+        int port;
+        const char* link;
+    } cases[] = {
+        {6258, "<a href=\"http://10.0.0.11:6258\">N1</a>"},
+        {8080, "<a href=\"http://10.0.0.11:8080\">N1</a>"},
+        {80, "<a href=\"http://10.0.0.11\">N1</a>"},
+        {0, "<a href=\"http://10.0.0.11\">N1</a>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(std::string::npos,
+                  BldgCoordinatorServlet::RoomTable("North", c.port).find(c.link))
+            << c.port;
+    }
 }
 
 TEST(IsDottedIpv4, AcceptsFourNumbersOnly) {

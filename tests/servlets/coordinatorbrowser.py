@@ -9,6 +9,7 @@ exits non-zero when a step could not be done at all.
 
 import json
 import sys
+import urllib.parse
 import urllib.request
 
 from devtoolsbrowser import Browser, report
@@ -77,6 +78,17 @@ def main():
         report("bold_elements_in_chat",
                browser.evaluate("document.querySelectorAll('#chat_area b').length"))
         browser.screenshot("building-page.png")
+        report("chat_posts", browser.posted_forms("/chat_handler"))
+
+        # A link on another site's page, followed with the coordinator's cookie (a top-level
+        # navigation carries a SameSite=Lax cookie along).
+        target = BASE + "/chat_handler?room=North&msg=Cross+site+words"
+        browser.goto("data:text/html," + urllib.parse.quote(
+            "<a id='away' href='%s'>A link elsewhere</a>" % target))
+        browser.evaluate("document.getElementById('away').click(); true")
+        browser.wait_for("location.pathname === '/chat_handler'"
+                         " && document.readyState === 'complete'")
+        report("cross_site_link", browser.evaluate("document.body.innerText"))
 
         # Guessing: after a few wrong passwords the login page asks to wait.
         browser.goto(BASE + "/login")

@@ -128,6 +128,13 @@ TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
     EXPECT_NE(std::string::npos, found["chat_from_page"].find("<b>Coffee</b> please"));
     EXPECT_NE(std::string::npos, found["chat_from_room"].find("N1 (")) << output;
     EXPECT_EQ("0", found["bold_elements_in_chat"]);
+    // The page posts its messages, with its token.
+    EXPECT_NE(std::string::npos, found["chat_posts"].find("&token=")) << found["chat_posts"];
+    // Another site's link, followed with the coordinator's cookie, writes nothing in her name.
+    EXPECT_NE(std::string::npos,
+              found["cross_site_link"].find("Chat messages are sent from the coordinator page."))
+        << output;
+    EXPECT_EQ(std::string::npos, ChatServlet::GetChatText().find("Cross site words"));
 
     // The session cookie is the browser's alone: no script of a page sees it, and no other
     // site's page makes the browser send it along.
@@ -171,6 +178,9 @@ TEST_F(CoordinatorPagesInBrowser, LoginBuildingPageChatAndHelpMail) {
                      mail.find("Subject: Help Request") != std::string::npos;
     }
     EXPECT_TRUE(northGotIt);
+    for (const std::string& file : mails) {
+        EXPECT_EQ(std::string::npos, testenv::ReadFile(file).find("Cross site words")) << file;
+    }
 
     // Nothing secret reached the log or the credential file.
     const std::string log = testenv::LogSince(mark);

@@ -31,11 +31,14 @@ struct Reply {
     std::string sessionId;  // the cookie the server would set ("" without a session)
 };
 
-// One GET (body empty) or POST (form body) of target ("/path?query") with the session cookie.
+// One GET (body empty) or POST (form body) of target ("/path?query") with the session cookie
+// and further header lines ("Origin: http://t"; the request's "Host" is "t").
 inline Reply Call(HttpServlet& servlet, const std::string& target, const std::string& sessionId,
-                  const std::string& form = "", const std::string& peer = "127.0.0.1") {
+                  const std::string& form = "", const std::string& peer = "127.0.0.1",
+                  const std::vector<std::string>& headers = {}) {
     std::string text = (form.empty() ? "GET " : "POST ") + target + " HTTP/1.1\r\nHost: t\r\n";
     if (!sessionId.empty()) text += "Cookie: marlosessionid=" + sessionId + "\r\n";
+    for (const std::string& header : headers) text += header + "\r\n";
     if (!form.empty()) {
         text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                 std::to_string(form.size()) + "\r\n";

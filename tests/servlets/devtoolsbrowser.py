@@ -81,6 +81,11 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride",
                   {"width": 412, "height": 860, "deviceScaleFactor": 1, "mobile": True})
 
+    def desktop(self, width, height):
+        """Shows the pages as a desktop browser window of that size does."""
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
     def evaluate(self, expression):
         try:
             result = self.call("Runtime.evaluate",

@@ -41,8 +41,7 @@ def main():
     browser = Browser(PROFILE, SHOTS)
     try:
         browser.attach()
-        browser.call("Emulation.setDeviceMetricsOverride",
-                     {"width": 900, "height": 700, "deviceScaleFactor": 1, "mobile": False})
+        browser.desktop(900, 700)
 
         browser.goto(attacker_link())
         report("link_tried", browser.wait_for("document.title === 'tried'"))

@@ -10,6 +10,7 @@
 
 #include "coordinatortestsupport.h"
 #include "servlets/coordinatorcredentials.h"
+#include "servlets/loginchallenges.h"
 #include "support/urlencode.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
@@ -35,28 +36,35 @@ class LoginServletTest : public testing::Test {
         return coordtest::PageChallenge(page);
     }
 
+    // A browser's session that holds nothing yet, as one sent to the login page has.
+    static std::string NewSession() {
+        HttpSession* session = AllocateSession();
+        return session == nullptr ? "" : session->getId();
+    }
+
     // What the page's script posts for user and password.
     std::string Form(const std::string& user, const std::string& password,
                      const std::string& challenge) {
         return coordtest::LoginForm(user, password, challenge, path_);
     }
 
-    // A fresh login page in the session (made when sessionId is empty); returns its challenge.
-    std::string OpenPage(std::string& sessionId) {
+    // A fresh login page in the browser's session (none when sessionId is empty); returns its
+    // challenge.
+    std::string OpenPage(const std::string& sessionId) {
         Reply page = Call(servlet_, "/login", sessionId);
-        sessionId = page.sessionId;
+        EXPECT_EQ(sessionId, page.sessionId) << "the page makes no session";
         return PageChallenge(page.body);
     }
 
     std::string path_ = testenv::Root() + "/login-coordinators";
-    int64_t now_ = 5000000;  // the guessing throttle's clock, in milliseconds
+    int64_t now_ = 5000000;  // the servlet's clock, in milliseconds
     LoginServlet servlet_{coordtest::WebRoot, path_, [this] { return now_; }};
 };
 
-TEST_F(LoginServletTest, PageCarriesAFreshChallengeEachTime) {
-    std::string session;
-    Reply first = Call(servlet_, "/login", session);
+TEST_F(LoginServletTest, PageCarriesAFreshChallengeEachTimeAndMakesNoSession) {
+    Reply first = Call(servlet_, "/login", "");
     EXPECT_EQ(200, first.status);
+    EXPECT_EQ("", first.sessionId);
     EXPECT_EQ(std::string::npos, first.body.find("<!CHALLENGE>"));
     EXPECT_EQ(std::string::npos, first.body.find("<!MD5SCRIPT>"));
     EXPECT_NE(std::string::npos, first.body.find("function md5hex"));
@@ -64,22 +72,24 @@ TEST_F(LoginServletTest, PageCarriesAFreshChallengeEachTime) {
     const std::string challenge = PageChallenge(first.body);
     ASSERT_EQ(32u, challenge.size());
     EXPECT_EQ(std::string::npos, challenge.find_first_not_of(kAlphabet)) << challenge;
-    EXPECT_EQ(challenge, FindSession(first.sessionId)->findAttribute("challenge"));
 
-    session = first.sessionId;
+    // A browser that has a session keeps its latest page's challenge there.
+    const std::string session = NewSession();
     const std::string second = OpenPage(session);
     EXPECT_NE(challenge, second);
     EXPECT_EQ(second, FindSession(session)->findAttribute("challenge"));
+    const std::string third = OpenPage(session);
+    EXPECT_EQ(third, FindSession(session)->findAttribute("challenge"));
 }
 
-TEST_F(LoginServletTest, ChallengesUseTheWholeAlphabet) {
-    std::set<char> seen;
+TEST_F(LoginServletTest, ChallengesAreDistinctTextsOfTheAlphabet) {
+    std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
-        std::string challenge = LoginServlet::MakeChallenge();
+        std::string challenge = servlet_.MakeChallenge();
         ASSERT_EQ(32u, challenge.size());
-        seen.insert(challenge.begin(), challenge.end());
+        EXPECT_EQ(std::string::npos, challenge.find_first_not_of(kAlphabet)) << challenge;
+        EXPECT_TRUE(seen.insert(challenge).second) << challenge;
     }
-    EXPECT_EQ(90u, seen.size());
 }
 
 TEST_F(LoginServletTest, GoodLoginRenewsTheSessionAndGoesToTheSavedPage) {
@@ -92,9 +102,9 @@ TEST_F(LoginServletTest, GoodLoginRenewsTheSessionAndGoesToTheSavedPage) {
         {"//elsewhere.example/", "/"},
     };
     for (const auto& c : cases) {
-        std::string session;
-        std::string challenge = OpenPage(session);
+        const std::string session = NewSession();
         FindSession(session)->setAttribute("/Login/nexturl", c.nextUrl);
+        std::string challenge = OpenPage(session);
         Reply login = Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", challenge));
         EXPECT_EQ(302, login.status) << c.nextUrl;
         EXPECT_EQ(c.expected, login.location);
@@ -105,6 +115,28 @@ TEST_F(LoginServletTest, GoodLoginRenewsTheSessionAndGoesToTheSavedPage) {
         EXPECT_EQ("true", renewed->findAttribute("/Login/isGood"));
         EXPECT_EQ("Ann Lee", renewed->findAttribute("/Login/User"));
     }
+}
+
+// A browser without a session (or whose session was given to somebody else meanwhile) logs in
+// all the same, in a new session; a failed form makes none.
+TEST_F(LoginServletTest, FormWithoutASessionLogsInWithANewOne) {
+    Reply wrong = Call(servlet_, "/login", "", Form("Ann Lee", "guess", OpenPage("")));
+    EXPECT_EQ("/login", wrong.location);
+    EXPECT_EQ("", wrong.sessionId);
+
+    Reply good = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")));
+    EXPECT_EQ(302, good.status);
+    EXPECT_EQ("/", good.location);
+    HttpSession* session = FindSession(good.sessionId);
+    ASSERT_NE(nullptr, session);
+    EXPECT_EQ("Ann Lee", session->findAttribute("/Login/User"));
+    EXPECT_TRUE(session->holdsLogin());
+
+    const std::string gone = "0123456789abcdef0123456789abcdef";
+    const std::string challenge = PageChallenge(Call(servlet_, "/login", gone).body);
+    Reply given = Call(servlet_, "/login", gone, Form("Ann Lee", "pa ss&word", challenge));
+    EXPECT_EQ("/", given.location);
+    EXPECT_NE(nullptr, FindSession(given.sessionId));
 }
 
 TEST_F(LoginServletTest, EveryBadAttemptGoesBackToTheLoginPage) {
@@ -125,10 +157,16 @@ TEST_F(LoginServletTest, EveryBadAttemptGoesBackToTheLoginPage) {
              for (char& ch : other) ch = static_cast<char>(isupper(ch) ? tolower(ch) : toupper(ch));
              return other;
          }},
+        {"challenge with one character changed", "Ann Lee", "pa ss&word",
+         [](const std::string& c) {
+             std::string other = c;
+             other[3] = other[3] == 'x' ? 'y' : 'x';
+             return other;
+         }},
         {"no challenge", "Ann Lee", "pa ss&word", [](const std::string&) { return std::string(); }},
     };
     for (const auto& c : cases) {
-        std::string session;
+        const std::string session = NewSession();
         std::string challenge = OpenPage(session);
         size_t mark = testenv::LogMark();
         std::string form = Form(c.user, c.password, c.posted(challenge));
@@ -144,34 +182,53 @@ TEST_F(LoginServletTest, EveryBadAttemptGoesBackToTheLoginPage) {
 }
 
 TEST_F(LoginServletTest, ChallengeServesOneAttemptOnly) {
-    std::string session;
+    const std::string session = NewSession();
     std::string stale = OpenPage(session);
     std::string challenge = OpenPage(session);
-    // An older page of the same session no longer counts.
+    // An older page of the same browser no longer counts.
     EXPECT_EQ("/login",
               Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", stale)).location);
 
     challenge = OpenPage(session);
     Reply wrong = Call(servlet_, "/login", session, Form("Ann Lee", "guess", challenge));
     EXPECT_EQ("/login", wrong.location);
-    // A second try with the same challenge is refused even with the right password.
+    // A second try with the same challenge is refused even with the right password, from the
+    // same browser or from one without a session.
     Reply again = Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", challenge));
     EXPECT_EQ("/login", again.location);
+    EXPECT_EQ("/login",
+              Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", challenge)).location);
 
     challenge = OpenPage(session);
     const std::string form = Form("Ann Lee", "pa ss&word", challenge);
     Reply good = Call(servlet_, "/login", session, form);
     EXPECT_EQ("/", good.location);
     // The captured form replayed from another browser gets nowhere.
-    std::string attacker;
-    OpenPage(attacker);
+    const std::string attacker = NewSession();
     Reply replayed = Call(servlet_, "/login", attacker, form);
     EXPECT_EQ("/login", replayed.location);
     EXPECT_EQ("", FindSession(attacker)->findAttribute("/Login/isGood"));
+    Reply withoutSession = Call(servlet_, "/login", "", form);
+    EXPECT_EQ("/login", withoutSession.location);
+    EXPECT_EQ("", withoutSession.sessionId);
+}
+
+// A challenge lives half an hour, and only in the run of the program that made it.
+TEST_F(LoginServletTest, OldOrForeignChallengesAreRefused) {
+    const std::string old = OpenPage("");
+    const std::string fresh = OpenPage("");
+    now_ += LoginChallenges::kLifeSeconds * 1000;
+    const std::string foreign = LoginServlet(coordtest::WebRoot, path_).MakeChallenge();
+    EXPECT_EQ("/", Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", fresh)).location)
+        << "at the end of its life";
+    now_ += 1000;
+    EXPECT_EQ("/login", Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", old)).location);
+    EXPECT_EQ("/login",
+              Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", foreign)).location);
 }
 
 TEST_F(LoginServletTest, SaltIsServedAsPlainText) {
-    std::string session;
+    const std::string session = NewSession();
     const std::string challenge = OpenPage(session);
     Reply known = Call(servlet_, "/login?saltfor=Ann+Lee", session);
     EXPECT_EQ(200, known.status);
@@ -183,26 +240,16 @@ TEST_F(LoginServletTest, SaltIsServedAsPlainText) {
     EXPECT_EQ("", unknown.sessionId);
 }
 
-TEST_F(LoginServletTest, FormWithoutASessionMakesNone) {
-    std::string session;
-    const std::string challenge = OpenPage(session);
-    Reply orphan = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", challenge));
-    EXPECT_EQ("/login", orphan.location);
-    EXPECT_EQ("", orphan.sessionId);
-    EXPECT_EQ(challenge, FindSession(session)->findAttribute("challenge"));
-}
-
 TEST_F(LoginServletTest, GuessingIsSlowedAndTheRightPasswordAfterTheWaitLogsIn) {
     const size_t mark = testenv::LogMark();
-    std::string session;
     for (int i = 0; i < 4; ++i) {
-        Reply wrong =
-            Call(servlet_, "/login", session,
-                 Form("Ann Lee", "guess " + std::to_string(i), OpenPage(session)), "10.0.0.7");
+        Reply wrong = Call(servlet_, "/login", "",
+                           Form("Ann Lee", "guess " + std::to_string(i), OpenPage("")), "10.0.0.7");
         EXPECT_EQ("/login", wrong.location) << i;
     }
     // During the wait even the right password is not weighed: a fresh page says when to
     // come back.
+    const std::string session = NewSession();
     Reply refused = Call(servlet_, "/login", session,
                          Form("Ann Lee", "pa ss&word", OpenPage(session)), "10.0.0.7");
     EXPECT_EQ(429, refused.status);
@@ -214,14 +261,14 @@ TEST_F(LoginServletTest, GuessingIsSlowedAndTheRightPasswordAfterTheWaitLogsIn) 
     EXPECT_EQ(fresh, FindSession(session)->findAttribute("challenge"));
     EXPECT_EQ("", FindSession(session)->findAttribute("/Login/isGood"));
 
-    // The user waits from every address; the address waits for every user.
-    std::string other;
-    Reply elsewhere =
-        Call(servlet_, "/login", other, Form("Ann Lee", "pa ss&word", OpenPage(other)), "10.0.0.8");
-    EXPECT_EQ(429, elsewhere.status);
+    // Another user at that address, and that user at an address without failures, are weighed.
     Reply sameAddress =
-        Call(servlet_, "/login", other, Form("Bo", "whatever", OpenPage(other)), "10.0.0.7");
-    EXPECT_EQ(429, sameAddress.status);
+        Call(servlet_, "/login", "", Form("Bo", "whatever", OpenPage("")), "10.0.0.7");
+    EXPECT_EQ(302, sameAddress.status);
+    EXPECT_EQ("/login", sameAddress.location);
+    Reply elsewhere =
+        Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.0.0.8");
+    EXPECT_EQ("/", elsewhere.location);
 
     now_ += 1000;
     Reply good =
@@ -239,22 +286,21 @@ TEST_F(LoginServletTest, GuessingIsSlowedAndTheRightPasswordAfterTheWaitLogsIn) 
 
 TEST_F(LoginServletTest, StalePagesDoNotCountAsGuesses) {
     for (int i = 0; i < 10; ++i) {
-        std::string session;
+        const std::string session = NewSession();
         OpenPage(session);
         Reply stale = Call(servlet_, "/login", session,
                            Form("Ann Lee", "pa ss&word", std::string(32, 'A')), "10.0.0.9");
         EXPECT_EQ("/login", stale.location) << i;
     }
-    std::string session;
-    Reply good = Call(servlet_, "/login", session, Form("Ann Lee", "pa ss&word", OpenPage(session)),
-                      "10.0.0.9");
+    Reply good =
+        Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.0.0.9");
     EXPECT_EQ("/", good.location);
 }
 
 TEST_F(LoginServletTest, LogHoldsNoPasswordResponseOrChallenge) {
     size_t mark = testenv::LogMark();
     std::vector<std::string> secrets = {"pa ss&word", UrlEncode("pa ss&word")};
-    std::string session;
+    const std::string session = NewSession();
     for (const char* password : {"wrong one", "pa ss&word"}) {
         std::string challenge = OpenPage(session);
         std::string digest = MD5Hex(LoginSaltFor("Ann Lee", path_) + password);
@@ -273,11 +319,11 @@ TEST_F(LoginServletTest, LogHoldsNoPasswordResponseOrChallenge) {
 
 TEST_F(LoginServletTest, MissingTemplateGivesAnEmptyPage) {
     LoginServlet servlet([] { return testenv::Root() + "/no-such-web"; }, path_);
-    std::string session;
+    const std::string session = NewSession();
     Reply page = Call(servlet, "/login", session);
     EXPECT_EQ(200, page.status);
     EXPECT_EQ("", page.body);
-    EXPECT_EQ(32u, FindSession(page.sessionId)->findAttribute("challenge").size());
+    EXPECT_EQ(32u, FindSession(session)->findAttribute("challenge").size());
 }
 
 TEST(Md5ScriptPage, CarriesTheScriptAndATestForm) {

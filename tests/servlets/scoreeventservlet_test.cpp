@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <future>
 #include <mutex>
 #include <regex>
@@ -34,6 +35,7 @@
 #include "testlib/testfiles.h"
 #include "weblib/http.h"
 #include "weblib/httpserver.h"
+#include "weblib/logger.h"
 #include "weblib/programglobals.h"
 #include "weblib/staticfiles.h"
 
@@ -158,7 +160,7 @@ TEST_F(ScoreEventServletTest, TheSameEventAgainUpdatesItsRow) {
 }
 
 // A room that sends a stored event again (its reply was lost, or the office asked for a
-// resend) gets its answer, and the log gets the request's two lines, no refusal or write.
+// resend) gets its answer, and the log gets the request's line, no refusal or write.
 TEST_F(ScoreEventServletTest, AReSentEventLogsItsRequestAndNothingOfAWrite) {
     EventFields event;
     event.qn = "4";
@@ -171,19 +173,52 @@ TEST_F(ScoreEventServletTest, AReSentEventLogsItsRequestAndNothingOfAWrite) {
     ASSERT_TRUE(IsOk(again)) << again;
     EXPECT_EQ(ExpectedReply(event.nonce), BodyOf(again));
     EXPECT_EQ(stored, database_.Rows(kEventsQuery));
-    ASSERT_TRUE(jobtest::WaitUntil([&] {
-        return testenv::LogSince(mark).find("ScoreEvent: BldgRoom: North 7") != std::string::npos;
-    }));
+    // The web server's loop hands its line to the log's writer.
+    ASSERT_TRUE(FlushHandedOffLog(10000));
     const std::string log = testenv::LogSince(mark);
-    for (const char* absent : {" ERROR ", "UNIQUE", "Write SQL", "Update SQL", "Input:"}) {
+    // The server's other threads may log meanwhile; nothing comes of the event's own way.
+    for (const char* absent :
+         {" ERROR ", "UNIQUE", "Write SQL", "Update SQL", "Input:", " scoreeventservlet.cpp ",
+          " genericmodel.cpp ", " eventspool.cpp ", " roomcheckin.cpp ", " propitems.cpp "}) {
         EXPECT_EQ(std::string::npos, log.find(absent)) << absent << "\n" << log;
     }
     EXPECT_EQ(1, testenv::CountOf(log, "Http Request: 127.0.0.1 GET /scoreevent?")) << log;
-    EXPECT_EQ(1, testenv::CountOf(log, "\nScoreEvent: BldgRoom: North 7, Key: ***")) << log;
-    EXPECT_EQ(2, testenv::CountOf(log, "\n[")) << "two log entries\n" << log;
 }
 
-TEST_F(ScoreEventServletTest, RefusedRequestsChangeNothing) {
+// A stored event writes the log's one line of its request, and no statement of its own.
+TEST_F(ScoreEventServletTest, AStoredEventLogsItsRequestAndNoStatement) {
+    const size_t mark = testenv::LogMark();
+    EventFields event;
+    event.qn = "5";
+    ASSERT_TRUE(IsOk(Send(event)));
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    const std::string log = testenv::LogSince(mark);
+    for (const char* absent : {" ERROR ", "Write SQL", "Update SQL", "ScoreEvent:", "locked"}) {
+        EXPECT_EQ(std::string::npos, log.find(absent)) << absent << "\n" << log;
+    }
+    EXPECT_EQ(1, testenv::CountOf(log, "Http Request: 127.0.0.1 GET /scoreevent?")) << log;
+}
+
+// The room's address, proven by its event, is kept in the tournament's property store in the
+// same transaction as the event, so that it outlives a restart of the server.
+TEST_F(ScoreEventServletTest, TheRoomsProvenAddressIsStoredWithItsFirstEvent) {
+    const size_t mark = testenv::LogMark();
+    ASSERT_TRUE(IsOk(Send(EventFields())));
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.1"},
+              database_.Rows("select propsval from propitems where propsname = "
+                             "'/RoomHost/room-key-7'"));
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("locked")) << testenv::LogSince(mark);
+    // From another address the next event proves that one.
+    EventFields next;
+    next.qn = "2";
+    next.nonce = "98765";
+    ASSERT_TRUE(IsOk(servlettest::Get(EventPath(next), "127.0.0.2")));
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.2"},
+              database_.Rows("select propsval from propitems where propsname = "
+                             "'/RoomHost/room-key-7'"));
+}
+
+TEST_F(ScoreEventServletTest, RefusedRequestsStoreNothingAndShowTheRoomWithTheReason) {
     EventFields good;
     std::string badCheck = EventPath(good);
     badCheck.back() = badCheck.back() == 'A' ? 'B' : 'A';
@@ -224,13 +259,19 @@ TEST_F(ScoreEventServletTest, RefusedRequestsChangeNothing) {
             EXPECT_TRUE(database_.Rows(kEventsQuery).empty());
             EXPECT_EQ(nullptr, TDRRInfo::GetAt(0));
             EXPECT_EQ(marks + 1, RoomsMarks());
+            RoomInfo* shown = RoomInfo::GetAt(0);
+            ASSERT_NE(nullptr, shown);
+            EXPECT_EQ(nullptr, RoomInfo::GetAt(1));
+            EXPECT_EQ(c.status, shown->GetStatus());
+            EXPECT_GE(shown->GetLastContact(), static_cast<int64_t>(std::time(nullptr)) - 60);
+            EXPECT_EQ("", shown->GetVerifiedHost());
             if (known) {
-                EXPECT_EQ(c.status, existing->GetStatus());
-                EXPECT_EQ(12, existing->GetQuestion());
-                EXPECT_EQ("Old", existing->GetTournament());
-                EXPECT_EQ(nullptr, RoomInfo::GetAt(1));
+                EXPECT_EQ(existing, shown);
+                EXPECT_EQ(12, shown->GetQuestion());
+                EXPECT_EQ("Old", shown->GetTournament());
+                EXPECT_EQ("10.1.1.1", shown->GetHost());
             } else {
-                EXPECT_EQ(nullptr, RoomInfo::GetAt(0));
+                EXPECT_EQ("127.0.0.1", shown->GetHost());
             }
         }
     }
@@ -551,27 +592,20 @@ TEST_F(ScoreEventServletTest, StaticAndStatusPagesAreAnsweredWhileAnEventWaitsOn
     SetDocumentRoot("");
 }
 
-TEST(ScoreEventAudit, StoredEventsAskTheOfficeForAnAudit) {
-    tournamenttest::Tournament tournament(std::string("MainView=Nazarene\n/Tournament/SharedKey=") +
-                                          servlettest::kTestSharedKey + "\n");
-    TournamentController& office = tournament.MakeController();
-    servlettest::StartServletTestServer();
-    gNetworkOff = false;
+TEST_F(ScoreEventServletTest, StoredEventsAskTheOfficeForAnAudit) {
+    TournamentController& office = server_->Server().Controller();
     office.auditAgain = false;
     EventFields forged;
     forged.n = "Mallory";
     std::string refused = servlettest::Get(servlettest::EventPathWithCheck(
         forged, servlettest::CheckValue(EventFields(), servlettest::kTestSharedKey)));
-    EXPECT_EQ(0u, refused.find("HTTP/1.1 400 Bad Request\r\n")) << refused;
+    EXPECT_TRUE(IsRefused(refused)) << refused;
     EXPECT_FALSE(office.auditAgain.load());
 
     std::string stored = servlettest::Get(EventPath(EventFields()));
-    EXPECT_EQ(0u, stored.find("HTTP/1.1 200 OK\r\n")) << stored;
+    EXPECT_TRUE(IsOk(stored)) << stored;
     EXPECT_TRUE(office.auditAgain.load());
-    EXPECT_EQ(1u, tournament.Database().Rows("select * from quiz where tdrri = 2").size());
-    servlettest::StopServletTestServer();
-    gNetworkOff = true;
-    servlettest::ResetRoomAndGameRegistries();
+    EXPECT_EQ(1u, database_.Rows("select * from quiz where tdrri = 2").size());
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #pragma once
 
-// The fixture of the servlet tests: the test web server with the room-facing servlets for
-// the whole suite; per test a settings file with the tests' shared key, a scratch database,
-// the server-side match model, a recording tournament window, the network switched on and
-// empty room and game registries.
+// The fixture of the servlet tests: per test a settings file with the tests' shared key, a
+// scratch database, a recording tournament window, and the program's server wired on that
+// database as the program wires it (TestServer: the office, the servlets, the web server), with
+// the network switched on and empty room and game registries.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "controller/tournamentfixture.h"
-#include "model/genericmodel.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
 #include "testlib/scopeddatabase.h"
@@ -21,18 +21,14 @@ namespace servlettest {
 
 class ServletTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { StartServletTestServer(); }
-    static void TearDownTestSuite() { StopServletTestServer(); }
-
     void SetUp() override {
-        model_.SetServerSide(true);
-        gModel = &model_;
-        gNetworkOff = false;
         ResetRoomAndGameRegistries();
+        server_ = std::make_unique<TestServer>(database_.Path());
+        gNetworkOff = false;
     }
     void TearDown() override {
-        gModel = nullptr;
         gNetworkOff = true;
+        server_.reset();
         ResetRoomAndGameRegistries();
     }
 
@@ -46,8 +42,8 @@ class ServletTest : public testing::Test {
 
     testenv::ScopedConfig settings_{std::string("/Tournament/SharedKey=") + kTestSharedKey + "\n"};
     testenv::ScopedDatabase database_;
-    GenericModel model_;
     tournamenttest::RecordingOfficeView view_;
+    std::unique_ptr<TestServer> server_;
 };
 
 }  // namespace servlettest

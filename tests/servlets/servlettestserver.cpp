@@ -9,14 +9,9 @@
 #include <atomic>
 #include <chrono>
 
+#include "controller/tournamentfixture.h"
 #include "servlets/helpmsgservlet.h"
 #include "servlets/helpsounds.h"
-#include "servlets/namelistservlet.h"
-#include "servlets/pingmsgservlet.h"
-#include "servlets/scoreeventservlet.h"
-#include "servlets/tickertapeservlet.h"
-#include "support/database.h"
-#include "support/databasecommitgroup.h"
 #include "support/jobtestsupport.h"
 #include "support/roominfo.h"
 #include "support/tdrrinfo.h"
@@ -67,12 +62,6 @@ namespace {
 
 std::atomic<int64_t> gSoundClockMs{0};
 
-// Registers the servlet made by make unless the path has one (the tournament controller's,
-// when a test made one); servlets live until the process ends, as in the program.
-void RegisterIfFree(const char* path, HttpServlet* (*make)()) {
-    if (FindServlet(path) == nullptr) RegisterServlet(path, make());
-}
-
 HelpSounds& TestHelpSounds() {
     static HelpSounds* sounds = new HelpSounds(
         TestSoundPlayer(), {"sounds/Beep.wav", "sounds/Beepone.wav", "sounds/Beeptwo.wav"},
@@ -84,30 +73,33 @@ HelpSounds& TestHelpSounds() {
 
 void AdvanceSoundClockMs(int64_t ms) { gSoundClockMs += ms; }
 
-int StartServletTestServer() {
-    RegisterIfFree("/scoreevent", []() -> HttpServlet* { return new ScoreEventServlet(); });
-    RegisterIfFree("/namelist", []() -> HttpServlet* { return new NameListServlet(); });
-    RegisterIfFree("/helpmsg",
-                   []() -> HttpServlet* { return new HelpMsgServlet(TestHelpSounds()); });
-    RegisterIfFree("/pingmsg", []() -> HttpServlet* { return new PingMsgServlet(); });
-    RegisterIfFree("/tickertape", []() -> HttpServlet* { return new TickerTapeServlet(); });
-    // As the program runs: one kept connection, score events grouped into one commit.
-    KeepDatabaseConnection(true);
-    static DatabaseCommitGroup commitGroup;
-    SetServletCommitGroup(&commitGroup);
+TestServer::TestServer(const std::string& databasePath) : savedTiming_(GetJobTiming()) {
+    // Registered before the office registers its own: the first registration of a path stays.
+    if (FindServlet("/helpmsg") == nullptr) {
+        RegisterServlet("/helpmsg", new HelpMsgServlet(TestHelpSounds()));
+    }
+    JobTiming timing = savedTiming_;
+    timing.stopStepMs = 10;
+    timing.stopSteps = 6000;
+    SetJobTiming(timing);
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
     settings.listenAddress = "";
     SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
+    TournamentServerSetup setup;
+    setup.databasePath = databasePath;
+    server_ = std::make_unique<TournamentServer>(setup);
     jobtest::WaitUntil([] { return GetHttpServerPort() > 0; });
-    return GetHttpServerPort();
 }
 
-void StopServletTestServer() {
-    StopHttpServer();
-    KeepDatabaseConnection(false);
+TestServer::~TestServer() {
+    server_.reset();
+    SetJobTiming(savedTiming_);
+    // What the office loaded stays alive, out of the registries, as in the program.
+    tournamenttest::Tournament::EmptyRegistries();
 }
+
+int TestServer::Port() const { return GetHttpServerPort(); }
 
 void ResetRoomAndGameRegistries() {
     std::vector<RoomInfo*> rooms;

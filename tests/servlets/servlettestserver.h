@@ -1,15 +1,18 @@
 #pragma once
 
-// The room-facing servlets on the program's own web server, on a loopback port of the test
-// process, with a recording sound player for the help sounds.
+// The program's own server in the test process, wired as the program wires it, with a
+// recording sound player for the help sounds.
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "controller/tournamentserver.h"
 #include "platform/soundplayer.h"
+#include "support/jobtiming.h"
 
 namespace servlettest {
 
@@ -37,11 +40,26 @@ RecordingSoundPlayer& TestSoundPlayer();
 // The clock of the help sounds' rate limit on the test server; tests move it on.
 void AdvanceSoundClockMs(int64_t ms);
 
-// Registers "/scoreevent", "/pingmsg", "/helpmsg", "/tickertape" and "/namelist" (once per
-// process) and starts the web server on an ephemeral port, listening on every local address
-// so that 127.0.0.2 reaches it too. Returns the port.
-int StartServletTestServer();
-void StopServletTestServer();
+// The program's server as the program wires it (TournamentServer) on the database file at
+// databasePath, for the object's lifetime: the office, the servlets, the commit group, the web
+// server on an ephemeral port of every local address (so that 127.0.0.2 reaches it too), the
+// job handler and the background work. "/helpmsg" sounds through TestSoundPlayer: the test's
+// help servlet is registered before the office registers its own. The settings (gConfig) must
+// be in place first. The job handler's stop is waited for in short steps.
+class TestServer {
+  public:
+    explicit TestServer(const std::string& databasePath);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    TournamentServer& Server() { return *server_; }
+    int Port() const;
+
+  private:
+    JobTiming savedTiming_;
+    std::unique_ptr<TournamentServer> server_;
+};
 
 // Empties the room and game registries and frees their records (the program never frees
 // them; tests do, so the leak check sees only real leaks). Only while no request runs.

@@ -74,20 +74,35 @@ TEST_F(DatabaseCheckTest, BlankDatabaseHoldsEveryTableAndTheSampleGame) {
     EXPECT_EQ(1, CountRows(kBuiltBlank, "select count(*) as n from games where tdrri=1"));
     EXPECT_EQ(1u, Names(kBuiltBlank, "index").count("quizprim"));
     EXPECT_EQ(1u, Names(kBuiltBlank, "index").count("gamestdrri"));
+    EXPECT_EQ(1u, Names(kBuiltBlank, "index").count("gamesnames"));
 }
 
-// The plan SQLite chooses for finding a game by its number: whether it reads the index.
+// The plans SQLite chooses for finding a game by its number and by its names: whether each
+// reads its index.
 bool FindsGameThroughIndex(const std::string& path) {
     SqlConnection db(path);
-    SqlStatement plan(db, "explain query plan select * from games where tdrri=2");
-    std::string steps;
-    while (plan.Next()) steps += plan.GetText("detail") + "\n";
-    return steps.find("USING INDEX gamestdrri") != std::string::npos;
+    const struct {
+        const char* query;
+        const char* index;
+    } finds[] = {
+        {"select * from games where tdrri=2", "USING INDEX gamestdrri"},
+        {"select * from games where tournament='T' and division='D' and room='R' and round='1'",
+         "USING INDEX gamesnames"},
+    };
+    for (const auto& find : finds) {
+        const std::string explain = std::string("explain query plan ") + find.query;
+        SqlStatement plan(db, explain.c_str());
+        std::string steps;
+        while (plan.Next()) steps += plan.GetText("detail") + "\n";
+        if (steps.find(find.index) == std::string::npos) return false;
+    }
+    return true;
 }
 
-TEST_F(DatabaseCheckTest, OlderFilesGetTheIndexOfGamesOnTheGameNumber) {
+TEST_F(DatabaseCheckTest, OlderFilesGetTheIndexesOfGamesOnTheGameNumberAndNames) {
     testenv::WriteFile(path_, testenv::ReadFile(kBuiltBlank));
     Execute(path_, "drop index gamestdrri");
+    Execute(path_, "drop index gamesnames");
     // Old files may hold a number twice: the index is not unique.
     Execute(path_,
             "insert into games (tournament, division, room, round, tdrri) values "
@@ -95,6 +110,7 @@ TEST_F(DatabaseCheckTest, OlderFilesGetTheIndexOfGamesOnTheGameNumber) {
     EXPECT_FALSE(FindsGameThroughIndex(path_));
     EXPECT_TRUE(CheckDatabase(path_, false));
     EXPECT_EQ(1u, Names(path_, "index").count("gamestdrri"));
+    EXPECT_EQ(1u, Names(path_, "index").count("gamesnames"));
     EXPECT_TRUE(FindsGameThroughIndex(path_));
     EXPECT_EQ(2, CountRows(path_, "select count(*) as n from games where tdrri=2"));
     // A second check leaves the index as it is.

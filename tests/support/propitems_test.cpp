@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/database.h"
+#include "support/databasecommitgroup.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "testlib/testenvironment.h"
@@ -161,6 +163,73 @@ TEST_F(PropItemsTest, RebindForgetsTheOldFileAndWritesOnlyTheNewOne) {
     EXPECT_EQ((Rows{{"/New", "second"}, {"/Written", "here"}}), TableRows());
     path_ = first;
     EXPECT_EQ((Rows{{"/Old", "first"}}), TableRows());
+}
+
+}  // namespace
+
+namespace {
+
+// The file as the program runs it: the tournament database, its connection kept.
+class KeptPropItemsTest : public PropItemsTest {
+  protected:
+    void SetUp() override {
+        PropItemsTest::SetUp();
+        InitDatabaseLock();
+        SetDatabasePath(path_);
+        KeepDatabaseConnection(true);
+    }
+    void TearDown() override {
+        KeepDatabaseConnection(false);
+        SetDatabasePath("");
+    }
+};
+
+TEST_F(KeptPropItemsTest, WriteInsideACommitGroupIsStoredWithTheGroupsCommit) {
+    PropItems props(path_);
+    const size_t mark = testenv::LogMark();
+    DatabaseCommitGroup group;
+    ASSERT_TRUE(group.Begin());
+    // The group holds the file's write lock; the write joins its transaction instead of
+    // waiting for it.
+    props.Set("/RoomHost/room-7", "127.0.0.2", true);
+    EXPECT_EQ("127.0.0.2", props.Get("/RoomHost/room-7"));
+    EXPECT_TRUE(TableRows().empty()) << "visible before the group's commit";
+    ASSERT_TRUE(group.Commit());
+    EXPECT_EQ((Rows{{"/RoomHost/room-7", "127.0.0.2"}}), TableRows());
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("locked")) << testenv::LogSince(mark);
+    EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find(" ERROR "));
+}
+
+TEST_F(KeptPropItemsTest, WriteWhoseTransactionIsLostIsWrittenAgain) {
+    PropItems props(path_);
+    {
+        DbBracket db(__FILE__, __LINE__);
+        ASSERT_TRUE(db.IsOpen());
+        props.Set("/Tournament/WebTimer", "15", true);
+        // The transaction goes, and the bracket's commit with it.
+        ASSERT_TRUE(SqlStatement("rollback").Run());
+        EXPECT_FALSE(db.Close());
+    }
+    EXPECT_TRUE(TableRows().empty());
+    // The same value again: the store knows the table lacks it.
+    props.Set("/Tournament/WebTimer", "15", true);
+    EXPECT_EQ((Rows{{"/Tournament/WebTimer", "15"}}), TableRows());
+}
+
+TEST_F(KeptPropItemsTest, AnotherFileIsWrittenThroughAConnectionOfItsOwn) {
+    const std::string tournament = path_;
+    path_ = testenv::Root() + "/OtherFile.sdb";
+    Execute(kCreateTable);
+    PropItems props(path_);
+    {
+        // The tournament file's bracket does not hold the other file.
+        DbBracket db(__FILE__, __LINE__);
+        ASSERT_TRUE(db.IsOpen());
+        props.Set("/Tournament/ExportSize", "5", true);
+        EXPECT_EQ((Rows{{"/Tournament/ExportSize", "5"}}), TableRows());
+    }
+    path_ = tournament;
+    EXPECT_TRUE(TableRows().empty());
 }
 
 }  // namespace

@@ -27,6 +27,41 @@ TEST_F(TDRRInfoTest, MaxTdrriAndRemoval) {
     EXPECT_EQ("2", g7.GetRound());  // taken out, not destroyed
 }
 
+// A game is found by its names (without regard to case) or its number as a scan of the list
+// would find it: the first listed of several, the next one once that is taken out, none after
+// the registry was emptied.
+TEST_F(TDRRInfoTest, FindsTheFirstListedGameByNamesOrNumber) {
+    TDRRInfo first{"Spring", "Senior", "Room 7", "1", "k", 4};
+    TDRRInfo twin{"SPRING", "senior", "room 7", "1", "k", 9};
+    TDRRInfo renumbered{"Spring", "Senior", "Room 8", "1", "k", 4};
+    TDRRInfo other{"Spring", "Senior", "Room 7", "2", "k", 6};
+    for (TDRRInfo* g : {&first, &twin, &renumbered, &other}) TDRRInfo::Add(g);
+    EXPECT_EQ(&first, TDRRInfo::FindByTDRR("spring", "SENIOR", "Room 7", "1"));
+    EXPECT_EQ(&other, TDRRInfo::FindByTDRR("Spring", "Senior", "Room 7", "2"));
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTDRR("Spring", "Senior", "Room 7", "3"));
+    // Names are told apart field by field, not as one joined text.
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTDRR("SpringSenior", "", "Room 7", "1"));
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTDRR(std::string("Spring\0Senior", 13), "", "Room 7", "1"));
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTDRR("Spring", "Senior", "Room 71:", ""));
+    EXPECT_EQ(&first, TDRRInfo::FindByTdrri(4));
+    EXPECT_EQ(9, TDRRInfo::GetMaxTdrri());
+
+    TDRRInfo::RemoveByTdrri(4);
+    EXPECT_EQ(&twin, TDRRInfo::FindByTDRR("Spring", "Senior", "Room 7", "1"));
+    EXPECT_EQ(&renumbered, TDRRInfo::FindByTdrri(4));
+    EXPECT_EQ(&twin, TDRRInfo::GetAt(0));
+    TDRRInfo::RemoveByTdrri(9);
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTDRR("Spring", "Senior", "Room 7", "1"));
+    EXPECT_EQ(6, TDRRInfo::GetMaxTdrri());
+
+    TDRRInfo::RetireAll();
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTdrri(4));
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTDRR("Spring", "Senior", "Room 7", "2"));
+    EXPECT_EQ(-1, TDRRInfo::GetMaxTdrri());
+    TDRRInfo::Add(&other);
+    EXPECT_EQ(&other, TDRRInfo::FindByTdrri(6));
+}
+
 TEST_F(TDRRInfoTest, ColumnTextsOfTheQuizzesGrid) {
     TDRRInfo game{"Spring", "Senior", "101", "4", "k", 2};
     struct Case {

@@ -13,11 +13,18 @@
 
 namespace testenv {
 
-inline void UsePostScriptPrinting() {
-    static bool done = false;
-    if (!done) wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
-    done = true;
+inline bool& PostScriptPrintingSet() {
+    static bool set = false;
+    return set;
 }
+
+inline void UsePostScriptPrinting() {
+    if (!PostScriptPrintingSet()) wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    PostScriptPrintingSet() = true;
+}
+
+// True once this process prints through the toolkit's PostScript instead of the desktop's.
+inline bool PostScriptPrintingInUse() { return PostScriptPrintingSet(); }
 
 // The user's OK in the toolkit's print dialog with "Print to File" ticked and the number of
 // copies typed: the dialog reads its controls as its OK button does.

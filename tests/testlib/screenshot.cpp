@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace testenv {
 
@@ -23,12 +25,10 @@ void LetWindowsPaint() {
     }
 }
 
-std::string SaveScreenshot(wxWindow* window, const std::string& name) {
-    if (window == nullptr) return std::string();
-    window->Show();
-    window->Raise();
-    LetWindowsPaint();
-    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+namespace {
+
+// The widget as it draws itself now, children included, saved as <name>.png.
+std::string SaveWidget(GtkWidget* widget, const std::string& name) {
     if (widget == nullptr || !gtk_widget_get_realized(widget)) return std::string();
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
@@ -66,6 +66,70 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     std::string path = std::string(RH_BINARY_DIR) + "/screenshots/" + name + ".png";
     return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
+}
+
+int GtkResponse(int answer) {
+    switch (answer) {
+        case wxID_YES:
+            return GTK_RESPONSE_YES;
+        case wxID_NO:
+            return GTK_RESPONSE_NO;
+        case wxID_CANCEL:
+            return GTK_RESPONSE_CANCEL;
+        default:
+            return GTK_RESPONSE_OK;
+    }
+}
+
+}  // namespace
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name) {
+    if (window == nullptr) return std::string();
+    window->Show();
+    window->Raise();
+    LetWindowsPaint();
+    return SaveWidget(static_cast<GtkWidget*>(window->GetHandle()), name);
+}
+
+RealMessageBoxes::RealMessageBoxes(std::vector<std::string> pictures, std::vector<int> answers)
+    : pictures_(std::move(pictures)), answers_(std::move(answers)) {
+    // The box runs the toolkit's own loop; the timer runs inside it.
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
+    Register();
+}
+
+RealMessageBoxes::~RealMessageBoxes() {
+    timer_.Stop();
+    Unregister();
+}
+
+int RealMessageBoxes::Enter(wxDialog* dialog) {
+    auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+    if (box == nullptr) return wxID_NONE;
+    const size_t index = messages.size();
+    messages.push_back(box->GetMessage().utf8_string());
+    box_ = box;
+    picture_ = index < pictures_.size() ? pictures_[index] : std::string();
+    answer_ = index < answers_.size() ? answers_[index] : wxID_OK;
+    ticks_ = 0;
+    timer_.Start(20);
+    return wxID_NONE;  // shown for real
+}
+
+void RealMessageBoxes::Exit(wxDialog*) {
+    timer_.Stop();
+    box_ = nullptr;
+}
+
+void RealMessageBoxes::OnTick() {
+    if (box_ == nullptr) return;
+    auto* widget = static_cast<GtkWidget*>(box_->GetHandle());
+    if (widget == nullptr || !gtk_widget_get_mapped(widget)) return;
+    // A few rounds for the box to lay itself out and paint.
+    if (++ticks_ < 5) return;
+    timer_.Stop();
+    if (!picture_.empty()) saved.push_back(SaveWidget(widget, picture_));
+    gtk_dialog_response(GTK_DIALOG(widget), GtkResponse(answer_));
 }
 
 }  // namespace testenv

@@ -7,9 +7,12 @@
 // binaries with a live toolkit application (testlib/screenshot.cpp, in rh_wxtestmain).
 
 #include <wx/app.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <string>
+#include <vector>
 
 namespace testenv {
 
@@ -20,5 +23,35 @@ void LetWindowsPaint();
 // Shows the window, lets it lay out and paint, and saves a picture of it as the toolkit draws
 // it now, children included. Returns the file's path ("" on failure).
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
+
+// While it lives, the toolkit's own message boxes (wxMessageDialog) are shown for real: each,
+// once it is on the screen and painted, is saved as a picture under the next name of the list
+// ("" for none) and then answered with the next answer (wxID_OK, wxID_YES, wxID_NO,
+// wxID_CANCEL); boxes beyond the list are answered wxID_OK without a picture. Other dialogs
+// are shown as usual.
+class RealMessageBoxes : public wxModalDialogHook {
+  public:
+    RealMessageBoxes(std::vector<std::string> pictures, std::vector<int> answers);
+    ~RealMessageBoxes() override;
+
+    // The texts of the boxes shown, and the pictures saved, in order.
+    std::vector<std::string> messages;
+    std::vector<std::string> saved;
+
+  protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+  private:
+    void OnTick();
+
+    std::vector<std::string> pictures_;
+    std::vector<int> answers_;
+    wxTimer timer_;
+    wxDialog* box_ = nullptr;
+    std::string picture_;
+    int answer_ = 0;
+    int ticks_ = 0;
+};
 
 }  // namespace testenv

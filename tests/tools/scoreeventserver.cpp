@@ -1,28 +1,20 @@
-// The tournament server's room-facing servlets in a process of their own, for tests that end
-// the server abruptly (kill -9) and then look at what its database holds.
+// The tournament server, wired as the program wires it, in a process of its own, for tests that
+// end the server abruptly (kill -9) and then look at what its database holds.
 //
 //   scoreeventserver DATABASE
 //
-// Serves "/scoreevent", "/pingmsg", "/helpmsg", "/tickertape" and "/namelist" on a free port of
-// 127.0.0.1 with DATABASE (an existing, checked database file) as the tournament database and
-// the network switched on. Prints "listening on <port>" on a line of its own once it listens;
-// stops on SIGINT or SIGTERM.
+// Serves the tournament server's paths on a free port of 127.0.0.1 with DATABASE (a database
+// file, checked at start) as the tournament database and the network switched on. Prints
+// "listening on <port>" on a line of its own once it listens; stops on SIGINT or SIGTERM.
 
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
-#include "model/genericmodel.h"
-#include "servlets/helpmsgservlet.h"
-#include "servlets/namelistservlet.h"
-#include "servlets/pingmsgservlet.h"
-#include "servlets/scoreeventservlet.h"
-#include "servlets/tickertapeservlet.h"
-#include "support/database.h"
-#include "support/databasecommitgroup.h"
-#include "weblib/http.h"
+#include "controller/tournamentserver.h"
 #include "weblib/httpserver.h"
 #include "weblib/programglobals.h"
 
@@ -37,27 +29,16 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    InitDatabaseLock();
-    SetDatabasePath(argv[1]);
-    KeepDatabaseConnection(true);
-    auto* model = new GenericModel();
-    model->SetServerSide(true);
-    gModel = model;
-    gNetworkOff = false;
-    RegisterServlet("/scoreevent", new ScoreEventServlet());
-    RegisterServlet("/namelist", new NameListServlet());
-    RegisterServlet("/helpmsg", new HelpMsgServlet());
-    RegisterServlet("/pingmsg", new PingMsgServlet());
-    RegisterServlet("/tickertape", new TickerTapeServlet());
-
-    static DatabaseCommitGroup commitGroup;
-    SetServletCommitGroup(&commitGroup);
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
     settings.listenRetryMs = 1000;
     settings.listenAddress = "127.0.0.1";
     SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
+    // The server as the program wires it.
+    TournamentServerSetup setup;
+    setup.databasePath = argv[1];
+    auto server = std::make_unique<TournamentServer>(setup);
+    gNetworkOff = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (GetHttpServerPort() < 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -70,6 +51,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    StopHttpServer();
+    server.reset();
     return 0;
 }

@@ -66,7 +66,25 @@ TEST(WxUserNotifier, OfficeMessagesStandOverTheTournamentWindow) {
     EXPECT_EQ(office, parent);
     wxTEST_DIALOG(NotifyUser("Error while writing database.", "Score Event", wxOK, wxOK), answer);
     EXPECT_EQ(gMainView, parent);
+    {
+        // The match model's message while the office drives the model.
+        OfficeMessages driven;
+        wxTEST_DIALOG(NotifyUser("Error while reading database.", "Line Up", wxOK, wxOK), answer);
+        EXPECT_EQ(office, parent);
+    }
+    wxTEST_DIALOG(NotifyUser("Error while reading database.", "Line Up", wxOK, wxOK), answer);
+    EXPECT_EQ(gMainView, parent) << "the room's own reading";
     SetUserNotifier(nullptr);
+
+    // Progress of the office over its window, the room's over the room window.
+    WxProgressSink sink;
+    sink.BeginOffice("Loading Schedules", "Loading Schedules", 3900);
+    ASSERT_NE(nullptr, sink.Dialog());
+    EXPECT_EQ(office, sink.Dialog()->GetParent());
+    sink.Begin("Importing Names", "Importing Names", 10);
+    ASSERT_NE(nullptr, sink.Dialog());
+    EXPECT_EQ(gMainView, sink.Dialog()->GetParent());
+    sink.End();
     delete gMainView;
     delete office;
 }

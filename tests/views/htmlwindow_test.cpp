@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/filesys.h>
 #include <wx/html/htmlcell.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
@@ -339,6 +340,38 @@ TEST_F(HtmlWindowTest, ReportingRoomStartsOnTheServerPageInsideTheFrame) {
     ASSERT_TRUE(ClickLink(page, ToWx(standings)));
     EXPECT_EQ("1\n" + standings + "\n", browser_.WaitForLines(2));
     EXPECT_EQ("Tournament", FromWx(page->GetOpenedPageTitle()));
+}
+
+// A handler of "http:" that the toolkit was given after the page's own (the tournament window
+// adds the toolkit's Internet handler so): it answers every address with a page of its own.
+class LaterHttpHandler : public wxFileSystemHandler {
+  public:
+    bool CanOpen(const wxString& location) override { return location.StartsWith("http:"); }
+    wxFSFile* OpenFile(wxFileSystem&, const wxString& location) override {
+        ++opened;
+        static const char kPage[] = "<html><body>Later handler</body></html>";
+        return new wxFSFile(new wxMemoryInputStream(kPage, sizeof kPage - 1), location, "text/html",
+                            "", wxDateTime::Now());
+    }
+    int opened = 0;
+};
+
+// The frame's pages come through its own handler whatever the toolkit was given since: the
+// handlers are one list for the whole program, which puts each new one first.
+TEST_F(HtmlWindowTest, PagesComeThroughTheirOwnHandlerAfterOthersWereAdded) {
+    const std::string server = "127.0.0.1:" + std::to_string(peer_.Port());
+    controller_.SetIpName(server);
+    controller_.SetUseServer(true);
+    Open()->Destroy();
+    frame_ = nullptr;
+    auto* later = new LaterHttpHandler;
+    wxFileSystem::AddHandler(later);
+
+    HtmlWindow* frame = Open();
+    EXPECT_NE(std::string::npos, FromWx(frame->GetPage()->ToText()).find("Tournament start page"));
+    EXPECT_EQ(0, later->opened);
+    wxFileSystem::RemoveHandler(later);
+    delete later;
 }
 
 class RefusedStartPageTest : public HtmlWindowTest,

@@ -14,10 +14,13 @@
 
 #include "controller/genericcontroller.h"
 #include "dialogs/roomtestsupport.h"
+#include "model/nazarenemodel.h"
+#include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "utils/readablecolour.h"
+#include "utils/wxtext.h"
 #include "views/nazarenelayout.h"
 
 namespace {
@@ -213,6 +216,69 @@ TEST_F(NazareneViewTest, TheFifthSeatSetHasAColourOfItsOwnThatTheTeamTextReadsOn
     EXPECT_EQ(fifth, view_->GetTeamScoreLabel(4)->GetBackgroundColour());
 }
 
+// Black names and scores where black reads well on the team's colour; a light text on blue.
+TEST_F(NazareneViewTest, EveryTeamsNameAndScoreReadOnItsColour) {
+    model_.SetTeamCount(5);
+    for (int t = 0; t < 5; ++t) model_.SetTeamSeatSet(t, t);
+    LayOut(1000, 700);
+    for (int t = 0; t < 5; ++t) {
+        for (wxStaticText* label : {view_->GetTeamNameLabel(t), view_->GetTeamScoreLabel(t)}) {
+            const wxColour text = label->GetForegroundColour();
+            EXPECT_EQ(view_->GetTeamColour(t), label->GetBackgroundColour()) << t;
+            EXPECT_GE(ContrastRatio(text, label->GetBackgroundColour()), kReadableContrast) << t;
+            EXPECT_EQ(t != 3, text == *wxBLACK) << t << " " << text.GetAsString();
+        }
+    }
+}
+
+// The counters are fitted to the counts of their own column, not to the names: one long name
+// makes the names smaller and leaves every counter as it was; a wider count makes only its own
+// column's counters smaller. A room of four teams on a 1024 × 768 screen.
+TEST_F(NazareneViewTest, OneLongQuizzerNameLeavesTheCountersAsTheyWere) {
+    model_.SetTeamCount(4);
+    model_.SetTeamSeatSet(3, 3);
+    model_.SetTeamName(2, "Owls");
+    model_.SetTeamName(3, "Doves");
+    const char* more[2][5] = {{"Hal", "Ivy", "Jo", "Kit", "Lu"},
+                              {"Oz", "Pia", "Quin", "Rex", "Sy"}};
+    for (int t = 2; t < 4; ++t) {
+        for (int s = 0; s < 5; ++s) model_.SetQuizzerName(t, s, more[t - 2][s]);
+    }
+    view_->RefreshNames();
+    LayOut(1024, 768);
+    int counterSizes[4];
+    for (int t = 0; t < 4; ++t) counterSizes[t] = view_->GetCounterFont(t).GetPointSize();
+    const int nameSize = view_->GetQuizzerFont().GetPointSize();
+
+    const std::string longName = "Bartholomew Maximilian Ashford";
+    ASSERT_EQ(30u, longName.size());
+    model_.SetQuizzerName(1, 2, longName);
+    view_->RefreshNames();
+    EXPECT_LT(view_->GetQuizzerFont().GetPointSize(), nameSize) << "the names fit the long one";
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(counterSizes[t], view_->GetCounterFont(t).GetPointSize()) << t;
+        EXPECT_GT(counterSizes[t], view_->GetQuizzerFont().GetPointSize()) << t;
+        EXPECT_EQ(counterSizes[t], view_->GetCounterLabel(t, 0)->GetFont().GetPointSize()) << t;
+    }
+    EXPECT_EQ(longName, FromWx(view_->GetQuizzerLabel(1, 2)->GetLabelText()));
+    std::string picture = testenv::SaveScreenshot(view_.get(), "nazareneview_4teams_longname");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+
+    // A wider count than a match usually shows makes only its own column's counters smaller.
+    model_.SetQuizzerCorrect(2, 3, 18);
+    model_.SetQuizzerErrors(2, 3, 10);
+    view_->RefreshSeat(2, 3);
+    EXPECT_EQ("18/10", FromWx(view_->GetCounterLabel(2, 3)->GetLabel()));
+    EXPECT_LT(view_->GetCounterFont(2).GetPointSize(), counterSizes[2]);
+    for (int t : {0, 1, 3}) EXPECT_EQ(counterSizes[t], view_->GetCounterFont(t).GetPointSize());
+    for (int s = 0; s < 5; ++s) {
+        wxStaticText* counter = view_->GetCounterLabel(2, s);
+        wxClientDC dc(counter);
+        dc.SetFont(counter->GetFont());
+        EXPECT_LE(dc.GetTextExtent(counter->GetLabel()).x, counter->GetClientSize().x) << s;
+    }
+}
+
 TEST_F(NazareneViewTest, AModelWithoutTeamsShowsNoTeamColumnUntilItHasTeams) {
     model_.SetTeamCount(0);
     LayOut(1000, 700);
@@ -245,6 +311,35 @@ TEST_F(NazareneViewTest, AModelWithoutTeamsShowsNoTeamColumnUntilItHasTeams) {
 }  // namespace
 
 namespace {
+
+// A room machine whose key owns no game of its file (a copy of the server's, or a key made
+// anew): the window does not show another room's newest game as its own, and says so in place
+// of the tournament's name.
+TEST(NazareneViewOwnGame, TheNewestGameOfAnotherRoomIsNamedInsteadOfShown) {
+    ScopedConfig settings("[RallyHall]\nMainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
+    testenv::ScopedDatabase database;
+    ASSERT_TRUE(database.InsertGame(8, "Spring", "Senior", "C", "3", "ROOM-C"));
+    ASSERT_TRUE(database.InsertGame(9, "Spring", "Senior", "D", "3", ""));
+    gSeatInterface = new SeatInterface();
+    {
+        NazareneModel model;
+        gModel = &model;
+        std::unique_ptr<NazareneView, ViewDeleter> view(
+            new NazareneView("RallyHall", wxPoint(10, 10), wxSize(900, 600)));
+        gMainView = view.get();
+        view->ShowLoadedQuiz();
+        EXPECT_FALSE(model.HasGame());
+        EXPECT_EQ("Not this room's game: Room D Round 3", view->GetHeaderLabel(0)->GetLabel());
+        EXPECT_EQ("Room:  Round: ", view->GetHeaderLabel(2)->GetLabel());
+        std::string picture = testenv::SaveScreenshot(view.get(), "room_window_game_not_taken");
+        EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+        gMainView = nullptr;
+        view.reset();
+        gModel = nullptr;
+    }
+    delete gSeatInterface;
+    gSeatInterface = nullptr;
+}
 
 TEST_F(NazareneViewTest, KeysClickTheirButtonsHiddenOnesToo) {
     std::map<int, int> clicks;

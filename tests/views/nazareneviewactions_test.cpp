@@ -40,6 +40,7 @@
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/wxusernotifier.h"
 #include "views/nazareneview.h"
 #include "views/roomwindowfixture.h"
 #include "views/roomwindowtestsupport.h"
@@ -303,6 +304,32 @@ TEST_F(RoomActionsTest, KeysAndButtonsOfTheWindow) {
     wxTEST_DIALOG(Click(NazareneView::kNextJumpId), AnswerModal<GenericMsgDialog>(record));
     EXPECT_EQ(std::vector<std::string>{"Round 0 can not be used!"}, shown);
     EXPECT_FALSE(gModel->IsJumpArmed());
+}
+
+// Setup/Exit (the key x) asks whether to change the setup. Escape closes that box as a cancel:
+// no setup and no exit question. No asks whether to exit, and No there keeps the window.
+TEST_F(RoomActionsTest, EscapeOnTheSetupQuestionAsksNothingMore) {
+    WxUserNotifier notifier;
+    SetUserNotifier(&notifier);
+    std::vector<std::string> asked;
+    auto answer = [&](int button) {
+        return AnswerModal<wxMessageDialog>([&asked, button](wxMessageDialog* box) {
+            asked.push_back(std::string(box->GetMessage().utf8_str()));
+            return button;
+        });
+    };
+    const std::string setup = "Do you really want to change the setup?\nSelect \"No\" to exit.";
+    const std::string exit = "Do you really want to exit?";
+
+    wxTEST_DIALOG(Click(NazareneView::kSetupExitId), answer(wxID_CANCEL));
+    EXPECT_EQ(std::vector<std::string>{setup}, asked);
+    EXPECT_EQ(gMainView, view_.get());
+
+    asked.clear();
+    wxTEST_DIALOG(Click(NazareneView::kSetupExitId), answer(wxID_NO), answer(wxID_NO));
+    EXPECT_EQ((std::vector<std::string>{setup, exit}), asked);
+    EXPECT_EQ(gMainView, view_.get());
+    SetUserNotifier(nullptr);
 }
 
 TEST_F(RoomActionsTest, MatchButtonsOpenTheirDialogs) {

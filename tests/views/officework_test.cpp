@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,10 +25,13 @@
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
 #include "support/database.h"
+#include "support/scheduleinfo.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "support/usernotifier.h"
+#include "testlib/generatedtournament.h"
 #include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
 #include "views/genericview.h"
@@ -78,7 +82,7 @@ class WorkUnderWatch {
         event_.bldgroom = "North 7";
         event_.key = "7";
         event_.rm = "Room 7";
-        OfficeWork::SetObserver([this](int, int) {
+        OfficeWork::SetObserver([this](const std::string&, int, int) {
             if (begun_.exchange(true)) return;
             order_.Record("work begun");
             wxTheApp->CallAfter([this] {
@@ -133,13 +137,10 @@ class RecordingNotifier : public UserNotifier {
 
 class OfficeWorkTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
-    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
-
     OfficeWorkTest() {
         gNetworkOff = false;
         servlettest::ResetRoomAndGameRegistries();
-        tournament_.MakeController();
+        server_ = std::make_unique<servlettest::TestServer>(database_.Path());
         gSeatInterface = new SeatInterface();
         view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
                                    wxPoint(20, 30), wxSize(900, 500), 250);
@@ -153,6 +154,7 @@ class OfficeWorkTest : public testing::Test {
         delete gSeatInterface;
         gSeatInterface = nullptr;
         gNetworkOff = true;
+        server_.reset();
         servlettest::ResetRoomAndGameRegistries();
     }
 
@@ -168,15 +170,16 @@ class OfficeWorkTest : public testing::Test {
         StatInfo::Add(open);
         for (size_t q = 0; q < quizzes.size(); ++q) {
             const int32_t game = 2 + static_cast<int32_t>(q);
-            EXPECT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), game, quizzes[q]));
+            EXPECT_TRUE(tournamenttest::StoreQuiz(database_, game, quizzes[q]));
             open->AddGame(game);
         }
         return open;
     }
 
-    tournamenttest::Tournament tournament_{std::string("[RallyHall]\nMainView=Nazarene\n") +
-                                           "/Tournament/SharedKey=" + servlettest::kTestSharedKey +
-                                           "\n"};
+    testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
+                                    "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
+    testenv::ScopedDatabase database_;
+    std::unique_ptr<servlettest::TestServer> server_;
     TournamentView* view_ = nullptr;
 };
 
@@ -187,8 +190,7 @@ TEST_F(OfficeWorkTest, StandingsAreComputedWhileTheWindowAndTheRoomsGoOn) {
     view_->ShowTeamStats("Open");
     view_->SetPage(kPageTeamStandings, "Open");
     watch.ExpectWindowAndRoomWentOn();
-    EXPECT_FALSE(
-        tournament_.Database().Rows("select name from quiz where name = 'Eagles'").empty());
+    EXPECT_FALSE(database_.Rows("select name from quiz where name = 'Eagles'").empty());
 
     // The page shows the computed standings.
     wxGrid* grid = view_->GetGrid();
@@ -233,21 +235,135 @@ TEST_F(OfficeWorkTest, AnOpenedFileLoadsItsQuizzesWhileTheWindowAndTheRoomsGoOn)
     EXPECT_TRUE(testenv::FileExists(picture)) << picture;
 }
 
+// The office's progress display as the window thread is asked to show it.
+class RecordingOfficeProgress : public ProgressSink {
+  public:
+    RecordingOfficeProgress() { SetProgressSink(this); }
+    ~RecordingOfficeProgress() override { SetProgressSink(nullptr); }
+    void Begin(const std::string& title, const std::string&, int maximum) override {
+        calls.push_back("begin over the room window " + title);
+    }
+    void BeginOffice(const std::string& title, const std::string&, int maximum) override {
+        calls.push_back("begin over the tournament window " + title + " of " +
+                        std::to_string(maximum));
+    }
+    bool Update(int value, const std::string& message) override {
+        ++updates;
+        lastMessage = message;
+        return true;
+    }
+    void End() override { calls.push_back("end"); }
+
+    std::vector<std::string> calls;
+    int updates = 0;
+    std::string lastMessage;
+};
+
+// File > Open of a tournament of 100 teams over 100 rounds: the schedule file (3,900 lines) is
+// read off the window thread, which handles a posted event meanwhile, under a progress display
+// over the tournament window that is not moved for every line.
+TEST_F(OfficeWorkTest, AGeneratedTournamentsScheduleLoadsWhileTheWindowGoesOn) {
+    const std::string previous = GetDatabasePath();
+    testenv::ScopedDatabase other;
+    const std::string schedule = GetDataFolder() + "namesched.src";
+    testenv::GeneratedTournament made;
+    ASSERT_TRUE(testenv::GenerateTournament(other.Path(), schedule, {.events = false}, &made));
+    ASSERT_EQ(3400, made.games);
+    ASSERT_EQ(3900, made.scheduleLines);
+    SetDatabasePath(previous);
+
+    EventOrder order;
+    std::atomic<bool> begun{false};
+    std::atomic<bool> handled{false};
+    OfficeWork::SetObserver([&](const std::string& what, int, int) {
+        if (what != "Loading Schedules" || begun.exchange(true)) return;
+        order.Record("schedule loading");
+        wxTheApp->CallAfter([&] {
+            order.Record("posted event handled");
+            handled = true;
+        });
+        // The file is read on only once the window thread has handled the event.
+        WaitFor([&] { return handled.load(); });
+    });
+    RecordingOfficeProgress progress;
+    viewtest::ScriptedPrompter operatorAtTheOffice;
+    operatorAtTheOffice.files.push_back(viewtest::ScriptedPrompter::Chosen(other.Path()));
+    wxCommandEvent open(wxEVT_MENU, TournamentView::kOpenId);
+    open.SetEventObject(view_);
+    view_->ProcessWindowEvent(open);
+    order.Record("opened");
+    OfficeWork::SetObserver(nullptr);
+
+    EXPECT_EQ((std::vector<std::string>{"schedule loading", "posted event handled", "opened"}),
+              order.Events());
+    int scheduled = 0;
+    while (ScheduleInfo::GetAt(scheduled) != nullptr) ++scheduled;
+    EXPECT_EQ(3400, scheduled);
+    EXPECT_NE(nullptr, TDRRInfo::FindByTdrri(3401));
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ("begin over the tournament window Loading Schedules of 3900", progress.calls.front());
+    EXPECT_EQ("end", progress.calls.back());
+    EXPECT_LT(progress.updates, made.scheduleLines) << "not moved for every line";
+    EXPECT_NE(std::string::npos, progress.lastMessage.find("Loading Schedules from"));
+    std::remove(schedule.c_str());
+}
+
 TEST_F(OfficeWorkTest, TheWebBuildComputesItsStandingsWhileTheWindowAndTheRoomsGoOn) {
     StatInfo* open = StoreOpenStatistic();
     // No pages can be written there; the build still brings the standings up to date.
-    tournament_.Model().SetWebRoot(testenv::Root() + "/no web root");
+    server_->Server().Model().SetWebRoot(testenv::Root() + "/no web root");
     WorkUnderWatch watch;
 
-    tournament_.Controller().StartWebBuild();
-    for (int step = 0; step < 100 && tournament_.Controller().BuildWebStep(); ++step) {
+    server_->Server().Controller().StartWebBuild();
+    for (int step = 0; step < 100 && server_->Server().Controller().BuildWebStep(); ++step) {
     }
     watch.ExpectWindowAndRoomWentOn();
-    EXPECT_EQ(0, tournament_.Controller().webBuildState.load());
+    EXPECT_EQ(0, server_->Server().Controller().webBuildState.load());
     EXPECT_FALSE(open->IsDirty());
     EXPECT_EQ(3, open->GetTeamCount());
-    EXPECT_FALSE(
-        tournament_.Database().Rows("select name from quiz where name = 'Eagles'").empty());
+    EXPECT_FALSE(database_.Rows("select name from quiz where name = 'Eagles'").empty());
+}
+
+// The web build computes the statistic whose standings page is on show: the page lets go of
+// the standings while they are written and shows them again once they are computed.
+TEST_F(OfficeWorkTest, TheWebBuildTakesTheStandingsOffThePageOnShowWhileItComputesThem) {
+    StatInfo* open = StoreOpenStatistic();
+    server_->Server().Model().SetWebRoot(testenv::Root() + "/no web root");
+    view_->SetPage(kPageTeamStandings, "Open");
+    view_->ShowTeamStats("Open");
+    TournamentGrid* grid = view_->GetGrid();
+    ASSERT_EQ(open, view_->GetGrid()->GetSparseTable().GetStat());
+    // A fourth quiz changes the standings.
+    ASSERT_TRUE(tournamenttest::StoreQuiz(
+        database_, 5, {.teams = {Team("Delta", "000011112222"), Team("Alpha", "")}}));
+    open->AddGame(5);
+    server_->Server().Controller().InvalidateStatistic("Open");
+
+    std::atomic<bool> begun{false};
+    std::atomic<bool> looked{false};
+    std::atomic<bool> shownWhileComputing{true};
+    OfficeWork::SetObserver([&](const std::string& what, int, int) {
+        if (what != "Computing Standings" || begun.exchange(true)) return;
+        wxTheApp->CallAfter([&] {
+            // The window thread, while the standings are written on the worker.
+            shownWhileComputing = view_->GetGrid()->GetSparseTable().GetStat() != nullptr;
+            looked = true;
+        });
+        WaitFor([&] { return looked.load(); });
+    });
+    server_->Server().Controller().StartWebBuild();
+    for (int step = 0; step < 100 && server_->Server().Controller().BuildWebStep(); ++step) {
+    }
+    OfficeWork::SetObserver(nullptr);
+
+    ASSERT_TRUE(looked.load());
+    EXPECT_FALSE(shownWhileComputing.load()) << "no page paints from standings being written";
+    EXPECT_FALSE(open->IsDirty());
+    EXPECT_EQ(open, grid->GetSparseTable().GetStat()) << "the page shows them again";
+    ASSERT_EQ(4, grid->GetNumberRows()) << "Delta is among the teams";
+    bool delta = false;
+    for (int row = 0; row < 4; ++row) delta = delta || grid->GetCellValue(row, 1) == "Delta";
+    EXPECT_TRUE(delta);
 }
 
 TEST_F(OfficeWorkTest, MessagesOfTheWorkAreShownInOrderWhenItIsDone) {

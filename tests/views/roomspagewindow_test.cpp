@@ -6,11 +6,11 @@
 #include <wx/grid.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "controller/tournamentfixture.h"
-#include "dialogs/roomtestsupport.h"
 #include "model/tournamentofficeview.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
@@ -40,11 +40,7 @@ std::string Ping(const std::string& bldgRoom, const std::string& key, const std:
 
 class RoomsPageWindowTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
-    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
-
     RoomsPageWindowTest() {
-        model_.SetServerSide(true);
         gNetworkOff = false;
         servlettest::ResetRoomAndGameRegistries();
         view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)", wxPoint(0, 0),
@@ -60,7 +56,7 @@ class RoomsPageWindowTest : public testing::Test {
     testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
                                     "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
     testenv::ScopedDatabase database_;
-    roomtest::RoomModel model_;
+    servlettest::TestServer server_{database_.Path()};
     TournamentView* view_ = nullptr;
 };
 
@@ -115,6 +111,31 @@ TEST_F(RoomsPageWindowTest, ThreeRoomsReportingOverTheNetwork) {
             << r;
     }
     std::string picture = testenv::SaveScreenshot(view_, "rooms_page");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+}
+
+// A room set up with another shared key than the server's: its every event is refused for its
+// check value. It has never pinged, yet the page lists it with the reason, so the director
+// sees which room to set up again.
+TEST_F(RoomsPageWindowTest, ARoomRefusedForItsCheckValueIsListedWithTheReason) {
+    servlettest::EventFields west;
+    west.bldgroom = "West 3";
+    west.key = "3";
+    west.rm = "Room 3";
+    std::string refused =
+        servlettest::Get(servlettest::EventPathWithCheck(west, "signed-with-another-key"));
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 400")) << refused;
+
+    view_->SetPage(kPageRooms, "");
+    view_->MarkPageDirty(kPageRooms);
+    wxTimerEvent tick;
+    view_->OnTimer(tick);
+    wxGrid* grid = view_->GetGrid();
+    ASSERT_EQ(1, grid->GetNumberRows());
+    EXPECT_EQ("West 3", grid->GetCellValue(0, 0));
+    EXPECT_EQ("Data corrupted during transmission shas don't match", grid->GetCellValue(0, 10));
+    EXPECT_EQ(wxTheColourDatabase->Find("RED"), grid->GetCellBackgroundColour(0, 0));
+    std::string picture = testenv::SaveScreenshot(view_, "rooms_page_refused_room");
     EXPECT_TRUE(testenv::FileExists(picture)) << picture;
 }
 
@@ -213,26 +234,25 @@ TEST_F(RoomsPageWindowTest, SixtyRoomsKeepTheViewAndTheSelectedRoomsThroughRedra
 // once.
 class RoomResendTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { servlettest::StartServletTestServer(); }
-    static void TearDownTestSuite() { servlettest::StopServletTestServer(); }
-
     RoomResendTest() {
-        tournament_.MakeController();
         gNetworkOff = false;
         servlettest::ResetRoomAndGameRegistries();
+        server_ = std::make_unique<servlettest::TestServer>(database_.Path());
     }
     ~RoomResendTest() override {
         delete gMainView;
         delete view_;
         gNetworkOff = true;
+        server_.reset();
         servlettest::ResetRoomAndGameRegistries();
     }
 
     // The server starts again on the same database: the registries are empty and the office
     // is made anew from the file.
     void Restart() {
+        server_.reset();
         servlettest::ResetRoomAndGameRegistries();
-        tournament_.MakeController();
+        server_ = std::make_unique<servlettest::TestServer>(database_.Path());
     }
 
     std::string Ping(const std::string& from = "127.0.0.1") {
@@ -262,9 +282,10 @@ class RoomResendTest : public testing::Test {
         return {"(no row)", wxColour()};
     }
 
-    tournamenttest::Tournament tournament_{std::string("[RallyHall]\nMainView=Nazarene\n") +
-                                           "/Tournament/SharedKey=" + servlettest::kTestSharedKey +
-                                           "\n"};
+    testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
+                                    "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
+    testenv::ScopedDatabase database_;
+    std::unique_ptr<servlettest::TestServer> server_;
     TournamentView* view_ = nullptr;
 };
 

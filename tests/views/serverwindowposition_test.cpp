@@ -51,4 +51,33 @@ TEST(ServerWindowPosition, TheRoomWindowOpensBesideTheTournamentWindow) {
     }
 }
 
+// At every start the room window keeps its own place unless that covers the tournament
+// window; then it goes beside it.
+TEST(ServerWindowPosition, TheRoomWindowMovesOnlyWhenItCoversTheTournamentWindow) {
+    const LayoutRect screen{0, 0, 1280, 1024};
+    struct Case {
+        LayoutRect tournament;
+        LayoutRect room;
+        LayoutRect expected;
+    } cases[] = {
+        // A later start: the tournament window at its stored place, the room window at its
+        // own (10, 10), over the tournament window's tree; to its right, below it, or in the
+        // display's far corner when the tournament window leaves no room beside or below.
+        {{0, 0, 640, 480}, {10, 10, 600, 400}, {650, 0, 600, 400}},
+        {{0, 0, 700, 500}, {10, 10, 600, 400}, {0, 510, 600, 400}},
+        {{30, 40, 1000, 700}, {10, 10, 600, 400}, {680, 624, 600, 400}},
+        // Apart, or only touching at an edge: it stays.
+        {{0, 0, 600, 400}, {610, 0, 600, 400}, {610, 0, 600, 400}},
+        {{0, 0, 600, 400}, {600, 0, 600, 400}, {600, 0, 600, 400}},
+        {{700, 500, 500, 400}, {10, 10, 600, 400}, {10, 10, 600, 400}},
+        // The tournament window inside the room window's area counts as covered.
+        {{100, 100, 200, 100}, {10, 10, 600, 400}, {310, 100, 600, 400}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, RoomWindowPlace(c.tournament, c.room, screen))
+            << c.tournament.x << "," << c.tournament.y << " " << c.tournament.width << "x"
+            << c.tournament.height;
+    }
+}
+
 }  // namespace

@@ -3,12 +3,17 @@
 // printing in landscape through the toolkit's printer to a file, and the preview frame.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <wx/dcmemory.h>
 #include <wx/dcps.h>
 #include <wx/grid.h>
+#include <wx/gtk/print.h>
 #include <wx/image.h>
 #include <wx/printdlg.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,14 +74,16 @@ TEST(GridPrintLayout, PagesHoldThirtyRowsAndEveryCell) {
         int lastPageRules;
     } cases[] = {
         {0, 9, 1, 1 + 9, 0},               // an empty grid: title and labels
-        {30, 9, 2, 1 + 9, 0},              // exactly 30 rows: a second page without rows
+        {30, 9, 1, 1 + 9 + 30 * 9, 6},     // exactly 30 rows: one full page, none blank
         {31, 9, 2, 1 + 9 + 9, 1},          // the 31st row alone, all nine cells
+        {60, 9, 2, 1 + 9 + 30 * 9, 6},     // two full pages
         {12, 16, 1, 1 + 16 + 12 * 16, 3},  // sixteen labels and cells a row; rules at 0, 5, 10
     };
     for (const Case& c : cases) {
         GridPrintContent content = Content(c.rows, c.columns);
         GridPrintLayout layout(content, measure);
         EXPECT_EQ(c.pages, GridPrintLayout::PageCount(c.rows)) << c.rows;
+        EXPECT_EQ(c.pages, layout.PageCount()) << c.rows;
         std::vector<GridPrintItem> last = layout.Page(c.pages);
         EXPECT_EQ(c.lastPageTexts, Count(last, GridPrintItem::Kind::kText)) << c.rows;
         EXPECT_EQ(c.lastPageRules, Count(last, GridPrintItem::Kind::kLine)) << c.rows;
@@ -85,28 +92,81 @@ TEST(GridPrintLayout, PagesHoldThirtyRowsAndEveryCell) {
     }
 }
 
-// The page is 850 wide while the columns end inside its margin; wider columns widen it, and
-// the rules then reach under the last column.
-TEST(GridPrintLayout, ColumnsBeyondTheMarginWidenThePage) {
-    FixedMeasure measure;
-    GridPrintContent narrow = Content(6, 3);  // columns "C0".."C2": 20 wide each
-    GridPrintLayout small(narrow, measure);
-    EXPECT_EQ(55 + 3 * 20 + 2 * 10, small.RightEdge());
-    EXPECT_EQ(850, small.PageWidth());
-    EXPECT_EQ(800, small.Page(1)[4].x2) << "a rule from 50 to 800";
+// The layout on Letter paper at 100 pixels an inch (one pixel a logical unit at the page's own
+// size), the margin of half an inch taken off every side.
+GridPrintSheet LetterSheet(bool landscape) {
+    GridPrintSheet sheet;
+    sheet.unit = 1;
+    sheet.left = 50;
+    sheet.top = 50;
+    sheet.width = (landscape ? 1100 : 850) - 100;
+    sheet.height = (landscape ? 850 : 1100) - 100;
+    return sheet;
+}
 
-    GridPrintContent wide = Content(6, 3);
-    wide.cells[2][1] = std::string(100, 'w');  // 1000 wide
-    GridPrintLayout large(wide, measure);
-    EXPECT_EQ(55 + 20 + 1000 + 20 + 2 * 10, large.RightEdge());
-    EXPECT_EQ(large.RightEdge() + 50, large.PageWidth());
-    for (const GridPrintItem& item : large.Page(1)) {
-        if (item.kind == GridPrintItem::Kind::kLine) EXPECT_EQ(large.RightEdge(), item.x2);
+// Everything a page draws lies inside the sheet's area at the fitted scale.
+void ExpectInside(const GridPrintLayout& layout, const GridPrintFit& fit,
+                  const GridPrintSheet& sheet, int rows) {
+    auto x = [&](double logical) { return (logical - fit.originX) * fit.scale; };
+    auto y = [&](double logical) { return (logical - fit.originY) * fit.scale; };
+    EXPECT_NEAR(sheet.left, x(layout.ContentLeft()), 1e-6);
+    EXPECT_NEAR(sheet.top, y(layout.ContentTop()), 1e-6);
+    EXPECT_LE(x(layout.ContentRight()), sheet.left + sheet.width + 1e-6);
+    EXPECT_LE(y(layout.ContentBottom(rows)), sheet.top + sheet.height + 1e-6);
+}
+
+// A page keeps its own size when it fits; it shrinks, the same on both axes, until its columns
+// and 30 rows fit; shrunk for its columns it holds as many rows as the sheet's height takes.
+TEST(GridPrintLayout, PagesFitInsideTheMarginsAndFillTheSheet) {
+    FixedMeasure measure;  // lines 24 high: 30 rows and the heading take 50 + 31 * 24 - 5 = 789
+    struct Case {
+        const char* name;
+        bool landscape;
+        int wideCell;     // width of one cell of column 1 (10 a character), 0 for none
+        double scale;     // expected
+        int rowsPerPage;  // expected
+    } cases[] = {
+        // 750 x 1000 inside the margins; the content 750 wide and 789 high fits as it is.
+        {"portrait, narrow", false, 0, 1.0, 30},
+        // 1000 x 750: 30 rows need 789, so the page shrinks to 750 / 789.
+        {"landscape, narrow", true, 0, 750.0 / 789, 30},
+        // The columns end at 55 + 20 + 10 + 1500 + 10 + 20 = 1615, 1565 from the left rule: the
+        // page
+        // shrinks to 750 / 1565 and then holds (1000 / scale - 45) / 24 - 1 rows.
+        {"portrait, wide", false, 1500, 750.0 / 1565, 0},
+        {"landscape, wide", true, 1500, 1000.0 / 1565, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridPrintContent content = Content(100, 3);
+        if (c.wideCell > 0) content.cells[7][1] = std::string(c.wideCell / 10, 'w');
+        GridPrintLayout layout(content, measure);
+        const GridPrintSheet sheet = LetterSheet(c.landscape);
+        const GridPrintFit fit = layout.Fit(sheet);
+        EXPECT_NEAR(c.scale, fit.scale, 1e-9);
+        int rows = c.rowsPerPage;
+        if (rows == 0) {
+            rows = static_cast<int>((sheet.height / fit.scale - 45) / 24) - 1;
+            EXPECT_GT(rows, 30) << "a shrunk page is filled";
+        }
+        EXPECT_EQ(rows, fit.rowsPerPage);
+        ExpectInside(layout, fit, sheet, fit.rowsPerPage);
+        // One row more would reach beyond the bottom margin.
+        if (c.rowsPerPage == 0) {
+            EXPECT_GT((layout.ContentBottom(rows + 1) - fit.originY) * fit.scale,
+                      sheet.top + sheet.height);
+        }
+        layout.SetRowsPerPage(fit.rowsPerPage);
+        EXPECT_EQ((100 + rows - 1) / rows, layout.PageCount());
     }
-    // Metrics measured once lay the content out alike.
-    GridPrintLayout again(wide, large.Metrics());
-    EXPECT_EQ(large.ColumnWidths(), again.ColumnWidths());
-    EXPECT_EQ(large.Page(1).size(), again.Page(1).size());
+
+    // A long title widens the page as a wide column does.
+    GridPrintContent titled = Content(3, 3);
+    titled.title = std::string(60, 'T');  // 20 a character in the title font: 1200
+    GridPrintLayout layout(titled, measure);
+    EXPECT_EQ(100 + 1200, layout.ContentRight());
+    const GridPrintFit fit = layout.Fit(LetterSheet(false));
+    ExpectInside(layout, fit, LetterSheet(false), 3);
 }
 
 TEST(GridPrintLayout, AWideCellWidensItsColumnOnEveryPage) {
@@ -146,17 +206,17 @@ TEST(GridPrintLayout, AWideCellWidensItsColumnOnEveryPage) {
 
 class PrintTest : public OfficeWindowTest {
   protected:
-    // A team standings page of 35 teams, as the standings page fills the grid (with "x" as
-    // the manual tie-breaker).
-    void ShowStandings(int page) {
+    // A team standings page of 35 teams (or as many as given), as the standings page fills the
+    // grid (with "x" as the manual tie-breaker).
+    void ShowStandings(int page, int teams = 35) {
         view_->SetPage(page, "Senior Prelims");
         wxGrid* grid = view_->GetGrid();
         view_->ClearGrid();
         const std::vector<std::string>& labels = TeamStandingsLabels();
         grid->InsertCols(0, 9);
         for (int c = 0; c < 9; ++c) grid->SetColLabelValue(c, wxString::FromUTF8(labels[c]));
-        grid->InsertRows(0, 35);
-        for (int r = 0; r < 35; ++r) {
+        grid->InsertRows(0, teams);
+        for (int r = 0; r < teams; ++r) {
             const wxString values[] = {wxString::Format("%3d", r + 1),
                                        r == 33 ? wxString("Alexandria Christian Academy")
                                                : wxString::Format("Team %d", r + 1),
@@ -171,16 +231,17 @@ class PrintTest : public OfficeWindowTest {
         }
     }
 
-    // An individual standings page of 35 quizzers in the page's sixteen columns.
-    void ShowIndividualStandings() {
+    // An individual standings page of 35 quizzers (or as many as given) in the page's sixteen
+    // columns.
+    void ShowIndividualStandings(int quizzers = 35) {
         view_->SetPage(kPageIndividualStandings, "Senior Prelims");
         wxGrid* grid = view_->GetGrid();
         view_->ClearGrid();
         const std::vector<std::string>& labels = IndividualStandingsLabels();
         grid->InsertCols(0, 16);
         for (int c = 0; c < 16; ++c) grid->SetColLabelValue(c, wxString::FromUTF8(labels[c]));
-        grid->InsertRows(0, 35);
-        for (int r = 0; r < 35; ++r) {
+        grid->InsertRows(0, quizzers);
+        for (int r = 0; r < quizzers; ++r) {
             grid->SetCellValue(r, 0, wxString::Format("%3d", r + 1));
             grid->SetCellValue(r, 1,
                                r == 33 ? wxString("Bartholomew Montgomery-Smythe")
@@ -199,13 +260,13 @@ class PrintTest : public OfficeWindowTest {
 
     // Prints the page through the window's Print command, the print dialog answered with
     // "Print to File"; the pages the print-out drew.
-    std::vector<TournamentViewPrintOut::DrawnPage> PrintThroughThePrinter() {
+    std::vector<TournamentViewPrintOut::DrawnPage> PrintThroughThePrinter(int copies = 1) {
         std::vector<TournamentViewPrintOut::DrawnPage> drawn;
         TournamentViewPrintOut::SetPageObserver(
             [&drawn](const TournamentViewPrintOut::DrawnPage& page) { drawn.push_back(page); });
         wxTEST_DIALOG(Command(wxID_PRINT),
-                      AnswerModal<wxGenericPrintDialog>([](wxGenericPrintDialog* dialog) {
-                          return AcceptPrintDialog(dialog, 1);
+                      AnswerModal<wxGenericPrintDialog>([copies](wxGenericPrintDialog* dialog) {
+                          return AcceptPrintDialog(dialog, copies);
                       }));
         TournamentViewPrintOut::SetPageObserver(nullptr);
         return drawn;
@@ -217,6 +278,11 @@ class PrintTest : public OfficeWindowTest {
 int SaveUprightPages(const std::string& ps, const std::string& name) {
     const std::string folder = std::string(RH_BINARY_DIR) + "/screenshots";
     const std::string pattern = folder + "/" + name + "-%d.png";
+    // Pictures an earlier run left would be counted as pages of this one.
+    for (int page = 1;
+         std::remove((folder + "/" + name + "-" + std::to_string(page) + ".png").c_str()) == 0;
+         ++page) {
+    }
     if (RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r60",
                     "-sOutputFile=" + pattern, ps}) != 0) {
         return 0;
@@ -233,8 +299,64 @@ int SaveUprightPages(const std::string& ps, const std::string& name) {
     return pages;
 }
 
+// Pictures of printed pages are made at this resolution.
+constexpr int kPictureDpi = 60;
+
+// The drawn box of a page lies on its sheet, inside the margin of half an inch on every side.
+void ExpectInsideTheMargins(const TournamentViewPrintOut::DrawnPage& page) {
+    const int margin = static_cast<int>(page.pixelsPerInch / 2) - 1;
+    EXPECT_GE(page.drawn.GetLeft() - page.paper.GetLeft(), margin) << page.page;
+    EXPECT_GE(page.drawn.GetTop() - page.paper.GetTop(), margin) << page.page;
+    EXPECT_GE(page.paper.GetRight() - page.drawn.GetRight(), margin) << page.page;
+    EXPECT_GE(page.paper.GetBottom() - page.drawn.GetBottom(), margin) << page.page;
+}
+
+// The box of a picture's ink (anything not near white); empty for a blank picture.
+wxRect InkBox(const wxImage& image) {
+    int left = image.GetWidth();
+    int top = image.GetHeight();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.GetRed(x, y) > 200 && image.GetGreen(x, y) > 200 &&
+                image.GetBlue(x, y) > 200) {
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return wxRect();
+    return wxRect(wxPoint(left, top), wxPoint(right, bottom));
+}
+
+// The ink of a printed page stays inside the margins: a text cut at the paper's edge, or
+// drawn where a printer cannot print, would reach into them. The toolkit's own PostScript draws
+// its text a little off the box it measures, so its pages are held to the margin of a printer
+// that cannot print the outer quarter inch (plus a pixel) instead. The ink box, in pixels.
+constexpr double kMarginInches = 0.5;
+constexpr double kPostScriptMarginInches = 0.26;
+wxRect ExpectInkInsideTheMargins(const std::string& png, int dpi,
+                                 double marginInches = kMarginInches) {
+    wxImage image(png, wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(image.IsOk()) << png;
+    if (!image.IsOk()) return wxRect();
+    const wxRect ink = InkBox(image);
+    EXPECT_FALSE(ink.IsEmpty()) << png;
+    // Less a pixel's rounding.
+    const int margin = static_cast<int>(dpi * marginInches) - 1;
+    EXPECT_GE(ink.GetLeft(), margin) << png;
+    EXPECT_GE(ink.GetTop(), margin) << png;
+    EXPECT_GE(image.GetWidth() - 1 - ink.GetRight(), margin) << png;
+    EXPECT_GE(image.GetHeight() - 1 - ink.GetBottom(), margin) << png;
+    return ink;
+}
+
 TEST_F(PrintTest, StandingsPrintToAPostScriptFileWhosePagesAreKeptAsPictures) {
-    ShowStandings(kPageTeamStandings);
+    ShowStandings(kPageTeamStandings, 70);
     const std::string folder = std::string(RH_BINARY_DIR) + "/screenshots";
     wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL);
     const std::string ps = folder + "/standings-print.ps";
@@ -243,9 +365,13 @@ TEST_F(PrintTest, StandingsPrintToAPostScriptFileWhosePagesAreKeptAsPictures) {
     data.SetFilename(ps);
     data.SetPrintMode(wxPRINT_MODE_FILE);
     // Portrait: the toolkit's PostScript output turns a landscape page off the sheet when it
-    // is not printed through a printer, and the logical page (850 x 1100) fills either way.
+    // is not printed through a printer.
     data.SetOrientation(wxPORTRAIT);
     data.SetPaperId(wxPAPER_LETTER);
+    std::vector<TournamentViewPrintOut::DrawnPage> drawn;
+    TournamentViewPrintOut::SetPageObserver(
+        [&drawn](const TournamentViewPrintOut::DrawnPage& page) { drawn.push_back(page); });
+    int maxPage = 0;
     {
         // The print-out drives a PostScript device context page by page, as a printer run
         // does.
@@ -253,12 +379,11 @@ TEST_F(PrintTest, StandingsPrintToAPostScriptFileWhosePagesAreKeptAsPictures) {
         ASSERT_TRUE(dc.IsOk());
         TournamentViewPrintOut printout("Printout");
         printout.SetDC(&dc);
+        printout.OnPreparePrinting();
         int minPage = 0;
-        int maxPage = 0;
         int from = 0;
         int to = 0;
         printout.GetPageInfo(&minPage, &maxPage, &from, &to);
-        EXPECT_EQ(2, maxPage) << "35 rows: two pages";
         ASSERT_TRUE(printout.OnBeginDocument(from, to));
         for (int page = from; printout.HasPage(page) && page <= to; ++page) {
             dc.StartPage();
@@ -268,17 +393,27 @@ TEST_F(PrintTest, StandingsPrintToAPostScriptFileWhosePagesAreKeptAsPictures) {
         printout.OnEndDocument();
         printout.SetDC(nullptr);
     }
+    TournamentViewPrintOut::SetPageObserver(nullptr);
+    ASSERT_FALSE(drawn.empty());
+    // The nine columns are wider than the portrait sheet: the page shrinks and takes more
+    // than 30 rows.
+    EXPECT_LT(30, drawn[0].rowsPerPage);
+    EXPECT_EQ((70 + drawn[0].rowsPerPage - 1) / drawn[0].rowsPerPage, maxPage);
+    EXPECT_EQ(static_cast<size_t>(maxPage), drawn.size());
     const std::string text = testenv::ReadFile(ps);
-    EXPECT_EQ(2, testenv::CountOf(text, "%%Page: ")) << "35 rows: two pages";
+    EXPECT_EQ(maxPage, testenv::CountOf(text, "%%Page: "));
     EXPECT_NE(std::string::npos, text.find("Senior Prelims"));
     EXPECT_NE(std::string::npos, text.find("Alexandria Christian Academy"));
     EXPECT_NE(std::string::npos, text.find("(x)")) << "the ninth cell is printed too";
 
     // The pages as pictures for the eye.
     ASSERT_EQ(0, RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
-                             "-r60", "-sOutputFile=" + folder + "/standings-print-%d.png", ps}));
-    EXPECT_TRUE(testenv::FileExists(folder + "/standings-print-1.png"));
-    EXPECT_TRUE(testenv::FileExists(folder + "/standings-print-2.png"));
+                             "-r" + std::to_string(kPictureDpi),
+                             "-sOutputFile=" + folder + "/standings-print-%d.png", ps}));
+    for (int page = 1; page <= maxPage; ++page) {
+        ExpectInkInsideTheMargins(folder + "/standings-print-" + std::to_string(page) + ".png",
+                                  kPictureDpi, kPostScriptMarginInches);
+    }
 }
 
 // Printed in landscape through the toolkit's printer: one scale for both axes, the same column
@@ -314,26 +449,225 @@ TEST_F(PrintTest, LandscapeStandingsKeepTheirColumnsOnEveryPageAndFitTheSheet) {
         view_->GetPrintData().SetOrientation(wxPORTRAIT);  // the command turns it
 
         std::vector<TournamentViewPrintOut::DrawnPage> drawn = PrintThroughThePrinter();
-        ASSERT_EQ(2u, drawn.size()) << "35 rows: two pages";
-        EXPECT_EQ(1, drawn[0].page);
-        EXPECT_EQ(2, drawn[1].page);
+        ASSERT_FALSE(drawn.empty());
+        const int pages = drawn[0].pages;
+        EXPECT_EQ((35 + drawn[0].rowsPerPage - 1) / drawn[0].rowsPerPage, pages);
+        ASSERT_EQ(static_cast<size_t>(pages), drawn.size());
         EXPECT_EQ(static_cast<size_t>(c.columns), drawn[0].columnWidths.size());
-        EXPECT_EQ(drawn[0].columnWidths, drawn[1].columnWidths);
         for (const TournamentViewPrintOut::DrawnPage& page : drawn) {
+            EXPECT_EQ(drawn[0].columnWidths, page.columnWidths) << "the same columns on every page";
             EXPECT_DOUBLE_EQ(page.scaleX, page.scaleY) << page.page;
-            EXPECT_GT(page.logicalWidth, page.logicalHeight) << "landscape";
-            EXPECT_GE(page.logicalHeight, GridPrintLayout::kPageHeight);
-            EXPECT_LE(page.rightEdge, page.logicalWidth - GridPrintLayout::kMargin) << page.page;
+            EXPECT_GT(page.paper.width, page.paper.height) << "landscape";
+            ExpectInsideTheMargins(page);
         }
 
         const std::string text = testenv::ReadFile(ps);
         EXPECT_NE(std::string::npos, text.find("%%Orientation: Landscape"));
         EXPECT_NE(std::string::npos, text.find("%%DocumentPaperSizes: Letter"));
-        EXPECT_EQ(2, testenv::CountOf(text, "%%Page: "));
+        EXPECT_EQ(pages, testenv::CountOf(text, "%%Page: "));
         for (const std::string& printed : c.printed) {
             EXPECT_NE(std::string::npos, text.find(printed)) << printed;
         }
-        EXPECT_EQ(2, SaveUprightPages(ps, c.name));
+        ASSERT_EQ(pages, SaveUprightPages(ps, c.name));
+        for (int page = 1; page <= pages; ++page) {
+            ExpectInkInsideTheMargins(folder + "/" + c.name + "-" + std::to_string(page) + ".png",
+                                      kPictureDpi, kPostScriptMarginInches);
+        }
+    }
+}
+
+// A print run reads the grid once, however many pages and copies it prints.
+TEST_F(PrintTest, APrintRunReadsTheGridOnce) {
+    testenv::UsePostScriptPrinting();
+    const std::string ps = testenv::Root() + "/copies.ps";
+    view_->GetPrintData().SetFilename(ps);
+    view_->GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
+    ShowIndividualStandings(200);
+    int reads = 0;
+    TournamentViewPrintOut::SetGridReadObserver([&reads] { ++reads; });
+    std::vector<TournamentViewPrintOut::DrawnPage> drawn = PrintThroughThePrinter(2);
+    TournamentViewPrintOut::SetGridReadObserver(nullptr);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LE(3, drawn[0].pages) << "200 rows on several pages";
+    EXPECT_EQ(static_cast<size_t>(2 * drawn[0].pages), drawn.size()) << "two copies";
+    EXPECT_EQ(1, reads);
+}
+
+// The desktop's print dialog (GTK) answered as the operator does: once it shows the "Print to
+// File" printer, the settings it offers are noted, the page is turned to portrait when asked,
+// and OK is pressed. Cancelled when the printer has not come within a minute.
+class DesktopPrintDialog {
+  public:
+    explicit DesktopPrintDialog(bool portrait) : portrait_(portrait) {
+        source_ = g_timeout_add(kPollMs, &DesktopPrintDialog::Poke, this);
+    }
+    ~DesktopPrintDialog() {
+        if (source_ != 0) g_source_remove(source_);
+    }
+    DesktopPrintDialog(const DesktopPrintDialog&) = delete;
+    DesktopPrintDialog& operator=(const DesktopPrintDialog&) = delete;
+
+    // The file the dialog offered, as a URI; empty when it was not answered.
+    std::string offeredFile;
+
+  private:
+    static constexpr int kPollMs = 50;
+    static constexpr int kPatience = 60000 / kPollMs;
+
+    static gboolean Poke(gpointer data) {
+        auto* self = static_cast<DesktopPrintDialog*>(data);
+        GtkPrintUnixDialog* dialog = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* window = windows; window != nullptr; window = window->next) {
+            if (GTK_IS_PRINT_UNIX_DIALOG(window->data)) {
+                dialog = GTK_PRINT_UNIX_DIALOG(window->data);
+            }
+        }
+        g_list_free(windows);
+        if (dialog == nullptr) return TRUE;
+        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+        if (printer == nullptr || std::string(gtk_printer_get_name(printer)) != "Print to File") {
+            if (++self->tries_ > kPatience) {
+                self->source_ = 0;
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+                return FALSE;
+            }
+            return TRUE;
+        }
+        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+        const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+        self->offeredFile = uri != nullptr ? uri : "";
+        g_object_unref(settings);
+        if (self->portrait_) {
+            GtkPageSetup* setup = gtk_page_setup_copy(gtk_print_unix_dialog_get_page_setup(dialog));
+            gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+            gtk_print_unix_dialog_set_page_setup(dialog, setup);
+            g_object_unref(setup);
+        }
+        self->source_ = 0;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        return FALSE;
+    }
+
+    bool portrait_;
+    guint source_ = 0;
+    int tries_ = 0;
+};
+
+std::string FileUri(const std::string& path) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    std::string text = uri != nullptr ? uri : "";
+    g_free(uri);
+    return text;
+}
+
+// The text ghostscript reads off one page of a PDF file.
+std::string PageText(const std::string& pdf, int page) {
+    const std::string out = testenv::Root() + "/page.txt";
+    std::remove(out.c_str());
+    EXPECT_EQ(0, RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
+                             "-dFirstPage=" + std::to_string(page),
+                             "-dLastPage=" + std::to_string(page), "-sOutputFile=" + out, pdf}));
+    return testenv::ReadFile(out);
+}
+
+// Printed to a PDF file through the desktop's print dialog as the operator prints: the dialog
+// offers the file in the default directory; the team and the individual standings in landscape
+// (the window's Print) and turned to portrait in the dialog. The pages are kept as pictures
+// ("pdf-<page kind>-<orientation>-<page>.png"); on page 1 and the last page the ink stays inside
+// the margins and every heading is printed whole, and the portrait individual standings fill
+// their pages.
+TEST_F(PrintTest, StandingsPrintToAPdfThroughTheDesktopsPrintDialog) {
+    const char* kName = "PrintTest.StandingsPrintToAPdfThroughTheDesktopsPrintDialog";
+    if (testenv::PostScriptPrintingInUse()) {
+        // This process prints through the toolkit's own PostScript now: the test runs alone.
+        EXPECT_EQ(0, RunProgram({"/proc/self/exe", std::string("--gtest_filter=") + kName}));
+        return;
+    }
+    const std::string documents = testenv::Root() + "/documents";
+    const std::string pictures = std::string(RH_BINARY_DIR) + "/screenshots";
+    wxFileName::Mkdir(documents, 0755, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(pictures, 0755, wxPATH_MKDIR_FULL);
+    gConfig->Set(kConfigDefaultDir, documents);
+    // The operator's printer.
+    view_->GetPrintData().SetPrinterName("Print to File");
+    struct Case {
+        const char* name;
+        bool individual;
+        int rows;
+        bool portrait;
+        const char* lastHeading;
+    } cases[] = {
+        {"pdf-team-landscape", false, 70, false, "Tie Breaker (Manual)"},
+        {"pdf-individual-landscape", true, 200, false, "Special"},
+        {"pdf-team-portrait", false, 70, true, "Tie Breaker (Manual)"},
+        {"pdf-individual-portrait", true, 200, true, "Special"},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.individual) {
+            ShowIndividualStandings(c.rows);
+        } else {
+            ShowStandings(kPageTeamStandings, c.rows);
+        }
+        // The first run prints to the file the dialog offers; later ones to a file the
+        // operator names.
+        std::string pdf = documents + "/Printout.pdf";
+        if (!first) {
+            pdf = documents + "/" + c.name + ".pdf";
+            view_->GetPrintData().ConvertToNative();
+            auto* native =
+                dynamic_cast<wxGtkPrintNativeData*>(view_->GetPrintData().GetNativeData());
+            ASSERT_NE(nullptr, native);
+            gtk_print_settings_set(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI,
+                                   FileUri(pdf).c_str());
+        }
+        std::remove(pdf.c_str());
+        std::vector<TournamentViewPrintOut::DrawnPage> drawn;
+        TournamentViewPrintOut::SetPageObserver(
+            [&drawn](const TournamentViewPrintOut::DrawnPage& page) { drawn.push_back(page); });
+        {
+            DesktopPrintDialog dialog(c.portrait);
+            Command(wxID_PRINT);
+            EXPECT_EQ(FileUri(pdf), dialog.offeredFile);
+        }
+        TournamentViewPrintOut::SetPageObserver(nullptr);
+        first = false;
+        ASSERT_FALSE(drawn.empty());
+        const int pages = drawn[0].pages;
+        EXPECT_EQ(static_cast<size_t>(pages), drawn.size());
+        EXPECT_EQ((c.rows + drawn[0].rowsPerPage - 1) / drawn[0].rowsPerPage, pages);
+        for (const TournamentViewPrintOut::DrawnPage& page : drawn) ExpectInsideTheMargins(page);
+
+        ASSERT_TRUE(testenv::FileExists(pdf)) << pdf;
+        // The pictures of an earlier run go first, so that those made now tell the pages.
+        for (int page = 1;
+             testenv::FileExists(pictures + "/" + c.name + "-" + std::to_string(page) + ".png");
+             ++page) {
+            std::remove((pictures + "/" + c.name + "-" + std::to_string(page) + ".png").c_str());
+        }
+        const std::string pattern = pictures + "/" + c.name + "-%d.png";
+        ASSERT_EQ(0,
+                  RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                              "-r" + std::to_string(kPictureDpi), "-sOutputFile=" + pattern, pdf}));
+        for (int page : {1, pages}) {
+            SCOPED_TRACE(page);
+            const std::string png = pictures + "/" + c.name + "-" + std::to_string(page) + ".png";
+            const wxRect ink = ExpectInkInsideTheMargins(png, kPictureDpi);
+            wxImage image(png, wxBITMAP_TYPE_PNG);
+            EXPECT_EQ(c.portrait, image.GetHeight() > image.GetWidth());
+            const std::string text = PageText(pdf, page);
+            EXPECT_NE(std::string::npos, text.find("Senior Prelims"));
+            EXPECT_NE(std::string::npos, text.find(c.lastHeading)) << text.substr(0, 400);
+            if (c.individual && c.portrait && page < pages) {
+                // A full page reaches down to the bottom margin, less a row or so.
+                EXPECT_GE(ink.GetBottom(), image.GetHeight() - kPictureDpi) << "page filled";
+            }
+        }
+        EXPECT_FALSE(
+            testenv::FileExists(pictures + "/" + c.name + "-" + std::to_string(pages + 1) + ".png"))
+            << "no blank last page";
     }
 }
 

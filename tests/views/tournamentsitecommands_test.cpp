@@ -11,7 +11,9 @@
 #include "support/bldginfo.h"
 #include "support/registrytables.h"
 #include "support/statinfo.h"
+#include "utils/wxtext.h"
 #include "views/officewindow.h"
+#include "views/tournamenttreectrl.h"
 
 namespace {
 
@@ -103,6 +105,67 @@ TEST_F(SiteCommandsTest, BuildingsAndRoomsAreAddedAndDeletedFromTheirNodes) {
         Command(id);
     }
     EXPECT_TRUE(operator_.transcript.empty());
+}
+
+// The buildings' branch keeps its shape through the room commands: an open building stays open
+// with its new room in it, the selected node stays selected, a closed building stays closed.
+TEST_F(SiteCommandsTest, BuildingsStayOpenAndSelectedThroughTheRoomCommands) {
+    operator_.texts = {std::string("Annex"), std::string("Hall")};
+    Command(TournamentView::kAddBuildingId);
+    Command(TournamentView::kAddBuildingId);
+    TournamentTreeCtrl* tree = view_->GetTree();
+    const wxTreeItemId buildings = tree->GetFixedNode(TournamentTreeCtrl::kBuildings);
+    auto child = [&](const wxTreeItemId& parent, const std::string& text) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree->GetNextChild(parent, cookie)) {
+            if (FromWx(tree->GetItemText(item)) == text) return item;
+        }
+        return wxTreeItemId();
+    };
+    auto rooms = [&](const std::string& building) {
+        std::vector<std::string> names;
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId node = child(buildings, building);
+        for (wxTreeItemId item = tree->GetFirstChild(node, cookie); item.IsOk();
+             item = tree->GetNextChild(node, cookie)) {
+            names.push_back(FromWx(tree->GetItemText(item)));
+        }
+        return names;
+    };
+
+    // "Add a Room" on a building, twice: the building shows its rooms (in the order they were
+    // added) and stays selected.
+    tree->Expand(buildings);
+    tree->SelectItem(child(buildings, "Annex"));
+    operator_.texts = {std::string("102"), std::string("101"), std::string("1")};
+    for (const std::vector<std::string>& expected :
+         {std::vector<std::string>{"102"}, std::vector<std::string>{"102", "101"}}) {
+        Command(TournamentView::kAddRoomId);
+        const wxTreeItemId annex = child(buildings, "Annex");
+        ASSERT_TRUE(annex.IsOk());
+        EXPECT_TRUE(tree->IsExpanded(annex));
+        EXPECT_EQ(annex, tree->GetSelection());
+        EXPECT_EQ(expected, rooms("Annex"));
+    }
+    EXPECT_TRUE(tree->IsExpanded(buildings));
+
+    // The other building gets a room and shows it; Annex stays open.
+    tree->SelectItem(child(buildings, "Hall"));
+    Command(TournamentView::kAddRoomId);
+    EXPECT_TRUE(tree->IsExpanded(child(buildings, "Hall")));
+    EXPECT_TRUE(tree->IsExpanded(child(buildings, "Annex")));
+    tree->Collapse(child(buildings, "Hall"));
+
+    // A deleted room leaves its building open and selected; the closed one stays closed.
+    tree->SelectItem(child(child(buildings, "Annex"), "102"));
+    operator_.Clear();
+    operator_.buttons = {wxID_YES};
+    Command(TournamentView::kDeleteRoomId);
+    EXPECT_EQ(std::vector<std::string>{"101"}, rooms("Annex"));
+    EXPECT_TRUE(tree->IsExpanded(child(buildings, "Annex")));
+    EXPECT_EQ(child(buildings, "Annex"), tree->GetSelection());
+    EXPECT_FALSE(tree->IsExpanded(child(buildings, "Hall")));
 }
 
 TEST_F(SiteCommandsTest, StatisticsAreAddedDeletedAndMarkedForComputing) {

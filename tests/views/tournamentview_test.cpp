@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -281,6 +282,14 @@ TEST_F(TournamentViewTest, AQuizCellLabelsTheQuizColumnsAndKeepsTheGridReadOnly)
     EXPECT_EQ(6, grid->GetNumberCols());
     EXPECT_FALSE(grid->IsEditable());
     EXPECT_FALSE(grid->CanDragGridSize());
+
+    // Once the cells are set, the columns are as wide as their texts.
+    const std::string longest = "Alexandria Christian Academy Gymnasium";
+    view_->SetQuizCell(2, 2, longest);
+    wxYield();
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetDefaultCellFont());
+    EXPECT_GE(grid->GetColSize(2), dc.GetTextExtent(longest).x);
 }
 
 // The window that start-up makes from "/RHServerPos": on a fresh start 600 x 400 with the sash

@@ -271,6 +271,61 @@ TEST_F(ConfigFile, GetConfigLineFromWalksEveryMatch) {
     }
 }
 
+TEST_F(ConfigFile, LinesEditedWhileTheProgramRunsAreKeptBesideItsOwnChanges) {
+    Config& config = Load(
+        "; settings\n"
+        "/SeatType=1\n"
+        "/DemoMode=FALSE\n"
+        "/Tournament/IpName=server\n"
+        "/RuleMethod=Tournament\n");
+    config.Set("/SeatType", "2");
+    config.Set("/RuleMethod", "Tournament");  // its present text: no change of the program's
+    config.Set(kConfigTournamentBldgRoom, "Main/101");
+    // A director's editor, meanwhile: a new key, a changed key, a removed line, and a value
+    // that the program changes too.
+    ASSERT_TRUE(testenv::WriteFile(path_,
+                                   "; settings\n"
+                                   "/SeatType=7\n"
+                                   "/Tournament/IpName=10.0.0.5\n"
+                                   "/RuleMethod=Practice\n"
+                                   "/Tournament/SharedKey=abc123\n"));
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ(
+        "; settings\n"
+        "/SeatType=2\n"
+        "/Tournament/IpName=10.0.0.5\n"
+        "/RuleMethod=Practice\n"
+        "/Tournament/SharedKey=abc123\n"
+        "/Tournament/BldgRoom=Main/101\n",
+        Saved());
+    // The table holds what was saved.
+    EXPECT_EQ("abc123", config.Get("/Tournament/SharedKey"));
+    EXPECT_EQ("", config.Get(kConfigDemoMode));
+
+    // A later save changes only what the program changed after the first.
+    ASSERT_TRUE(testenv::WriteFile(path_, Saved() + "/Http/Debug=TRUE\n"));
+    config.Set(kConfigDemoMode, "TRUE");
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ(
+        "; settings\n"
+        "/SeatType=2\n"
+        "/Tournament/IpName=10.0.0.5\n"
+        "/RuleMethod=Practice\n"
+        "/Tournament/SharedKey=abc123\n"
+        "/Tournament/BldgRoom=Main/101\n"
+        "/Http/Debug=TRUE\n"
+        "/DemoMode=TRUE\n",
+        Saved());
+}
+
+TEST_F(ConfigFile, SaveOfAVanishedFileWritesTheTable) {
+    Config& config = Load("; head\n/SeatType=1\n");
+    config.Set("/SeatType", "2");
+    ASSERT_EQ(0, unlink(path_.c_str()));
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ("; head\n/SeatType=2\n", Saved());
+}
+
 TEST_F(ConfigFile, SavedFileIsPrivateAndNoTemporaryRemains) {
     Config& config = Load(kSample);
     ASSERT_EQ(0, chmod(path_.c_str(), 0644));

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "weblib/config.h"
 #include "weblib/http.h"
 #include "weblib/httptestservlets.h"
+#include "weblib/logger.h"
 #include "weblib/sexception.h"
 #include "weblib/staticfiles.h"
 
@@ -225,10 +228,6 @@ TEST_F(HttpServerTest, RepliesByMethodAndPath) {
         // A POST's body is found after a head ended by bare line feeds as well.
         {"POST /echo HTTP/1.0\nContent-Length: 11\n\nroom=7&ab=c", "HTTP/1.1 200 OK",
          "param ab=c\nparam room=7\n"},
-        // Without a Content-Length, the body that came with the head is kept.
-        {"POST /echo HTTP/1.0\r\nHost: x\r\n\r\nroom=8&team=Owls", "HTTP/1.1 200 OK",
-         "param room=8\nparam team=Owls\n"},
-        {"POST /echo HTTP/1.0\n\nroom=9", "HTTP/1.1 200 OK", "param room=9\n"},
         // "%00" gives no byte: the rest of the value is kept.
         {"POST /echo HTTP/1.0\r\nContent-Length: 15\r\n\r\nmsg=a%00b&x=%00", "HTTP/1.1 200 OK",
          "param msg=ab\nparam x=\n"},
@@ -425,6 +424,23 @@ TEST_F(HttpServerTest, StatusPageShowsTheSessionsThatServletsMade) {
     EXPECT_EQ(std::string::npos, page.find(std::string(match[1]))) << "the whole id is not shown";
 }
 
+// The rows name who is logged in and from where: only a caller on this machine sees them.
+TEST_F(HttpServerTest, StatusPageShowsSessionRowsToThisMachineOnly) {
+    Exchange("GET /session HTTP/1.0\r\n\r\n", "127.0.0.9");
+    const struct {
+        const char* caller;
+        int rows;
+    } cases[] = {{"127.0.0.1", 256}, {"127.0.0.2", 0}, {"127.0.0.9", 0}};
+    for (const auto& c : cases) {
+        const std::string reply = Exchange("GET /HttpStatus HTTP/1.0\r\n\r\n", c.caller);
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << c.caller;
+        const std::string page = BodyOf(reply);
+        EXPECT_NE(std::string::npos, page.find("<TH>User</TH><TH>Host</TH>")) << c.caller;
+        EXPECT_EQ(c.rows, testenv::CountOf(page, "<TR>")) << c.caller;
+        EXPECT_EQ(c.rows > 0, page.find("<TD>127.0.0.9</TD>") != std::string::npos) << c.caller;
+    }
+}
+
 // As after any servlet reply, a live session presented to the status page is named in the
 // reply and touched: it takes the address it came from as its host.
 TEST_F(HttpServerTest, StatusPageNamesAndTouchesTheLiveSessionItIsShown) {
@@ -442,7 +458,7 @@ TEST_F(HttpServerTest, StatusPageNamesAndTouchesTheLiveSessionItIsShown) {
                                                     "; Path=/; HttpOnly; SameSite=Lax\r\n"))
         << reply;
     std::string page = BodyOf(reply);
-    EXPECT_NE(std::string::npos, page.find("<TD>127.0.0.9</TD>")) << "the table before the reply";
+    EXPECT_EQ(0, testenv::CountOf(page, "<TR>")) << "another machine sees no rows";
 
     // The touch is done by the servlet thread before the next servlet request it runs.
     Exchange("GET /echo HTTP/1.0\r\n\r\n");
@@ -550,6 +566,252 @@ TEST_F(HttpServerTest, OversizedOrMalformedRequestsAreRefused) {
     EXPECT_NE(std::string::npos, reply.find("param big=vvv")) << reply.substr(0, 400);
 }
 
+// Requests sent in one write are answered one after the other in their order, on the same
+// connection, with nothing waiting for a time limit.
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
+    const struct {
+        const char* request;
+        const char* body;
+    } requests[] = {
+        {"GET /sub/page.htm HTTP/1.1\r\nHost: x\r\n\r\n", "sub page"},
+        {"GET /README HTTP/1.1\nHost: x\n\n", "read me"},
+        {"GET /index.html HTTP/1.1\r\n\r\n", kIndexPage},
+        {"GET /sub/page.htm HTTP/1.1\r\nConnection: close\r\n\r\n", "sub page"},
+    };
+    std::string all;
+    for (const auto& r : requests) all += r.request;
+    TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(socket.SendAll(all, 1000));
+    for (const auto& r : requests) {
+        std::string reply = ReadReply(socket);
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << r.request << reply;
+        EXPECT_EQ(r.body, BodyOf(reply)) << r.request;
+    }
+    EXPECT_EQ("", ReadAll(socket, 5000)) << "closed after the last, as it asked";
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kRequestTimeLimitMs))
+        << "no request waited for the time limit";
+}
+
+// A request without a Content-Length has no body: what follows its head is the next request.
+// A reply that closes its connection says so, and the requests behind it go unanswered.
+TEST_F(HttpServerTest, RequestWithoutLengthHasNoBody) {
+    TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+    ASSERT_TRUE(socket.SendAll(std::string("GET /README HTTP/1.1\r\n\r\n"
+                                           "POST /echo HTTP/1.1\r\nHost: x\r\n\r\n"
+                                           "room=8&team=Owls"
+                                           "GET /README HTTP/1.1\r\n\r\n"),
+                               1000));
+    EXPECT_EQ("read me", BodyOf(ReadReply(socket)));
+    std::string echo = ReadAll(socket, 5000);
+    EXPECT_NE(std::string::npos, HeadOf(echo).find("\r\nConnection: close\r\n")) << echo;
+    EXPECT_NE(std::string::npos, BodyOf(echo).find("method=POST\n")) << echo;
+    EXPECT_EQ(std::string::npos, echo.find("room=8")) << echo;
+    EXPECT_EQ(std::string::npos, echo.find("read me")) << echo;
+
+    // An HTTP/1.0 POST with its form after the head, as before, but no length: no parameters.
+    std::string reply = Exchange("POST /echo HTTP/1.0\n\nroom=9");
+    EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << reply;
+    EXPECT_EQ(std::string::npos, reply.find("room=9")) << reply;
+}
+
+// How a body is framed by a Transfer-Encoding is not read; with a Content-Length beside it, the
+// two could disagree about where the request ends.
+TEST_F(HttpServerTest, TransferEncodingIsRefused) {
+    const struct {
+        std::string request;
+        const char* statusLine;
+    } cases[] = {
+        {"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nroom=\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented\r\n"},
+        {"GET /README HTTP/1.1\r\ntransfer-encoding: gzip, chunked\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented\r\n"},
+        {"POST /echo HTTP/1.1\r\nContent-Length: 6\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "0\r\n\r\nGET /README HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\n"},
+        {"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 6\r\n\r\nroom=1",
+         "HTTP/1.1 400 Bad Request\r\n"},
+    };
+    for (const auto& c : cases) {
+        TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+        ASSERT_TRUE(socket.SendAll(c.request, 1000));
+        std::string reply = ReadAll(socket, 5000);
+        EXPECT_EQ(0u, reply.find(c.statusLine)) << c.request << reply;
+        EXPECT_NE(std::string::npos, HeadOf(reply).find("\r\nConnection: close\r\n")) << reply;
+        EXPECT_EQ("", BodyOf(reply)) << c.request;
+    }
+}
+
+// Sends the requests pipelined, a batch at a time, and reads until as many replies with
+// statusLine came back; the number of those replies.
+int SendPipelined(TcpSocket& socket, const std::vector<std::string>& requests,
+                  const std::string& statusLine) {
+    constexpr size_t kBatch = 16;
+    int answered = 0;
+    std::string pending;
+    char buffer[65536];
+    for (size_t sent = 0; sent < requests.size();) {
+        std::string batch;
+        size_t end = std::min(requests.size(), sent + kBatch);
+        for (; sent < end; ++sent) batch += requests[sent];
+        if (!socket.SendAll(batch, 10000)) return answered;
+        while (answered < static_cast<int>(sent)) {
+            long count = socket.Receive(buffer, sizeof buffer, 10000);
+            if (count <= 0) return answered;
+            pending.append(buffer, static_cast<size_t>(count));
+            for (size_t at = pending.find(statusLine); at != std::string::npos;
+                 at = pending.find(statusLine)) {
+                ++answered;
+                pending.erase(0, at + statusLine.size());
+            }
+        }
+    }
+    return answered;
+}
+
+// A client flooding the server with long request lines, or with connections that say
+// nothing, writes a few hundred bytes of log per request and nothing per silent connection:
+// the log stays within its limit and its previous generation keeps its history.
+TEST_F(HttpServerTest, FloodOfLongRequestsKeepsTheLogWithinItsLimit) {
+    const std::string current = gLogger.CurrentPath();
+    const std::string previous = gLogger.PreviousPath();
+    ASSERT_TRUE(testenv::WriteFile(previous, "the older generation\n"));
+    struct stat before = {};
+    ASSERT_EQ(0, ::stat(current.c_str(), &before));
+
+    constexpr int kConnections = 4;
+    constexpr int kRequestsEach = 2500;
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int c = 0; c < kConnections; ++c) {
+        clients.emplace_back([&answered, c] {
+            std::vector<std::string> requests;
+            for (int i = 0; i < kRequestsEach; ++i) {
+                requests.push_back("GET /" + std::to_string(c) + "-" + std::to_string(i) + "-" +
+                                   std::string(3900, 'x') + ".html HTTP/1.1\r\nHost: x\r\n\r\n");
+            }
+            TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+            answered += SendPipelined(socket, requests, "HTTP/1.1 404 Not Found\r\n");
+        });
+    }
+    for (int i = 0; i < 300; ++i) {
+        TcpSocket silent = ConnectFrom("127.0.0.1", port_);
+        if (i % 2 == 1) {
+            // Reset instead of closed.
+            struct linger abort = {1, 0};
+            ::setsockopt(silent.Fd(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+    }
+    for (std::thread& client : clients) client.join();
+    ASSERT_EQ(kConnections * kRequestsEach, answered.load());
+
+    // The server has answered every request, so its loop has handed their lines to the log's
+    // writer; the silent connections were accepted before the last of them.
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    struct stat after = {};
+    ASSERT_EQ(0, ::stat(current.c_str(), &after));
+    const long long grown = after.st_size - before.st_size;
+    std::printf("log: %lld bytes for %d requests with 3.9 KB paths (%lld a request)\n", grown,
+                kConnections * kRequestsEach, grown / (kConnections * kRequestsEach));
+    EXPECT_GT(grown, 0);
+    EXPECT_LT(grown, 800LL * kConnections * kRequestsEach);
+    EXPECT_LE(after.st_size, 0x2000000);
+    EXPECT_EQ("the older generation\n", testenv::ReadFile(previous));
+    const std::string log = testenv::ReadFile(current).substr(before.st_size);
+    EXPECT_EQ(0, testenv::CountOf(log, "Http disconnect"));
+    EXPECT_EQ(std::string::npos, log.find(std::string(300, 'x')));
+}
+
+// The resident memory of this process in bytes.
+long long ResidentBytes() {
+    long long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Every spelling of a path that leads to one file ("/./index.html", "//index.html", ...) is
+// served from the one entry the cache keeps for that file.
+TEST_F(HttpServerTest, SpellingsOfOnePathShareOneCacheEntry) {
+    // Only a file that has not changed for a while is kept.
+    struct stat info = {};
+    ASSERT_EQ(0, ::stat((root_ + "/index.html").c_str(), &info));
+    while (std::time(nullptr) < info.st_ctim.tv_sec + 3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(kIndexPage, BodyOf(Exchange("GET /index.html HTTP/1.0\r\n\r\n")));
+    const StaticFileCacheFigures before = GetStaticFileCacheFigures();
+    const long long residentBefore = ResidentBytes();
+
+    constexpr int kConnections = 4;
+    constexpr int kSpellings = 20000;
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int c = 0; c < kConnections; ++c) {
+        clients.emplace_back([&answered, c] {
+            std::vector<std::string> requests;
+            for (int i = c; i < kSpellings; i += kConnections) {
+                // Each bit of i gives "./" or "/": every i its own spelling.
+                std::string path = "/";
+                for (int bit = 0; bit < 15; ++bit) path += (i >> bit) & 1 ? "./" : "/";
+                requests.push_back("GET " + path + "index.html HTTP/1.1\r\nHost: x\r\n\r\n");
+            }
+            TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+            answered += SendPipelined(socket, requests, "HTTP/1.1 200 OK\r\n");
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    ASSERT_EQ(kSpellings, answered.load());
+
+    const StaticFileCacheFigures after = GetStaticFileCacheFigures();
+    std::printf(
+        "static cache: %zu entries, %zu bytes before; %zu entries, %zu bytes after %d spellings; "
+        "resident %lld KB before, %lld KB after\n",
+        before.entries, before.bytes, after.entries, after.bytes, kSpellings, residentBefore / 1024,
+        ResidentBytes() / 1024);
+    EXPECT_EQ(before.entries, after.entries);
+    EXPECT_LE(after.bytes, before.bytes + 2 * (sizeof kIndexPage + 512));
+}
+
+// A client that leaves in the middle of its request is logged; one that leaves after its
+// replies, or before it sent anything, is not.
+TEST_F(HttpServerTest, OnlyAnUnfinishedRequestLogsItsDisconnect) {
+    const struct {
+        const char* what;
+        std::string sent;
+        bool logged;
+    } cases[] = {
+        {"nothing sent", "", false},
+        {"a whole request answered", "GET /README HTTP/1.1\r\n\r\n", false},
+        {"half a request", "GET /README HTTP/1.1\r\nHost:", true},
+    };
+    for (const auto& c : cases) {
+        const size_t mark = testenv::LogMark();
+        {
+            TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+            if (!c.sent.empty()) {
+                ASSERT_TRUE(socket.SendAll(c.sent, 1000));
+            }
+            if (c.sent.find("\r\n\r\n") != std::string::npos) {
+                EXPECT_EQ("read me", BodyOf(ReadReply(socket)));
+            }
+        }
+        // A request after it is served while the close may still wait its turn in the event
+        // loop, so a line that is due is waited for; one that is not due has had that time.
+        EXPECT_EQ("read me", BodyOf(Exchange("GET /README HTTP/1.0\r\n\r\n")));
+        ASSERT_TRUE(FlushHandedOffLog(10000));
+        std::string log = testenv::LogSince(mark);
+        for (int tries = 0; c.logged && tries < 100 && log.find("Http disconnect") == log.npos;
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            log = testenv::LogSince(mark);
+        }
+        EXPECT_EQ(c.logged ? 1 : 0, testenv::CountOf(log, "Http disconnect")) << c.what << log;
+    }
+}
+
 TEST_F(HttpServerTest, IncompleteRequestIsClosedAfterTheTimeLimit) {
     size_t mark = testenv::LogMark();
     TcpSocket socket = ConnectFrom("127.0.0.1", port_);
@@ -557,6 +819,8 @@ TEST_F(HttpServerTest, IncompleteRequestIsClosedAfterTheTimeLimit) {
     Clock::time_point start = Clock::now();
     EXPECT_EQ("", ReadAll(socket, 3 * kRequestTimeLimitMs));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kRequestTimeLimitMs - 500));
+    // The server's loop hands its entries to the log's writer.
+    EXPECT_TRUE(FlushHandedOffLog(10000));
     EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("Http request timed out"));
 }
 

@@ -152,7 +152,9 @@ TEST_P(RequestTable, ParsesMethodPathAndParameters) {
     EXPECT_EQ(request.getRemoteAddr(), "10.0.0.7");
     EXPECT_EQ(request.getRemoteHost(), "10.0.0.7");
     if (c.method.empty()) {
-        EXPECT_NE(log.find("Unsupported Request type\n" + c.text), std::string::npos) << log;
+        EXPECT_NE(log.find("Unsupported Request type\n" + c.text.substr(0, c.text.find('\r'))),
+                  std::string::npos)
+            << log;
     } else {
         EXPECT_EQ(log.find("Unsupported Request type"), std::string::npos);
     }
@@ -250,6 +252,40 @@ TEST(HttpServletRequest, LogsTheRequestLineOnly) {
     EXPECT_EQ(1, testenv::CountOf(log, "\n[")) << "one entry\n" << log;
     for (const char* absent : {"Input", "Host: h", "room=4"}) {
         EXPECT_EQ(log.find(absent), std::string::npos) << absent << "\n" << log;
+    }
+}
+
+// However long a line a client sends, the log takes its first 200 characters.
+TEST(HttpServletRequest, LongLinesAreCutInTheLog) {
+    const std::string path = "/" + std::string(5000, 'p');
+    const struct {
+        std::string text;
+        std::string logged;  // the entry's message, or its start when it is not cut
+        bool cut;
+    } cases[] = {
+        {"GET " + path + " HTTP/1.1\r\n\r\n",
+         "Http Request: 10.0.0.5 GET " + path.substr(0, 196) + "...", true},
+        {"PUT " + path + " HTTP/1.1\r\n\r\n",
+         "Unsupported Request type\nPUT " + path.substr(0, 196) + "...", true},
+        // A secret that the cut would split is masked before the cut.
+        {"GET /e?" + std::string(185, 'a') + "&key=SECRET9 HTTP/1.1\r\n\r\n",
+         "Http Request: 10.0.0.5 GET /e?" + std::string(185, 'a') + "&key=***...", true},
+        // A line of exactly the limit is not cut.
+        {"GET /" + std::string(186, 'b') + " HTTP/1.1\r\n\r\n",
+         "Http Request: 10.0.0.5 GET /" + std::string(186, 'b') + " HTTP/1.1", false},
+        // A letter of two bytes that the limit would split is left out whole.
+        {"GET /" + std::string(194, 'c') + "\xc3\xa9\xc3\xa9 HTTP/1.1\r\n\r\n",
+         "Http Request: 10.0.0.5 GET /" + std::string(194, 'c') + "...", true},
+    };
+    for (const auto& c : cases) {
+        const size_t mark = testenv::LogMark();
+        HttpServletRequest request(c.text, "10.0.0.5");
+        const std::string log = testenv::LogSince(mark);
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << log.substr(0, 600);
+        EXPECT_EQ(c.cut, log.find("...") != std::string::npos) << log.substr(0, 600);
+        EXPECT_EQ(std::string::npos, log.find("SECRET9")) << log;
+        // One entry, or two for an unsupported request (its request line and the error).
+        EXPECT_LT(log.size(), 700u) << log.substr(0, 800);
     }
 }
 

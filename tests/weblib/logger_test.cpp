@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
@@ -174,6 +176,32 @@ TEST(Logger, RotatesOnlyAboveTheMaximum) {
     }
 }
 
+// Between the timed rotations, the entry that takes the current file past the maximum moves
+// it to the previous generation at once: the file never grows more than one entry past it.
+TEST(Logger, EntryPastTheMaximumRotatesAtOnce) {
+    const std::string current = testenv::LogFolder() + "/sized.1";
+    const std::string previous = testenv::LogFolder() + "/sized.0";
+    testenv::WriteFile(previous, "old generation");
+    MakeFileOfSize(current, 850);
+    Logger logger("sized", 1000, false);
+    const std::string message(60, 'e');
+    // Each entry is its header (about 45 bytes) and the message: the second passes 1000.
+    logger.Printf("INFO", "f.cpp", 1, "%s", message.c_str());
+    EXPECT_EQ("old generation", testenv::ReadFile(previous));
+    logger.Printf("INFO", "f.cpp", 2, "%s", message.c_str());
+    EXPECT_EQ(0, SizeOf(current));
+    const std::string moved = testenv::ReadFile(previous);
+    EXPECT_GT(moved.size(), 1000u);
+    EXPECT_EQ(std::string(850, 'x'), moved.substr(0, 850));
+    EXPECT_NE(std::string::npos, moved.find("INFO f.cpp 2\n" + message));
+
+    for (int i = 0; i < 100; ++i) logger.Printf("INFO", "f.cpp", 3, "%s", message.c_str());
+    EXPECT_LE(SizeOf(current), 1000);
+    EXPECT_LE(SizeOf(previous), 1000 + 120);
+    ::unlink(current.c_str());
+    ::unlink(previous.c_str());
+}
+
 TEST(Logger, RotateStartsANewFileWhenTheCurrentOneHasGone) {
     Logger logger("gone", 0x2000000, false);
     logger.Printf("INFO", "f.cpp", 1, "before");
@@ -205,12 +233,13 @@ TEST(Logger, MessageIsEchoedToStandardOutput) {
     EXPECT_EQ("echo 100%\n", out);
 }
 
-// Eight writers and one rotation in the middle: every entry is in one of the two files,
-// whole and exactly once.
+// Eight writers and one rotation in the middle, made by the entry that passed the maximum:
+// every entry is in one of the two files, whole and exactly once.
 TEST(Logger, ConcurrentWritersThroughARotationLoseNothing) {
-    Logger logger("threads", 0x7fffffff, false);
     const int kThreads = 8;
     const int kEntries = 400;
+    // Each entry takes about 62 bytes: the file passes the maximum once, well past half way.
+    Logger logger("threads", kThreads * kEntries * 40, false);
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t) {
         writers.emplace_back([&logger, t] {
@@ -219,11 +248,8 @@ TEST(Logger, ConcurrentWritersThroughARotationLoseNothing) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    logger.SetMaxSize(1);
-    logger.Rotate();
-    logger.SetMaxSize(0x7fffffff);
     for (std::thread& w : writers) w.join();
+    EXPECT_GT(SizeOf(logger.PreviousPath()), 0);
 
     std::string text =
         testenv::ReadFile(logger.PreviousPath()) + testenv::ReadFile(logger.CurrentPath());
@@ -245,6 +271,41 @@ TEST(Logger, ConcurrentWritersThroughARotationLoseNothing) {
         i += 2;
     }
     EXPECT_EQ(static_cast<size_t>(kThreads * kEntries), seen.size());
+}
+
+// A thread that hands its entries off goes on while the file is held by another writer (a slow
+// disk); its entries reach the file once that writer is done, in the order they were made,
+// before the entry of a thread that writes for itself afterwards.
+TEST(Logger, AThreadHandingItsEntriesOffNeverWaitsOnTheFile) {
+    const size_t mark = testenv::LogMark();
+    const int kEntries = 50;
+    std::promise<void> handedOff;
+    std::future<void> done = handedOff.get_future();
+    std::thread loop;
+    {
+        std::unique_lock<std::recursive_mutex> slowDisk = HoldLogFileForTests();
+        loop = std::thread([&handedOff] {
+            LogWithoutWaiting(true);
+            for (int i = 0; i < kEntries; ++i) LogInfo("handed off %d", i);
+            LogWithoutWaiting(false);
+            handedOff.set_value();
+        });
+        EXPECT_EQ(std::future_status::ready, done.wait_for(std::chrono::seconds(30)));
+        // Nothing is in the file while its writer is held.
+        EXPECT_FALSE(FlushHandedOffLog(100));
+    }
+    loop.join();
+    LogInfo("written by itself");
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    const std::string log = testenv::LogSince(mark);
+    size_t at = 0;
+    for (int i = 0; i < kEntries; ++i) {
+        const size_t next = log.find("\nhanded off " + std::to_string(i) + "\n", at);
+        ASSERT_NE(std::string::npos, next) << i << "\n" << log;
+        at = next + 1;
+    }
+    EXPECT_LT(at, log.find("\nwritten by itself\n")) << log;
+    EXPECT_EQ(1, testenv::CountOf(log, "handed off 7\n")) << log;
 }
 
 }  // namespace

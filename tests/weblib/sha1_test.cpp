@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,33 @@ TEST(Sha1, CopiedContextsAreIndependent) {
 
 // The self-test prints, per message, the computed digest in groups of four bytes and then
 // the expected value; the two must agree.
+std::string Hex(const std::string& bytes) {
+    std::string text;
+    char digit[3];
+    for (unsigned char byte : bytes) {
+        std::snprintf(digit, sizeof digit, "%02x", byte);
+        text += digit;
+    }
+    return text;
+}
+
+// The test cases of RFC 2202 for HMAC-SHA1, a key longer than a block among them.
+TEST(Sha1, HmacGivesTheKnownDigests) {
+    const struct {
+        std::string key;
+        std::string message;
+        const char* expected;
+    } cases[] = {
+        {std::string(20, '\x0b'), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00"},
+        {"Jefe", "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+        {std::string(20, '\xaa'), std::string(50, '\xdd'),
+         "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
+        {std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, Hex(Sha1Hmac(c.key, c.message))) << c.key;
+}
+
 TEST(Sha1, SelfTestPrintsMatchingDigests) {
     testing::internal::CaptureStdout();
     Sha1SelfTest();

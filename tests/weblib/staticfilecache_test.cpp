@@ -8,12 +8,15 @@
 namespace {
 
 constexpr time_t kNow = 1800000000;
+// Content types are told apart by address, as the table's texts are.
+const char kHtml[] = "text/html";
+const char kPlain[] = "text/plain";
 
 // A file state that settled long before kNow.
-struct stat SettledState() {
+struct stat SettledState(ino_t inode = 4711) {
     struct stat info = {};
     info.st_dev = 8;
-    info.st_ino = 4711;
+    info.st_ino = inode;
     info.st_size = 5;
     info.st_mtim = {kNow - 100, 250};
     info.st_ctim = {kNow - 90, 500};
@@ -35,20 +38,20 @@ TEST(StaticFileCache, AnyChangeOfTheFilesStateFindsNothing) {
     };
     for (const auto& c : cases) {
         StaticFileCache cache;
-        cache.KeepContent("/web\n/a.html", SettledState(), kNow, "hello");
-        cache.KeepReply("/web\n/a.html", SettledState(), false, kNow, "reply hello");
+        cache.KeepContent(SettledState(), kHtml, kNow, "hello");
+        cache.KeepReply(SettledState(), kHtml, false, kNow, "reply hello");
         std::string found;
-        ASSERT_TRUE(cache.FindContent("/web\n/a.html", SettledState(), &found)) << c.change;
+        ASSERT_TRUE(cache.FindContent(SettledState(), kHtml, &found)) << c.change;
         EXPECT_EQ("hello", found);
         struct stat changed = SettledState();
         c.apply(changed);
-        EXPECT_FALSE(cache.FindContent("/web\n/a.html", changed, &found)) << c.change;
-        EXPECT_FALSE(cache.FindReply("/web\n/a.html", changed, false, kNow, &found)) << c.change;
+        EXPECT_FALSE(cache.FindContent(changed, kHtml, &found)) << c.change;
+        EXPECT_FALSE(cache.FindReply(changed, kHtml, false, kNow, &found)) << c.change;
     }
     StaticFileCache cache;
-    cache.KeepContent("/web\n/a.html", SettledState(), kNow, "hello");
+    cache.KeepContent(SettledState(), kHtml, kNow, "hello");
     std::string found;
-    EXPECT_FALSE(cache.FindContent("/web\n/b.html", SettledState(), &found)) << "another key";
+    EXPECT_FALSE(cache.FindContent(SettledState(), kPlain, &found)) << "served as another type";
 }
 
 TEST(StaticFileCache, ContentOfAFileThatChangedMomentsAgoIsNotKept) {
@@ -71,9 +74,9 @@ TEST(StaticFileCache, ContentOfAFileThatChangedMomentsAgoIsNotKept) {
         struct stat info = SettledState();
         info.st_ctim.tv_sec = kNow - c.changedAgo;
         info.st_mtim.tv_sec = kNow - c.modifiedAgo;
-        cache.KeepContent("k", info, kNow, c.content);
+        cache.KeepContent(info, kHtml, kNow, c.content);
         std::string found;
-        EXPECT_EQ(c.kept, cache.FindContent("k", info, &found)) << c.what;
+        EXPECT_EQ(c.kept, cache.FindContent(info, kHtml, &found)) << c.what;
     }
 }
 
@@ -81,48 +84,67 @@ TEST(StaticFileCache, RepliesServeTheirOwnSecondAndKeepAliveChoice) {
     StaticFileCache cache;
     const struct stat info = SettledState();
     std::string found;
-    cache.KeepReply("k", info, true, kNow, "no content kept: nothing to build on");
-    EXPECT_FALSE(cache.FindReply("k", info, true, kNow, &found));
+    cache.KeepReply(info, kHtml, true, kNow, "no content kept: nothing to build on");
+    EXPECT_FALSE(cache.FindReply(info, kHtml, true, kNow, &found));
 
-    cache.KeepContent("k", info, kNow, "hello");
-    cache.KeepReply("k", info, true, kNow, "kept reply");
-    EXPECT_FALSE(cache.FindReply("k", info, false, kNow, &found)) << "closing reply not built";
-    ASSERT_TRUE(cache.FindReply("k", info, true, kNow, &found));
+    cache.KeepContent(info, kHtml, kNow, "hello");
+    cache.KeepReply(info, kHtml, true, kNow, "kept reply");
+    EXPECT_FALSE(cache.FindReply(info, kHtml, false, kNow, &found)) << "closing reply not built";
+    ASSERT_TRUE(cache.FindReply(info, kHtml, true, kNow, &found));
     EXPECT_EQ("kept reply", found);
-    cache.KeepReply("k", info, false, kNow, "closing reply");
-    ASSERT_TRUE(cache.FindReply("k", info, false, kNow, &found));
+    cache.KeepReply(info, kHtml, false, kNow, "closing reply");
+    ASSERT_TRUE(cache.FindReply(info, kHtml, false, kNow, &found));
     EXPECT_EQ("closing reply", found);
 
-    EXPECT_FALSE(cache.FindReply("k", info, true, kNow + 1, &found)) << "a new Date";
-    cache.KeepReply("k", info, true, kNow + 1, "next second");
-    EXPECT_FALSE(cache.FindReply("k", info, false, kNow + 1, &found)) << "dropped with its second";
-    ASSERT_TRUE(cache.FindReply("k", info, true, kNow + 1, &found));
+    EXPECT_FALSE(cache.FindReply(info, kHtml, true, kNow + 1, &found)) << "a new Date";
+    cache.KeepReply(info, kHtml, true, kNow + 1, "next second");
+    EXPECT_FALSE(cache.FindReply(info, kHtml, false, kNow + 1, &found))
+        << "dropped with its second";
+    ASSERT_TRUE(cache.FindReply(info, kHtml, true, kNow + 1, &found));
     EXPECT_EQ("next second", found);
-    ASSERT_TRUE(cache.FindContent("k", info, &found)) << "the content stays";
+    ASSERT_TRUE(cache.FindContent(info, kHtml, &found)) << "the content stays";
     EXPECT_EQ("hello", found);
+    EXPECT_EQ(std::string("hello").size() + std::string("next second").size(), cache.ByteCount());
 }
 
 TEST(StaticFileCache, ContentBeyondTheLimitEmptiesTheCache) {
     StaticFileCache cache;
     const size_t half = StaticFileCache::kMaxBytes / 2;
-    struct stat info = SettledState();
-    info.st_size = static_cast<off_t>(half);
-    cache.KeepContent("first", info, kNow, std::string(half, 'a'));
-    cache.KeepContent("second", info, kNow, std::string(half, 'b'));
+    struct stat first = SettledState(1);
+    struct stat second = SettledState(2);
+    struct stat third = SettledState(3);
+    first.st_size = second.st_size = static_cast<off_t>(half);
+    third.st_size = 1;
+    cache.KeepContent(first, kHtml, kNow, std::string(half, 'a'));
+    cache.KeepContent(second, kHtml, kNow, std::string(half, 'b'));
     std::string found;
-    EXPECT_TRUE(cache.FindContent("first", info, &found));
-    EXPECT_TRUE(cache.FindContent("second", info, &found));
-    // Keeping a key again replaces its content instead of adding to it.
-    cache.KeepContent("second", info, kNow, std::string(half, 'c'));
-    EXPECT_TRUE(cache.FindContent("first", info, &found));
-    info.st_size = 1;
-    cache.KeepContent("third", info, kNow, "d");
-    info.st_size = static_cast<off_t>(half);
-    EXPECT_FALSE(cache.FindContent("first", info, &found));
-    EXPECT_FALSE(cache.FindContent("second", info, &found));
-    info.st_size = 1;
-    ASSERT_TRUE(cache.FindContent("third", info, &found));
+    EXPECT_TRUE(cache.FindContent(first, kHtml, &found));
+    EXPECT_TRUE(cache.FindContent(second, kHtml, &found));
+    // Keeping a file again replaces its content instead of adding to it.
+    cache.KeepContent(second, kHtml, kNow, std::string(half, 'c'));
+    EXPECT_TRUE(cache.FindContent(first, kHtml, &found));
+    // A reply that would pass the limit is not kept.
+    cache.KeepReply(first, kHtml, false, kNow, "reply");
+    EXPECT_FALSE(cache.FindReply(first, kHtml, false, kNow, &found));
+    cache.KeepContent(third, kHtml, kNow, "d");
+    EXPECT_FALSE(cache.FindContent(first, kHtml, &found));
+    EXPECT_FALSE(cache.FindContent(second, kHtml, &found));
+    ASSERT_TRUE(cache.FindContent(third, kHtml, &found));
     EXPECT_EQ("d", found);
+    EXPECT_EQ(1u, cache.EntryCount());
+    EXPECT_EQ(1u, cache.ByteCount());
+}
+
+TEST(StaticFileCache, EntriesStayWithinTheirCount) {
+    StaticFileCache cache;
+    for (ino_t inode = 1; inode <= StaticFileCache::kMaxEntries + 10; ++inode) {
+        cache.KeepContent(SettledState(inode), kHtml, kNow, "hello");
+        cache.KeepReply(SettledState(inode), kHtml, true, kNow, "a reply");
+        EXPECT_LE(cache.EntryCount(), StaticFileCache::kMaxEntries);
+    }
+    std::string found;
+    EXPECT_TRUE(cache.FindContent(SettledState(StaticFileCache::kMaxEntries + 10), kHtml, &found));
+    EXPECT_EQ(cache.EntryCount() * (5 + 7), cache.ByteCount());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // Requests that change this machine's own state (the job pages' updates, the quiz re-send)
-// come from this machine itself; this tells whether a request's peer is this machine. Only the
+// come from this machine itself, and the status page shows its sessions to this machine only;
+// this tells whether a request's peer is this machine. Only the
 // loopback address the machine's own clients use counts, so another local address
 // (127.0.0.2) stands for a foreign peer in tests. Any thread.
 

@@ -1,0 +1,324 @@
+// How long the tournament window's event loop stops during the office's heaviest work, on a
+// generated tournament of 100 teams over 100 rounds (3,400 games of two or three teams, about
+// 240,000 score events, a schedule file of 3,900 lines), with the window, its room window and
+// the progress displays as the program makes them:
+//  (a) File > Open of the tournament with the quizzes page on show (the file checked, the
+//      schedule and the games loaded, the page drawn again), and the window's idle work (the
+//      audit of the opened games) for a second and a half after it;
+//  (b) the individual standings of all 3,400 games computed from nothing and drawn (500 rows);
+//  (c) those 500 rows printed in landscape to a PDF file through the window's Print command and
+//      the desktop's print dialog, from the dialog's OK (before it, the dialog waits on the
+//      person).
+// A timer of the window thread ticks every 5 ms; the longest time between two ticks is the
+// longest stop. Each line gives it beside the work's total time (wall time) and
+// ends "ok" when the stop is at most 0.2 s, else "OVER". Without a display the program starts
+// itself again under a virtual one (xvfb-run).
+
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/gtk/print.h>
+#include <wx/init.h>
+#include <wx/print.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "benchfolder.h"
+#include "controller/tournamentcontroller.h"
+#include "interfaces/seatinterface.h"
+#include "model/tournamentmodel.h"
+#include "support/database.h"
+#include "support/databasecheck.h"
+#include "support/scheduleinfo.h"
+#include "support/statinfo.h"
+#include "support/tdrrinfo.h"
+#include "testlib/generatedtournament.h"
+#include "utils/wxprogresssink.h"
+#include "utils/wxusernotifier.h"
+#include "views/genericview.h"
+#include "views/tournamentview.h"
+#include "views/tournamentviewprintout.h"
+#include "weblib/config.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kBoundSeconds = 0.2;
+constexpr int kBeatMs = 5;
+constexpr int kSettleMs = 1500;
+
+FILE* gFigures = stdout;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A timer of the window thread that ticks every few milliseconds: the longest time between two
+// of its ticks is the longest stop of the event loop (the toolkit's timers, repaints and input
+// are handled by the same loop).
+class Heartbeat : public wxEvtHandler {
+  public:
+    Heartbeat() {
+        timer_.SetOwner(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            const Clock::time_point now = Clock::now();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        Reset();
+        timer_.Start(kBeatMs);
+    }
+    ~Heartbeat() override { timer_.Stop(); }
+    void Reset() {
+        longest_ = Clock::duration::zero();
+        last_ = Clock::now();
+    }
+    // Including the time up to now, so that a stop still going on counts.
+    Clock::duration Longest() const { return std::max(longest_, Clock::now() - last_); }
+
+  private:
+    wxTimer timer_;
+    Clock::duration longest_{};
+    Clock::time_point last_;
+};
+
+// One piece of work run from the window's event loop, then the loop left running for a while.
+struct Step {
+    std::string name;
+    std::function<std::string()> work;  // returns what was done, for the line
+};
+
+// Runs the steps one after the other inside a running event loop and prints a line for each.
+class Scenario : public wxEvtHandler {
+  public:
+    Scenario(std::vector<Step> steps, Heartbeat& beat, wxEventLoopBase& loop)
+        : steps_(std::move(steps)), beat_(beat), loop_(loop) {
+        timer_.SetOwner(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); });
+    }
+    void Start() {
+        CallAfter([this] { RunNext(); });
+    }
+
+    // The step's measuring starts again from now (window thread).
+    void Restart() {
+        beat_.Reset();
+        start_ = Clock::now();
+    }
+
+  private:
+    void RunNext() {
+        if (next_ >= steps_.size()) {
+            loop_.Exit();
+            return;
+        }
+        Restart();
+        done_ = steps_[next_].work();
+        total_ = Clock::now() - start_;
+        timer_.StartOnce(kSettleMs);
+    }
+    void Finish() {
+        const double stop = Seconds(beat_.Longest());
+        const bool ok = stop <= kBoundSeconds;
+        std::fprintf(gFigures,
+                     "%s (%s): longest stop of the event loop %.3f s, the work %.3f s "
+                     "(at most %.1f s): %s\n",
+                     steps_[next_].name.c_str(), done_.c_str(), stop, Seconds(total_),
+                     kBoundSeconds, ok ? "ok" : "OVER");
+        ++next_;
+        RunNext();
+    }
+
+    std::vector<Step> steps_;
+    Heartbeat& beat_;
+    wxEventLoopBase& loop_;
+    wxTimer timer_;
+    size_t next_ = 0;
+    std::string done_;
+    Clock::time_point start_;
+    Clock::duration total_{};
+};
+
+void SendCommand(wxWindow* window, int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(window);
+    window->ProcessWindowEvent(command);
+}
+
+// Answers the desktop's print dialog with OK once it shows the "Print to File" printer, and
+// notes when.
+class PrintDialogAnswer {
+  public:
+    explicit PrintDialogAnswer(std::function<void()> onOk) : onOk_(std::move(onOk)) {
+        source_ = g_timeout_add(20, &PrintDialogAnswer::Poke, this);
+    }
+    ~PrintDialogAnswer() {
+        if (source_ != 0) g_source_remove(source_);
+    }
+
+  private:
+    static gboolean Poke(gpointer data) {
+        auto* self = static_cast<PrintDialogAnswer*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        GtkPrintUnixDialog* dialog = nullptr;
+        for (GList* window = windows; window != nullptr; window = window->next) {
+            if (GTK_IS_PRINT_UNIX_DIALOG(window->data))
+                dialog = GTK_PRINT_UNIX_DIALOG(window->data);
+        }
+        g_list_free(windows);
+        if (dialog == nullptr || gtk_print_unix_dialog_get_selected_printer(dialog) == nullptr) {
+            return TRUE;
+        }
+        self->source_ = 0;
+        self->onOk_();
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        return FALSE;
+    }
+
+    std::function<void()> onOk_;
+    guint source_ = 0;
+};
+
+// Prints the standings page on show through the window's Print command to a PDF file, the
+// desktop's print dialog answered with OK on its "Print to File" printer; the number of pages.
+// onOk is called as the dialog is answered.
+int PrintToPdf(TournamentView& view, const std::string& pdf, std::function<void()> onOk) {
+    wxPrintData& data = view.GetPrintData();
+    data.SetPrinterName("Print to File");
+    data.ConvertToNative();
+    if (auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData())) {
+        gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+        gtk_print_settings_set(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        g_free(uri);
+    }
+    int pages = 0;
+    TournamentViewPrintOut::SetPageObserver(
+        [&pages](const TournamentViewPrintOut::DrawnPage& page) { pages = page.pages; });
+    {
+        PrintDialogAnswer answer(std::move(onOk));
+        SendCommand(&view, wxID_PRINT);
+    }
+    TournamentViewPrintOut::SetPageObserver(nullptr);
+    return pages;
+}
+
+int Run(const std::string& folder) {
+    gFigures = fdopen(dup(1), "w");
+    if (gFigures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    setvbuf(gFigures, nullptr, _IOLBF, 0);
+    if (::chdir(folder.c_str()) != 0) return 1;
+    const std::string blank =
+        bench::ReadWhole(bench::ProgramFolder() + "/../data/RallyHallBlank3.sdb");
+    if (blank.empty()) {
+        std::fprintf(stderr, "blank database not found beside the build\n");
+        return 1;
+    }
+    ::mkdir("data", 0700);
+    bench::WriteWhole(kBlankDatabasePath, blank);
+    wxFileName::Mkdir(GetDataFolder(), 0700, wxPATH_MKDIR_FULL);
+    const std::string ini = folder + "/RallyHall.ini";
+    bench::WriteWhole(ini, "MainView=Nazarene\n");
+    gConfig = new Config(ini);
+
+    // The program's own database, and the generated tournament in a file of its own.
+    InitDatabaseLock();
+    const std::string own = GetDataFolder() + "RHServer2.sdb";
+    bench::WriteWhole(own, blank);
+    CheckDatabase(own, false);
+    const std::string big = folder + "/Generated.sdb";
+    bench::WriteWhole(big, blank);
+    CheckDatabase(big, false);
+    testenv::GeneratedTournament made;
+    if (!testenv::GenerateTournament(big, GetDataFolder() + "namesched.src", {}, &made)) {
+        std::fprintf(stderr, "generating the tournament failed\n");
+        return 1;
+    }
+    std::fprintf(gFigures, "tournament: %d games, %ld score events, %d schedule and name lines\n",
+                 made.games, made.events, made.scheduleLines);
+    SetDatabasePath(own);
+    KeepDatabaseConnection(true);
+
+    int argc = 1;
+    char name[] = "bench_windowstops";
+    char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 1;
+    static WxUserNotifier notifier;
+    static WxProgressSink progress;
+    SetUserNotifier(&notifier);
+    SetProgressSink(&progress);
+    gSeatInterface = new SeatInterface();
+    new TournamentModel();
+    new TournamentController();
+    auto* view = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
+                                    wxPoint(0, 0), wxSize(1000, 700), 250);
+    view->Show();
+    if (gMainView != nullptr) gMainView->Show();
+    gTournamentController->LoadTournament();
+
+    const std::string pdf = folder + "/standings.pdf";
+    Scenario* scenario = nullptr;
+    std::vector<Step> steps = {
+        {"(a) File > Open",
+         [&] {
+             TournamentTreeCtrl* tree = view->GetTree();
+             tree->SelectItem(tree->GetFixedNode(TournamentTreeCtrl::kQuizzes));
+             view->RecentFile(0).Assign(wxString::FromUTF8(big));
+             SendCommand(view, TournamentView::kFirstRecentFileId);
+             int scheduled = 0;
+             while (ScheduleInfo::GetAt(scheduled) != nullptr) ++scheduled;
+             int games = 0;
+             while (TDRRInfo::GetAt(games) != nullptr) ++games;
+             return std::to_string(scheduled) + " scheduled quizzes, " + std::to_string(games) +
+                    " games, " + std::to_string(view->GetGrid()->GetNumberRows()) +
+                    " rows on page " + std::to_string(view->GetPage());
+         }},
+        {"(b) standings from nothing",
+         [&] {
+             gTournamentController->InvalidateStatistic("Prelims");
+             view->SetPage(kPageIndividualStandings, "Prelims");
+             view->ShowIndividualStats("Prelims");
+             return std::to_string(view->GetGrid()->GetNumberRows()) + " quizzers over " +
+                    std::to_string(made.games) + " games";
+         }},
+        {"(c) print of the individual standings",
+         [&] {
+             // From the dialog's OK: the dialog itself waits on the person.
+             const int pages = PrintToPdf(*view, pdf, [&] { scenario->Restart(); });
+             return std::to_string(view->GetGrid()->GetNumberRows()) + " rows, " +
+                    std::to_string(pages) + " pages in landscape";
+         }},
+    };
+
+    {
+        Heartbeat beat;
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        Scenario run(std::move(steps), beat, loop);
+        scenario = &run;
+        run.Start();
+        loop.Run();
+    }
+    std::fflush(gFigures);
+    // The office's objects live until the process ends, as in the program.
+    std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    bench::RunUnderVirtualDisplay(argv);
+    return bench::RunInScratchFolder(argv, "RH_BENCH_WINDOWSTOPS", "rhwindowstops", Run);
+}

@@ -1,0 +1,117 @@
+// What the room's quizmaster is told about score events that the database could not take, in
+// the toolkit's real message boxes over the room window: the question at quit while events are
+// kept, and the message of the next start that wrote them.
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller/nazarenecontroller.h"
+#include "interfaces/seatinterface.h"
+#include "model/eventspool.h"
+#include "model/nazarenemodel.h"
+#include "support/database.h"
+#include "testlib/filewritelock.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
+#include "testlib/screenshot.h"
+#include "testlib/testfiles.h"
+#include "utils/wxusernotifier.h"
+#include "views/nazareneview.h"
+
+namespace {
+
+// The room as start-up makes it: the model with its kept file, its controller and its window.
+struct Room {
+    explicit Room(const std::string& keptFile) {
+        model = std::make_unique<NazareneModel>();
+        gModel = model.get();
+        restored = model->KeepEventsIn(keptFile, 5000);
+        controller = std::make_unique<NazareneController>();
+        gController = controller.get();
+        view = new NazareneView("RallyHall", wxPoint(10, 10), wxSize(900, 600));
+        gMainView = view;
+        view->Show();
+        testenv::LetWindowsPaint();
+    }
+    // The room ends as a crash would end it: nothing more is written.
+    ~Room() {
+        gMainView = nullptr;
+        delete view;
+        gController = nullptr;
+        controller.reset();
+        gModel = nullptr;
+        model.reset();
+    }
+
+    std::unique_ptr<NazareneModel> model;
+    std::unique_ptr<NazareneController> controller;
+    NazareneView* view = nullptr;
+    EventSpool::Restored restored;
+};
+
+TEST(KeptEventsMessages, TheQuitQuestionAndTheNextStartsMessage) {
+    testenv::ScopedConfig settings(
+        "[RallyHall]\nMainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
+    testenv::ScopedDatabase database;
+    const std::string keptFile = GetDataFolder() + kKeptEventsFileName;
+    gSeatInterface = new SeatInterface();
+    WxUserNotifier notifier;
+    SetUserNotifier(&notifier);
+    static int exits = 0;
+    GenericController::SetProcessExit([](int) { ++exits; });
+    int game = 0;
+    // Held by another program until the room has ended.
+    std::unique_ptr<testenv::FileWriteLock> file;
+    {
+        Room room(keptFile);
+        ASSERT_TRUE(room.controller->NewQuiz("Tournament", "Spring", "Senior", "North", "1"));
+        game = room.model->GetTdrri();
+        file = std::make_unique<testenv::FileWriteLock>(database.Path(), std::chrono::seconds(60));
+        ASSERT_TRUE(file->Held());
+        testenv::RealMessageBoxes boxes({"", "quit_question_with_kept_events"}, {wxID_OK, wxID_NO});
+        room.controller->NoJump();
+        room.controller->NoJump();
+        ASSERT_EQ(2u, room.model->CountKeptEvents());
+        room.controller->Quit(0);
+        EXPECT_EQ(0, exits) << "No: back to the quiz";
+        ASSERT_EQ(2u, boxes.messages.size());
+        EXPECT_EQ(0u, boxes.messages[0].find("The database could not take the score events"));
+        EXPECT_EQ("2 score events not in the database yet: it is busy.\nKept in " + keptFile +
+                      ", to be written when RallyHall starts again.\n\nExit now?\n(No: go back "
+                      "to the quiz; the database takes them as soon as it is free.)",
+                  boxes.messages[1]);
+        ASSERT_EQ(1u, boxes.saved.size());
+        EXPECT_TRUE(testenv::FileExists(boxes.saved[0]));
+        // The program is ended here, with the file still held.
+    }
+    ASSERT_TRUE(testenv::FileExists(keptFile));
+    file.reset();
+
+    testenv::RealMessageBoxes boxes({"startup_message_kept_events_written"}, {wxID_OK});
+    Room room(keptFile);
+    EventSpool::TellRestored(room.restored);
+    ASSERT_EQ(1u, boxes.messages.size());
+    EXPECT_EQ(
+        "2 score events were kept when RallyHall last ended before the database took them.\n"
+        "Written to the database now: 2.",
+        boxes.messages[0]);
+    ASSERT_EQ(1u, boxes.saved.size());
+    EXPECT_TRUE(testenv::FileExists(boxes.saved[0]));
+    EXPECT_FALSE(testenv::FileExists(keptFile));
+    EXPECT_EQ((std::vector<std::string>{"1|NJ", "2|NJ"}),
+              database.Rows(("select question, event from quiz where tdrri = " +
+                             std::to_string(game) + " and event = 'NJ' order by question")
+                                .c_str()));
+
+    SetUserNotifier(nullptr);
+    GenericController::SetProcessExit(nullptr);
+    delete gSeatInterface;
+    gSeatInterface = nullptr;
+}
+
+}  // namespace
