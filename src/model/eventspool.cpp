@@ -420,8 +420,10 @@ bool EventSpool::Flush(int waitMs) {
         attempt = TryWrite(left);
         // Rows of two files need two attempts.
         if (!attempt.kept && !attempt.empty) attempt = TryWrite(left);
-        // Rows that another thread (the keeper) is writing are settled by that thread.
-        if (!attempt.kept || !OtherThreadWriting() || left == 0) break;
+        if (!attempt.kept || left == 0) break;
+        // Rows that another thread (the keeper) is writing are settled by that thread: wait
+        // for it and look again, even when it has settled them since this attempt.
+        if (!attempt.otherThread && !OtherThreadWriting()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     SyncKeptFile();
@@ -466,6 +468,12 @@ EventSpool::Attempt EventSpool::Busy() {
     return attempt;
 }
 
+EventSpool::Attempt EventSpool::HeldByOtherThread() {
+    Attempt attempt = Busy();
+    attempt.otherThread = true;
+    return attempt;
+}
+
 EventSpool::Attempt EventSpool::TryWrite(int waitMs) {
     std::string database;
     bool claimed = false;
@@ -475,7 +483,7 @@ EventSpool::Attempt EventSpool::TryWrite(int waitMs) {
         Attempt attempt;
         if (inFlight_ > 0 && !mine) {
             // Another thread's transaction holds rows; it settles them.
-            return Busy();
+            return HeldByOtherThread();
         }
         if (rows_.size() == inFlight_) {
             attempt.empty = rows_.empty();
@@ -518,7 +526,7 @@ EventSpool::Attempt EventSpool::WriteInBracket(const std::string& database, int 
     }
     size_t first = 0;
     std::vector<Row> batch = Claim(database, first);
-    if (batch.empty()) return Busy();
+    if (batch.empty()) return HeldByOtherThread();
     const size_t handled = RunRows(gDatabase, batch, attempt);
     Settle(first, handled);
     // The rows are stored only when the outermost bracket commits; until then they stay.
@@ -538,7 +546,7 @@ EventSpool::Attempt EventSpool::WriteOtherFile(const std::string& database, int 
     Attempt attempt;
     size_t first = 0;
     std::vector<Row> batch = Claim(database, first);
-    if (batch.empty()) return Busy();
+    if (batch.empty()) return HeldByOtherThread();
     size_t handled = 0;
     bool committed = false;
     int rc = SQLITE_OK;

@@ -150,10 +150,13 @@ class EventSpool {
         std::string reason;                 // why rows remain
         std::vector<std::string> refusals;  // texts of rows refused for good, to show
         std::vector<uint64_t> refused;      // the sequence numbers of those rows
+        bool otherThread = false;           // another thread's transaction held the rows
     };
 
     // An attempt that keeps the rows because the file or the rows are busy elsewhere.
     static Attempt Busy();
+    // An attempt that left the rows to the thread whose transaction holds them.
+    static Attempt HeldByOtherThread();
     // One attempt: the rows of the file at the front of the queue, in the calling thread's
     // bracket (a bounded one of its own when it holds none) or, for another file, through a
     // connection of its own.

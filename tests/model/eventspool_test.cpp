@@ -341,5 +341,28 @@ TEST(KeptFile, RowsReadBackWholeAndACutLineIsSkipped) {
                             "tdrri = 7"));
 }
 
-}  // namespace
+// Flush waits for the keeper however their tries interleave: the keeper tries every
+// millisecond, so it often holds the rows just when Flush looks, and sometimes settles them
+// between Flush's try and its look at who holds them.
+TEST(KeptFile, FlushWaitsForTheKeeperWhereverTheirTriesMeet) {
+    ScopedSettings settings("MainView=Nazarene\n");
+    ScopedDatabase database;
+    EventSpool::SetRetryPeriodMs(1);
+    EventSpool spool;
+    constexpr int kRounds = 10;
+    for (int round = 1; round <= kRounds; ++round) {
+        {
+            testenv::FileWriteLock file(database.Path(), std::chrono::seconds(60));
+            ASSERT_TRUE(file.Held());
+            ASSERT_FALSE(spool.Write({EventSpool::Kind::kInsert, 7,
+                                      ScoreEvent(round, 0, "", 0, 0, "RM"), false, {}}));
+        }
+        ASSERT_TRUE(spool.Flush(5000)) << "round " << round;
+        ASSERT_EQ(0u, spool.KeptCount()) << "round " << round;
+    }
+    EventSpool::SetRetryPeriodMs(1000);
+    EXPECT_EQ(std::vector<std::string>{std::to_string(kRounds)},
+              database.Rows("select count(*) from quiz where tdrri = 7"));
+}
 
+}  // namespace
