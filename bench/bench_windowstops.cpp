@@ -98,6 +98,10 @@ class Heartbeat : public wxEvtHandler {
 struct Step {
     std::string name;
     std::function<std::string()> work;  // returns what was done, for the line
+    // For work that the window finishes at a later turn of its loop: whether it is done, and
+    // then what was done (instead of work's text); the work's time runs until then.
+    std::function<bool()> finished = nullptr;
+    std::function<std::string()> describe = nullptr;
 };
 
 // Runs the steps one after the other inside a running event loop and prints a line for each.
@@ -106,10 +110,23 @@ class Scenario : public wxEvtHandler {
     Scenario(std::vector<Step> steps, Heartbeat& beat, wxEventLoopBase& loop)
         : steps_(std::move(steps)), beat_(beat), loop_(loop) {
         timer_.SetOwner(this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(); });
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (starting_) {
+                starting_ = false;
+                RunNext();
+            } else if (waiting_) {
+                AwaitWork();
+            } else {
+                Finish();
+            }
+        });
     }
+    // Every step starts from a timer, as a person's command comes from the toolkit's own
+    // dispatch and not from the loop's pending calls: what a command leaves for the loop's
+    // next turn (CallAfter) then comes after the loop's other sources, as in the program.
     void Start() {
-        CallAfter([this] { RunNext(); });
+        starting_ = true;
+        timer_.StartOnce(1);
     }
 
     // The step's measuring starts again from now (window thread).
@@ -126,7 +143,24 @@ class Scenario : public wxEvtHandler {
         }
         Restart();
         done_ = steps_[next_].work();
+        waiting_ = static_cast<bool>(steps_[next_].finished);
+        if (waiting_) {
+            AwaitWork();
+            return;
+        }
         total_ = Clock::now() - start_;
+        timer_.StartOnce(kSettleMs);
+    }
+    // Looks every beat whether the window has finished the step's work.
+    void AwaitWork() {
+        const Step& step = steps_[next_];
+        if (!step.finished()) {
+            timer_.StartOnce(kBeatMs);
+            return;
+        }
+        waiting_ = false;
+        total_ = Clock::now() - start_;
+        if (step.describe) done_ = step.describe();
         timer_.StartOnce(kSettleMs);
     }
     void Finish() {
@@ -145,6 +179,8 @@ class Scenario : public wxEvtHandler {
     Heartbeat& beat_;
     wxEventLoopBase& loop_;
     wxTimer timer_;
+    bool starting_ = false;
+    bool waiting_ = false;
     size_t next_ = 0;
     std::string done_;
     Clock::time_point start_;
@@ -276,7 +312,16 @@ int Run(const std::string& folder) {
              TournamentTreeCtrl* tree = view->GetTree();
              tree->SelectItem(tree->GetFixedNode(TournamentTreeCtrl::kQuizzes));
              view->RecentFile(0).Assign(wxString::FromUTF8(big));
+             // Empty before, so that its rows tell when the page has been drawn again.
+             if (view->GetGrid()->GetNumberRows() > 0) {
+                 view->GetGrid()->DeleteRows(0, view->GetGrid()->GetNumberRows());
+             }
              SendCommand(view, TournamentView::kFirstRecentFileId);
+             return std::string();
+         },
+         // The page is drawn again at the loop's next turn.
+         [&] { return view->GetGrid()->GetNumberRows() > 0; },
+         [&] {
              int scheduled = 0;
              while (ScheduleInfo::GetAt(scheduled) != nullptr) ++scheduled;
              int games = 0;

@@ -530,6 +530,13 @@ void NazareneView::LayOutTeamAreaAgain() {
     LayOutTeamArea(width, height);
 }
 
+void NazareneView::ShowLoadedQuiz() {
+    // The texts are set as on a screen not yet laid out, so that none of them fits its fonts
+    // or re-lays the team area by itself; OnSize then does it once for all of them.
+    laidOut_ = false;
+    GenericView::ShowLoadedQuiz();
+}
+
 void NazareneView::RefreshNames() {
     teamCount_ = TeamCount();
     seatsPerTeam_ = SeatCount();

@@ -103,6 +103,9 @@ class NazareneView : public GenericView {
     // model's number of teams or seats differs from the one laid out.
 
     void RefreshNames() override;
+    // A loaded quiz: every text set first, then one layout (OnSize) that fits them all, not a
+    // layout per step.
+    void ShowLoadedQuiz() override;
     void ShowTournamentName(const std::string& text) override;
     void ShowRoomTitle(const std::string& text) override;
     void ShowNextJump() override;

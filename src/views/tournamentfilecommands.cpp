@@ -118,7 +118,9 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
         gTournamentController->LoadTournament();
     }
     SetTitle(DatabaseTitle(file));
-    ShowOpenedTournament();
+    // The page is drawn at the event loop's next turn: the room window has just been laid out
+    // for its newest game, and the two make two short stops of the window, not one long one.
+    CallAfter([this] { ShowOpenedTournament(); });
 }
 
 void TournamentView::ShowOpenedTournament() {

@@ -2,6 +2,7 @@
 // operator.
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -288,7 +289,9 @@ TEST_F(FileCommandsTest, OpeningAnotherFileRestartsTheAuditAndShowsItAtOnce) {
     operator_.files.push_back(ScriptedPrompter::Chosen(path));
     Command(TournamentView::kOpenId);
     ASSERT_EQ(path, GetDatabasePath());
-    // At once: the other file's one quiz, not yet audited; no old progress texts.
+    // At once, at the event loop's next turn and before any idle work: the other file's one
+    // quiz, not yet audited; no old progress texts.
+    wxTheApp->ProcessPendingEvents();
     ASSERT_EQ(1, view_->GetGrid()->GetNumberRows());
     EXPECT_EQ("Room 1", RowText(0, 2));
     EXPECT_EQ("", view_->GetStatusBar()->GetStatusText(0));
