@@ -1,9 +1,10 @@
 #include "weblib/contenttypes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <unordered_map>
+
+#include "weblib/misc.h"
 
 namespace {
 
@@ -120,8 +121,7 @@ const TypesByExtension& Types() {
     static const TypesByExtension* byExtension = [] {
         auto* made = new TypesByExtension;  // lives until exit
         for (const ContentTypeRow* row = gContentTypes; row->extension[0] != '\0'; ++row) {
-            std::string key = row->extension;
-            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string key = ToLowerCopy(row->extension);
             made->types.emplace(key, row->type);
             made->longest = std::max(made->longest, key.size());
         }
@@ -135,8 +135,6 @@ const TypesByExtension& Types() {
 const char* FindContentType(const std::string& extension) {
     const TypesByExtension& types = Types();
     if (extension.size() > types.longest) return kDefaultContentType;
-    std::string key = extension;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto found = types.types.find(key);
+    auto found = types.types.find(ToLowerCopy(extension));
     return found == types.types.end() ? kDefaultContentType : found->second;
 }

@@ -48,6 +48,9 @@ std::string WithoutLineEnd(const std::string& line);
 // Whether something (a file, a folder, a dangling link) exists at the path.
 bool PathExists(const std::string& path);
 
+// Milliseconds of the monotonic clock (for waits and ages, not for dates).
+int64_t SteadyMs();
+
 // Makes the creation, removal or renaming of a file in the folder durable (fsync of the
 // folder); a failure is not reported, the file itself being whole either way.
 void SyncFolder(const std::string& folder);

@@ -115,7 +115,8 @@ void BldgCoordinatorServlet::doPost(HttpServletRequest& request, HttpServletResp
     const std::string path = request.getPath();
     const bool coordPage = EqualsNoCase(path, kCoordPath);
     const bool handler = EqualsNoCase(path, kHandlerPath);
-    if (LoggedInCoordinatorSession(request) == nullptr) {
+    HttpSession* session = LoggedInCoordinatorSession(request);
+    if (session == nullptr) {
         if (coordPage) {
             SendCoordinatorToLogin(request, response, kCoordPath);
         } else if (handler) {
@@ -127,7 +128,7 @@ void BldgCoordinatorServlet::doPost(HttpServletRequest& request, HttpServletResp
     if (coordPage && building.empty()) {
         BuildingList(response);
     } else if (coordPage) {
-        CoordinatorPage(building, *LoggedInCoordinatorSession(request), response);
+        CoordinatorPage(building, *session, response);
     } else if (handler) {
         response.getWriter().print(RoomTable(building, request.getLocalPort()));
     }

@@ -47,7 +47,7 @@ std::string CoordinatorChatToken(HttpSession& session) {
         LogError("Unable to read random bytes for a chat token");
         return "";
     }
-    for (unsigned char byte : random) token += FormatText("%02x", byte);
+    token = DigestHex(random);
     session.setAttribute(kSessionChatToken, token);
     return token;
 }

@@ -1,20 +1,10 @@
 #include "servlets/helpsounds.h"
 
-#include <chrono>
 #include <utility>
 
 #include "platform/soundplayer.h"
 #include "weblib/logger.h"
-
-namespace {
-
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
+#include "weblib/misc.h"
 
 HelpSounds::HelpSounds(SoundPlayer& player, std::vector<std::string> files, int minGapMs,
                        std::function<int64_t()> clockMs)

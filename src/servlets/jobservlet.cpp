@@ -222,13 +222,13 @@ void JobServlet::UpdateJob(const std::string& keyText, HttpServletRequest& reque
 }
 
 std::string JobServlet::IssueToken(int key) {
+    static_assert(kTokenBytes == 16, "a token is the hex text of 16 random bytes");
     unsigned char random[kTokenBytes];
     if (!OsRandomBytes(random, sizeof random)) {
         LogError("Unable to read random bytes for a job page");
         return "";
     }
-    std::string token;
-    for (unsigned char byte : random) token += FormatText("%02x", byte);
+    const std::string token = DigestHex(random);
     std::lock_guard<std::mutex> hold(tokensMutex_);
     if (tokens_.size() >= kKeptTokens) tokens_.pop_front();
     tokens_.push_back({token, key, JobNow()});

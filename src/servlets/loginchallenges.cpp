@@ -1,13 +1,13 @@
 #include "servlets/loginchallenges.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "platform/osrandom.h"
 #include "servlets/coordinatorcredentials.h"
 #include "weblib/base64.h"
 #include "weblib/sha1.h"
+#include "weblib/misc.h"
 
 namespace {
 
@@ -18,12 +18,6 @@ constexpr size_t kSignatureBytes = 12;
 constexpr size_t kSecretBytes = 32;
 static_assert((kBodyBytes + kSignatureBytes) * 4 / 3 == LoginChallenges::kLength,
               "a challenge is 32 base64 characters without padding");
-
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 

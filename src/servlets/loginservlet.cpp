@@ -107,17 +107,17 @@ void LoginServlet::doGet(HttpServletRequest& request, HttpServletResponse& respo
 void LoginServlet::ServeLoginPage(HttpServletRequest& request, HttpServletResponse& response,
                                   const std::string& message) {
     std::string challenge = MakeChallenge();
-    HttpSession* session = request.getSession(false);
+    // A browser that has a session keeps its latest page's challenge there, so that an older
+    // page of the same browser no longer counts.
+    if (HttpSession* session = request.getSession(false)) {
+        session->setAttribute(kSessionChallenge, challenge);
+    }
     if (challenge.empty()) {
         LogError("Unable to read random bytes for a login challenge");
-        if (session != nullptr) session->setAttribute(kSessionChallenge, "");
         response.setStatus(500);
         response.getWriter().println("<center>Login is not available.</center>");
         return;
     }
-    // A browser that has a session keeps its latest page's challenge there, so that an older
-    // page of the same browser no longer counts.
-    if (session != nullptr) session->setAttribute(kSessionChallenge, challenge);
     MLTemplate page(webRoot_() + kTemplate);
     page.Replace("<!MD5SCRIPT>", Md5Script());
     page.Replace("<!CHALLENGE>", challenge);

@@ -53,9 +53,8 @@ class LoginServlet : public HttpServlet {
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
 
-    // A new signed challenge (LoginChallenges::Issue): 32 characters of the 90-character
-    // alphabet (capital letters, digits, 28 punctuation characters that need no quoting inside
-    // a script string, small letters). Empty when the random source fails.
+    // A new signed challenge (LoginChallenges::Issue: 32 base64 characters). Empty when the
+    // random source fails.
     std::string MakeChallenge();
 
   private:

@@ -1,19 +1,13 @@
 #include "servlets/loginthrottle.h"
+#include "weblib/misc.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace {
 
 std::mutex gTimingMutex;
 LoginThrottleTiming gTiming;
-
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The wait that the failures of a streak impose after its last failure.
 int64_t DelayAfter(int failures, int freeFailures, const LoginThrottleTiming& timing) {
