@@ -12,7 +12,6 @@
 
 namespace {
 
-const char kSqliteDbms[] = "SQLite";
 // The longest time a MySQL-family TIME column holds, in hours (838:59:59).
 const unsigned long kMySqlTimeHours = 838;
 // Every kind of time stamp keeps at most nanoseconds.
@@ -143,9 +142,11 @@ bool IsMySqlFamily(const std::string& dbms) {
     return strcasecmp(dbms.c_str(), "MySQL") == 0 || strcasecmp(dbms.c_str(), "MariaDB") == 0;
 }
 
+bool IsSqlite(const std::string& dbms) { return strcasecmp(dbms.c_str(), "SQLite") == 0; }
+
 ColumnFit::ColumnFit(const FieldData& destination, const std::string& dbms)
     : kind_(KindOfSqlType(destination.sqltype)),
-      sqlite_(strcasecmp(dbms.c_str(), kSqliteDbms) == 0),
+      sqlite_(IsSqlite(dbms)),
       mysqlFamily_(IsMySqlFamily(dbms)),
       affinity_(AffinityOf(destination.typeName)),
       sqltype_(destination.sqltype),

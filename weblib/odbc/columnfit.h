@@ -57,5 +57,6 @@ class ColumnFit {
     bool unsigned_ = false;
 };
 
-// Whether a DBMS name is MySQL's or MariaDB's.
+// Whether a DBMS name is MySQL's or MariaDB's; SQLite's.
 bool IsMySqlFamily(const std::string& dbms);
+bool IsSqlite(const std::string& dbms);

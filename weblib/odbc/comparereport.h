@@ -12,8 +12,6 @@ class CompareReport {
   public:
     CompareReport(bool verbose, std::string* reason) : verbose_(verbose), reason_(reason) {}
 
-    bool verbose() const { return verbose_; }
-    std::string* reason() const { return reason_; }
     // A remark that does not make the descriptions differ.
     void note(const std::string& line) const {
         if (verbose_) std::printf("%s", line.c_str());

@@ -550,7 +550,8 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     failure = "the value of column " + slot.name + " is longer than its buffer";
                     break;
                 }
-                std::string reason = "could not be read";
+                // Set by whatever refuses the value.
+                std::string reason;
                 if (!slot.raw.empty()) {
                     ExactValue& value = slot.value;
                     bool decoded = true;
@@ -560,6 +561,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                         value.type = ExactValue::kText;
                         value.bytes.assign(read.data(), indicator);
                     }
+                    if (!decoded) reason = "could not be read";
                     if (!decoded || !Put(slot, value, indicator, reason)) {
                         failure = "the value of column " + slot.name + " " + reason;
                         break;

@@ -1,6 +1,5 @@
 #include "weblib/odbc/tabledata.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +20,6 @@ namespace {
 const size_t kReservedColumns = 80;
 const size_t kReservedKeys = 35;
 const SQLULEN kCharToVarcharLimit = 254;
-const char kSqliteDbms[] = "SQLite";
 // The most fraction digits of a second a MySQL-family DATETIME or TIME keeps.
 const int kMaxFractionDigits = 6;
 const char kDefaultKeyEnd[] =
@@ -279,7 +277,7 @@ void TableData::print() const {
 
 int TableData::FractionDigits(const FieldData& column) const {
     // SQLite describes no fraction digits but keeps whatever a time stamp's text holds.
-    if (strcasecmp(DBMS.c_str(), kSqliteDbms) == 0) return kMaxFractionDigits;
+    if (IsSqlite(DBMS)) return kMaxFractionDigits;
     return std::min(std::max(column.scale, 0), kMaxFractionDigits);
 }
 
