@@ -401,8 +401,7 @@ bool EventSpool::Write(Row row) {
         LogWarning("Score event of game %d kept until the database takes it: %s", row.tdrri,
                    row.event.toString().c_str());
     }
-    SyncKeptFile();
-    NoteDrained(attempt);
+    AfterAttempt(attempt);
     // The keeper writes the kept rows while the quizmaster reads about them.
     if (attempt.kept) StartKeeper();
     Tell(attempt);
@@ -426,9 +425,13 @@ bool EventSpool::Flush(int waitMs) {
         if (!attempt.otherThread && !OtherThreadWriting()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    AfterAttempt(attempt);
+    return attempt.empty;
+}
+
+void EventSpool::AfterAttempt(const Attempt& attempt) {
     SyncKeptFile();
     NoteDrained(attempt);
-    return attempt.empty;
 }
 
 void EventSpool::NoteDrained(const Attempt& attempt) {
@@ -590,8 +593,7 @@ void EventSpool::Confirm(bool committed) {
         flightOwner_ = std::thread::id();
         attempt.empty = rows_.empty();
     }
-    SyncKeptFile();
-    NoteDrained(attempt);
+    AfterAttempt(attempt);
     if (!attempt.kept) return;
     StartKeeper();
     Tell(attempt);
@@ -628,8 +630,7 @@ void EventSpool::KeeperLoop() {
         if (rows_.empty()) continue;
         lock.unlock();
         Attempt attempt = TryWrite(kWindowDatabaseWaitMs);
-        SyncKeptFile();
-        NoteDrained(attempt);
+        AfterAttempt(attempt);
         lock.lock();
     }
 }

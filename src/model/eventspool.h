@@ -184,6 +184,8 @@ class EventSpool {
     bool OtherThreadWriting();
     // Ends the streak (logged) when the attempt left nothing kept.
     void NoteDrained(const Attempt& attempt);
+    // After an attempt: the kept file brought up to date (SyncKeptFile), then NoteDrained.
+    void AfterAttempt(const Attempt& attempt);
     void StartKeeper();
     void KeeperLoop();
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "support/database.h"
 #include "support/dbfileaccess.h"
@@ -87,7 +86,7 @@ bool ExportGameEvents(const std::string& path, const std::string& exportPath, in
                       const GameNames& game, time_t start, time_t end) {
     bool outside = false;
     bool failed = false;
-    std::vector<std::string> lines;
+    std::string text;
     {
         // Read whole first: the file is written after the database is let go.
         DbFileAccess db(path);
@@ -116,11 +115,11 @@ bool ExportGameEvents(const std::string& path, const std::string& exportPath, in
             line.parm1 = events.GetText("parm1");
             line.parm2 = events.GetText("parm2");
             line.timeText = QuizTimestampText(when);
-            lines.push_back(QuizExportLine(line));
+            text += QuizExportLine(line);
         }
         failed = events.Failed();
     }
-    for (const std::string& text : lines) AppendToFile(exportPath, text);
+    if (!text.empty()) AppendToFile(exportPath, text);
     return !failed && !outside;
 }
 
