@@ -27,7 +27,6 @@ wxBEGIN_EVENT_TABLE(GeneralProperties, wxPropertySheetDialog)
     EVT_CHECKBOX(GeneralProperties::kWebSiteId, GeneralProperties::OnWebSiteCheck)
     EVT_BUTTON(GeneralProperties::kBrowseWebRootId, GeneralProperties::OnBrowseWebRoot)
     EVT_BUTTON(GeneralProperties::kGenerateNowId, GeneralProperties::OnGenerateNow)
-    EVT_BUTTON(GeneralProperties::kCreateBlankWebDirId, GeneralProperties::OnCreateBlankWebDir)
     EVT_BUTTON(GeneralProperties::kTestSelkinServerId, GeneralProperties::OnTestSelkinServer)
 wxEND_EVENT_TABLE()
 
@@ -290,12 +289,6 @@ void GeneralProperties::OnGenerateNow(wxCommandEvent& /*event*/) {
     if (!StoreSettings()) return;
     EndModal(wxID_OK);
     if (gTournamentController != nullptr) gTournamentController->StartWebBuild();
-}
-
-void GeneralProperties::OnCreateBlankWebDir(wxCommandEvent& /*event*/) {
-    if (gTournamentController != nullptr) {
-        gTournamentController->SetTemplateFolder(FromWx(webRoot_->GetValue()));
-    }
 }
 
 void GeneralProperties::OnTestSelkinServer(wxCommandEvent& /*event*/) {

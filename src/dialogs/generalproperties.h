@@ -82,7 +82,6 @@ class GeneralProperties : public wxPropertySheetDialog {
     void OnWebSiteCheck(wxCommandEvent& event);
     void OnBrowseWebRoot(wxCommandEvent& event);
     void OnGenerateNow(wxCommandEvent& event);
-    void OnCreateBlankWebDir(wxCommandEvent& event);
     void OnTestSelkinServer(wxCommandEvent& event);
     // Stores every page's settings; false, with nothing stored, when the mail host or the
     // service's address is not a host (the operator is told and the field shown).

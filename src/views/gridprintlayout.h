@@ -114,7 +114,6 @@ class GridPrintLayout {
     // The items of page (from 1); none for a page beyond PageCount.
     std::vector<GridPrintItem> Page(int page) const;
     const std::vector<int>& ColumnWidths() const { return metrics_.widths; }
-    const GridPrintMetrics& Metrics() const { return metrics_; }
     // Where the last column ends.
     int RightEdge() const;
     // The box that a page's items fill, for a page of rows rows.

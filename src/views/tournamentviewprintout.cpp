@@ -218,7 +218,6 @@ void TournamentViewPrintOut::DrawGridPage(wxDC& dc, int page) {
     wxCoord height = 0;
     dc.GetSize(&width, &height);
     if (width <= 0 || height <= 0) return;
-    if (!read_) ReadWindow();
     PlaceLandscapePostScriptPage(dc);
     if (!layout_) FitTo(dc);
     if (!layout_) return;
