@@ -188,17 +188,10 @@ int Run(const std::string& folder, const Options& options) {
     FILE* figures = fdopen(dup(1), "w");
     if (figures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
     setvbuf(figures, nullptr, _IOLBF, 0);
-    const std::string blank =
-        bench::ReadWhole(bench::ProgramFolder() + "/../data/RallyHallBlank3.sdb");
-    if (blank.empty() || ::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "blank database not found beside the build\n");
-        return 1;
-    }
-    ::mkdir("data", 0700);
-    bench::WriteWhole(kBlankDatabasePath, blank);
+    const std::string blank = bench::PrepareBlankFolder(folder);
+    if (blank.empty()) return 1;
     const std::string database = folder + "/RHServer2.sdb";
-    bench::WriteWhole(database, blank);
-    CheckDatabase(database, false);
+    bench::MakeCheckedDatabase(database, blank);
     testenv::GeneratedTournament made;
     if (!testenv::GenerateTournament(database, folder + "/namesched.src", options.shape, &made)) {
         std::fprintf(stderr, "generating the tournament failed\n");
@@ -211,21 +204,12 @@ int Run(const std::string& folder, const Options& options) {
     const int rawEvents = std::min(options.rooms * options.events, 2000);
     const double rawBefore = RawSqliteRate(blank, folder + "/raw-before.sdb", rawEvents);
 
-    HttpServerTestSettings settings;
-    settings.startDelayMs = 0;
-    settings.listenAddress = "127.0.0.1";
-    SetHttpServerTestSettings(settings);
+    bench::SetBenchServerSettings();
     TournamentServerSetup setup;
     setup.databasePath = database;
     auto server = std::make_unique<TournamentServer>(setup);
-    for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const int port = GetHttpServerPort();
-    if (port <= 0) {
-        std::fprintf(stderr, "the server did not listen\n");
-        return 1;
-    }
+    const int port = bench::WaitForBenchServer();
+    if (port <= 0) return 1;
     int listed = 0;
     while (TDRRInfo::GetAt(listed) != nullptr) ++listed;
     gNetworkOff = false;

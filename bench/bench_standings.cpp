@@ -217,18 +217,10 @@ int main(int, char** argv) {
     setvbuf(gFigures, nullptr, _IOLBF, 0);
     const std::string root = scratch;
     const char* folder = scratch;
-    const std::string blank =
-        bench::ReadWhole(bench::ProgramFolder() + "/../data/RallyHallBlank3.sdb");
-    if (blank.empty()) {
-        std::fprintf(stderr, "blank database not found beside the build\n");
-        return 1;
-    }
-    if (::chdir(folder) != 0) return 1;
-    ::mkdir("data", 0700);
-    bench::WriteWhole(kBlankDatabasePath, blank);
+    const std::string blank = bench::PrepareBlankFolder(folder);
+    if (blank.empty()) return 1;
     const std::string path = root + "/bench.sdb";
-    bench::WriteWhole(path, blank);
-    CheckDatabase(path, false);
+    bench::MakeCheckedDatabase(path, blank);
     InitDatabaseLock();
     SetDatabasePath(path);
     // As the program does after its start-up check: one connection kept open.

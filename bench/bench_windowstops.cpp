@@ -254,15 +254,8 @@ int Run(const std::string& folder) {
     gFigures = fdopen(dup(1), "w");
     if (gFigures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
     setvbuf(gFigures, nullptr, _IOLBF, 0);
-    if (::chdir(folder.c_str()) != 0) return 1;
-    const std::string blank =
-        bench::ReadWhole(bench::ProgramFolder() + "/../data/RallyHallBlank3.sdb");
-    if (blank.empty()) {
-        std::fprintf(stderr, "blank database not found beside the build\n");
-        return 1;
-    }
-    ::mkdir("data", 0700);
-    bench::WriteWhole(kBlankDatabasePath, blank);
+    const std::string blank = bench::PrepareBlankFolder(folder);
+    if (blank.empty()) return 1;
     wxFileName::Mkdir(GetDataFolder(), 0700, wxPATH_MKDIR_FULL);
     const std::string ini = folder + "/RallyHall.ini";
     bench::WriteWhole(ini, "MainView=Nazarene\n");
@@ -271,11 +264,9 @@ int Run(const std::string& folder) {
     // The program's own database, and the generated tournament in a file of its own.
     InitDatabaseLock();
     const std::string own = GetDataFolder() + "RHServer2.sdb";
-    bench::WriteWhole(own, blank);
-    CheckDatabase(own, false);
+    bench::MakeCheckedDatabase(own, blank);
     const std::string big = folder + "/Generated.sdb";
-    bench::WriteWhole(big, blank);
-    CheckDatabase(big, false);
+    bench::MakeCheckedDatabase(big, blank);
     testenv::GeneratedTournament made;
     if (!testenv::GenerateTournament(big, GetDataFolder() + "namesched.src", {}, &made)) {
         std::fprintf(stderr, "generating the tournament failed\n");

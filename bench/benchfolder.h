@@ -4,6 +4,7 @@
 // the event log) goes to a fresh folder under $TMPDIR (default /tmp), never to the user's data
 // folder, and is removed at the end. And the program's web server as the benches start it.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/databasecheck.h"
 #include "weblib/httpserver.h"
 
 namespace bench {
@@ -50,20 +52,30 @@ inline int RunInScratchFolder(char** argv, const char* mark, const char* name,
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-// Starts the program's web server on a free port of 127.0.0.1 without its start delay and
-// waits (at most 30 s) until it listens; the port, or -1 (said on standard error).
-inline int StartBenchServer() {
+// The program's web server, once started, on a free port of 127.0.0.1 without its start delay.
+inline void SetBenchServerSettings() {
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
     settings.listenAddress = "127.0.0.1";
     SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
+}
+
+// Waits (at most 30 s) until the started web server listens; the port, or -1 (said on standard
+// error).
+inline int WaitForBenchServer() {
     for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (GetHttpServerPort() > 0) return GetHttpServerPort();
     std::fprintf(stderr, "the server did not listen\n");
     return -1;
+}
+
+// Starts the program's web server as above and waits until it listens.
+inline int StartBenchServer() {
+    SetBenchServerSettings();
+    StartHttpServer(0);
+    return WaitForBenchServer();
 }
 
 inline std::string ReadWhole(const std::string& path) {
@@ -86,6 +98,25 @@ inline std::string ProgramFolder() {
     if (length <= 0) return ".";
     std::string text(path, static_cast<size_t>(length));
     return text.substr(0, text.find_last_of('/'));
+}
+
+// Makes folder the working folder with the blank database the database check copies from
+// (kBlankDatabasePath); the blank database's bytes, or "" (said on standard error).
+inline std::string PrepareBlankFolder(const std::string& folder) {
+    const std::string blank = ReadWhole(ProgramFolder() + "/../data/RallyHallBlank3.sdb");
+    if (blank.empty() || ::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "blank database not found beside the build\n");
+        return std::string();
+    }
+    ::mkdir("data", 0700);
+    WriteWhole(kBlankDatabasePath, blank);
+    return blank;
+}
+
+// A tournament database at path made from the blank one and checked as start-up checks it.
+inline void MakeCheckedDatabase(const std::string& path, const std::string& blank) {
+    WriteWhole(path, blank);
+    CheckDatabase(path, false);
 }
 
 // Starts the program again under a virtual display when there is none; returns only when that
