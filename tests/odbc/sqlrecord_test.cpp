@@ -233,15 +233,15 @@ TEST_F(SqliteRecord, StagedRowsGoInOneStatementOrNotAtAll) {
     record.setAutoCommit(false);
     for (int r = 0; r < rows; ++r) stage(100 + r, "row " + std::to_string(r));
     EXPECT_THROW_SQL_TEXT(record.stageRow(), "The batch of staged rows is full");
-    bool inserted = false;
+    SQLLEN inserted = -1;
     EXPECT_NO_SQL_EXCEPTION(inserted = record.insertStaged());
-    EXPECT_TRUE(inserted);
+    EXPECT_EQ(rows, inserted);
     EXPECT_EQ(0, record.stagedRows());
 
     size_t mark = testenv::LogMark();
     for (int r = 0; r < rows; ++r) stage(r == rows / 2 ? 2 : 200 + r, "again " + std::to_string(r));
     EXPECT_NO_SQL_EXCEPTION(inserted = record.insertStaged());
-    EXPECT_FALSE(inserted);
+    EXPECT_EQ(0, inserted);
     EXPECT_EQ(rows, record.stagedRows());
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("ERROR")) << testenv::LogSince(mark);
 

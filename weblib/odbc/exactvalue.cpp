@@ -79,6 +79,21 @@ bool ParseTime(const std::string& text, size_t& at, TIMESTAMP_STRUCT& stamp) {
     return true;
 }
 
+// The digits of a decimal text that is a whole number ("-12", "15e1" -> "150"), at most 20
+// of them; false for a fraction, a text that is no number and longer numbers.
+bool WholeDigits(const std::string& text, std::string& digits) {
+    std::string canonical;
+    if (!CanonicalDecimal(text, canonical)) return false;
+    size_t e = canonical.find('e');
+    digits = canonical.substr(0, e);
+    if (e != std::string::npos) {
+        int exponent = std::atoi(canonical.c_str() + e + 1);
+        if (exponent < 0 || exponent > 20) return false;
+        digits.append(exponent, '0');
+    }
+    return true;
+}
+
 }  // namespace
 
 ValueKind KindOfSqlType(int sqltype) {
@@ -121,6 +136,21 @@ size_t TextBufferBytes(const FieldData& column) {
         return kLongTextBuffer;
     }
     return column.precision * kBytesPerCharacter + 2;
+}
+
+int WholeCType(const FieldData& column) {
+    return column.sqltype == SQL_BIGINT && column.unsignedNumber ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+}
+
+int CarrierCType(const FieldData& column) {
+    switch (KindOfSqlType(column.sqltype)) {
+        case ValueKind::kWhole:
+            return WholeCType(column);
+        case ValueKind::kReal:
+            return SQL_C_DOUBLE;
+        default:
+            return SQL_C_CHAR;
+    }
 }
 
 bool IsFixedLengthText(const FieldData& column) {
@@ -210,6 +240,59 @@ ExactValue ExactValue::Text(std::string bytes) {
     return v;
 }
 
+ExactValue ExactValue::Unsigned(uint64_t value) {
+    if (value <= static_cast<uint64_t>(INT64_MAX)) return Integer(static_cast<int64_t>(value));
+    return Text(std::to_string(value));
+}
+
+void ExactValue::assign(int ctype, const void* data, SQLLEN length) {
+    switch (ctype) {
+        case SQL_C_SBIGINT:
+            type = kInteger;
+            std::memcpy(&integer, data, sizeof integer);
+            return;
+        case SQL_C_UBIGINT: {
+            uint64_t value = 0;
+            std::memcpy(&value, data, sizeof value);
+            *this = Unsigned(value);
+            return;
+        }
+        case SQL_C_DOUBLE:
+            type = kReal;
+            std::memcpy(&real, data, sizeof real);
+            return;
+        default:
+            type = kText;
+            bytes.assign(static_cast<const char*>(data), static_cast<size_t>(length));
+            return;
+    }
+}
+
+bool ExactValue::toUnsigned(uint64_t& out) const {
+    switch (type) {
+        case kInteger:
+            if (integer < 0) return false;
+            out = static_cast<uint64_t>(integer);
+            return true;
+        case kReal:
+            // 2^64 itself is out of range; every whole double below it converts.
+            if (!std::isfinite(real) || std::trunc(real) != real || real < 0 ||
+                real >= 18446744073709551616.0) {
+                return false;
+            }
+            out = static_cast<uint64_t>(real);
+            return true;
+        case kText: {
+            std::string digits;
+            if (!WholeDigits(bytes, digits) || digits[0] == '-') return false;
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+            return error == std::errc() && end == digits.data() + digits.size();
+        }
+        default:
+            return false;
+    }
+}
+
 bool ExactValue::toWhole(int64_t& out) const {
     switch (type) {
         case kInteger:
@@ -224,15 +307,8 @@ bool ExactValue::toWhole(int64_t& out) const {
             out = static_cast<int64_t>(real);
             return true;
         case kText: {
-            std::string canonical;
-            if (!CanonicalDecimal(bytes, canonical)) return false;
-            size_t e = canonical.find('e');
-            std::string digits = canonical.substr(0, e);
-            if (e != std::string::npos) {
-                int exponent = std::atoi(canonical.c_str() + e + 1);
-                if (exponent < 0 || exponent > 19) return false;
-                digits.append(exponent, '0');
-            }
+            std::string digits;
+            if (!WholeDigits(bytes, digits)) return false;
             auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
             return error == std::errc() && end == digits.data() + digits.size();
         }
