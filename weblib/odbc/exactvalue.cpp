@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "weblib/odbc/fielddata.h"
 #include "weblib/odbc/sqlrecord.h"
@@ -92,6 +94,36 @@ bool WholeDigits(const std::string& text, std::string& digits) {
         digits.append(exponent, '0');
     }
     return true;
+}
+
+// The value as a whole number of type T (int64_t or uint64_t): integers, reals without
+// fraction and decimal texts without fraction, in T's range.
+template <typename T>
+bool WholeOf(const ExactValue& value, T& out) {
+    // 2^63 or 2^64, the first double beyond T's range; every whole double below it converts.
+    const double beyond = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    const double lowest = static_cast<double>(std::numeric_limits<T>::min());
+    switch (value.type) {
+        case ExactValue::kInteger:
+            if (std::is_unsigned_v<T> && value.integer < 0) return false;
+            out = static_cast<T>(value.integer);
+            return true;
+        case ExactValue::kReal:
+            if (!std::isfinite(value.real) || std::trunc(value.real) != value.real ||
+                value.real < lowest || value.real >= beyond) {
+                return false;
+            }
+            out = static_cast<T>(value.real);
+            return true;
+        case ExactValue::kText: {
+            std::string digits;
+            if (!WholeDigits(value.bytes, digits)) return false;
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+            return error == std::errc() && end == digits.data() + digits.size();
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -268,54 +300,9 @@ void ExactValue::assign(int ctype, const void* data, SQLLEN length) {
     }
 }
 
-bool ExactValue::toUnsigned(uint64_t& out) const {
-    switch (type) {
-        case kInteger:
-            if (integer < 0) return false;
-            out = static_cast<uint64_t>(integer);
-            return true;
-        case kReal:
-            // 2^64 itself is out of range; every whole double below it converts.
-            if (!std::isfinite(real) || std::trunc(real) != real || real < 0 ||
-                real >= 18446744073709551616.0) {
-                return false;
-            }
-            out = static_cast<uint64_t>(real);
-            return true;
-        case kText: {
-            std::string digits;
-            if (!WholeDigits(bytes, digits) || digits[0] == '-') return false;
-            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-            return error == std::errc() && end == digits.data() + digits.size();
-        }
-        default:
-            return false;
-    }
-}
+bool ExactValue::toUnsigned(uint64_t& out) const { return WholeOf(*this, out); }
 
-bool ExactValue::toWhole(int64_t& out) const {
-    switch (type) {
-        case kInteger:
-            out = integer;
-            return true;
-        case kReal:
-            // 2^63 itself is out of range; every double below it in magnitude converts.
-            if (!std::isfinite(real) || std::trunc(real) != real || real < -9223372036854775808.0 ||
-                real >= 9223372036854775808.0) {
-                return false;
-            }
-            out = static_cast<int64_t>(real);
-            return true;
-        case kText: {
-            std::string digits;
-            if (!WholeDigits(bytes, digits)) return false;
-            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-            return error == std::errc() && end == digits.data() + digits.size();
-        }
-        default:
-            return false;
-    }
-}
+bool ExactValue::toWhole(int64_t& out) const { return WholeOf(*this, out); }
 
 bool ExactValue::toReal(double& out) const {
     std::string text;
