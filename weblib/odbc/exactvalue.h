@@ -25,6 +25,7 @@ enum class ValueKind {
     kText,     // CHAR, VARCHAR, LONGVARCHAR: bytes, carried as text
     kDecimal,  // NUMERIC, DECIMAL: digits, carried as text, compared as numbers
     kWhole,    // TINYINT, SMALLINT, INTEGER, BIGINT, BIT: carried as 64-bit integers
+               // (unsigned for an unsigned BIGINT)
     kReal,     // REAL, FLOAT, DOUBLE: carried as doubles
     kStamp,    // DATE, TIME, TIMESTAMP: carried as text with the whole fraction
     kNone,     // anything else (binary and the rest): not carried
