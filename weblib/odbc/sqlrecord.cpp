@@ -106,22 +106,27 @@ size_t ValueBytes(const FieldData& column, const char* data, SQLLEN indicator) {
     return std::min(text + 1, size);
 }
 
-// Reads a text the driver describes, calling read(buffer, room, &length) again with room for
-// all of it when the first buffer was too small (the driver then reports the full length).
-// SQL_ERROR when the text could not be read whole.
+// Reads a text the driver describes, calling read(buffer, room, &length) again with more room
+// while the text may have been cut: a driver reports a cut with the full length, or, as
+// SQLite's does, with the length it wrote and no word. SQL_ERROR when the text could not be
+// read whole.
 SQLRETURN ReadWhole(const std::function<SQLRETURN(SQLCHAR*, SQLSMALLINT, SQLSMALLINT*)>& read,
                     std::string& text) {
+    const size_t most = std::numeric_limits<SQLSMALLINT>::max();
     std::vector<SQLCHAR> buffer(kNameBuffer, 0);
     SQLSMALLINT length = 0;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (;;) {
         SQLRETURN rc = read(buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length);
         if (!Succeeded(rc)) return rc;
-        if (length >= 0 && static_cast<size_t>(length) < buffer.size()) {
-            text.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(length));
+        if (length < 0) break;
+        size_t written = static_cast<size_t>(length);
+        // A text that fills the buffer may go on beyond it.
+        if (written + 1 < buffer.size()) {
+            text.assign(reinterpret_cast<const char*>(buffer.data()), written);
             return rc;
         }
-        if (length < 0 || length == std::numeric_limits<SQLSMALLINT>::max()) break;
-        buffer.assign(static_cast<size_t>(length) + 1, 0);
+        if (buffer.size() >= most) break;
+        buffer.assign(std::min(std::max(written + 1, 2 * buffer.size()), most), 0);
     }
     LogError("A name the driver describes could not be read whole (%d bytes)", length);
     return SQL_ERROR;
