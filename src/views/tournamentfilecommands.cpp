@@ -46,8 +46,9 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
 
     wxFileName file;
     if (id == kDefaultFileId) {
-        SetDatabasePath("");
-        file.Assign(ToWx(GetDatabasePath()));
+        // The file in use stays the program's database until the operator has answered every
+        // question: the rooms' events, the audit and every other thread go on using it.
+        file.Assign(ToWx(GetDefaultDatabasePath()));
     } else if (id >= kFirstRecentFileId && id <= kLastRecentFileId) {
         file = recentFiles_[id - kFirstRecentFileId];
         recentFiles_[id - kFirstRecentFileId].Clear();
@@ -74,7 +75,6 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     const std::string path = FromWx(file.GetFullPath());
     if (path == previous) {
         prompter.ShowMessage(this, "Database already open", kOpenCaption, kErrorBox);
-        SetDatabasePath(previous);
         return;
     }
 
@@ -85,7 +85,6 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
         std::string question =
             FormatText("%s doesn't exist. Create?", FromWx(file.GetFullName()).c_str());
         if (prompter.ShowMessage(this, question, kOpenCaption, kErrorQuestion) != wxID_YES) {
-            SetDatabasePath(previous);
             return;
         }
         // A copy of the blank database in place; with nothing there, nothing is moved aside
@@ -96,7 +95,6 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     if (!CheckDatabase(path, false)) {
         std::string question = FormatText("%s is corrupted.  Rebuild?", path.c_str());
         if (prompter.ShowMessage(this, question, kOpenNewCaption, kErrorQuestion) != wxID_YES) {
-            SetDatabasePath(previous);
             return;
         }
         // The file is kept as the newest backup generation and a blank database takes its
@@ -107,7 +105,6 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
                 FormatText("%s could not be rebuilt; the tournament database in use stays open.",
                            path.c_str()),
                 kOpenNewCaption, kErrorBox);
-            SetDatabasePath(previous);
             return;
         }
     }
