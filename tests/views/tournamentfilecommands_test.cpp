@@ -33,6 +33,7 @@
 #include "support/sqlstatement.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "testlib/filewritelock.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
@@ -324,6 +325,46 @@ TEST_F(FileCommandsTest, OpeningAnotherFileRestartsTheAuditAndShowsItAtOnce) {
     ASSERT_EQ(1, view_->GetGrid()->GetNumberRows());
     EXPECT_EQ("21", RowText(0, 4)) << "all twenty questions played, found by the audit";
     EXPECT_EQ("Y", RowText(0, 5)) << "done";
+}
+
+// A file written before the program had its indexes gets them when it is opened, while the
+// window goes on: here another program holds the file's write lock until the window's next
+// turn, which comes only while the check waits for the lock off the window thread.
+TEST_F(FileCommandsTest, AFileWithoutTheIndexesGetsThemWhileTheWindowGoesOn) {
+    const std::string path = Folder() + "/Before Indexes.sdb";
+    ASSERT_TRUE(testenv::WriteFile(path, testenv::ReadFile(tournament_.Database().Path())));
+    const char* kIndexes =
+        "select name from sqlite_master where type = 'index' and name in "
+        "('quizprim', 'gamestdrri', 'gamesnames') order by name";
+    {
+        SqlConnection db(path);
+        for (const char* drop : {"drop index if exists quizprim", "drop index if exists gamestdrri",
+                                 "drop index if exists gamesnames"}) {
+            ASSERT_TRUE(SqlStatement(db, drop).Run()) << drop;
+        }
+    }
+    testenv::FileWriteLock lock(path, std::chrono::seconds(60));
+    ASSERT_TRUE(lock.Held());
+    std::vector<std::string> order;
+    wxTheApp->CallAfter([&] {
+        order.push_back("the window's next turn");
+        lock.Release();
+    });
+    operator_.files.push_back(ScriptedPrompter::Chosen(path));
+    Command(TournamentView::kOpenId);
+    order.push_back("opened");
+
+    EXPECT_EQ((std::vector<std::string>{"the window's next turn", "opened"}), order);
+    EXPECT_FALSE(lock.ReleasedByTime());
+    EXPECT_EQ(path, GetDatabasePath());
+    EXPECT_EQ(1u, operator_.transcript.size()) << operator_.transcript.back();
+    std::vector<std::string> indexes;
+    {
+        SqlConnection db(path);
+        SqlStatement names(db, kIndexes);
+        while (names.Next()) indexes.push_back(names.GetText("name"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"gamesnames", "gamestdrri", "quizprim"}), indexes);
 }
 
 // ---- "(default)" while the audit runs, the rooms send and the boxes are real ----
