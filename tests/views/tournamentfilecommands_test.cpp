@@ -24,7 +24,6 @@
 
 #include "controller/tournamentcontroller.h"
 #include "controller/tournamenttestsupport.h"
-#include "interfaces/seatinterface.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
 #include "support/database.h"
@@ -35,16 +34,14 @@
 #include "support/tdrrinfo.h"
 #include "testlib/filewritelock.h"
 #include "testlib/scopeddatabase.h"
-#include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "utils/wxusernotifier.h"
-#include "views/genericview.h"
 #include "views/officewindow.h"
 #include "views/recentfiles.h"
+#include "views/servedofficewindow.h"
 #include "weblib/config.h"
-#include "weblib/programglobals.h"
 
 namespace {
 
@@ -459,31 +456,18 @@ bool RunOnFileInUse(const char* sql) {
     return db.Close() && ran;
 }
 
-// The program's server wired as start-up wires it on a tournament file, the tournament window
-// over it with the toolkit's own boxes, the network on. The default file of the data folder,
-// which only a Yes here makes, is taken away again.
-class DefaultFileDuringTheAudit : public testing::TestWithParam<int> {
+// The served tournament window with the toolkit's own boxes. The default file of the data
+// folder, which only a Yes here makes, is taken away again.
+class DefaultFileDuringTheAudit : public viewtest::ServedOfficeWindowTest,
+                                  public testing::WithParamInterface<int> {
   protected:
-    DefaultFileDuringTheAudit() {
-        gNetworkOff = false;
-        servlettest::ResetRoomAndGameRegistries();
-        server_ = std::make_unique<servlettest::TestServer>(database_.Path());
-        gSeatInterface = new SeatInterface();
-        view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
-                                   wxPoint(20, 30), wxSize(900, 600), 250);
+    DefaultFileDuringTheAudit() : ServedOfficeWindowTest(wxSize(900, 600)) {
         view_->Show();
         SetUserNotifier(&notifier_);
     }
     ~DefaultFileDuringTheAudit() override {
         SetUserNotifier(nullptr);
-        delete gMainView;
-        gMainView = nullptr;
-        delete view_;
-        delete gSeatInterface;
-        gSeatInterface = nullptr;
-        gNetworkOff = true;
-        server_.reset();
-        servlettest::ResetRoomAndGameRegistries();
+        TakeDown();
         tournamenttest::Tournament::EmptyRegistries();
         const std::string made = GetDefaultDatabasePath();
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
@@ -491,11 +475,6 @@ class DefaultFileDuringTheAudit : public testing::TestWithParam<int> {
         }
     }
 
-    testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
-                                    "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
-    testenv::ScopedDatabase database_;
-    std::unique_ptr<servlettest::TestServer> server_;
-    TournamentView* view_ = nullptr;
     WxUserNotifier notifier_;
 };
 
