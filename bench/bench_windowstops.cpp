@@ -5,6 +5,8 @@
 //  (a) File > Open of the tournament with the quizzes page on show (the file checked, the
 //      schedule and the games loaded, the page drawn again), and the window's idle work (the
 //      audit of the opened games) for a second and a half after it;
+//  (a2) the same for the first File > Open of a copy of the tournament written before the
+//      program's indexes, which the open makes;
 //  (b) the individual standings of all 3,400 games computed from nothing and drawn (500 rows);
 //  (c) those 500 rows printed in landscape to a PDF file through the window's Print command and
 //      the desktop's print dialog, from the dialog's OK (before it, the dialog waits on the
@@ -31,7 +33,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +47,8 @@
 #include "support/database.h"
 #include "support/databasecheck.h"
 #include "support/scheduleinfo.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "testlib/generatedtournament.h"
@@ -193,6 +199,71 @@ void SendCommand(wxWindow* window, int id) {
     window->ProcessWindowEvent(command);
 }
 
+// Opens the file as File's first recent item with the quizzes page on show, emptied first so
+// that its rows tell when the page has been drawn again.
+void OpenAsRecentFile(TournamentView* view, const std::string& path) {
+    TournamentTreeCtrl* tree = view->GetTree();
+    tree->SelectItem(tree->GetFixedNode(TournamentTreeCtrl::kQuizzes));
+    view->RecentFile(0).Assign(wxString::FromUTF8(path));
+    if (view->GetGrid()->GetNumberRows() > 0) {
+        view->GetGrid()->DeleteRows(0, view->GetGrid()->GetNumberRows());
+    }
+    SendCommand(view, TournamentView::kFirstRecentFileId);
+}
+
+// What the tournament is opened with: its scheduled quizzes, games and the page's rows.
+std::string DescribeOpened(TournamentView* view) {
+    int scheduled = 0;
+    while (ScheduleInfo::GetAt(scheduled) != nullptr) ++scheduled;
+    int games = 0;
+    while (TDRRInfo::GetAt(games) != nullptr) ++games;
+    return std::to_string(scheduled) + " scheduled quizzes, " + std::to_string(games) + " games, " +
+           std::to_string(view->GetGrid()->GetNumberRows()) + " rows on page " +
+           std::to_string(view->GetPage());
+}
+
+// ---- (a2) a file written before the program's indexes ----
+
+// The indexes that the check of a file makes when it lacks them.
+const char* const kProgramIndexes[] = {"quizprim", "gamestdrri", "gamesnames"};
+
+int CountProgramIndexes(const std::string& path) {
+    SqlConnection db(path);
+    SqlStatement names(db, "select name from sqlite_master where type = 'index'");
+    int found = 0;
+    while (names.Next()) {
+        for (const char* index : kProgramIndexes) found += names.GetText("name") == index;
+    }
+    return found;
+}
+
+// A copy of the tournament at to without the program's indexes; false when it could not be made.
+bool CopyWithoutIndexes(const std::string& from, const std::string& to) {
+    std::error_code failed;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, failed);
+    if (failed) return false;
+    SqlConnection db(to);
+    for (const char* drop :
+         {"drop index quizprim", "drop index gamestdrri", "drop index gamesnames"}) {
+        if (!SqlStatement(db, drop).Run()) return false;
+    }
+    return CountProgramIndexes(to) == 0;
+}
+
+Step FirstOpenWithoutIndexes(TournamentView* view, const std::string& path) {
+    return {"(a2) first File > Open of a file without the indexes",
+            [view, path] {
+                OpenAsRecentFile(view, path);
+                return std::string();
+            },
+            [view] { return view->GetGrid()->GetNumberRows() > 0; },
+            [view, path] {
+                return std::to_string(CountProgramIndexes(path)) + " of " +
+                       std::to_string(std::size(kProgramIndexes)) + " indexes made, " +
+                       DescribeOpened(view);
+            }};
+}
+
 // Answers the desktop's print dialog with OK once it shows the "Print to File" printer, and
 // notes when.
 class PrintDialogAnswer {
@@ -274,6 +345,11 @@ int Run(const std::string& folder) {
     }
     std::fprintf(gFigures, "tournament: %d games, %ld score events, %d schedule and name lines\n",
                  made.games, made.events, made.scheduleLines);
+    const std::string unindexed = folder + "/Before Indexes.sdb";
+    if (!CopyWithoutIndexes(big, unindexed)) {
+        std::fprintf(stderr, "copying the tournament without its indexes failed\n");
+        return 1;
+    }
     SetDatabasePath(own);
     KeepDatabaseConnection(true);
 
@@ -300,27 +376,13 @@ int Run(const std::string& folder) {
     std::vector<Step> steps = {
         {"(a) File > Open",
          [&] {
-             TournamentTreeCtrl* tree = view->GetTree();
-             tree->SelectItem(tree->GetFixedNode(TournamentTreeCtrl::kQuizzes));
-             view->RecentFile(0).Assign(wxString::FromUTF8(big));
-             // Empty before, so that its rows tell when the page has been drawn again.
-             if (view->GetGrid()->GetNumberRows() > 0) {
-                 view->GetGrid()->DeleteRows(0, view->GetGrid()->GetNumberRows());
-             }
-             SendCommand(view, TournamentView::kFirstRecentFileId);
+             OpenAsRecentFile(view, big);
              return std::string();
          },
          // The page is drawn again at the loop's next turn.
          [&] { return view->GetGrid()->GetNumberRows() > 0; },
-         [&] {
-             int scheduled = 0;
-             while (ScheduleInfo::GetAt(scheduled) != nullptr) ++scheduled;
-             int games = 0;
-             while (TDRRInfo::GetAt(games) != nullptr) ++games;
-             return std::to_string(scheduled) + " scheduled quizzes, " + std::to_string(games) +
-                    " games, " + std::to_string(view->GetGrid()->GetNumberRows()) +
-                    " rows on page " + std::to_string(view->GetPage());
-         }},
+         [&] { return DescribeOpened(view); }},
+        FirstOpenWithoutIndexes(view, unindexed),
         {"(b) standings from nothing",
          [&] {
              gTournamentController->InvalidateStatistic("Prelims");

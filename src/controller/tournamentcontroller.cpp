@@ -291,6 +291,7 @@ bool TournamentController::AuditStep() {
             while (TDRRInfo::GetAt(count) != nullptr) ++count;
             auditQuizCount_ = count;
             auditNextIndex_ = count - 1;
+            auditMessageShown_ = false;
             ShowOfficeStatus(kStatusLoading, "Auditing Quizzes");
             auditState.store(2);
             return true;
@@ -305,7 +306,18 @@ bool TournamentController::AuditStep() {
             if (game == nullptr) return true;
             ShowOfficeStatus(kStatusLoading, FormatText("Auditing Quizzes (%d/%d)",
                                                         auditQuizCount_ - index, auditQuizCount_));
-            office_->AuditQuizByTdrri(game->GetTdrri());
+            // A file that cannot be read fails every game of the pass alike: the office is
+            // told once, and the room window is not the one to tell.
+            KeptNotices notices;
+            {
+                KeptNotices::Scope keep(notices);
+                OfficeMessages overTheOffice;
+                office_->AuditQuizByTdrri(game->GetTdrri());
+            }
+            if (!notices.Empty() && !auditMessageShown_) {
+                auditMessageShown_ = true;
+                notices.Show(1);
+            }
             return true;
         }
         case 3:

@@ -135,7 +135,9 @@ class TournamentController {
     // One step of the audit pass: state 1 counts the games and shows "Auditing Quizzes", state
     // 2 audits one game (from the last registered to the first) and shows "Auditing Quizzes
     // (%d/%d)", state 3 shows "Auditing Quizzes Done" and ends the pass, or starts another
-    // when auditAgain was set. False when no pass is under way.
+    // when auditAgain was set. False when no pass is under way. A game's read failures are
+    // office messages (NotifyOffice, over the tournament window); a pass shows the first of
+    // them and only logs the rest, however many of its games fail.
     bool AuditStep();
 
     // ==== imports ====
@@ -242,6 +244,8 @@ class TournamentController {
     // The audit pass: games counted at its start and the registry index audited next.
     int auditQuizCount_ = 0;
     int auditNextIndex_ = -1;
+    // Whether the pass has shown a message.
+    bool auditMessageShown_ = false;
     int idleStepCounter_ = 0;
     int lastIdleStep_ = -1;
 };

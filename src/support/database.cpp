@@ -252,8 +252,10 @@ std::string GetDatabasePath() {
         std::lock_guard<std::mutex> lock(gPathMutex);
         if (!gDatabasePath.empty()) return gDatabasePath;
     }
-    return GetDataFolder() + kFallbackDatabaseName;
+    return GetDefaultDatabasePath();
 }
+
+std::string GetDefaultDatabasePath() { return GetDataFolder() + kFallbackDatabaseName; }
 
 namespace {
 

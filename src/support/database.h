@@ -107,9 +107,12 @@ bool CheckpointDatabaseFile(const std::string& path);
 // the "-wal" file beside it). Main thread, right before the process ends.
 bool CloseDatabaseForExit();
 
-// gDatabasePath when set, else "<data folder>/RallyHall2.sdb" (computed on every call,
-// creating the data folder and its "rcds" folder).
+// gDatabasePath when set, else GetDefaultDatabasePath().
 std::string GetDatabasePath();
+
+// The file GetDatabasePath names while no path is set: "<data folder>/RallyHall2.sdb" (computed
+// on every call, creating the data folder and its "rcds" folder). Any thread.
+std::string GetDefaultDatabasePath();
 
 // The per-user data folder with a trailing "/"; creates it and its "rcds" folder (question
 // recordings) when missing. Never looks at gDatabasePath.

@@ -170,12 +170,18 @@ KeptNotices::Scope::Scope(KeptNotices& notices) : previous_(tKeptNotices) {
 KeptNotices::Scope::~Scope() { tKeptNotices = previous_; }
 
 void KeptNotices::Keep(const std::string& text, const std::string& title, int style, bool office) {
+    if (notices_.size() >= most_) {
+        LogWarning("Message not kept, %zu wait already: %s: %s", notices_.size(), title.c_str(),
+                   text.c_str());
+        return;
+    }
     notices_.push_back({text, title, style, office});
 }
 
-void KeptNotices::Show() {
+void KeptNotices::Show(size_t most) {
     std::vector<Notice> notices;
     notices.swap(notices_);
+    if (notices.size() > most) notices.resize(most);
     for (const Notice& notice : notices) {
         if (notice.office) {
             NotifyOffice(notice.text, notice.title, notice.style, 0);

@@ -8,6 +8,7 @@
 // called from any thread but the main thread, nothing is shown: the text is logged at INFO
 // and the default answer is returned. No call ever blocks on a window from another thread.
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -113,7 +114,9 @@ int NotifyOffice(const std::string& text, const std::string& title, int style, i
 // the main thread once it is done. While a KeptNotices::Scope lives on a thread, NotifyUser there
 // logs the message at INFO, keeps it and returns the default answer. Show (main thread) shows the
 // kept messages in their order through NotifyUser and forgets them. The scope and Show must not
-// overlap (the work has ended before Show).
+// overlap on different threads (the work has ended before Show); on the main thread a Scope may
+// live while Show runs (a box it shows runs the event loop): what is kept then waits for the
+// next Show.
 class KeptNotices {
   public:
     class Scope {
@@ -127,9 +130,14 @@ class KeptNotices {
         KeptNotices* previous_;
     };
 
+    // Keeps at most most messages at a time; a further one is only logged.
+    explicit KeptNotices(size_t most = SIZE_MAX) : most_(most) {}
+
     // office: the message came through NotifyOffice and is shown through it again.
     void Keep(const std::string& text, const std::string& title, int style, bool office = false);
-    void Show();
+    // Shows the first most of the kept messages and forgets all of them (each was logged when
+    // it was kept).
+    void Show(size_t most = SIZE_MAX);
     bool Empty() const { return notices_.empty(); }
 
   private:
@@ -138,6 +146,7 @@ class KeptNotices {
         int style;
         bool office;
     };
+    size_t most_;
     std::vector<Notice> notices_;
 };
 

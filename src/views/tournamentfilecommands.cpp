@@ -3,12 +3,15 @@
 
 #include <wx/msgdlg.h>
 
+#include <functional>
+
 #include "controller/tournamentcontroller.h"
 #include "support/database.h"
 #include "support/databasecheck.h"
 #include "utils/defaultdirectory.h"
 #include "utils/prompter.h"
 #include "utils/wxtext.h"
+#include "views/officework.h"
 #include "views/recentfiles.h"
 #include "views/tournamentview.h"
 #include "weblib/logger.h"
@@ -22,6 +25,7 @@ constexpr char kDatabaseWildcard[] = "Quiz db Files (*.sdb)|*.sdb";
 constexpr char kOpenCaption[] = "Open Quiz Database";
 constexpr char kOpenNewCaption[] = "Open/New Quiz Database";
 constexpr char kTitleFormat[] = "RallyHall Server : %s";
+constexpr char kCheckingFile[] = "Checking Database";
 constexpr int kErrorBox = wxOK | wxICON_ERROR | wxCENTRE;
 constexpr int kErrorQuestion = wxYES_NO | wxICON_ERROR | wxCENTRE;
 
@@ -31,6 +35,15 @@ wxString DatabaseTitle(const wxFileName& file) {
     int cut = title.Lower().Find(".sdb");
     if (cut != wxNOT_FOUND) title.Truncate(cut);
     return title;
+}
+
+// The check of a file that lacks the program's indexes creates them, which takes a while on a
+// tournament of thousands of games: the check runs off the window thread. What it does works
+// on the chosen file alone, never on the file in use.
+bool CheckOffTheWindowThread(const std::function<bool()>& check) {
+    bool passed = false;
+    OfficeWork::Run(kCheckingFile, [&](const OfficeWork::Report&) { passed = check(); });
+    return passed;
 }
 
 }  // namespace
@@ -46,8 +59,9 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
 
     wxFileName file;
     if (id == kDefaultFileId) {
-        SetDatabasePath("");
-        file.Assign(ToWx(GetDatabasePath()));
+        // The file in use stays the program's database until the operator has answered every
+        // question: the rooms' events, the audit and every other thread go on using it.
+        file.Assign(ToWx(GetDefaultDatabasePath()));
     } else if (id >= kFirstRecentFileId && id <= kLastRecentFileId) {
         file = recentFiles_[id - kFirstRecentFileId];
         recentFiles_[id - kFirstRecentFileId].Clear();
@@ -74,40 +88,43 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     const std::string path = FromWx(file.GetFullPath());
     if (path == previous) {
         prompter.ShowMessage(this, "Database already open", kOpenCaption, kErrorBox);
-        SetDatabasePath(previous);
         return;
     }
 
     LogInfo("Opening Database file: %s", path.c_str());
     RememberDefaultDirectory(FromWx(file.GetPath(wxPATH_GET_VOLUME)));
 
+    bool create = false;
     if (!file.FileExists()) {
         std::string question =
             FormatText("%s doesn't exist. Create?", FromWx(file.GetFullName()).c_str());
         if (prompter.ShowMessage(this, question, kOpenCaption, kErrorQuestion) != wxID_YES) {
-            SetDatabasePath(previous);
             return;
         }
-        // A copy of the blank database in place; with nothing there, nothing is moved aside
-        // as a backup. The check below completes it.
-        ResetDatabaseToBlank(path);
+        create = true;
     }
 
-    if (!CheckDatabase(path, false)) {
+    const bool passed = CheckOffTheWindowThread([&] {
+        // A copy of the blank database in place; with nothing there, nothing is moved aside
+        // as a backup. The check completes it.
+        if (create) ResetDatabaseToBlank(path);
+        return CheckDatabase(path, false);
+    });
+    if (!passed) {
         std::string question = FormatText("%s is corrupted.  Rebuild?", path.c_str());
         if (prompter.ShowMessage(this, question, kOpenNewCaption, kErrorQuestion) != wxID_YES) {
-            SetDatabasePath(previous);
             return;
         }
         // The file is kept as the newest backup generation and a blank database takes its
         // place; when that did not work the old database stays in use.
-        if (!ResetDatabaseToBlank(path) || !CheckDatabase(path, false)) {
+        const bool rebuilt = CheckOffTheWindowThread(
+            [&] { return ResetDatabaseToBlank(path) && CheckDatabase(path, false); });
+        if (!rebuilt) {
             prompter.ShowMessage(
                 this,
                 FormatText("%s could not be rebuilt; the tournament database in use stays open.",
                            path.c_str()),
                 kOpenNewCaption, kErrorBox);
-            SetDatabasePath(previous);
             return;
         }
     }

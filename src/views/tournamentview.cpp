@@ -17,6 +17,7 @@
 #include "dialogs/scoresheetdialog.h"
 #include "support/roominfo.h"
 #include "support/tdrrinfo.h"
+#include "utils/openmodaldialogs.h"
 #include "utils/wxtext.h"
 #include "views/gamesort.h"
 #include "views/genericview.h"
@@ -323,7 +324,11 @@ std::vector<int> TournamentView::SortRows(const std::vector<int>& ids) {
 void TournamentView::OnIdle(wxIdleEvent& event) {
     // Long office work running off this thread is not joined by another piece of it.
     if (gTournamentController != nullptr && !OfficeWork::IsRunning()) {
-        gTournamentController->DoIdleWork();
+        {
+            KeptNotices::Scope keep(idleMessages_);
+            gTournamentController->DoIdleWork();
+        }
+        if (!OpenModalDialogs::Any()) idleMessages_.Show();
     }
     SetStatusText(wxString::Format("Idle: %ld Resend: %ld", idleCount_,
                                    static_cast<long>(gResendCount.load())),

@@ -12,7 +12,10 @@
 // Pages (TournamentPage, model/tournamentofficeview.h) are chosen by the tree; the page functions
 // fill the grid. Pages 2 (rooms), 4 (schedule) and 7 (teams) are redrawn by the window's 100 ms
 // timer when they are marked dirty and shown; the rooms page is also marked every 601 ticks, since
-// its late marks depend on the time. Each idle event runs one step of the office's idle work.
+// its late marks depend on the time. Each idle event runs one step of the office's idle work. The
+// messages of a step are shown after it, and only while no modal dialog is open: a dialog's loop
+// runs the idle work too, and a box shown there would stand over the dialog's question and
+// bring the next step's box inside its own loop. Until then at most kMostWaitingIdleMessages wait.
 //
 // The menu commands of the office live with their pages and dialogs; each adds its line to the
 // event table in tournamentview.cpp and its handler to this class.
@@ -32,6 +35,7 @@
 
 #include "model/tournamentofficeview.h"
 #include "platform/mountwatch.h"
+#include "support/usernotifier.h"
 #include "views/tournamentgrid.h"
 #include "views/tournamenttreectrl.h"
 
@@ -336,6 +340,8 @@ class TournamentView : public wxFrame, public OfficeView {
     int roomsCountdown_ = kRoomsCountdown;
     int ticks_ = 0;
     long idleCount_ = 0;
+    static constexpr size_t kMostWaitingIdleMessages = 8;
+    KeptNotices idleMessages_{kMostWaitingIdleMessages};
     std::unique_ptr<MountWatcher> mountWatcher_;
     std::string shownServerProblem_;
     // A sizing of the grid after quiz cells were set waits for the event loop.

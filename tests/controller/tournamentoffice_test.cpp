@@ -134,6 +134,50 @@ TEST_F(TournamentOfficeTest, AnAuditPassVisitsTheGamesFromTheLastRegisteredToThe
     EXPECT_EQ(twice, shown);
 }
 
+// The boxes shown over the tournament window ("office") and over the room window ("room").
+class BoxesByWindow : public UserNotifier {
+  public:
+    BoxesByWindow() { SetUserNotifier(this); }
+    ~BoxesByWindow() override { SetUserNotifier(nullptr); }
+    int ShowMessage(const std::string& text, const std::string& title, int) override {
+        shown.push_back("room " + title + ": " + text);
+        return 0;
+    }
+    int ShowOfficeMessage(const std::string& text, const std::string& title, int) override {
+        shown.push_back("office " + title + ": " + text);
+        return 0;
+    }
+    std::vector<std::string> shown;
+};
+
+// Every quiz of a pass may fail to be read; the office hears of it once a pass, over its own
+// window, and the rest goes to the log.
+TEST_F(TournamentOfficeTest, AnAuditPassSaysItsReadFailuresOnceOverTheOffice) {
+    for (int tdrri = 2; tdrri <= 5; ++tdrri) {
+        AddGame(tdrri, "Room " + std::to_string(tdrri), "Eagles", "Hawks");
+    }
+    BoxesByWindow boxes;
+    const std::string failure = "office Lineup: Error while reading database.\nno such table: quiz";
+    struct Case {
+        const char* what;
+        const char* sql;  // run before the pass
+        std::vector<std::string> shownAfter;
+    } cases[] = {
+        {"events unreadable", "alter table quiz rename to quiz_aside", {failure}},
+        {"still unreadable", nullptr, {failure, failure}},
+        {"readable again", "alter table quiz_aside rename to quiz", {failure, failure}},
+    };
+    for (const Case& c : cases) {
+        if (c.sql != nullptr) ASSERT_TRUE(tournament_.Database().Execute(c.sql)) << c.sql;
+        controller_->RequestAudit(false);
+        int steps = 0;
+        while (controller_->AuditStep() && ++steps < 50) {
+        }
+        EXPECT_EQ(0, controller_->auditState.load()) << c.what;
+        EXPECT_EQ(c.shownAfter, boxes.shown) << c.what;
+    }
+}
+
 TEST_F(TournamentOfficeTest, AnAuditFilesTheGameIntoTheScheduledStatisticsOnce) {
     AddGame(2, "A", "Eagles", "Hawks");
     controller_->AddStatistic("Prelims");

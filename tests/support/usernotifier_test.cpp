@@ -1,10 +1,15 @@
-// Progress of work on another thread, relayed to the thread that shows it.
+// Progress of work on another thread, relayed to the thread that shows it; messages kept to be
+// shown later.
 
 #include "support/usernotifier.h"
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
 
+#include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,47 @@ TEST(RelayedProgress, AnAbortReachesTheWorkUntilItsNextBegin) {
     EXPECT_FALSE(state.ended);
     EXPECT_EQ(1, state.updates);
     EXPECT_EQ("Importing again", state.title);
+}
+
+class RecordingNotifier : public UserNotifier {
+  public:
+    RecordingNotifier() { SetUserNotifier(this); }
+    ~RecordingNotifier() override { SetUserNotifier(nullptr); }
+    int ShowMessage(const std::string& text, const std::string&, int) override {
+        shown.push_back(text);
+        return 0;
+    }
+    std::vector<std::string> shown;
+};
+
+TEST(KeptNotices, KeepsUpToItsBoundAndShowsTheFirstOnesAskedFor) {
+    struct Case {
+        size_t keepMost;
+        size_t showMost;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {SIZE_MAX, SIZE_MAX, {"one", "two", "three"}},
+        {2, SIZE_MAX, {"one", "two"}},
+        {SIZE_MAX, 1, {"one"}},
+        {0, SIZE_MAX, {}},
+    };
+    for (const Case& c : cases) {
+        RecordingNotifier notifier;
+        KeptNotices notices(c.keepMost);
+        {
+            KeptNotices::Scope keep(notices);
+            for (const char* text : {"one", "two", "three"}) {
+                EXPECT_EQ(wxOK, NotifyUser(text, "Audit", wxOK, wxOK));
+            }
+        }
+        EXPECT_TRUE(notifier.shown.empty()) << "kept, not shown";
+        notices.Show(c.showMost);
+        EXPECT_EQ(c.shown, notifier.shown) << c.keepMost << " " << c.showMost;
+        EXPECT_TRUE(notices.Empty()) << "the rest is forgotten";
+        notifier.shown.clear();
+        notices.Show();
+        EXPECT_TRUE(notifier.shown.empty());
+    }
 }
 
 }  // namespace

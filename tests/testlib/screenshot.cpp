@@ -27,19 +27,19 @@ void LetWindowsPaint() {
 
 namespace {
 
-// The widget as it draws itself now, children included, saved as <name>.png.
-std::string SaveWidget(GtkWidget* widget, const std::string& name) {
-    if (widget == nullptr || !gtk_widget_get_realized(widget)) return std::string();
+// The widget as it draws itself now, children included; not ok when it is not drawn.
+wxImage DrawWidget(GtkWidget* widget) {
+    if (widget == nullptr || !gtk_widget_get_realized(widget)) return wxImage();
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
-    if (width <= 0 || height <= 0) return std::string();
+    if (width <= 0 || height <= 0) return wxImage();
 
     // The widget draws itself and its children into the picture, as it would on the screen:
     // the toolkit's own controls directly, the windows painted by this program through their
     // paint handlers.
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::string();
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return wxImage();
     {
         std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
                                                               cairo_destroy);
@@ -62,10 +62,20 @@ std::string SaveWidget(GtkWidget* widget, const std::string& name) {
             *out++ = static_cast<unsigned char>(pixel);
         }
     }
+    return image;
+}
+
+// <build>/screenshots/<name>.png; its path, or "" when it could not be written.
+std::string SaveImage(const wxImage& image, const std::string& name) {
+    if (!image.IsOk()) return std::string();
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     std::string path = std::string(RH_BINARY_DIR) + "/screenshots/" + name + ".png";
     return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
+}
+
+std::string SaveWidget(GtkWidget* widget, const std::string& name) {
+    return SaveImage(DrawWidget(widget), name);
 }
 
 int GtkResponse(int answer) {
@@ -89,6 +99,21 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
     window->Raise();
     LetWindowsPaint();
     return SaveWidget(static_cast<GtkWidget*>(window->GetHandle()), name);
+}
+
+std::string SaveBoxOverWindow(wxWindow* box, wxWindow* window, const std::string& name) {
+    if (box == nullptr || window == nullptr) return std::string();
+    auto* boxWidget = static_cast<GtkWidget*>(box->GetHandle());
+    auto* windowWidget = static_cast<GtkWidget*>(window->GetHandle());
+    wxImage picture = DrawWidget(windowWidget);
+    const wxImage boxPicture = DrawWidget(boxWidget);
+    if (!picture.IsOk() || !boxPicture.IsOk()) return std::string();
+    // Where the box stands on the screen, from the window's corner.
+    int windowX = 0, windowY = 0, boxX = 0, boxY = 0;
+    gdk_window_get_origin(gtk_widget_get_window(windowWidget), &windowX, &windowY);
+    gdk_window_get_origin(gtk_widget_get_window(boxWidget), &boxX, &boxY);
+    picture.Paste(boxPicture, boxX - windowX, boxY - windowY);
+    return SaveImage(picture, name);
 }
 
 RealMessageBoxes::RealMessageBoxes(std::vector<std::string> pictures, std::vector<int> answers)

@@ -24,6 +24,10 @@ void LetWindowsPaint();
 // it now, children included. Returns the file's path ("" on failure).
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 
+// The window and, over it where it stands on the screen, a box (a dialog) shown over it, both as
+// the toolkit draws them now, saved as one picture. Returns the file's path ("" on failure).
+std::string SaveBoxOverWindow(wxWindow* box, wxWindow* window, const std::string& name);
+
 // While it lives, the toolkit's own message boxes (wxMessageDialog) are shown for real: each,
 // once it is on the screen and painted, is saved as a picture under the next name of the list
 // ("" for none) and then answered with the next answer (wxID_OK, wxID_YES, wxID_NO,

@@ -19,7 +19,6 @@
 
 #include "controller/tournamentfixture.h"
 #include "controller/tournamenttestsupport.h"
-#include "interfaces/seatinterface.h"
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
 #include "servlets/scoreeventclient.h"
@@ -31,13 +30,11 @@
 #include "support/usernotifier.h"
 #include "testlib/generatedtournament.h"
 #include "testlib/scopeddatabase.h"
-#include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "testlib/testfiles.h"
-#include "views/genericview.h"
 #include "views/scriptedprompter.h"
+#include "views/servedofficewindow.h"
 #include "views/tournamentview.h"
-#include "weblib/programglobals.h"
 
 namespace {
 
@@ -135,27 +132,11 @@ class RecordingNotifier : public UserNotifier {
     std::vector<std::string> shown;
 };
 
-class OfficeWorkTest : public testing::Test {
+class OfficeWorkTest : public viewtest::ServedOfficeWindowTest {
   protected:
-    OfficeWorkTest() {
-        gNetworkOff = false;
-        servlettest::ResetRoomAndGameRegistries();
-        server_ = std::make_unique<servlettest::TestServer>(database_.Path());
-        gSeatInterface = new SeatInterface();
-        view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)",
-                                   wxPoint(20, 30), wxSize(900, 500), 250);
-    }
     ~OfficeWorkTest() override {
         OfficeWork::SetObserver(nullptr);
         SetUserNotifier(nullptr);
-        delete gMainView;
-        gMainView = nullptr;
-        delete view_;
-        delete gSeatInterface;
-        gSeatInterface = nullptr;
-        gNetworkOff = true;
-        server_.reset();
-        servlettest::ResetRoomAndGameRegistries();
     }
 
     // Three quizzes stored as games 2 to 4, all of them in the statistic "Open".
@@ -175,12 +156,6 @@ class OfficeWorkTest : public testing::Test {
         }
         return open;
     }
-
-    testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
-                                    "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
-    testenv::ScopedDatabase database_;
-    std::unique_ptr<servlettest::TestServer> server_;
-    TournamentView* view_ = nullptr;
 };
 
 TEST_F(OfficeWorkTest, StandingsAreComputedWhileTheWindowAndTheRoomsGoOn) {

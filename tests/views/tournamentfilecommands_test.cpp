@@ -2,27 +2,45 @@
 // operator.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "controller/tournamentcontroller.h"
 #include "controller/tournamenttestsupport.h"
+#include "servlets/scoreeventclient.h"
+#include "servlets/servlettestserver.h"
 #include "support/database.h"
 #include "support/databasecheck.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "testlib/filewritelock.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/screenshot.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
+#include "utils/wxusernotifier.h"
 #include "views/officewindow.h"
 #include "views/recentfiles.h"
+#include "views/servedofficewindow.h"
 #include "weblib/config.h"
 
 namespace {
@@ -305,6 +323,259 @@ TEST_F(FileCommandsTest, OpeningAnotherFileRestartsTheAuditAndShowsItAtOnce) {
     EXPECT_EQ("21", RowText(0, 4)) << "all twenty questions played, found by the audit";
     EXPECT_EQ("Y", RowText(0, 5)) << "done";
 }
+
+// A file written before the program had its indexes gets them when it is opened, while the
+// window goes on: here another program holds the file's write lock until the window's next
+// turn, which comes only while the check waits for the lock off the window thread.
+TEST_F(FileCommandsTest, AFileWithoutTheIndexesGetsThemWhileTheWindowGoesOn) {
+    const std::string path = Folder() + "/Before Indexes.sdb";
+    ASSERT_TRUE(testenv::WriteFile(path, testenv::ReadFile(tournament_.Database().Path())));
+    const char* kIndexes =
+        "select name from sqlite_master where type = 'index' and name in "
+        "('quizprim', 'gamestdrri', 'gamesnames') order by name";
+    {
+        SqlConnection db(path);
+        for (const char* drop : {"drop index if exists quizprim", "drop index if exists gamestdrri",
+                                 "drop index if exists gamesnames"}) {
+            ASSERT_TRUE(SqlStatement(db, drop).Run()) << drop;
+        }
+    }
+    testenv::FileWriteLock lock(path, std::chrono::seconds(60));
+    ASSERT_TRUE(lock.Held());
+    std::vector<std::string> order;
+    wxTheApp->CallAfter([&] {
+        order.push_back("the window's next turn");
+        lock.Release();
+    });
+    operator_.files.push_back(ScriptedPrompter::Chosen(path));
+    Command(TournamentView::kOpenId);
+    order.push_back("opened");
+
+    EXPECT_EQ((std::vector<std::string>{"the window's next turn", "opened"}), order);
+    EXPECT_FALSE(lock.ReleasedByTime());
+    EXPECT_EQ(path, GetDatabasePath());
+    EXPECT_EQ(1u, operator_.transcript.size()) << operator_.transcript.back();
+    std::vector<std::string> indexes;
+    {
+        SqlConnection db(path);
+        SqlStatement names(db, kIndexes);
+        while (names.Next()) indexes.push_back(names.GetText("name"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"gamesnames", "gamestdrri", "quizprim"}), indexes);
+}
+
+// ---- "(default)" while the audit runs, the rooms send and the boxes are real ----
+
+// The message boxes of a test, shown for real and answered by it. The first is the command's
+// question: while it is open, whileAsked runs every 20 ms (the box's own loop turns meanwhile,
+// and the window's idle work with it) until it returns true, and the question is then answered.
+// Every later box is answered OK once painted; the first of them is kept as a picture over its
+// parent window. Past kMostBoxes boxes each is answered at once.
+class AnsweredBoxes : public wxModalDialogHook {
+  public:
+    static constexpr size_t kMostBoxes = 40;
+
+    struct Box {
+        std::string text;
+        wxWindow* parent;
+        size_t openUnder;  // boxes open when it came
+    };
+
+    AnsweredBoxes(int answer, std::function<bool()> whileAsked, std::string picture)
+        : answer_(answer), whileAsked_(std::move(whileAsked)), picture_(std::move(picture)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTick(); });
+        Register();
+    }
+    ~AnsweredBoxes() override {
+        timer_.Stop();
+        Unregister();
+    }
+
+    std::vector<Box> boxes;
+    std::string saved;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (box == nullptr) return wxID_NONE;
+        boxes.push_back({box->GetMessage().utf8_string(), box->GetParent(), open_.size()});
+        open_.push_back({box, boxes.size() == 1});
+        timer_.Start(20);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        std::erase_if(open_, [dialog](const Open& open) { return open.box == dialog; });
+        if (open_.empty()) timer_.Stop();
+    }
+
+  private:
+    struct Open {
+        wxMessageDialog* box;
+        bool question;
+        int ticks = 0;
+    };
+
+    void OnTick() {
+        if (open_.empty()) return;
+        // The program's window ticks all the time; here the test's timer brings the idle work.
+        wxWakeUpIdle();
+        Open& top = open_.back();
+        auto* widget = static_cast<GtkWidget*>(top.box->GetHandle());
+        if (widget == nullptr || !gtk_widget_get_mapped(widget)) return;
+        const bool flooded = boxes.size() > kMostBoxes;
+        if (top.question) {
+            if (!flooded && !whileAsked_()) return;
+            gtk_dialog_response(GTK_DIALOG(widget),
+                                answer_ == wxID_YES ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
+            return;
+        }
+        // A few rounds for the box to lay itself out and paint.
+        if (!flooded && ++top.ticks < 5) return;
+        if (saved.empty() && !picture_.empty()) {
+            saved = testenv::SaveBoxOverWindow(top.box, top.box->GetParent(), picture_);
+        }
+        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_OK);
+    }
+
+    int answer_;
+    std::function<bool()> whileAsked_;
+    std::string picture_;
+    std::vector<Open> open_;
+    wxTimer timer_;
+};
+
+// Runs a statement on the file in use, through the program's own connection.
+bool RunOnFileInUse(const char* sql) {
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) return false;
+    bool ran = false;
+    {
+        SqlStatement statement(sql);
+        ran = statement.Run();
+    }
+    return db.Close() && ran;
+}
+
+// The served tournament window with the toolkit's own boxes. The default file of the data
+// folder, which only a Yes here makes, is taken away again.
+class DefaultFileDuringTheAudit : public viewtest::ServedOfficeWindowTest,
+                                  public testing::WithParamInterface<int> {
+  protected:
+    DefaultFileDuringTheAudit() : ServedOfficeWindowTest(wxSize(900, 600)) {
+        view_->Show();
+        SetUserNotifier(&notifier_);
+    }
+    ~DefaultFileDuringTheAudit() override {
+        SetUserNotifier(nullptr);
+        TakeDown();
+        tournamenttest::Tournament::EmptyRegistries();
+        const std::string made = GetDefaultDatabasePath();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            std::remove((made + suffix).c_str());
+        }
+    }
+
+    WxUserNotifier notifier_;
+};
+
+TEST_P(DefaultFileDuringTheAudit, TheFileInUseStaysInUseUntilTheAnswerAndTheAuditWaitsToSpeak) {
+    const int answer = GetParam();
+    const std::string inUse = database_.Path();
+    for (int game = 2; game <= 9; ++game) {
+        tournamenttest::FixtureQuiz quiz;
+        quiz.room = "Room " + std::to_string(game);
+        quiz.round = "1";
+        quiz.teams = {tournamenttest::Team("Eagles", "0012"), tournamenttest::Team("Hawks", "01")};
+        ASSERT_TRUE(tournamenttest::StoreQuiz(database_, game, quiz));
+    }
+    gTournamentController->LoadTournament();
+    view_->GetTree()->SelectItem(view_->GetTree()->GetFixedNode(TournamentTreeCtrl::kQuizzes));
+    testenv::LetWindowsPaint();
+
+    // While the question is open: the file's events cannot be read for a few quizzes of a new
+    // audit pass, then they can again and a room sends an event.
+    std::set<std::string> pathsSeen;
+    int phase = 0;
+    int failingSteps = 0;
+    std::string progress;
+    servlettest::EventFields event;
+    event.bldgroom = "North 7";
+    event.key = "7";
+    event.rm = "Room 7";
+    event.n = "Falcons";
+    std::string reply;
+    std::atomic<bool> sent{false};
+    std::thread room;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto whileAsked = [&] {
+        pathsSeen.insert(GetDatabasePath());
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the question stayed open in phase " << phase;
+            return true;
+        }
+        const std::string shown = view_->GetStatusBar()->GetStatusText(3).utf8_string();
+        switch (phase) {
+            case 0:
+                EXPECT_TRUE(RunOnFileInUse("alter table quiz rename to quiz_aside"));
+                gTournamentController->RequestAudit(false);
+                progress = shown;
+                phase = 1;
+                return false;
+            case 1:
+                if (shown != progress && shown.rfind("Auditing Quizzes (", 0) == 0) ++failingSteps;
+                progress = shown;
+                if (failingSteps < 3) return false;
+                EXPECT_TRUE(RunOnFileInUse("alter table quiz_aside rename to quiz"));
+                room = std::thread([&] {
+                    reply = servlettest::Get(servlettest::EventPath(event));
+                    sent = true;
+                });
+                phase = 2;
+                return false;
+            default:
+                return sent.load();
+        }
+    };
+    const bool no = answer == wxID_NO;
+    AnsweredBoxes boxes(answer, whileAsked,
+                        no ? "audit_read_failure_over_the_tournament_window" : "");
+    wxCommandEvent command(wxEVT_MENU, TournamentView::kDefaultFileId);
+    command.SetEventObject(view_);
+    view_->ProcessWindowEvent(command);
+    if (room.joinable()) room.join();
+
+    EXPECT_EQ(2, phase) << "the question was answered before its work was done";
+    EXPECT_EQ((std::set<std::string>{inUse}), pathsSeen)
+        << "every thread used the file in use while the question was open";
+    EXPECT_NE(std::string::npos, reply.find(servlettest::ExpectedReply(event.nonce))) << reply;
+    EXPECT_EQ((std::vector<std::string>{"Falcons"}),
+              database_.Rows("select name from quiz where name = 'Falcons'"))
+        << "the room's event is in the file that was in use";
+    EXPECT_EQ(no ? inUse : GetDefaultDatabasePath(), GetDatabasePath());
+
+    // The audit's message comes once no other box is open: one for the pass.
+    for (int turn = 0; turn < 2000; ++turn) {
+        if (boxes.boxes.size() >= 2 && gTournamentController->auditState.load() == 0) break;
+        wxTheApp->ProcessIdle();
+        wxTheApp->Yield(true);
+    }
+    EXPECT_EQ(0, gTournamentController->auditState.load());
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("RallyHall2.sdb doesn't exist. Create?", boxes.boxes[0].text);
+    ASSERT_EQ(2u, boxes.boxes.size());
+    EXPECT_EQ("Error while reading database.\nno such table: quiz", boxes.boxes[1].text);
+    EXPECT_EQ(view_, boxes.boxes[1].parent) << "over the tournament window";
+    for (const AnsweredBoxes::Box& box : boxes.boxes) {
+        EXPECT_EQ(0u, box.openUnder) << "inside another box: " << box.text;
+    }
+    if (no) EXPECT_TRUE(testenv::FileExists(boxes.saved)) << boxes.saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(AnsweredNoAndYes, DefaultFileDuringTheAudit,
+                         testing::Values(wxID_NO, wxID_YES),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == wxID_NO ? "No" : "Yes");
+                         });
 
 TEST(RecentFiles, TheNewestStandsFirstAndTheListKeepsTen) {
     wxFileName files[TournamentView::kRecentFiles];
