@@ -1318,7 +1318,8 @@ bool GenericModel::IsStoredEventInRange(const ScoreEvent& event) {
         }
     }
     if (teamInRange && seatInRange) return true;
-    LogError("Illegal team/seat in stored event, not loaded: %s", event.toString().c_str());
+    LogError("Illegal team/seat in stored event, not loaded: %s",
+             CutForLog(event.toString()).c_str());
     return false;
 }
 

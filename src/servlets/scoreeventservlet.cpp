@@ -20,6 +20,7 @@
 #include "support/tdrrinfo.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
+#include "weblib/logmask.h"
 #include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
@@ -214,7 +215,7 @@ bool StoreEvent(const EventRequest& in, const ScoreEvent& event, GameChoice& gam
         }
     }
     if (!db.Close()) {
-        LogError("Score event of %s not committed", in.room.bldgRoom.c_str());
+        LogError("Score event of %s not committed", CutForLog(in.room.bldgRoom).c_str());
         failure = game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed;
         return false;
     }
@@ -243,7 +244,7 @@ void Refuse(const RoomReport& report, const std::string& peer, const char* reaso
 void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bool inserted,
                  RoomInfo* room, HttpServletResponse& response) {
     if (!stored) {
-        LogError("Score event of %s not committed", in.room.bldgRoom.c_str());
+        LogError("Score event of %s not committed", CutForLog(in.room.bldgRoom).c_str());
         room->SetStatus(game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed);
         Refuse(response);
         return;
@@ -287,8 +288,9 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
         return;
     }
     if (!EqualsInConstantTime(in.s1s, ComputeCheckValue(in))) {
-        // The value that would have matched is never written anywhere.
-        LogInfo("Invalid shas (expected value withheld)\n%s", in.s1s.c_str());
+        // The value that would have matched is never written anywhere; the one sent is cut as
+        // the request's line is.
+        LogInfo("Invalid shas (expected value withheld)\n%s", CutForLog(in.s1s).c_str());
         Refuse(r, in.peer, kStatusBadDigest, response);
         return;
     }
