@@ -17,21 +17,44 @@ constexpr char kStatusSharedKey[] = "Two rooms using same unique key ";
 
 }  // namespace
 
-int32_t ParseRequestNumber(const std::string& text) {
+namespace {
+
+// The number at the start of text: its low 32 bits, and whether it fits a 32-bit signed
+// integer.
+struct LeadingNumber {
+    uint32_t low = 0;
+    bool fits = true;
+};
+
+LeadingNumber ReadLeadingNumber(const std::string& text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
         ++i;
     }
-    // Unsigned arithmetic wraps instead of overflowing on absurdly long digit runs.
-    uint32_t value = 0;
+    // Unsigned arithmetic wraps instead of overflowing on absurdly long digit runs; the
+    // magnitude stops counting once it is past any 32-bit value.
+    constexpr uint64_t kPastRange = uint64_t{1} << 32;
+    LeadingNumber number;
+    uint64_t magnitude = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+        const uint32_t digit = static_cast<uint32_t>(text[i] - '0');
+        number.low = number.low * 10u + digit;
+        if (magnitude < kPastRange) magnitude = magnitude * 10u + digit;
     }
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
+    if (negative) number.low = 0u - number.low;
+    number.fits = magnitude <= (negative ? uint64_t{0x80000000} : uint64_t{0x7FFFFFFF});
+    return number;
 }
+
+}  // namespace
+
+int32_t ParseRequestNumber(const std::string& text) {
+    return static_cast<int32_t>(ReadLeadingNumber(text).low);
+}
+
+bool RequestNumberFits(const std::string& text) { return ReadLeadingNumber(text).fits; }
 
 bool IsDottedIPv4(const std::string& text) {
     int parts = 0;

@@ -18,6 +18,9 @@ class RoomInfo;
 // 32-bit signed integer; 0 when text does not begin with a number. A value beyond the 32-bit
 // range is cut to its low 32 bits, as the sender wrote them.
 int32_t ParseRequestNumber(const std::string& text);
+// Whether the number at the start of text, as ParseRequestNumber reads it, lies within the
+// 32-bit signed range, so that it is read whole; true when text does not begin with one.
+bool RequestNumberFits(const std::string& text);
 
 // Whether text is a dotted IPv4 address: four decimal numbers of 0 to 255 (at most three
 // digits each) joined by ".", nothing else.

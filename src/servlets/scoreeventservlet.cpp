@@ -16,6 +16,7 @@
 #include "support/quiztimestamp.h"
 #include "support/roominfo.h"
 #include "support/scoreevent.h"
+#include "support/scoretable.h"
 #include "support/sqlstatement.h"
 #include "support/tdrrinfo.h"
 #include "weblib/httpservletrequest.h"
@@ -37,6 +38,7 @@ constexpr char kStatusKnownGameFailed[] = "Unable to write/update scoring event"
 constexpr char kStatusNewGameFailed[] = "Unable to write/update Score Event";
 constexpr char kStatusDbOpenFailed[] = "DB open failed";
 constexpr char kStatusGameFailed[] = "Saving of game data failed";
+constexpr char kStatusOutsideTable[] = "Score event outside the score table";
 
 // One request's values as received.
 struct EventRequest {
@@ -238,6 +240,18 @@ void Refuse(const RoomReport& report, const std::string& peer, const char* reaso
     Refuse(response);
 }
 
+// Whether the quiz's score table and the match model can hold the event: every number of the
+// request arrived within 32 bits (a longer one would be read cut to its low bits), and the
+// question, event number, team and seat are ones a quiz has.
+bool FitsScoreTable(const EventRequest& in, const ScoreEvent& event) {
+    for (const std::string* number :
+         {&in.room.questionText, &in.eventNumberText, &in.teamText, &in.quizzerText}) {
+        if (!RequestNumberFits(*number)) return false;
+    }
+    return ScoreTable::Holds(event.getQuestion(), event.getEventNumber()) &&
+           GenericModel::FitsMatch(event);
+}
+
 // What follows a stored event once its commit is known: the registry learns of a new game,
 // the audit is asked for and the room gets its answer; a commit that failed turns the answer
 // into a refusal, so that the room sends the event again.
@@ -294,6 +308,19 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
         Refuse(r, in.peer, kStatusBadDigest, response);
         return;
     }
+    // The built-in key is in every copy of the program, so a matching check value does not
+    // make the values sound: an event that no quiz can hold is stored nowhere, where the
+    // audit would refuse it again at every pass.
+    const ScoreEvent event(r.question, in.eventNumber, in.name, in.team, in.quizzer, in.code,
+                           in.parm1, in.parm2, r.checkInTime, in.md5);
+    if (!FitsScoreTable(in, event)) {
+        LogInfo("Score event of %s refused: question %s, event %s, team %s, quizzer %s",
+                CutForLog(r.bldgRoom).c_str(), CutForLog(r.questionText).c_str(),
+                CutForLog(in.eventNumberText).c_str(), CutForLog(in.teamText).c_str(),
+                CutForLog(in.quizzerText).c_str());
+        Refuse(r, in.peer, kStatusOutsideTable, response);
+        return;
+    }
 
     // The event log holds the event; the program's log has the request's own line (written
     // by the web server), and nothing more of an event that is stored.
@@ -303,8 +330,6 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     TakeBldgRoom(*room, r, false);
     RememberVerifiedHost(*room, in.peer);
 
-    const ScoreEvent event(r.question, in.eventNumber, in.name, in.team, in.quizzer, in.code,
-                           in.parm1, in.parm2, r.checkInTime, in.md5);
     GameChoice game;
     bool inserted = false;
     std::string failure;

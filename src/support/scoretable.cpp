@@ -35,6 +35,11 @@ void LogDumpEntry(const std::string& lines) {
 std::atomic<int64_t> ScoreTable::lastLegendTime_{0};
 std::atomic<ScoreTable::Clock> ScoreTable::legendClock_{nullptr};
 
+bool ScoreTable::Holds(int question, int eventNumber) {
+    return question >= 0 && question < kQuestionCount && eventNumber >= 0 &&
+           eventNumber <= kMaxEventNumber;
+}
+
 ScoreTable::ScoreTable(int lockTimeoutMs) : lockTimeoutMs_(lockTimeoutMs) {}
 
 ScoreTable::~ScoreTable() = default;
@@ -81,9 +86,7 @@ int ScoreTable::insertEvents(std::vector<ScoreEvent> events) {
     for (ScoreEvent& event : events) {
         const int question = event.getQuestion();
         const int eventNumber = event.getEventNumber();
-        const bool appends = count_ > 0 && count_ < kMaxEvents && question >= 0 &&
-                             question < kQuestionCount && eventNumber >= 0 &&
-                             eventNumber <= kMaxEventNumber &&
+        const bool appends = count_ > 0 && count_ < kMaxEvents && Holds(question, eventNumber) &&
                              (question > slots_[count_ - 1]->getQuestion() ||
                               (question == slots_[count_ - 1]->getQuestion() &&
                                eventNumber >= slots_[count_ - 1]->getEventNumber()));
@@ -129,8 +132,7 @@ int ScoreTable::InsertLocked(std::unique_ptr<ScoreEvent> event) {
     digestKnown_ = false;
     const int question = event->getQuestion();
     const int eventNumber = event->getEventNumber();
-    if (question < 0 || question >= kQuestionCount || eventNumber < 0 ||
-        eventNumber > kMaxEventNumber || count_ >= kMaxEvents) {
+    if (!Holds(question, eventNumber) || count_ >= kMaxEvents) {
         LogError("Ignoring event to add Illegal\nScoreEvent:%s",
                  CutForLog(event->toString()).c_str());
         DumpLocked();

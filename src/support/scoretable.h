@@ -44,6 +44,9 @@ class ScoreTable {
     // the log's 4096 bytes of an entry whatever the events hold.
     static constexpr size_t kMaxDumpLine = 128;
 
+    // Whether a table stores an event of this question and event number.
+    static bool Holds(int question, int eventNumber);
+
     // lockTimeoutMs is the wait of every operation; tests shorten it.
     explicit ScoreTable(int lockTimeoutMs = kLockTimeoutMs);
     ~ScoreTable();
