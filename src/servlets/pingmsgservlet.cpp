@@ -36,6 +36,11 @@ void PingMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& re
         CutForLog(report.division).c_str(), CutForLog(report.room).c_str(),
         CutForLog(report.round).c_str(), report.question);
     RoomInfo* room = FindOrAddRoom(report, host);
+    if (room == nullptr) {
+        response.getWriter().print("\n");
+        response.setStatus(200);
+        return;
+    }
     CheckInRoom(*room, report, ServerNow());
     TakeBldgRoom(*room, report, true);
     room->SetPendingJobs(pendingJobs);

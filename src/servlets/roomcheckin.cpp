@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <mutex>
 
 #include "model/tournamentmodel.h"
 #include "support/propitems.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr char kStatusSharedKey[] = "Two rooms using same unique key ";
+// The office hears of dropped room records at most this often.
+constexpr int64_t kDroppedRoomsReportSeconds = 60;
 
 }  // namespace
 
@@ -91,13 +94,42 @@ RoomReport RoomReport::Read(const HttpServletRequest& request) {
     return report;
 }
 
-RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host) {
-    RoomInfo* room = RoomInfo::FindByKey(report.key);
-    if (room != nullptr) return room;
-    room = new RoomInfo(report.key, report.bldgRoom, report.tournament, report.division,
-                        report.room, report.round, host);
-    LogInfo("Added a room to RoomInfo");
-    RoomInfo::Add(room);
+namespace {
+
+// Tells the office, at most once a minute, that machines' records were dropped for the bound.
+void ReportDroppedRooms() {
+    static std::mutex lock;
+    static int64_t reported = 0;
+    static int64_t lastLine = 0;
+    std::lock_guard<std::mutex> hold(lock);
+    const int64_t dropped = RoomInfo::GetDroppedCount();
+    // A new count since Init starts again from zero.
+    if (dropped < reported) reported = 0;
+    const int64_t now = ServerNow();
+    if (dropped == reported || (lastLine != 0 && now - lastLine < kDroppedRoomsReportSeconds)) {
+        return;
+    }
+    LogWarning(
+        "Room records full (%d kept): %lld rooms not heard from the longest were dropped, %lld "
+        "since start",
+        RoomInfo::kMaxReportingRooms, static_cast<long long>(dropped - reported),
+        static_cast<long long>(dropped));
+    reported = dropped;
+    lastLine = now;
+}
+
+}  // namespace
+
+RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host,
+                        RoomInfo::Origin origin) {
+    bool added = false;
+    RoomInfo* room = RoomInfo::FindOrAdd(RoomInfo(report.key, report.bldgRoom, report.tournament,
+                                                  report.division, report.room, report.round, host),
+                                         origin, &added);
+    if (added) {
+        LogInfo("Added a room to RoomInfo");
+        ReportDroppedRooms();
+    }
     return room;
 }
 

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "support/roominfo.h"
+
 class HttpServletRequest;
-class RoomInfo;
 
 // A number of the query: the leading decimal digits of text, with an optional sign, read as a
 // 32-bit signed integer; 0 when text does not begin with a number. A value beyond the 32-bit
@@ -44,9 +45,13 @@ struct RoomReport {
 };
 
 // The room's record (found by key without regard to case), or a new record made from the
-// report and host and added to the registry, logging INFO "Added a room to RoomInfo". Never
-// null; the record is never freed.
-RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host);
+// report and host and added to the registry, logging INFO "Added a room to RoomInfo"
+// (RoomInfo::FindOrAdd, which keeps the records within their bounds; a request refused before
+// it proved itself passes kRefusal). When the registry dropped machines' records to stay
+// within its bound, a WARNING says how many, at most once a minute. Null only when the
+// registry's lock failed. The record lives until this thread's next FindOrAddRoom.
+RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host,
+                        RoomInfo::Origin origin = RoomInfo::Origin::kReport);
 
 // Sets the record's tournament, division, room, round, check-in time and question from the
 // report and its last contact to now (seconds since 1970).

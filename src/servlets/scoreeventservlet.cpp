@@ -229,14 +229,16 @@ void Refuse(HttpServletResponse& response) {
     MarkOfficePageDirty(kPageRooms);
 }
 
-// A request refused before it proved itself: the room's record (made as a ping makes it, when
-// the room has none) shows the reason and the time of the call, and nothing else of it
-// changes; its verified host stays as it was.
+// A request refused before it proved itself, or with values no quiz has: the room's record
+// (when the room has none, one made as a ping makes it, among the few recent refusals the
+// registry keeps) shows the reason and the time of the call, and nothing else of it changes;
+// its verified host stays as it was.
 void Refuse(const RoomReport& report, const std::string& peer, const char* reason,
             HttpServletResponse& response) {
-    RoomInfo* room = FindOrAddRoom(report, peer);
-    room->SetLastContact(ServerNow());
-    room->SetStatus(reason);
+    if (RoomInfo* room = FindOrAddRoom(report, peer, RoomInfo::Origin::kRefusal)) {
+        room->SetLastContact(ServerNow());
+        room->SetStatus(reason);
+    }
     Refuse(response);
 }
 
@@ -254,12 +256,16 @@ bool FitsScoreTable(const EventRequest& in, const ScoreEvent& event) {
 
 // What follows a stored event once its commit is known: the registry learns of a new game,
 // the audit is asked for and the room gets its answer; a commit that failed turns the answer
-// into a refusal, so that the room sends the event again.
+// into a refusal, so that the room sends the event again. The room's record is found again:
+// the other requests of the commit group may have made the registry drop it meanwhile.
 void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bool inserted,
-                 RoomInfo* room, HttpServletResponse& response) {
+                 HttpServletResponse& response) {
+    RoomInfo* room = RoomInfo::FindByKey(in.room.key);
     if (!stored) {
         LogError("Score event of %s not committed", CutForLog(in.room.bldgRoom).c_str());
-        room->SetStatus(game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed);
+        if (room != nullptr) {
+            room->SetStatus(game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed);
+        }
         Refuse(response);
         return;
     }
@@ -276,7 +282,7 @@ void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bo
     response.getWriter().print("sha1sum=");
     response.getWriter().println(
         ScoreEventRequest::ExpectedAnswer(in.nonce, ScoreEventRequest::SharedKey()));
-    room->SetStatus("");
+    if (room != nullptr) room->SetStatus("");
     response.setStatus(200);
     MarkOfficePageDirty(kPageRooms);
 }
@@ -326,6 +332,10 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     // by the web server), and nothing more of an event that is stored.
     AppendEventLog(in);
     RoomInfo* room = FindOrAddRoom(r, in.peer);
+    if (room == nullptr) {
+        Refuse(response);
+        return;
+    }
     CheckInRoom(*room, r, ServerNow());
     TakeBldgRoom(*room, r, false);
     RememberVerifiedHost(*room, in.peer);
@@ -338,7 +348,7 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
         Refuse(response);
         return;
     }
-    response.setCommitAction([in, game, inserted, room](bool stored, HttpServletResponse& reply) {
-        FinishEvent(stored, in, game, inserted, room, reply);
+    response.setCommitAction([in, game, inserted](bool stored, HttpServletResponse& reply) {
+        FinishEvent(stored, in, game, inserted, reply);
     });
 }
