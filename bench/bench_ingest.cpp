@@ -10,7 +10,11 @@
 // must be served at 3x the baseline or more with p99 at most 3x p50 ("ok" or "OVER"). It also
 // prints the servlet thread's CPU time per stored event, and what the ingest wrote to the
 // program's log per stored event, beside the event log's one line per event written in the
-// same run: the log has to hold a tournament day of 60 rooms in its two generations.
+// same run: the log has to hold a tournament day of 60 rooms in its two generations. Then the
+// rooms send a round of new events alone, another while 8 clients load the quiz list
+// ("/quizzes", every game of the tournament, over a megabyte) over and over, in which the rooms
+// must keep at least half their rate alone ("ok" or "OVER"), and a last one while the clients
+// load a static page of the same size instead, beside it.
 //
 //   bench_ingest [--rooms N] [--events M] [--teams T] [--rounds R]
 //                (defaults 60 rooms x 100 events, 100 teams, 100 rounds)
@@ -34,6 +38,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +58,7 @@
 #include "weblib/httpserver.h"
 #include "weblib/logger.h"
 #include "weblib/programglobals.h"
+#include "weblib/staticfiles.h"
 
 namespace {
 
@@ -64,6 +70,9 @@ constexpr std::chrono::milliseconds kWindowTick(100);
 // The bounds the ingest is held to.
 constexpr double kLeastRateOverRaw = 3.0;
 constexpr double kMostP99OverP50 = 3.0;
+// Clients loading the quiz list leave the rooms at least this share of their rate alone.
+constexpr int kQuizListClients = 8;
+constexpr double kLeastQuizListShare = 0.5;
 
 // The size of a file, 0 when it is not there.
 uint64_t FileBytes(const std::string& path) {
@@ -92,12 +101,14 @@ uint64_t ServerLogBytes(const std::string& path, uint64_t offset) {
     return bytes;
 }
 
-// The events stored for the rooms' tournament, read after the server has let go of the file.
-int StoredEvents(const std::string& database) {
+// The events stored for the rooms' tournament in a round, read after the server has let go of
+// the file.
+int StoredEvents(const std::string& database, const std::string& round) {
     SqlConnection db(database);
     SqlStatement count(db,
                        "select count(*) as n from quiz where tdrri in (select tdrri from games "
-                       "where tournament = 'Ingest')");
+                       "where tournament = 'Ingest' and round = ?)");
+    count.Bind(1, round);
     return count.Next() ? count.GetInt("n") : 0;
 }
 
@@ -149,7 +160,8 @@ struct RoomResult {
     int failures = 0;
 };
 
-void RunRoom(int room, int events, int port, const std::string& key, RoomResult& result) {
+void RunRoom(int room, int events, int port, const std::string& key, const std::string& round,
+             RoomResult& result) {
     ScoreEventIdentity identity{"127.0.0.1:" + std::to_string(port),
                                 "Hall " + std::to_string(room),
                                 "bench-room-" + std::to_string(room),
@@ -157,10 +169,11 @@ void RunRoom(int room, int events, int port, const std::string& key, RoomResult&
                                 "Ingest",
                                 "Senior",
                                 "Room " + std::to_string(room),
-                                "1"};
+                                round};
     for (int i = 0; i < events; ++i) {
-        ScoreEvent event(i + 1, 0, "Quizzer " + std::to_string(i % 5), i % 3, i % 5, "TC", "", "",
-                         1781600000 + i, "");
+        // Questions 1 to 99 (all a score table holds), then again with the next event number.
+        ScoreEvent event(1 + i % 99, i / 99, "Quizzer " + std::to_string(i % 5), i % 3, i % 5, "TC",
+                         "", "", 1781600000 + i, "");
         const std::string nonce = std::to_string(room * 1000003 + i);
         const std::string url = ScoreEventRequest::BuildUrl(identity, event, "", "", nonce, key);
         const std::string expected = "sha1sum=" + ScoreEventRequest::ExpectedAnswer(nonce, key);
@@ -175,6 +188,141 @@ void RunRoom(int room, int events, int port, const std::string& key, RoomResult&
             std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (body.rfind(expected, 0) != 0) ++result.failures;
     }
+}
+
+// What the rooms of one round did.
+struct RoundResult {
+    std::vector<RoomResult> rooms;
+    double seconds = 0;
+    int idleSteps = 0;
+    double longestIdleStepMs = 0;
+};
+
+// Every room sends its events of the round, each one after the other and all rooms at once,
+// while this thread runs the office's idle work after every tick of the tournament window.
+RoundResult RunRound(int rooms, int events, int port, const std::string& key,
+                     const std::string& round, TournamentServer& server) {
+    RoundResult result;
+    result.rooms.resize(rooms);
+    std::vector<std::thread> threads;
+    std::atomic<int> roomsLeft{rooms};
+    const auto start = Clock::now();
+    for (int room = 0; room < rooms; ++room) {
+        threads.emplace_back([&, room] {
+            RunRoom(room, events, port, key, round, result.rooms[room]);
+            --roomsLeft;
+        });
+    }
+    while (roomsLeft.load() > 0) {
+        const auto stepStart = Clock::now();
+        server.Controller().DoIdleWork();
+        result.longestIdleStepMs =
+            std::max(result.longestIdleStepMs,
+                     std::chrono::duration<double, std::milli>(Clock::now() - stepStart).count());
+        ++result.idleSteps;
+        std::this_thread::sleep_for(kWindowTick);
+    }
+    for (std::thread& thread : threads) thread.join();
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
+
+int Failures(const RoundResult& round) {
+    int failures = 0;
+    for (const RoomResult& room : round.rooms) failures += room.failures;
+    return failures;
+}
+
+// Clients that load a page over and over (a browser's reload, a script) until stopped.
+class PageLoaders {
+  public:
+    PageLoaders(int clients, int port, const std::string& path) {
+        for (int c = 0; c < clients; ++c) {
+            threads_.emplace_back([this, port, path] {
+                std::vector<char> buffer(HttpFile::kBufferSize);
+                while (!stop_.load()) {
+                    HttpFile reply;
+                    reply.SetMaxContentLength(int64_t{64} << 20);
+                    int64_t bytes = 0;
+                    bool whole = false;
+                    if (reply.Open("http://127.0.0.1:" + std::to_string(port) + path) == 0) {
+                        for (int got; (got = reply.Read(buffer.data(),
+                                                        static_cast<int>(buffer.size()))) > 0;) {
+                            bytes += got;
+                        }
+                        whole = reply.HasContentLength() && bytes == reply.GetContentLength();
+                    }
+                    (whole ? pages_ : failures_) += 1;
+                    if (whole) bytes_ += bytes;
+                }
+            });
+        }
+    }
+    ~PageLoaders() { Stop(); }
+
+    // Waits until every client has had a page (the first one builds it).
+    void WaitForPages(int pages) {
+        while (pages_.load() < pages && failures_.load() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    void Stop() {
+        stop_ = true;
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+    long long Pages() const { return pages_.load(); }
+    long long Failures() const { return failures_.load(); }
+    long long Bytes() const { return bytes_.load(); }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> pages_{0};
+    std::atomic<long long> failures_{0};
+    std::atomic<long long> bytes_{0};
+    std::vector<std::thread> threads_;
+};
+
+// A round of the rooms, and what the web server's two threads did meanwhile; with clients
+// loading a page over and over, what they loaded.
+struct ServedRound {
+    RoundResult round;
+    double servletCpu = 0;      // seconds of the servlet thread
+    double connectionsCpu = 0;  // seconds of the connections' thread
+    long long pages = 0;        // pages loaded while the rooms sent
+    long long failures = 0;     // pages that did not arrive whole
+    double pageBytes = 0;
+
+    double Rate(int total) const { return total / round.seconds; }
+    double Busy(double cpu) const { return 100 * cpu / round.seconds; }
+};
+
+// The round while clients load path (none when path is empty).
+ServedRound RunServedRound(int rooms, int events, int port, const std::string& key,
+                           const std::string& round, const std::string& path,
+                           TournamentServer& server) {
+    ServedRound result;
+    std::unique_ptr<PageLoaders> loaders;
+    long long pagesBefore = 0;
+    if (!path.empty()) {
+        loaders = std::make_unique<PageLoaders>(kQuizListClients, port, path);
+        loaders->WaitForPages(kQuizListClients);
+        pagesBefore = loaders->Pages();
+    }
+    const double servletBefore = ThreadCpuSeconds(kServletThreadName);
+    const double connectionsBefore = ThreadCpuSeconds(kHttpThreadName);
+    result.round = RunRound(rooms, events, port, key, round, server);
+    result.servletCpu = ThreadCpuSeconds(kServletThreadName) - servletBefore;
+    result.connectionsCpu = ThreadCpuSeconds(kHttpThreadName) - connectionsBefore;
+    if (loaders) {
+        result.pages = loaders->Pages() - pagesBefore;
+        loaders->Stop();
+        result.failures = loaders->Failures();
+        if (loaders->Pages() > 0) {
+            result.pageBytes = static_cast<double>(loaders->Bytes()) / loaders->Pages();
+        }
+    }
+    return result;
 }
 
 struct Options {
@@ -220,50 +368,48 @@ int Run(const std::string& folder, const Options& options) {
     const uint64_t logBefore = FileBytes(logPath);
     const double servletCpuBefore = ThreadCpuSeconds(kServletThreadName);
 
-    std::vector<RoomResult> results(options.rooms);
-    std::vector<std::thread> threads;
-    std::atomic<int> roomsLeft{options.rooms};
-    const auto start = Clock::now();
-    for (int room = 0; room < options.rooms; ++room) {
-        threads.emplace_back([&, room] {
-            RunRoom(room, options.events, port, key, results[room]);
-            --roomsLeft;
-        });
-    }
-    // The window thread meanwhile: its idle work after every tick.
-    int idleSteps = 0;
-    double longestIdleStepMs = 0;
-    while (roomsLeft.load() > 0) {
-        const auto stepStart = Clock::now();
-        server->Controller().DoIdleWork();
-        longestIdleStepMs =
-            std::max(longestIdleStepMs,
-                     std::chrono::duration<double, std::milli>(Clock::now() - stepStart).count());
-        ++idleSteps;
-        std::this_thread::sleep_for(kWindowTick);
-    }
-    for (std::thread& thread : threads) thread.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const RoundResult first = RunRound(options.rooms, options.events, port, key, "1", *server);
+    const double seconds = first.seconds;
+    const int idleSteps = first.idleSteps;
+    const double longestIdleStepMs = first.longestIdleStepMs;
     const double servletCpu = ThreadCpuSeconds(kServletThreadName) - servletCpuBefore;
-    server.reset();
     const uint64_t logBytes = ServerLogBytes(logPath, logBefore);
     const uint64_t eventLogBytes = FileBytes(GetDataFolder() + "eventlog");
-    const int ingested = StoredEvents(database);
+
+    // The rooms again, alone and then while clients load the quiz list (of every game of the
+    // tournament) over and over; each round's events are new, and its first events make the
+    // rooms' games of that round.
+    const ServedRound alone =
+        RunServedRound(options.rooms, options.events, port, key, "2", "", *server);
+    const ServedRound quizList =
+        RunServedRound(options.rooms, options.events, port, key, "3", "/quizzes", *server);
+    // The same clients on a static page of the same size, which the connections' thread serves
+    // without the servlet thread: what loading that many bytes costs the rooms on this machine.
+    std::error_code folderMade;
+    std::filesystem::create_directories(GetDocumentRoot(), folderMade);
+    bench::WriteWhole(GetDocumentRoot() + "/same-size.html",
+                      std::string(static_cast<size_t>(quizList.pageBytes), 'x'));
+    const ServedRound same =
+        RunServedRound(options.rooms, options.events, port, key, "4", "/same-size.html", *server);
+    const int total = options.rooms * options.events;
+    server.reset();
+    const int ingested = StoredEvents(database, "1");
+    const int ingestedLater =
+        StoredEvents(database, "2") + StoredEvents(database, "3") + StoredEvents(database, "4");
 
     std::vector<double> latencies;
     // A room's first event also makes its game: all rooms at once make the run's first round.
     std::vector<double> firstLatencies, laterLatencies;
-    int failures = 0;
-    for (const RoomResult& result : results) {
+    for (const RoomResult& result : first.rooms) {
         latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
         if (!result.latenciesMs.empty()) {
             firstLatencies.push_back(result.latenciesMs.front());
             laterLatencies.insert(laterLatencies.end(), result.latenciesMs.begin() + 1,
                                   result.latenciesMs.end());
         }
-        failures += result.failures;
     }
-    const int total = options.rooms * options.events;
+    const int failures =
+        Failures(first) + Failures(alone.round) + Failures(quizList.round) + Failures(same.round);
     const double rate = total / seconds;
     const double p50 = Percentile(latencies, 0.50);
     const double p99 = Percentile(latencies, 0.99);
@@ -300,8 +446,30 @@ int Run(const std::string& folder, const Options& options) {
                  "hold %.0f events\n",
                  perEvent, ingested, eventLogPerEvent,
                  perEvent > 0 ? 2.0 * 32 * 1024 * 1024 / perEvent : 0.0);
+    const double aloneRate = alone.Rate(total);
+    const double share = aloneRate > 0 ? quizList.Rate(total) / aloneRate : 0.0;
+    std::fprintf(figures,
+                 "quiz list: %d rooms x %d events alone: %.0f events/s; with %d clients loading "
+                 "/quizzes (%d games, %.2f MB a page, %.0f pages/s): %.0f events/s, %.2f x alone "
+                 "(at least %g: %s); with them loading a static page of the same size instead "
+                 "(%.0f pages/s): %.0f events/s, %.2f x alone\n",
+                 options.rooms, options.events, aloneRate, kQuizListClients, listed,
+                 quizList.pageBytes / 1e6, quizList.pages / quizList.round.seconds,
+                 quizList.Rate(total), share, kLeastQuizListShare,
+                 share >= kLeastQuizListShare ? "ok" : "OVER", same.pages / same.round.seconds,
+                 same.Rate(total), aloneRate > 0 ? same.Rate(total) / aloneRate : 0.0);
+    std::fprintf(figures,
+                 "quiz list: the servlet thread busy %.0f%% of the time alone, %.0f%% with the "
+                 "quiz list, %.0f%% with the static page; the connections' thread %.0f%%, %.0f%%, "
+                 "%.0f%%\n",
+                 alone.Busy(alone.servletCpu), quizList.Busy(quizList.servletCpu),
+                 same.Busy(same.servletCpu), alone.Busy(alone.connectionsCpu),
+                 quizList.Busy(quizList.connectionsCpu), same.Busy(same.connectionsCpu));
     std::fclose(figures);
-    return failures == 0 && ingested == total ? 0 : 1;
+    return failures == 0 && ingested == total && ingestedLater == 3 * total &&
+                   quizList.failures == 0 && same.failures == 0
+               ? 0
+               : 1;
 }
 
 }  // namespace

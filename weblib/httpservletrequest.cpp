@@ -69,16 +69,7 @@ std::string LoggableRequestLine(std::string_view text) {
     std::string_view line = text.substr(0, text.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // Masked whole first, so that a cut never leaves the start of a secret showing.
-    std::string shown = MaskSecretsForLog(line);
-    constexpr size_t limit = HttpServletRequest::kMaxLoggedRequestLine;
-    if (shown.size() > limit) {
-        // Never inside a UTF-8 sequence.
-        size_t end = limit;
-        while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
-        shown.resize(end);
-        shown += "...";
-    }
-    return shown;
+    return CutForLog(MaskSecretsForLog(line), HttpServletRequest::kMaxLoggedRequestLine);
 }
 
 HttpServletRequest::HttpServletRequest(const char* data, size_t length,

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "weblib/logmask.h"
+
 class HttpSession;
 
 // The first line of text as the log shows it: secrets masked (logmask.h), a CR before its end
@@ -45,7 +47,7 @@ class HttpServletRequest {
     static constexpr size_t kMaxParameterLength = 4096;
     // The most characters of a request line (or of any other line of a request) that go to
     // the log: a client must not be able to fill the log with long paths or queries.
-    static constexpr size_t kMaxLoggedRequestLine = 200;
+    static constexpr size_t kMaxLoggedRequestLine = kMaxLoggedText;
 
     // Parses length bytes at data (no terminator needed) and logs the request (secrets
     // masked): its request line (LoggableRequestLine), or, while the server's debug flag is

@@ -84,3 +84,12 @@ std::string MaskSecretsForLog(std::string_view text) {
     }
     return out;
 }
+
+std::string CutForLog(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string shown(text.substr(0, end));
+    shown += "...";
+    return shown;
+}

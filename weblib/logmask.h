@@ -13,3 +13,11 @@
 #include <string_view>
 
 std::string MaskSecretsForLog(std::string_view text);
+
+// The most characters of a text a client sent (a request line, a parameter's value) that go
+// to the log: a client must not be able to fill the log with long values.
+inline constexpr size_t kMaxLoggedText = 200;
+
+// text for a log line: cut to limit bytes followed by "..." when it is longer, never inside a
+// UTF-8 sequence. Pure function; any thread.
+std::string CutForLog(std::string_view text, size_t limit = kMaxLoggedText);

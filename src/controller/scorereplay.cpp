@@ -7,6 +7,7 @@
 #include "support/scoreevent.h"
 #include "support/textcompare.h"
 #include "weblib/logger.h"
+#include "weblib/logmask.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void ScoreReplay::Apply(const ScoreEvent& event) {
         }
     } else if (Is(code, kEventSubstitution)) {
     } else {
-        LogCritical("Illegal scoring event\n%s", event.toString().c_str());
+        LogCritical("Illegal scoring event\n%s", CutForLog(event.toString()).c_str());
     }
 }
 

@@ -177,13 +177,8 @@ void TournamentOffice::AuditQuizByTdrri(int32_t tdrri) {
 
 void TournamentOffice::RequestResend(const std::string& tournament, const std::string& division,
                                      const std::string& room, const std::string& round) {
-    for (int i = 0;; ++i) {
-        RoomInfo* machine = RoomInfo::GetAt(i);
-        if (machine == nullptr) break;
-        if (EqualsNoCase(machine->GetRoom(), room)) {
-            machine->QueueResend(tournament, division, room, round);
-        }
-    }
+    // Under the registry's lock: the web server's thread may drop a record meanwhile.
+    RoomInfo::QueueResendForRoom(tournament, division, room, round);
 }
 
 void TournamentOffice::ResendQuizByTdrri(int32_t tdrri) {

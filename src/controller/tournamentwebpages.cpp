@@ -470,11 +470,12 @@ bool TournamentWebPages::WriteScoreSheetPage(int index) {
 
 void TournamentWebPages::WriteTickerTapePage() {
     const int64_t now = TournamentNow();
-    std::vector<std::string> keys;
+    // Copies: the web server's thread may drop a record meanwhile.
+    std::vector<RoomInfo> rooms;
     for (int i = 0;; ++i) {
         std::optional<RoomInfo> room = RoomInfo::GetCopyAt(i);
         if (!room) break;
-        if (room->GetLastContact() + kTickerWindowSeconds >= now) keys.push_back(room->GetKey());
+        if (room->GetLastContact() + kTickerWindowSeconds >= now) rooms.push_back(*room);
     }
     time_t nowTime = static_cast<time_t>(now);
     struct tm local {};
@@ -486,16 +487,14 @@ void TournamentWebPages::WriteTickerTapePage() {
         "<table border=1><th>Tournament</th><th>Division</th><th>Room</th><th>Round</th>"
         "<th>Question</th><th>Team #1</th><th>Score</th><th>Team #2</th><th>Score</th>"
         "<th>Team #3</th><th>Score</th>";
-    for (const std::string& key : keys) {
-        RoomInfo* room = RoomInfo::FindByKey(key);
-        if (room == nullptr) continue;
-        const std::string tournament = room->GetTournament();
-        const std::string division = room->GetDivision();
-        const std::string roomName = room->GetRoom();
-        const std::string round = room->GetRound();
+    for (const RoomInfo& room : rooms) {
+        const std::string tournament = room.GetTournament();
+        const std::string division = room.GetDivision();
+        const std::string roomName = room.GetRoom();
+        const std::string round = room.GetRound();
         text += "<tr><td>" + Html(tournament) + "</td><td>" + Html(division) + "</td><td>" +
                 Html(roomName) + "</td><td>" + Html(round) + "</td>" +
-                FormatText("<td>%d</td>", room->GetQuestion());
+                FormatText("<td>%d</td>", room.GetQuestion());
         int tdrri = FindGame(GetDatabasePath(), tournament, division, roomName, round);
         if (tdrri >= 0 && LoadCountedGame(tdrri)) {
             GenericModel& model = Replay().Model();

@@ -1294,9 +1294,8 @@ int GenericModel::ReadGame() {
     return GetTdrri();
 }
 
-// Team and seat numbers of a stored event index the model's tables when the quiz is scored;
-// an event whose numbers lie outside the match is not loaded.
-bool GenericModel::IsStoredEventInRange(const ScoreEvent& event) {
+// Team and seat numbers of a stored event index the model's tables when the quiz is scored.
+bool GenericModel::FitsMatch(const ScoreEvent& event) {
     const std::string code = event.getEventCode();
     int team = event.getTeam();
     bool teamInRange = team >= 0 && team < kMaxTeams;
@@ -1317,8 +1316,14 @@ bool GenericModel::IsStoredEventInRange(const ScoreEvent& event) {
             seatInRange = event.getQuizzer() >= 0 && event.getQuizzer() < kMaxSeats;
         }
     }
-    if (teamInRange && seatInRange) return true;
-    LogError("Illegal team/seat in stored event, not loaded: %s", event.toString().c_str());
+    return teamInRange && seatInRange;
+}
+
+// An event whose numbers lie outside the match is not loaded.
+bool GenericModel::IsStoredEventInRange(const ScoreEvent& event) {
+    if (FitsMatch(event)) return true;
+    LogError("Illegal team/seat in stored event, not loaded: %s",
+             CutForLog(event.toString()).c_str());
     return false;
 }
 

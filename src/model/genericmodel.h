@@ -57,6 +57,11 @@ class GenericModel {
     static constexpr int kDefaultClockDelay = 30;
     static constexpr int kDefaultBonusClockDelay = 100;
 
+    // Whether the event's team and seat are ones a match has: team 0..kMaxTeams-1 (or an
+    // official's code on a sign-off), seat 0..kMaxSeats-1 for the codes whose quizzer field is
+    // a seat (or a team's seat set). Stored events beyond that are not loaded. Any thread.
+    static bool FitsMatch(const ScoreEvent& event);
+
     // Reads the machine's settings from gConfig (server host, tournament key, building and
     // room, clock delays, practice bonus type), tells the job queue the server host, sets the
     // rule options to their defaults and resets the quiz data. No teams and no seats until the rule

@@ -8,6 +8,7 @@
 #include "model/genericmodel.h"
 #include "model/scoreeventrequest.h"
 #include "support/database.h"
+#include "support/gamerevisions.h"
 #include "support/gametables.h"
 #include "support/jobinfo.h"
 #include "support/myipaddress.h"
@@ -58,13 +59,8 @@ std::string AuditTimeText(int64_t when) {
     return text;
 }
 
-// The rows of the list page, from one query; a database that cannot be opened lists none.
+// The rows of the list page, from one query, inside the caller's bracket.
 void AppendGameRows(std::string& body) {
-    DbBracket db(__FILE__, __LINE__);
-    if (!db.IsOpen()) {
-        LogError("Unable to open db %s", GetDatabasePath().c_str());
-        return;
-    }
     SqlStatement games(kListQuery);
     games.Bind(1, kFirstListedGame);
     while (games.Next()) {
@@ -99,12 +95,31 @@ void DisplayQuizzesServlet::doPost(HttpServletRequest& request, HttpServletRespo
         Audit(request, response);
         return;
     }
-    std::string body =
+    DbBracket db(__FILE__, __LINE__);
+    if (!db.IsOpen()) LogError("Unable to open db %s", GetDatabasePath().c_str());
+    Answer(response, 200, ListPage(db.IsOpen()));
+}
+
+const std::string& DisplayQuizzesServlet::ListPage(bool databaseOpen) {
+    // Inside the caller's bracket no other writer of this program is at work: every change it
+    // made to the games is noted in the list's revision, and a change by another connection
+    // moves the kept connection's data version. On a connection not kept, the version tells
+    // nothing, and the page is built every time.
+    ListKey key;
+    if (databaseOpen && IsKeptDatabaseFile(GetDatabasePath())) {
+        key.path = GetDatabasePath();
+        key.revision = GameRevisions::OfList();
+        SqlStatement version("pragma data_version");
+        key.dataVersion = version.Next() ? version.GetInt64("data_version") : -1;
+    }
+    if (!key.path.empty() && key.dataVersion >= 0 && listKey_ == key) return listPage_;
+    listPage_ =
         "<table border=1><th>TDRRI</th><th>Tournament</th><th>Division</th><th>Room</th>"
         "<th>Round</th><th>Resend</th><th>Audit</th>\n";
-    AppendGameRows(body);
-    body += "</table>\n";
-    Answer(response, 200, body + "\n");
+    if (databaseOpen) AppendGameRows(listPage_);
+    listPage_ += "</table>\n\n";
+    listKey_ = key;
+    return listPage_;
 }
 
 void DisplayQuizzesServlet::Audit(HttpServletRequest& request, HttpServletResponse& response) {

@@ -14,12 +14,17 @@
 // therefore accepted only from a loopback peer; other peers get status 400. A database that
 // cannot be opened also answers 400, so that the job that asked is tried again.
 //
-// Every text the pages show (names, codes, parameters) is HTML-escaped.
+// Every text the pages show (names, codes, parameters) is HTML-escaped. The list page, which
+// for a tournament of thousands of games is over a megabyte, is built again only when the list
+// of games may have changed (support/gamerevisions.h, or another connection wrote to the file),
+// so that clients that load it keep the servlet thread from the rooms' score events no longer
+// than the copy of the page takes.
 //
 // Threads: the web server runs it on its thread, one request at a time; its scratch table has
 // its own lock, and the database is reached through brackets. The match model is read only
 // through its getters that other threads may call.
 
+#include <cstdint>
 #include <string>
 
 #include "support/scoretable.h"
@@ -56,6 +61,18 @@ class DisplayQuizzesServlet : public HttpServlet {
     std::string ComputeDigest() const;
 
   private:
+    // What the list page was built from: the database file, the revision of its list of games
+    // and the kept connection's data version (an empty path: not kept, built every time).
+    struct ListKey {
+        std::string path;
+        uint64_t revision = 0;
+        int64_t dataVersion = -1;
+        bool operator==(const ListKey&) const = default;
+    };
+
+    // The list page of games 2 and up, inside the caller's bracket (no rows when the database
+    // could not be opened), built again only when the list of games may have changed since.
+    const std::string& ListPage(bool databaseOpen);
     // Reads the game's rows of table quiz, in order of question and event number, into the
     // scratch table, calling onRow with the slot of each after it went in. The caller holds a
     // database bracket. Failures are logged; the rows read so far stay.
@@ -69,6 +86,8 @@ class DisplayQuizzesServlet : public HttpServlet {
     std::string division_;
     std::string room_;
     std::string round_;
+    ListKey listKey_;
+    std::string listPage_;
 };
 
 // Makes the match controllers register a DisplayQuizzesServlet at "/quizzes" when the first of

@@ -17,10 +17,11 @@ void HelpMsgServlet::doGet(HttpServletRequest& request, HttpServletResponse& res
 
 void HelpMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
     const RoomReport report = RoomReport::Read(request);
-    RoomInfo* room = FindOrAddRoom(report, request.getRemoteAddr());
-    CheckInRoom(*room, report, ServerNow());
-    TakeBldgRoom(*room, report, false);
-    room->SetStatus(request.getParameter("msg"));
+    if (RoomInfo* room = FindOrAddRoom(report, request.getRemoteAddr())) {
+        CheckInRoom(*room, report, ServerNow());
+        TakeBldgRoom(*room, report, false);
+        room->SetStatus(request.getParameter("msg"));
+    }
     sounds_->Request();
     MarkOfficePageDirty(kPageRooms);
     if (gNetworkOff.load()) {

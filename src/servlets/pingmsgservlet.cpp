@@ -5,6 +5,7 @@
 #include "support/roominfo.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
+#include "weblib/logmask.h"
 
 PingMsgServlet::PingMsgServlet() = default;
 
@@ -26,13 +27,20 @@ void PingMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& re
             LogInfo("Ping with an address that is not dotted IPv4 ignored from %s", peer.c_str());
         }
     }
-    // The identity and tournament keys stay out of the log, as in the request log.
+    // The identity and tournament keys stay out of the log, as in the request log, and what
+    // the room wrote is cut as the request's line is.
     LogInfo(
         "PingEvent: BldgRoom: %s, Key: ***, Tk: ***, TN: %s, DN: %s, Room: %s, Round: %s, "
         "Question: %d",
-        report.bldgRoom.c_str(), report.tournament.c_str(), report.division.c_str(),
-        report.room.c_str(), report.round.c_str(), report.question);
+        CutForLog(report.bldgRoom).c_str(), CutForLog(report.tournament).c_str(),
+        CutForLog(report.division).c_str(), CutForLog(report.room).c_str(),
+        CutForLog(report.round).c_str(), report.question);
     RoomInfo* room = FindOrAddRoom(report, host);
+    if (room == nullptr) {
+        response.getWriter().print("\n");
+        response.setStatus(200);
+        return;
+    }
     CheckInRoom(*room, report, ServerNow());
     TakeBldgRoom(*room, report, true);
     room->SetPendingJobs(pendingJobs);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <mutex>
 
 #include "model/tournamentmodel.h"
 #include "support/propitems.h"
@@ -14,24 +15,49 @@
 namespace {
 
 constexpr char kStatusSharedKey[] = "Two rooms using same unique key ";
+// The office hears of dropped room records at most this often.
+constexpr int64_t kDroppedRoomsReportSeconds = 60;
 
 }  // namespace
 
-int32_t ParseRequestNumber(const std::string& text) {
+namespace {
+
+// The number at the start of text: its low 32 bits, and whether it fits a 32-bit signed
+// integer.
+struct LeadingNumber {
+    uint32_t low = 0;
+    bool fits = true;
+};
+
+LeadingNumber ReadLeadingNumber(const std::string& text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
         ++i;
     }
-    // Unsigned arithmetic wraps instead of overflowing on absurdly long digit runs.
-    uint32_t value = 0;
+    // Unsigned arithmetic wraps instead of overflowing on absurdly long digit runs; the
+    // magnitude stops counting once it is past any 32-bit value.
+    constexpr uint64_t kPastRange = uint64_t{1} << 32;
+    LeadingNumber number;
+    uint64_t magnitude = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+        const uint32_t digit = static_cast<uint32_t>(text[i] - '0');
+        number.low = number.low * 10u + digit;
+        if (magnitude < kPastRange) magnitude = magnitude * 10u + digit;
     }
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
+    if (negative) number.low = 0u - number.low;
+    number.fits = magnitude <= (negative ? uint64_t{0x80000000} : uint64_t{0x7FFFFFFF});
+    return number;
 }
+
+}  // namespace
+
+int32_t ParseRequestNumber(const std::string& text) {
+    return static_cast<int32_t>(ReadLeadingNumber(text).low);
+}
+
+bool RequestNumberFits(const std::string& text) { return ReadLeadingNumber(text).fits; }
 
 bool IsDottedIPv4(const std::string& text) {
     int parts = 0;
@@ -68,13 +94,42 @@ RoomReport RoomReport::Read(const HttpServletRequest& request) {
     return report;
 }
 
-RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host) {
-    RoomInfo* room = RoomInfo::FindByKey(report.key);
-    if (room != nullptr) return room;
-    room = new RoomInfo(report.key, report.bldgRoom, report.tournament, report.division,
-                        report.room, report.round, host);
-    LogInfo("Added a room to RoomInfo");
-    RoomInfo::Add(room);
+namespace {
+
+// Tells the office, at most once a minute, that machines' records were dropped for the bound.
+void ReportDroppedRooms() {
+    static std::mutex lock;
+    static int64_t reported = 0;
+    static int64_t lastLine = 0;
+    std::lock_guard<std::mutex> hold(lock);
+    const int64_t dropped = RoomInfo::GetDroppedCount();
+    // A new count since Init starts again from zero.
+    if (dropped < reported) reported = 0;
+    const int64_t now = ServerNow();
+    if (dropped == reported || (lastLine != 0 && now - lastLine < kDroppedRoomsReportSeconds)) {
+        return;
+    }
+    LogWarning(
+        "Room records full (%d kept): %lld rooms not heard from the longest were dropped, %lld "
+        "since start",
+        RoomInfo::kMaxReportingRooms, static_cast<long long>(dropped - reported),
+        static_cast<long long>(dropped));
+    reported = dropped;
+    lastLine = now;
+}
+
+}  // namespace
+
+RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host,
+                        RoomInfo::Origin origin) {
+    bool added = false;
+    RoomInfo* room = RoomInfo::FindOrAdd(RoomInfo(report.key, report.bldgRoom, report.tournament,
+                                                  report.division, report.room, report.round, host),
+                                         origin, &added);
+    if (added) {
+        LogInfo("Added a room to RoomInfo");
+        ReportDroppedRooms();
+    }
     return room;
 }
 

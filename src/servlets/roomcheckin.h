@@ -11,13 +11,17 @@
 #include <cstdint>
 #include <string>
 
+#include "support/roominfo.h"
+
 class HttpServletRequest;
-class RoomInfo;
 
 // A number of the query: the leading decimal digits of text, with an optional sign, read as a
 // 32-bit signed integer; 0 when text does not begin with a number. A value beyond the 32-bit
 // range is cut to its low 32 bits, as the sender wrote them.
 int32_t ParseRequestNumber(const std::string& text);
+// Whether the number at the start of text, as ParseRequestNumber reads it, lies within the
+// 32-bit signed range, so that it is read whole; true when text does not begin with one.
+bool RequestNumberFits(const std::string& text);
 
 // Whether text is a dotted IPv4 address: four decimal numbers of 0 to 255 (at most three
 // digits each) joined by ".", nothing else.
@@ -41,9 +45,13 @@ struct RoomReport {
 };
 
 // The room's record (found by key without regard to case), or a new record made from the
-// report and host and added to the registry, logging INFO "Added a room to RoomInfo". Never
-// null; the record is never freed.
-RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host);
+// report and host and added to the registry, logging INFO "Added a room to RoomInfo"
+// (RoomInfo::FindOrAdd, which keeps the records within their bounds; a request refused before
+// it proved itself passes kRefusal). When the registry dropped machines' records to stay
+// within its bound, a WARNING says how many, at most once a minute. Null only when the
+// registry's lock failed. The record lives until this thread's next FindOrAddRoom.
+RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host,
+                        RoomInfo::Origin origin = RoomInfo::Origin::kReport);
 
 // Sets the record's tournament, division, room, round, check-in time and question from the
 // report and its last contact to now (seconds since 1970).

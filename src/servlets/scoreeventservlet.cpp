@@ -16,10 +16,12 @@
 #include "support/quiztimestamp.h"
 #include "support/roominfo.h"
 #include "support/scoreevent.h"
+#include "support/scoretable.h"
 #include "support/sqlstatement.h"
 #include "support/tdrrinfo.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
+#include "weblib/logmask.h"
 #include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
@@ -36,6 +38,7 @@ constexpr char kStatusKnownGameFailed[] = "Unable to write/update scoring event"
 constexpr char kStatusNewGameFailed[] = "Unable to write/update Score Event";
 constexpr char kStatusDbOpenFailed[] = "DB open failed";
 constexpr char kStatusGameFailed[] = "Saving of game data failed";
+constexpr char kStatusOutsideTable[] = "Score event outside the score table";
 
 // One request's values as received.
 struct EventRequest {
@@ -214,7 +217,7 @@ bool StoreEvent(const EventRequest& in, const ScoreEvent& event, GameChoice& gam
         }
     }
     if (!db.Close()) {
-        LogError("Score event of %s not committed", in.room.bldgRoom.c_str());
+        LogError("Score event of %s not committed", CutForLog(in.room.bldgRoom).c_str());
         failure = game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed;
         return false;
     }
@@ -226,25 +229,43 @@ void Refuse(HttpServletResponse& response) {
     MarkOfficePageDirty(kPageRooms);
 }
 
-// A request refused before it proved itself: the room's record (made as a ping makes it, when
-// the room has none) shows the reason and the time of the call, and nothing else of it
-// changes; its verified host stays as it was.
+// A request refused before it proved itself, or with values no quiz has: the room's record
+// (when the room has none, one made as a ping makes it, among the few recent refusals the
+// registry keeps) shows the reason and the time of the call, and nothing else of it changes;
+// its verified host stays as it was.
 void Refuse(const RoomReport& report, const std::string& peer, const char* reason,
             HttpServletResponse& response) {
-    RoomInfo* room = FindOrAddRoom(report, peer);
-    room->SetLastContact(ServerNow());
-    room->SetStatus(reason);
+    if (RoomInfo* room = FindOrAddRoom(report, peer, RoomInfo::Origin::kRefusal)) {
+        room->SetLastContact(ServerNow());
+        room->SetStatus(reason);
+    }
     Refuse(response);
+}
+
+// Whether the quiz's score table and the match model can hold the event: every number of the
+// request arrived within 32 bits (a longer one would be read cut to its low bits), and the
+// question, event number, team and seat are ones a quiz has.
+bool FitsScoreTable(const EventRequest& in, const ScoreEvent& event) {
+    for (const std::string* number :
+         {&in.room.questionText, &in.eventNumberText, &in.teamText, &in.quizzerText}) {
+        if (!RequestNumberFits(*number)) return false;
+    }
+    return ScoreTable::Holds(event.getQuestion(), event.getEventNumber()) &&
+           GenericModel::FitsMatch(event);
 }
 
 // What follows a stored event once its commit is known: the registry learns of a new game,
 // the audit is asked for and the room gets its answer; a commit that failed turns the answer
-// into a refusal, so that the room sends the event again.
+// into a refusal, so that the room sends the event again. The room's record is found again:
+// the other requests of the commit group may have made the registry drop it meanwhile.
 void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bool inserted,
-                 RoomInfo* room, HttpServletResponse& response) {
+                 HttpServletResponse& response) {
+    RoomInfo* room = RoomInfo::FindByKey(in.room.key);
     if (!stored) {
-        LogError("Score event of %s not committed", in.room.bldgRoom.c_str());
-        room->SetStatus(game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed);
+        LogError("Score event of %s not committed", CutForLog(in.room.bldgRoom).c_str());
+        if (room != nullptr) {
+            room->SetStatus(game.listed ? kStatusKnownGameFailed : kStatusNewGameFailed);
+        }
         Refuse(response);
         return;
     }
@@ -261,7 +282,7 @@ void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bo
     response.getWriter().print("sha1sum=");
     response.getWriter().println(
         ScoreEventRequest::ExpectedAnswer(in.nonce, ScoreEventRequest::SharedKey()));
-    room->SetStatus("");
+    if (room != nullptr) room->SetStatus("");
     response.setStatus(200);
     MarkOfficePageDirty(kPageRooms);
 }
@@ -287,9 +308,23 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
         return;
     }
     if (!EqualsInConstantTime(in.s1s, ComputeCheckValue(in))) {
-        // The value that would have matched is never written anywhere.
-        LogInfo("Invalid shas (expected value withheld)\n%s", in.s1s.c_str());
+        // The value that would have matched is never written anywhere; the one sent is cut as
+        // the request's line is.
+        LogInfo("Invalid shas (expected value withheld)\n%s", CutForLog(in.s1s).c_str());
         Refuse(r, in.peer, kStatusBadDigest, response);
+        return;
+    }
+    // The built-in key is in every copy of the program, so a matching check value does not
+    // make the values sound: an event that no quiz can hold is stored nowhere, where the
+    // audit would refuse it again at every pass.
+    const ScoreEvent event(r.question, in.eventNumber, in.name, in.team, in.quizzer, in.code,
+                           in.parm1, in.parm2, r.checkInTime, in.md5);
+    if (!FitsScoreTable(in, event)) {
+        LogInfo("Score event of %s refused: question %s, event %s, team %s, quizzer %s",
+                CutForLog(r.bldgRoom).c_str(), CutForLog(r.questionText).c_str(),
+                CutForLog(in.eventNumberText).c_str(), CutForLog(in.teamText).c_str(),
+                CutForLog(in.quizzerText).c_str());
+        Refuse(r, in.peer, kStatusOutsideTable, response);
         return;
     }
 
@@ -297,12 +332,14 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     // by the web server), and nothing more of an event that is stored.
     AppendEventLog(in);
     RoomInfo* room = FindOrAddRoom(r, in.peer);
+    if (room == nullptr) {
+        Refuse(response);
+        return;
+    }
     CheckInRoom(*room, r, ServerNow());
     TakeBldgRoom(*room, r, false);
     RememberVerifiedHost(*room, in.peer);
 
-    const ScoreEvent event(r.question, in.eventNumber, in.name, in.team, in.quizzer, in.code,
-                           in.parm1, in.parm2, r.checkInTime, in.md5);
     GameChoice game;
     bool inserted = false;
     std::string failure;
@@ -311,7 +348,7 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
         Refuse(response);
         return;
     }
-    response.setCommitAction([in, game, inserted, room](bool stored, HttpServletResponse& reply) {
-        FinishEvent(stored, in, game, inserted, room, reply);
+    response.setCommitAction([in, game, inserted](bool stored, HttpServletResponse& reply) {
+        FinishEvent(stored, in, game, inserted, reply);
     });
 }

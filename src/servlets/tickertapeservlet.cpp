@@ -13,10 +13,11 @@ void TickerTapeServlet::doGet(HttpServletRequest& request, HttpServletResponse& 
 
 void TickerTapeServlet::doPost(HttpServletRequest& request, HttpServletResponse& response) {
     const RoomReport report = RoomReport::Read(request);
-    RoomInfo* room = FindOrAddRoom(report, request.getRemoteAddr());
-    CheckInRoom(*room, report, ServerNow());
-    TakeBldgRoom(*room, report, true);
-    room->SetPendingJobs(ParseRequestNumber(request.getParameter("jp")));
+    if (RoomInfo* room = FindOrAddRoom(report, request.getRemoteAddr())) {
+        CheckInRoom(*room, report, ServerNow());
+        TakeBldgRoom(*room, report, true);
+        room->SetPendingJobs(ParseRequestNumber(request.getParameter("jp")));
+    }
     response.getWriter().println("Ping Msg Rcvd");
     MarkOfficePageDirty(kPageRooms);
     response.setStatus(200);

@@ -113,6 +113,8 @@ bool CloseOpenConnection() {
     if (!SqlConnection::CloseHandle(gDatabase)) result = false;
     gDatabase = nullptr;
     gOpenPath.clear();
+    // What other connections changed meanwhile, the next one cannot tell apart.
+    GameRevisions::NoteListChanged();
     LogInfo("DB closed");
     return result;
 }

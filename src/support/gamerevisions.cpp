@@ -9,6 +9,7 @@ struct Revisions {
     std::mutex lock;
     uint64_t last = 0;
     uint64_t allChanged = 0;
+    uint64_t listChanged = 0;
     std::unordered_map<int32_t, uint64_t> games;
 };
 
@@ -39,4 +40,16 @@ uint64_t GameRevisions::Of(int32_t tdrri) {
     auto found = table.games.find(tdrri);
     const uint64_t own = found == table.games.end() ? 0 : found->second;
     return own > table.allChanged ? own : table.allChanged;
+}
+
+void GameRevisions::NoteListChanged() {
+    Revisions& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.listChanged = ++table.last;
+}
+
+uint64_t GameRevisions::OfList() {
+    Revisions& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.listChanged > table.allChanged ? table.listChanged : table.allChanged;
 }

@@ -24,4 +24,11 @@ class GameRevisions {
     static void NoteAllChanged();
     // The game's current revision.
     static uint64_t Of(int32_t tdrri);
+
+    // The list of games (the rows of table games: which games there are and their names)
+    // changed. Every writer of table games notes it right after its statement succeeded, and
+    // so does the kept connection when it closes (what the next one reads is read anew).
+    static void NoteListChanged();
+    // The list's current revision, moved on by NoteListChanged and NoteAllChanged.
+    static uint64_t OfList();
 };

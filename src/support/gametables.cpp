@@ -236,7 +236,10 @@ bool InsertGamesRow(int index, const std::string& tournament, const std::string&
     insert.Bind(7, key4server);
     const bool stored = insert.Run();
     message = insert.ErrorMessage();
-    if (stored) GameRevisions::NoteChanged(index);
+    if (stored) {
+        GameRevisions::NoteChanged(index);
+        GameRevisions::NoteListChanged();
+    }
     return stored;
 }
 
@@ -352,6 +355,7 @@ bool RenameQuizzerInEvents(int index, int team, const std::string& oldName,
 
 void DeleteGame(const std::string& path, int index) {
     DeleteRows(path, "delete from games where tdrri=?", index);
+    GameRevisions::NoteListChanged();
 }
 
 void DeleteGameEvents(const std::string& path, int index) {

@@ -17,6 +17,7 @@
 //
 // Thread safety: every member may be called from any thread.
 
+#include <algorithm>
 #include <atomic>
 #include <source_location>
 #include <vector>
@@ -131,3 +132,28 @@ class Registry {
     // Deliberately never freed: the records stay reachable until the process ends.
     std::vector<Record*>* retired_ = new std::vector<Record*>;
 };
+
+// The indexes of a registry (guarded by its lock) map a key to the listed records of that key,
+// in the order they were added, so that the first of them is the one a walk over the list
+// would find.
+
+// The first record of key, or null.
+template <typename Map, typename Key>
+typename Map::mapped_type::value_type FirstInIndex(const Map& map, const Key& key) {
+    auto found = map.find(key);
+    return found == map.end() ? nullptr : found->second.front();
+}
+
+// Takes the record out of key's entry (and the entry out when it becomes empty); false when
+// it was not there.
+template <typename Map, typename Key, typename Record>
+bool UnlistFromIndex(Map& map, const Key& key, Record* record) {
+    auto found = map.find(key);
+    if (found == map.end()) return false;
+    auto& records = found->second;
+    auto at = std::find(records.begin(), records.end(), record);
+    if (at == records.end()) return false;
+    records.erase(at);
+    if (records.empty()) map.erase(found);
+    return true;
+}

@@ -1,6 +1,9 @@
 #include "support/roominfo.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "support/registry.h"
 #include "support/textcompare.h"
@@ -14,6 +17,23 @@ Registry<RoomInfo>& Rooms() {
     static Registry<RoomInfo> registry("RoomInfo");
     return registry;
 }
+
+// Guarded by the registry's lock, kept in step with its list. byKey holds the listed records
+// by key (without regard to case), each list in the order the records were added, so that its
+// first entry is the one a walk over the registry would have found. byHeard holds the
+// registry's own records of each kind by when they were last heard from, the longest ago first.
+struct RoomIndex {
+    std::unordered_map<std::string, std::vector<RoomInfo*>> byKey;
+    std::map<uint64_t, RoomInfo*> byHeard[2];
+    uint64_t lastHeard = 0;
+};
+
+RoomIndex& Index() {
+    static RoomIndex* index = new RoomIndex;
+    return *index;
+}
+
+std::atomic<int64_t> gDroppedRooms{0};
 
 }  // namespace
 
@@ -29,9 +49,29 @@ RoomInfo::RoomInfo(const std::string& key, const std::string& bldgRoom,
       host_(host) {}
 
 std::string RoomInfo::GetKey() const { return Rooms().ReadField(key_); }
-void RoomInfo::SetKey(const std::string& key) { Rooms().WriteField(key_, key); }
+
+void RoomInfo::SetKey(const std::string& key) {
+    RegistryLock lock = Rooms().Lock();
+    if (!lock.IsLocked()) return;
+    const bool listed = UnlistFromIndex(Index().byKey, NoCaseKey(key_), this);
+    key_ = key;
+    if (listed) Index().byKey[NoCaseKey(key_)].push_back(this);
+}
+
 std::string RoomInfo::GetBldgRoom() const { return Rooms().ReadField(bldgRoom_); }
-void RoomInfo::SetBldgRoom(const std::string& bldgRoom) { Rooms().WriteField(bldgRoom_, bldgRoom); }
+
+void RoomInfo::SetBldgRoom(const std::string& bldgRoom) {
+    RegistryLock lock = Rooms().Lock();
+    if (!lock.IsLocked() || bldgRoom == bldgRoom_) return;
+    std::vector<RoomInfo*>& records = Rooms().Records();
+    auto at = std::find(records.begin(), records.end(), this);
+    const bool listed = at != records.end();
+    if (listed) records.erase(at);
+    bldgRoom_ = bldgRoom;
+    // The list stays in order of the names, with the renamed record after its equals.
+    if (listed) InsertInOrder(this);
+}
+
 int64_t RoomInfo::GetLastContact() const { return Rooms().ReadField(lastContact_); }
 void RoomInfo::SetLastContact(int64_t time) { Rooms().WriteField(lastContact_, time); }
 int64_t RoomInfo::GetCheckInTime() const { return Rooms().ReadField(checkInTime_); }
@@ -92,6 +132,7 @@ int RoomInfo::GetPendingCommandCount() const {
 void RoomInfo::Init() {
     Rooms();
     gResendCount = 0;
+    gDroppedRooms = 0;
 }
 
 RoomInfo* RoomInfo::GetAt(int index) { return Rooms().GetAt(index); }
@@ -104,20 +145,80 @@ std::optional<RoomInfo> RoomInfo::GetCopyAt(int index) {
     return *record;
 }
 
+void RoomInfo::InsertInOrder(RoomInfo* room) {
+    std::vector<RoomInfo*>& records = Rooms().Records();
+    // After every equal name: the order repeated neighbour swaps give.
+    auto at = std::upper_bound(
+        records.begin(), records.end(), room,
+        [](const RoomInfo* a, const RoomInfo* b) { return a->bldgRoom_ < b->bldgRoom_; });
+    records.insert(at, room);
+}
+
 void RoomInfo::Add(RoomInfo* room) {
-    Registry<RoomInfo>& registry = Rooms();
-    RegistryLock lock = registry.Lock();
+    RegistryLock lock = Rooms().Lock();
     if (!lock.IsLocked()) return;
-    std::vector<RoomInfo*>& records = registry.Records();
-    records.push_back(room);
-    // A stable sort gives the order of repeated neighbour swaps: equal names keep their order.
-    std::stable_sort(records.begin(), records.end(), [](const RoomInfo* a, const RoomInfo* b) {
-        return a->bldgRoom_ < b->bldgRoom_;
-    });
+    InsertInOrder(room);
+    Index().byKey[NoCaseKey(room->key_)].push_back(room);
 }
 
 RoomInfo* RoomInfo::FindByKey(const std::string& key) {
-    return Rooms().Find([&](const RoomInfo& r) { return EqualsNoCase(r.key_, key); });
+    const std::string indexKey = NoCaseKey(key);
+    RegistryLock lock = Rooms().Lock();
+    if (!lock.IsLocked()) return nullptr;
+    return FirstInIndex(Index().byKey, indexKey);
+}
+
+void RoomInfo::Destroy(RoomInfo* room) {
+    std::vector<RoomInfo*>& records = Rooms().Records();
+    records.erase(std::find(records.begin(), records.end(), room));
+    UnlistFromIndex(Index().byKey, NoCaseKey(room->key_), room);
+    Index().byHeard[static_cast<int>(*room->origin_)].erase(room->heard_);
+    delete room;
+}
+
+RoomInfo* RoomInfo::FindOrAdd(const RoomInfo& fresh, Origin origin, bool* added) {
+    if (added != nullptr) *added = false;
+    const std::string indexKey = NoCaseKey(fresh.key_);
+    RegistryLock lock = Rooms().Lock();
+    if (!lock.IsLocked()) return nullptr;
+    RoomIndex& index = Index();
+    RoomInfo* room = FirstInIndex(index.byKey, indexKey);
+    if (room == nullptr) {
+        room = new RoomInfo(fresh);
+        room->origin_ = origin;
+        InsertInOrder(room);
+        index.byKey[indexKey].push_back(room);
+        if (added != nullptr) *added = true;
+    } else if (room->origin_) {
+        index.byHeard[static_cast<int>(*room->origin_)].erase(room->heard_);
+        // A machine's request makes the record of its refused ones the machine's.
+        if (origin == Origin::kReport) room->origin_ = origin;
+    }
+    if (!room->origin_) return room;
+    room->heard_ = ++index.lastHeard;
+    std::map<uint64_t, RoomInfo*>& kind = index.byHeard[static_cast<int>(*room->origin_)];
+    kind.emplace(room->heard_, room);
+    const size_t bound = *room->origin_ == Origin::kReport ? kMaxReportingRooms : kMaxRefusedRooms;
+    while (kind.size() > bound) {
+        // The record just heard from is the newest of its kind and never the one dropped.
+        RoomInfo* oldest = kind.begin()->second;
+        if (*oldest->origin_ == Origin::kReport) ++gDroppedRooms;
+        Destroy(oldest);
+    }
+    return room;
+}
+
+int64_t RoomInfo::GetDroppedCount() { return gDroppedRooms.load(); }
+
+void RoomInfo::QueueResendForRoom(const std::string& tournament, const std::string& division,
+                                  const std::string& room, const std::string& round) {
+    RegistryLock lock = Rooms().Lock();
+    if (!lock.IsLocked()) return;
+    for (RoomInfo* machine : Rooms().Records()) {
+        if (EqualsNoCase(machine->room_, room)) {
+            machine->QueueResend(tournament, division, room, round);
+        }
+    }
 }
 
 RoomInfo* RoomInfo::FindByTDRR(const std::string& tournament, const std::string& division,
@@ -128,7 +229,26 @@ RoomInfo* RoomInfo::FindByTDRR(const std::string& tournament, const std::string&
     });
 }
 
-void RoomInfo::Clear() { Rooms().Clear(); }
+std::vector<RoomInfo*> RoomInfo::Clear() {
+    std::vector<RoomInfo*> callers;
+    RegistryLock lock = Rooms().Lock();
+    if (!lock.IsLocked()) return callers;
+    RoomIndex& index = Index();
+    // A caller's record may be gone already (a test's), so it is never read here: the
+    // registry's own are the ones it lists by when they were heard from.
+    std::unordered_set<RoomInfo*> own;
+    for (auto& kind : index.byHeard) {
+        for (const auto& [heard, room] : kind) own.insert(room);
+        kind.clear();
+    }
+    for (RoomInfo* room : Rooms().Records()) {
+        if (own.count(room) == 0) callers.push_back(room);
+    }
+    for (RoomInfo* room : own) delete room;
+    Rooms().Clear();
+    index.byKey.clear();
+    return callers;
+}
 
 RHMutex* RoomInfo::GetMutex() { return Rooms().Mutex(); }
 

@@ -4,16 +4,25 @@
 // them.
 //
 // The registry keeps its records ordered by building/room name, compared exactly (upper-case
-// letters before lower-case ones); records with the same name keep the order they were added
-// in. It follows registry.h: it does not own the records, every registry operation waits at
-// most 30000 ms for the lock and on failure logs "RoomInfo deadlock" and returns null, "",
-// 0 or nothing, changing nothing.
+// letters before lower-case ones); records with the same name keep the order they took their
+// name in. It follows registry.h: every registry operation waits at most 30000 ms for the lock
+// and on failure logs "RoomInfo deadlock" and returns null, "", 0 or nothing, changing nothing.
+// Records are found by key through an index (no walk over the records).
+//
+// Ownership and bounds: a record given to Add stays its caller's, and the registry never drops
+// it. The records that FindOrAdd makes for the room machines' requests (which anyone on the
+// network may send, with any key) belong to the registry, which keeps a bounded number of
+// them: at most kMaxReportingRooms of machines that reported, and at most kMaxRefusedRooms of
+// requests refused before they proved themselves. Past a bound the record of that kind that
+// was heard from the longest ago is taken out and destroyed (the dropped machines are counted,
+// GetDroppedCount).
 //
 // Threads: the servlets write records on the HTTP server's thread while the window's thread
 // shows them, so every accessor of a record takes the registry's lock and returns copies.
-// A pointer from GetAt or a Find stays valid (records are never destroyed while listed) and
-// may be used for further accessor calls; a caller that needs several fields that belong
-// together takes one consistent copy with GetCopyAt.
+// Records are destroyed only by FindOrAdd, which runs on the HTTP server's servlet thread, and
+// by Clear: a pointer from GetAt or a Find stays valid on that thread until its next
+// FindOrAdd. Other threads read records as copies (GetCopyAt) or work on them under the
+// lock (QueueResendForRoom).
 
 #include <atomic>
 #include <cstdint>
@@ -78,27 +87,52 @@ class RoomInfo {
     // The number of commands waiting for the room's next ping that may take them.
     int GetPendingCommandCount() const;
 
-    // Registry. Init resets gResendCount to 0 at every call.
+    // Registry. Init resets gResendCount and the dropped count to 0 at every call.
     static void Init();
     static RoomInfo* GetAt(int index);
     // A copy of the record at index taken under the lock; nothing past the end.
     static std::optional<RoomInfo> GetCopyAt(int index);
-    // Appends the record, then restores the order by building/room name.
+    // Lists the caller's record after those whose building/room name sorts before or equal to
+    // its own (SetBldgRoom moves it likewise). The registry never drops or destroys it.
     static void Add(RoomInfo* room);
-    // The first record whose key equals key without regard to case, or null.
+    // The first record added whose key equals key without regard to case, or null.
     static RoomInfo* FindByKey(const std::string& key);
+
+    // The kinds of records the registry makes for requests, and how many of each it keeps.
+    enum class Origin { kReport, kRefusal };
+    static constexpr int kMaxReportingRooms = 1000;
+    static constexpr int kMaxRefusedRooms = 20;
+    // The record of fresh's key (FindByKey), else a copy of fresh made and listed as Add lists
+    // it (added is then true). Either counts as heard from now. A request of a machine
+    // (kReport) makes a record made by a refused request (kRefusal) the machine's. Then, past
+    // the bound of its kind, the registry's record of that kind heard from the longest ago
+    // is taken out and destroyed. Null only when the lock failed. Servlet thread.
+    static RoomInfo* FindOrAdd(const RoomInfo& fresh, Origin origin, bool* added = nullptr);
+    // The machines' records (kReport) dropped for the bound since Init.
+    static int64_t GetDroppedCount();
+    // Queues the resend (QueueResend) on every listed record whose room equals room without
+    // regard to case, all under one hold of the lock. Any thread.
+    static void QueueResendForRoom(const std::string& tournament, const std::string& division,
+                                   const std::string& room, const std::string& round);
     // The first record whose tournament, division, room and round equal the given ones, each
     // without regard to case, or null.
     static RoomInfo* FindByTDRR(const std::string& tournament, const std::string& division,
                                 const std::string& room, const std::string& round);
-    // Takes every record out of the list (they are not destroyed).
-    static void Clear();
+    // Takes every record out of the list, destroys those FindOrAdd made and gives back the
+    // others, which stay their callers'. For tests: no request may run meanwhile.
+    static std::vector<RoomInfo*> Clear();
 
     // The registry's lock (for holding it across several calls) and its wait in ms.
     static RHMutex* GetMutex();
     static void SetLockWait(int ms);
 
   private:
+    // Under the registry's lock: puts the record into the list after every name that sorts
+    // before or equal to its own; takes the registry's own record out of the list and the
+    // indexes and destroys it.
+    static void InsertInOrder(RoomInfo* room);
+    static void Destroy(RoomInfo* room);
+
     std::string key_;
     std::string bldgRoom_;
     int64_t lastContact_ = 0;
@@ -114,4 +148,8 @@ class RoomInfo {
     int32_t pendingJobs_ = 0;
     std::string version_;
     std::vector<std::string> pendingCommands_;
+    // For a record FindOrAdd made: its kind, and when it was last heard from in the order of
+    // the registry's requests. Kept by the registry under its lock.
+    std::optional<Origin> origin_;
+    uint64_t heard_ = 0;
 };

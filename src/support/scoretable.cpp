@@ -7,6 +7,7 @@
 
 #include "support/textcompare.h"
 #include "weblib/logger.h"
+#include "weblib/logmask.h"
 #include "weblib/md5.h"
 #include "weblib/misc.h"
 
@@ -33,6 +34,11 @@ void LogDumpEntry(const std::string& lines) {
 
 std::atomic<int64_t> ScoreTable::lastLegendTime_{0};
 std::atomic<ScoreTable::Clock> ScoreTable::legendClock_{nullptr};
+
+bool ScoreTable::Holds(int question, int eventNumber) {
+    return question >= 0 && question < kQuestionCount && eventNumber >= 0 &&
+           eventNumber <= kMaxEventNumber;
+}
 
 ScoreTable::ScoreTable(int lockTimeoutMs) : lockTimeoutMs_(lockTimeoutMs) {}
 
@@ -80,9 +86,7 @@ int ScoreTable::insertEvents(std::vector<ScoreEvent> events) {
     for (ScoreEvent& event : events) {
         const int question = event.getQuestion();
         const int eventNumber = event.getEventNumber();
-        const bool appends = count_ > 0 && count_ < kMaxEvents && question >= 0 &&
-                             question < kQuestionCount && eventNumber >= 0 &&
-                             eventNumber <= kMaxEventNumber &&
+        const bool appends = count_ > 0 && count_ < kMaxEvents && Holds(question, eventNumber) &&
                              (question > slots_[count_ - 1]->getQuestion() ||
                               (question == slots_[count_ - 1]->getQuestion() &&
                                eventNumber >= slots_[count_ - 1]->getEventNumber()));
@@ -128,9 +132,9 @@ int ScoreTable::InsertLocked(std::unique_ptr<ScoreEvent> event) {
     digestKnown_ = false;
     const int question = event->getQuestion();
     const int eventNumber = event->getEventNumber();
-    if (question < 0 || question >= kQuestionCount || eventNumber < 0 ||
-        eventNumber > kMaxEventNumber || count_ >= kMaxEvents) {
-        LogError("Ignoring event to add Illegal\nScoreEvent:%s", event->toString().c_str());
+    if (!Holds(question, eventNumber) || count_ >= kMaxEvents) {
+        LogError("Ignoring event to add Illegal\nScoreEvent:%s",
+                 CutForLog(event->toString()).c_str());
         DumpLocked();
         return -1;
     }
@@ -294,8 +298,8 @@ void ScoreTable::deleteEvent(int question, int eventNumber) {
         }
         if (event->getQuestion() != question || event->getEventNumber() != eventNumber) continue;
         LogInfo("Deleting score event %d %d %s %s %s", question, eventNumber,
-                event->getEventCode().c_str(), event->getParm1().c_str(),
-                event->getParm2().c_str());
+                CutForLog(event->getEventCode()).c_str(), CutForLog(event->getParm1()).c_str(),
+                CutForLog(event->getParm2()).c_str());
         FillDigestsLocked();
         event->setEventCode(kEventDeleted);
         digestKnown_ = false;
@@ -326,7 +330,12 @@ void ScoreTable::DumpLocked() const {
     std::string lines;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (!slots_[slot]) continue;
-        AppendLine(lines, slot, *slots_[slot]);
+        // An event holds what a room sent (names and parameters of up to 4 KB each).
+        std::string line;
+        AppendLine(line, slot, *slots_[slot]);
+        line.pop_back();
+        lines += CutForLog(line, kMaxDumpLine);
+        lines += '\n';
         if (slot % kDumpLinesPerEntry == kDumpLinesPerEntry - 1) {
             LogDumpEntry(lines);
             lines.clear();

@@ -40,6 +40,12 @@ class ScoreTable {
     // The legend is written again only when more than this many seconds have passed.
     static constexpr int kLegendIntervalSeconds = 900;
     static constexpr int kDumpLinesPerEntry = 30;
+    // A line of a dump is cut to this many bytes (CutForLog), so that an entry's 30 lines fit
+    // the log's 4096 bytes of an entry whatever the events hold.
+    static constexpr size_t kMaxDumpLine = 128;
+
+    // Whether a table stores an event of this question and event number.
+    static bool Holds(int question, int eventNumber);
 
     // lockTimeoutMs is the wait of every operation; tests shorten it.
     explicit ScoreTable(int lockTimeoutMs = kLockTimeoutMs);
@@ -118,7 +124,8 @@ class ScoreTable {
     void deleteEvent(int question, int eventNumber);
 
     // Writes the table to the log at INFO, 30 lines per entry, after the event-code legend
-    // when no dump of any table has written it in the last 900 seconds.
+    // when no dump of any table has written it in the last 900 seconds. Each line is cut to
+    // kMaxDumpLine bytes, so a dump writes at most kSlotCount such lines.
     void dump() const;
 
     // The clock, in seconds, that spaces out the legend; null restores the system clock.

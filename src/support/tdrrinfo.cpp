@@ -43,21 +43,6 @@ std::string NamesKey(const std::string& tournament, const std::string& division,
     return key;
 }
 
-template <typename Map, typename Key>
-void Unlist(Map& map, const Key& key, TDRRInfo* game) {
-    auto found = map.find(key);
-    if (found == map.end()) return;
-    std::vector<TDRRInfo*>& games = found->second;
-    games.erase(std::find(games.begin(), games.end(), game));
-    if (games.empty()) map.erase(found);
-}
-
-template <typename Map, typename Key>
-TDRRInfo* FirstOf(const Map& map, const Key& key) {
-    auto found = map.find(key);
-    return found == map.end() ? nullptr : found->second.front();
-}
-
 bool IsTeamIndex(int i) { return i >= 0 && i < TDRRInfo::kTeams; }
 
 }  // namespace
@@ -179,7 +164,7 @@ void TDRRInfo::Add(TDRRInfo* game) {
 TDRRInfo* TDRRInfo::FindByTdrri(int32_t tdrri) {
     RegistryLock lock = Games().Lock();
     if (!lock.IsLocked()) return nullptr;
-    return FirstOf(Index().byNumber, tdrri);
+    return FirstInIndex(Index().byNumber, tdrri);
 }
 
 TDRRInfo* TDRRInfo::FindByTDRR(const std::string& tournament, const std::string& division,
@@ -187,7 +172,7 @@ TDRRInfo* TDRRInfo::FindByTDRR(const std::string& tournament, const std::string&
     const std::string key = NamesKey(tournament, division, room, round);
     RegistryLock lock = Games().Lock();
     if (!lock.IsLocked()) return nullptr;
-    return FirstOf(Index().byNames, key);
+    return FirstInIndex(Index().byNames, key);
 }
 
 int32_t TDRRInfo::GetMaxTdrri() {
@@ -199,11 +184,11 @@ int32_t TDRRInfo::GetMaxTdrri() {
 void TDRRInfo::RemoveByTdrri(int32_t tdrri) {
     RegistryLock lock = Games().Lock();
     if (!lock.IsLocked()) return;
-    TDRRInfo* game = FirstOf(Index().byNumber, tdrri);
+    TDRRInfo* game = FirstInIndex(Index().byNumber, tdrri);
     if (game == nullptr) return;
-    Unlist(Index().byNumber, tdrri, game);
-    Unlist(Index().byNames, NamesKey(game->tournament_, game->division_, game->room_, game->round_),
-           game);
+    UnlistFromIndex(Index().byNumber, tdrri, game);
+    UnlistFromIndex(Index().byNames,
+                    NamesKey(game->tournament_, game->division_, game->room_, game->round_), game);
     Games().TakeOut([game](const TDRRInfo& g) { return &g == game; });
 }
 

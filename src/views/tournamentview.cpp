@@ -330,9 +330,13 @@ void TournamentView::OnIdle(wxIdleEvent& event) {
         }
         if (!OpenModalDialogs::Any()) idleMessages_.Show();
     }
-    SetStatusText(wxString::Format("Idle: %ld Resend: %ld", idleCount_,
-                                   static_cast<long>(gResendCount.load())),
-                  kStatusIdle);
+    wxString idle = wxString::Format("Idle: %ld Resend: %ld", idleCount_,
+                                     static_cast<long>(gResendCount.load()));
+    // Room machines' records that the web server dropped to stay within its bound: many more
+    // machines (or keys) called than a tournament has. First, where a narrow field shows it.
+    const long long dropped = static_cast<long long>(RoomInfo::GetDroppedCount());
+    if (dropped > 0) idle = wxString::Format("Rooms dropped: %lld; ", dropped) + idle;
+    SetStatusText(idle, kStatusIdle);
     ++idleCount_;
 }
 

@@ -25,6 +25,7 @@
 #include "testlib/testfiles.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
+#include "weblib/logger.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -95,6 +96,72 @@ TEST_F(RoomCheckInTest, PingKeepsTheRoomRecord) {
     EXPECT_EQ(0, room->GetQuestion());
     EXPECT_EQ(0, room->GetCheckInTime());
     EXPECT_EQ(nullptr, RoomInfo::GetAt(1));
+}
+
+int CountRooms() {
+    int count = 0;
+    while (RoomInfo::GetAt(count) != nullptr) ++count;
+    return count;
+}
+
+// Pings are open to anyone and carry any key, and score events refused before they proved
+// themselves carry any key too: neither grows the room records past their bounds. Of the
+// machines' records the one heard from the longest ago goes first and the office is told (once
+// within a minute); a refusal adds a record only among the few recent ones, shown with its
+// reason, and a refused request of a known room finds that room's record.
+TEST_F(RoomCheckInTest, DistinctKeyPingsAndRefusedEventsStayWithinTheirBounds) {
+    const int bound = RoomInfo::kMaxReportingRooms;
+    const int refusals = RoomInfo::kMaxRefusedRooms;
+    RoomInfo::Init();  // the dropped count from zero
+    const size_t mark = testenv::LogMark();
+    auto ping = [](int i) {
+        return From("127.0.0.1", "/pingmsg?bldgroom=Hall+" + std::to_string(i) + "&key=flood-" +
+                                     std::to_string(i) + "&rm=R&qn=3");
+    };
+    for (int i = 0; i < bound + 50; ++i) {
+        ASSERT_TRUE(IsOk(ping(i))) << i;
+        // Room 0 goes on pinging.
+        if (i % 200 == 0) ASSERT_TRUE(IsOk(ping(0)));
+    }
+    EXPECT_EQ(bound, CountRooms());
+    EXPECT_NE(nullptr, RoomInfo::FindByKey("flood-0"));
+    for (int i = 1; i <= 50; ++i) {
+        EXPECT_EQ(nullptr, RoomInfo::FindByKey("flood-" + std::to_string(i))) << i;
+    }
+    EXPECT_NE(nullptr, RoomInfo::FindByKey("flood-51"));
+    EXPECT_EQ(50, RoomInfo::GetDroppedCount());
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1, testenv::CountOf(log, "Room records full")) << log.substr(0, 2000);
+    EXPECT_NE(std::string::npos,
+              log.find("Room records full (1000 kept): 1 rooms not heard from the longest were "
+                       "dropped, 1 since start"));
+
+    for (int i = 0; i < 100; ++i) {
+        servlettest::EventFields forged;
+        forged.key = "forged-" + std::to_string(i);
+        forged.bldgroom = "Forged " + std::to_string(i);
+        const std::string reply =
+            servlettest::Get(servlettest::EventPathWithCheck(forged, "not-the-check-value"));
+        ASSERT_EQ(0u, reply.find("HTTP/1.1 400 Bad Request\r\n")) << reply;
+    }
+    EXPECT_EQ(bound + refusals, CountRooms());
+    EXPECT_EQ(nullptr, RoomInfo::FindByKey("forged-" + std::to_string(99 - refusals)));
+    for (int i = 100 - refusals; i < 100; ++i) {
+        RoomInfo* refused = RoomInfo::FindByKey("forged-" + std::to_string(i));
+        ASSERT_NE(nullptr, refused) << i;
+        EXPECT_EQ("Data corrupted during transmission shas don't match", refused->GetStatus());
+        EXPECT_EQ("Forged " + std::to_string(i), refused->GetBldgRoom());
+    }
+    EXPECT_EQ(50, RoomInfo::GetDroppedCount());
+
+    servlettest::EventFields known;
+    known.key = "flood-0";
+    ASSERT_EQ(0u, servlettest::Get(servlettest::EventPathWithCheck(known, "wrong"))
+                      .find("HTTP/1.1 400 Bad Request\r\n"));
+    EXPECT_EQ(bound + refusals, CountRooms());
+    EXPECT_EQ("Data corrupted during transmission shas don't match",
+              RoomInfo::FindByKey("flood-0")->GetStatus());
 }
 
 TEST_F(RoomCheckInTest, NewRecordTakesOnlyADottedAddressFromMyIp) {

@@ -277,6 +277,70 @@ TEST_F(ScoreEventServletTest, RefusedRequestsStoreNothingAndShowTheRoomWithTheRe
     }
 }
 
+// The built-in shared key is in every copy of the program, so anyone can sign an event: one
+// whose values no quiz's score table or match holds is refused and stored nowhere (no event-log
+// line, game, event or audit), and the room's record tells why. The edges of the table pass.
+TEST_F(ScoreEventServletTest, SignedEventsOutsideTheScoreTableAreRefusedAndStoredNowhere) {
+    struct Case {
+        const char* name;
+        const char* qn;
+        const char* e;
+        const char* t;
+        const char* q;
+        const char* ec;
+        bool stored;
+    } cases[] = {
+        {"question 201", "201", "0", "0", "0", "TC", false},
+        {"question 100", "100", "0", "0", "0", "TC", false},
+        {"question -1", "-1", "0", "0", "0", "TC", false},
+        {"question that wraps to 1", "4294967297", "0", "0", "0", "TC", false},
+        {"event number 1001", "3", "1001", "0", "0", "TC", false},
+        {"event number -1", "3", "-1", "0", "0", "TC", false},
+        {"event number that wraps to 0", "3", "-4294967296", "0", "0", "TC", false},
+        {"team 99 on a correct answer", "3", "0", "99", "0", "TC", false},
+        {"team 5", "3", "0", "5", "0", "TN", false},
+        {"team -1", "3", "0", "-1", "0", "TC", false},
+        {"team that wraps to 0", "3", "0", "8589934592", "0", "TC", false},
+        {"seat -1", "3", "0", "0", "-1", "TC", false},
+        {"seat 5", "3", "0", "0", "5", "QN", false},
+        {"seat that wraps to 1", "3", "0", "0", "4294967297", "TC", false},
+        {"question 99, event number 1000", "99", "1000", "0", "0", "TC", true},
+        {"question 0", "0", "0", "4", "4", "TC", true},
+        {"the score keeper's sign-off, team 99", "20", "2", "99", "0", "SO", true},
+        {"an option's value in the seat field", "1", "3", "0", "250", "OP", true},
+        {"a coach's foul", "4", "1", "2", "7", "FC", true},
+        {"leading zeros", "0000000000000000000007", "0", "0", "0", "TC", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        servlettest::ResetRoomAndGameRegistries();
+        ASSERT_TRUE(database_.Execute("delete from games where tdrri <> 1"));
+        ASSERT_TRUE(database_.Execute("delete from quiz where tdrri <> 1"));
+        std::remove(EventLogPath().c_str());
+        EventFields fields;
+        fields.qn = c.qn;
+        fields.e = c.e;
+        fields.t = c.t;
+        fields.q = c.q;
+        fields.ec = c.ec;
+        const std::string reply = Send(fields);
+        if (c.stored) {
+            EXPECT_TRUE(IsOk(reply)) << reply;
+            EXPECT_EQ(1u, database_.Rows(kEventsQuery).size());
+            continue;
+        }
+        EXPECT_TRUE(IsRefused(reply)) << reply;
+        EXPECT_FALSE(testenv::FileExists(EventLogPath()));
+        EXPECT_TRUE(database_.Rows(kGamesQuery).empty());
+        EXPECT_TRUE(database_.Rows(kEventsQuery).empty());
+        EXPECT_EQ(nullptr, TDRRInfo::GetAt(0));
+        RoomInfo* room = RoomInfo::FindByKey("room-key-7");
+        ASSERT_NE(nullptr, room);
+        EXPECT_EQ("Score event outside the score table", room->GetStatus());
+        EXPECT_EQ("", room->GetVerifiedHost());
+    }
+}
+
 TEST_F(ScoreEventServletTest, NumbersEnterTheCheckAsTheyArrived) {
     EventFields fields;
     fields.qn = "abc";

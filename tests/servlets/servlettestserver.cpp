@@ -102,10 +102,8 @@ TestServer::~TestServer() {
 int TestServer::Port() const { return GetHttpServerPort(); }
 
 void ResetRoomAndGameRegistries() {
-    std::vector<RoomInfo*> rooms;
-    for (int i = 0; RoomInfo* room = RoomInfo::GetAt(i); ++i) rooms.push_back(room);
-    RoomInfo::Clear();
-    for (RoomInfo* room : rooms) delete room;
+    // The registry destroys the records it made; the ones a test added are given back.
+    for (RoomInfo* room : RoomInfo::Clear()) delete room;
     std::vector<TDRRInfo*> games;
     for (int i = 0; TDRRInfo* game = TDRRInfo::GetAt(i); ++i) games.push_back(game);
     TDRRInfo::Clear();

@@ -61,8 +61,9 @@ class TestServer {
     std::unique_ptr<TournamentServer> server_;
 };
 
-// Empties the room and game registries and frees their records (the program never frees
-// them; tests do, so the leak check sees only real leaks). Only while no request runs.
+// Empties the room and game registries and frees their records, those the tests added too
+// (the program never frees a game's; tests do, so the leak check sees only real leaks). Only
+// while no request runs.
 void ResetRoomAndGameRegistries();
 
 // The whole reply (status line, headers, body) of "GET <path> HTTP/1.0" sent to the test server

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -12,6 +17,16 @@ class RoomInfoTest : public ::testing::Test {
   protected:
     void SetUp() override { RoomInfo::Init(); }
     void TearDown() override { RoomInfo::Clear(); }
+
+    // The registry's records in its order, by key.
+    static std::vector<std::string> Keys() {
+        std::vector<std::string> keys;
+        for (int i = 0; RoomInfo* room = RoomInfo::GetAt(i); ++i) keys.push_back(room->GetKey());
+        return keys;
+    }
+    static RoomInfo Fresh(const std::string& key, const std::string& bldgRoom = "B") {
+        return RoomInfo(key, bldgRoom, "T", "D", "R", "1", "10.0.0.1");
+    }
 
     RoomInfo room_{"k1", "Main/101", "Spring", "Senior", "101", "1", "10.0.0.7"};
 };
@@ -94,6 +109,128 @@ TEST_F(RoomInfoTest, CopiesTakenWhileAnotherThreadWritesAreConsistent) {
     servlet.join();
     EXPECT_EQ(2000, room_.GetQuestion());
     EXPECT_EQ(2000, gResendCount.load());
+}
+
+// The fastest of many short batches of lookups (hits and misses), in seconds: a batch takes
+// microseconds, so most batches run without the thread being put aside on a busy machine.
+double LookupSeconds(int records) {
+    double best = 1e9;
+    for (int batch = 0; batch < 300; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        int found = 0;
+        for (int i = batch * 20; i < batch * 20 + 20; ++i) {
+            found += RoomInfo::FindByKey("KEY-" + std::to_string(i * 7919 % records)) != nullptr;
+            found += RoomInfo::FindByKey("absent-" + std::to_string(i)) != nullptr;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(20, found);
+        best = std::min(best, seconds);
+    }
+    return best;
+}
+
+// Every request of a room machine looks its record up by key: among 20,000 records it costs
+// about what it costs among 60 (a walk over them would cost some 300 times as much).
+TEST_F(RoomInfoTest, FindingARoomAmongTwentyThousandCostsAboutWhatItCostsAmongSixty) {
+    std::vector<std::unique_ptr<RoomInfo>> rooms;
+    auto addUpTo = [&rooms](int count) {
+        while (static_cast<int>(rooms.size()) < count) {
+            const int i = static_cast<int>(rooms.size());
+            rooms.push_back(std::make_unique<RoomInfo>("key-" + std::to_string(i),
+                                                       "Hall/" + std::to_string(100000 + i), "T",
+                                                       "D", "R", "1", "h"));
+            RoomInfo::Add(rooms.back().get());
+        }
+    };
+    addUpTo(60);
+    const double sixty = LookupSeconds(60);
+    addUpTo(20000);
+    const double many = LookupSeconds(20000);
+    std::printf("40 lookups: %.1f us among 60 records, %.1f us among 20000 (%.1fx)\n", sixty * 1e6,
+                many * 1e6, many / sixty);
+    EXPECT_LT(many, 8 * sixty);
+    EXPECT_EQ(rooms[12345].get(), RoomInfo::FindByKey("KEY-12345"));
+    RoomInfo::Clear();
+}
+
+// What the machines' requests make is kept within bounds: past kMaxReportingRooms the record
+// heard from the longest ago goes (a record heard from again counts as new), and is counted;
+// a record added by a caller is never dropped.
+TEST_F(RoomInfoTest, MachinesRecordsStayWithinTheirBoundTheLongestUnheardGoingFirst) {
+    RoomInfo::Add(&room_);
+    const int bound = RoomInfo::kMaxReportingRooms;
+    bool added = false;
+    for (int i = 0; i < bound + 30; ++i) {
+        ASSERT_NE(nullptr, RoomInfo::FindOrAdd(Fresh("m" + std::to_string(i)),
+                                               RoomInfo::Origin::kReport, &added));
+        EXPECT_TRUE(added);
+        // Machine 0 keeps reporting.
+        if (i % 100 == 0) {
+            ASSERT_NE(nullptr, RoomInfo::FindOrAdd(Fresh("M0"), RoomInfo::Origin::kReport, &added));
+            EXPECT_FALSE(added);
+        }
+    }
+    EXPECT_EQ(bound + 1, static_cast<int>(Keys().size()));
+    EXPECT_EQ(30, RoomInfo::GetDroppedCount());
+    EXPECT_EQ(&room_, RoomInfo::FindByKey("k1"));
+    EXPECT_NE(nullptr, RoomInfo::FindByKey("m0"));
+    for (int i = 1; i <= 30; ++i) EXPECT_EQ(nullptr, RoomInfo::FindByKey("m" + std::to_string(i)));
+    EXPECT_NE(nullptr, RoomInfo::FindByKey("m31"));
+    RoomInfo::Init();
+    EXPECT_EQ(0, RoomInfo::GetDroppedCount());
+}
+
+// A refused request adds a record only among the few recent refusals; the machine's own
+// request later makes that record the machine's, and a refusal of a known machine's key finds
+// its record. Refusals that go are not machines dropped.
+TEST_F(RoomInfoTest, RefusalsKeepOnlyTheRecentFewAndAMachineTakesItsRecordOver) {
+    const int bound = RoomInfo::kMaxRefusedRooms;
+    RoomInfo* machine = RoomInfo::FindOrAdd(Fresh("machine", "A"), RoomInfo::Origin::kReport);
+    ASSERT_NE(nullptr, machine);
+    for (int i = 0; i < bound + 40; ++i) {
+        RoomInfo::FindOrAdd(Fresh("forged-" + std::to_string(i), "F"), RoomInfo::Origin::kRefusal);
+        EXPECT_EQ(machine, RoomInfo::FindOrAdd(Fresh("MACHINE"), RoomInfo::Origin::kRefusal));
+    }
+    EXPECT_EQ(bound + 1, static_cast<int>(Keys().size()));
+    EXPECT_EQ(nullptr, RoomInfo::FindByKey("forged-39"));
+    EXPECT_NE(nullptr, RoomInfo::FindByKey("forged-40"));
+    EXPECT_EQ(0, RoomInfo::GetDroppedCount());
+
+    RoomInfo* refused = RoomInfo::FindByKey("forged-59");
+    ASSERT_NE(nullptr, refused);
+    EXPECT_EQ(refused, RoomInfo::FindOrAdd(Fresh("forged-59"), RoomInfo::Origin::kReport));
+    // Now a machine's: the refusals that follow no longer push it out.
+    for (int i = 0; i < bound + 5; ++i) {
+        RoomInfo::FindOrAdd(Fresh("late-" + std::to_string(i), "L"), RoomInfo::Origin::kRefusal);
+    }
+    EXPECT_EQ(refused, RoomInfo::FindByKey("forged-59"));
+    EXPECT_EQ(bound + 2, static_cast<int>(Keys().size()));
+}
+
+// The list stays in order of the names whatever a record is renamed to, and a record found by
+// its old key is found by its new one after SetKey.
+TEST_F(RoomInfoTest, RenamedRecordsKeepTheOrderAndTheirKey) {
+    RoomInfo a{"ka", "A", "", "", "", "", ""};
+    RoomInfo c{"kc", "C", "", "", "", "", ""};
+    RoomInfo::Add(&c);
+    RoomInfo::Add(&a);
+    RoomInfo* b = RoomInfo::FindOrAdd(Fresh("kb", "B"), RoomInfo::Origin::kReport);
+    EXPECT_EQ((std::vector<std::string>{"ka", "kb", "kc"}), Keys());
+    b->SetBldgRoom("D");
+    EXPECT_EQ((std::vector<std::string>{"ka", "kc", "kb"}), Keys());
+    a.SetBldgRoom("E");
+    EXPECT_EQ((std::vector<std::string>{"kc", "kb", "ka"}), Keys());
+    a.SetKey("Renamed");
+    EXPECT_EQ(nullptr, RoomInfo::FindByKey("ka"));
+    EXPECT_EQ(&a, RoomInfo::FindByKey("renamed"));
+    // Clear destroys the registry's record and gives back the callers'.
+    std::vector<RoomInfo*> given = RoomInfo::Clear();
+    std::sort(given.begin(), given.end());
+    std::vector<RoomInfo*> callers = {&a, &c};
+    std::sort(callers.begin(), callers.end());
+    EXPECT_EQ(callers, given);
+    EXPECT_EQ(nullptr, RoomInfo::GetAt(0));
 }
 
 }  // namespace

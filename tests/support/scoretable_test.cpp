@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testlib/testfiles.h"
+#include "weblib/logmask.h"
 #include "weblib/misc.h"
 
 namespace {
@@ -512,6 +513,28 @@ TEST_F(ScoreTableTest, DumpLinesAreTheDigestText) {
     const std::vector<LogEntry> entries = EntriesSince(mark);
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ(std::string(kDumpHeader) + kLineAnn + kLineBob + kLineNoJump, entries[0].message);
+}
+
+// Events hold what rooms sent, names and parameters of up to 4 KB each: a dump of the fullest
+// table, and the refusal of an event that does not fit, write each event's line cut.
+TEST_F(ScoreTableTest, DumpOfTheFullestTableIsBounded) {
+    ScoreTable table;
+    const std::string longText(4000, 'x');
+    std::vector<ScoreEvent> events;
+    for (int i = 0; i < ScoreTable::kMaxEvents; ++i) {
+        events.emplace_back(i / 10, i % 10, longText, 0, 0, "TC", longText, longText, 1300000000,
+                            "");
+    }
+    ASSERT_EQ(ScoreTable::kMaxEvents, table.insertEvents(std::move(events)));
+    const size_t mark = testenv::LogMark();
+    table.dump();
+    EXPECT_EQ(-1, table.insertEvent(ScoreEvent(100, 0, longText, 0, 0, "TC", longText, longText,
+                                               1300000000, "")));
+    const std::string log = testenv::LogSince(mark);
+    // Two dumps (one of them the refusal's), every line of both, and the refusal's line.
+    EXPECT_EQ(2 * ScoreTable::kMaxEvents, testenv::CountOf(log, "\nId: "));
+    EXPECT_LT(log.size(), 2u * (ScoreTable::kMaxEvents * (ScoreTable::kMaxDumpLine + 5) + 20000));
+    EXPECT_EQ(std::string::npos, log.find(std::string(kMaxLoggedText + 1, 'x')));
 }
 
 TEST_F(ScoreTableTest, LegendIsWrittenAtMostEvery900Seconds) {

@@ -177,6 +177,26 @@ TEST_F(TournamentViewTest, IdleEventsCountInTheStatusBar) {
     EXPECT_EQ("Loading Quizzes", Status(kStatusLoading));
 }
 
+// Machines' records that the web server dropped to stay within its bound are counted where
+// the operator looks, beside the idle count.
+TEST_F(TournamentViewTest, DroppedRoomRecordsAreCountedInTheStatusBar) {
+    RoomInfo::Init();
+    for (int i = 0; i < RoomInfo::kMaxReportingRooms + 7; ++i) {
+        RoomInfo::FindOrAdd(RoomInfo("key-" + std::to_string(i), "Hall " + std::to_string(i), "T",
+                                     "D", "R", "1", "10.0.0.1"),
+                            RoomInfo::Origin::kReport);
+    }
+    wxIdleEvent idle;
+    view_->OnIdle(idle);
+    EXPECT_EQ("Rooms dropped: 7; Idle: 0 Resend: 0", Status(kStatusIdle));
+    view_->SetSize(1270, 500);  // the office's window, as wide as the room window's screen
+    EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournamentview-rooms-dropped").empty());
+    RoomInfo::Clear();
+    RoomInfo::Init();
+    view_->OnIdle(idle);
+    EXPECT_TRUE(Status(kStatusIdle).StartsWith("Idle: ")) << Status(kStatusIdle);
+}
+
 TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
     view_->Move(40, 50);
     view_->SetSize(800, 600);
