@@ -454,9 +454,19 @@ bool GenericController::MayEndWithKeptEvents() {
     if (gModel == nullptr || gModel->WriteKeptEvents(kWindowDatabaseWaitMs)) return true;
     const int kept = static_cast<int>(gModel->CountKeptEvents());
     const std::string file = gModel->KeptEventsFile();
+    const std::string notKept = gModel->KeptEventsFileFailure();
+    const bool one = kept == 1;
+    const bool inFile = !file.empty() && notKept.empty();
     std::string text = EventSpool::CountText(kept) + " not in the database yet: it is busy.\n";
-    text += file.empty() ? "Ending RallyHall now loses " + std::string(kept == 1 ? "it" : "them")
-                         : "Kept in " + file + ", to be written when RallyHall starts again";
+    if (inFile) {
+        text += "Kept in " + file + ", to be written when RallyHall starts again";
+    } else {
+        if (!notKept.empty()) {
+            text += (one ? "It " : "They ") + notKept + (one ? ": it is" : ": they are") +
+                    " held only while RallyHall runs.\n";
+        }
+        text += "Ending RallyHall now loses " + std::string(one ? "it" : "them");
+    }
     text +=
         ".\n\nExit now?\n(No: go back to the quiz; the database takes them as soon as it is "
         "free.)";
@@ -468,7 +478,7 @@ bool GenericController::MayEndWithKeptEvents() {
         return false;
     }
     LogWarning("Exiting with %d score events not written%s%s", kept,
-               file.empty() ? "" : ", kept in ", file.c_str());
+               inFile ? ", kept in " : ", lost", inFile ? file.c_str() : "");
     return true;
 }
 

@@ -94,7 +94,8 @@ class GenericController {
     // Whether the program may end as far as the room's score events go: true when the model
     // keeps none after one more try (waiting at most kWindowDatabaseWaitMs), or when the
     // quizmaster, asked "Quit?" with how many are kept and where they are kept until the next
-    // start, answers Yes; false when the quizmaster answers No, to go back and let them be
+    // start (or, when the kept file could not take them, why not and that quitting loses
+    // them), answers Yes; false when the quizmaster answers No, to go back and let them be
     // written. Main thread, from either window's quit.
     static bool MayEndWithKeptEvents();
     // The index-th rules method offered; base: "" for every index.

@@ -87,14 +87,18 @@ void ScoreReplay::Apply(const ScoreEvent& event) {
     const int seat = event.getQuizzer();
     const bool overtime = question >= kFirstOvertimeQuestion;
 
+    // An overtime ruling ends its question as any ruling does: live play goes on with the
+    // next one, and so does a replay that ends on it.
     if (Is(code, kEventTossUpCorrect) && overtime) {
         model->SetQuizzerCell(team, seat, kOvertimeColumn, kCellCorrect);
         if (rules_ == Rules::kNazarene) AddOvertimeValue(team, kOvertimeBase - question);
+        resolved_ = true;
     } else if (Is(code, kEventTossUpCorrect)) {
         TossUpCorrect(team, seat, question);
     } else if (Is(code, kEventTossUpError) && overtime) {
         model->SetQuizzerCell(team, seat, kOvertimeColumn, kCellError);
         if (rules_ == Rules::kNazarene) AddOvertimeValue(team, -(kOvertimeBase - question));
+        resolved_ = true;
     } else if (Is(code, kEventTossUpError)) {
         TossUpError(team, seat, question);
     } else if (Is(code, kEventNoJump)) {

@@ -44,8 +44,8 @@ class ScoreReplay {
 
     // Replays the events from slot `from` on. With show the quiz-room window (when there is
     // one) is redrawn and shows the question number at the end. A full replay whose last
-    // question was resolved (a toss-up ruling of a regular question, or a no-jump) moves to the
-    // next question; a partial replay never does.
+    // question was resolved (a toss-up ruling, overtime included, or a no-jump) moves to the
+    // next question, where live play stands after it; a partial replay never does.
     void Run(int from, bool show);
 
   private:

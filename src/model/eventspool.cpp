@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -155,6 +156,47 @@ std::optional<EventSpool::Row> KeptRow(const std::string& line) {
     return row;
 }
 
+// What reading a kept file found.
+struct KeptFileContents {
+    std::vector<EventSpool::Row> rows;
+    size_t unreadable = 0;
+    // Whether the last line ends with its line end (a row appended to it starts a line).
+    bool endsWhole = true;
+};
+
+KeptFileContents ReadKeptLines(const std::string& path) {
+    KeptFileContents contents;
+    std::ifstream file(path);
+    int lineNumber = 0;
+    for (std::string line; std::getline(file, line);) {
+        ++lineNumber;
+        // getline reached the end of the file without a line end: the line was cut short.
+        contents.endsWhole = !file.eof();
+        if (std::optional<EventSpool::Row> row = KeptRow(line)) {
+            contents.rows.push_back(std::move(*row));
+        } else {
+            ++contents.unreadable;
+            LogWarning("Line %d of %s is no kept score event; skipped: %s", lineNumber,
+                       path.c_str(), line.c_str());
+        }
+    }
+    return contents;
+}
+
+// Writes the whole text at the file's position and syncs it: 0, or the errno of the failure
+// (bytes written before it are counted in done).
+int WriteAndSync(int fd, const std::string& text, size_t& done) {
+    done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<size_t>(n);
+    }
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
 // Makes a file's creation or removal in its folder durable.
 void SyncFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -173,8 +215,9 @@ EventSpool::~EventSpool() {
     wake_.notify_all();
     if (keeper_.joinable()) keeper_.join();
     for (const Row& row : rows_) {
+        const bool filed = fileInUse_ && row.sequence <= filedThrough_;
         LogError("Score event of game %d not written%s: %s", row.tdrri,
-                 fileInUse_ ? " (kept for the next start)" : "", row.event.toString().c_str());
+                 filed ? " (kept for the next start)" : "", row.event.toString().c_str());
     }
 }
 
@@ -184,25 +227,27 @@ void EventSpool::SetKeptFile(const std::string& path) {
 }
 
 std::vector<EventSpool::Row> EventSpool::ReadKeptFile(const std::string& path) {
-    std::vector<Row> rows;
-    std::ifstream file(path);
-    int lineNumber = 0;
-    for (std::string line; std::getline(file, line);) {
-        ++lineNumber;
-        if (std::optional<Row> row = KeptRow(line)) {
-            rows.push_back(std::move(*row));
-        } else {
-            LogWarning("Line %d of %s is no kept score event; skipped", lineNumber, path.c_str());
-        }
-    }
-    return rows;
+    return ReadKeptLines(path).rows;
+}
+
+std::string EventSpool::KeptFileFailure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return FailureWords();
+}
+
+std::string EventSpool::FailureWords() const {
+    if (keptFile_.empty() || rows_.empty() || fileError_.empty()) return std::string();
+    return "could not be kept in " + keptFile_ + " (" + fileError_ + ")";
 }
 
 EventSpool::Restored EventSpool::RestoreKeptFile(int waitMs) {
     Restored restored;
     if (keptFile_.empty() || !PathExists(keptFile_)) return restored;
-    std::vector<Row> rows = ReadKeptFile(keptFile_);
+    KeptFileContents contents = ReadKeptLines(keptFile_);
+    std::vector<Row>& rows = contents.rows;
     restored.found = rows.size();
+    restored.unreadable = contents.unreadable;
+    if (restored.unreadable > 0) restored.log = gLogger.CurrentPath();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (Row& row : rows) {
@@ -217,9 +262,11 @@ EventSpool::Restored EventSpool::RestoreKeptFile(int waitMs) {
             row.sequence = nextSequence_++;
             rows_.push_back(std::move(row));
         }
-        // The file holds these rows already.
+        // The file holds these rows already; a line that is not whole would take the next row
+        // appended into it, so such a file is written anew before anything is added.
         fileInUse_ = true;
         filedThrough_ = nextSequence_ - 1;
+        fileWhole_ = contents.unreadable == 0 && contents.endsWhole;
     }
     // Rows of several files take an attempt each.
     size_t before = 0;
@@ -231,9 +278,10 @@ EventSpool::Restored EventSpool::RestoreKeptFile(int waitMs) {
     restored.written = restored.found - restored.lost - restored.kept;
     SyncKeptFile();
     if (restored.kept > 0) StartKeeper();
-    LogInfo("Kept score events from %s: %d found, %d written, %d kept, %d lost", keptFile_.c_str(),
-            static_cast<int>(restored.found), static_cast<int>(restored.written),
-            static_cast<int>(restored.kept), static_cast<int>(restored.lost));
+    LogInfo("Kept score events from %s: %d found, %d written, %d kept, %d lost, %d lines unread",
+            keptFile_.c_str(), static_cast<int>(restored.found), static_cast<int>(restored.written),
+            static_cast<int>(restored.kept), static_cast<int>(restored.lost),
+            static_cast<int>(restored.unreadable));
     return restored;
 }
 
@@ -254,42 +302,103 @@ std::string EventSpool::RestoredText(const Restored& restored) {
             "\nNot written (see the log), to be entered again: " + std::to_string(restored.lost) +
             ".";
     }
+    if (restored.unreadable > 0) {
+        text += "\nLines that could not be read (cut short), not written: " +
+                std::to_string(restored.unreadable) + "; they are logged in " + restored.log + ".";
+    }
     return text;
 }
 
 void EventSpool::TellRestored(const Restored& restored) {
-    if (restored.found == 0) return;
+    if (restored.found == 0 && restored.unreadable == 0) return;
     NotifyUser(RestoredText(restored), kKeptEventsTitle, wxOK | wxICON_INFORMATION | wxCENTRE,
                wxOK);
 }
 
 void EventSpool::AppendToKeptFile(const std::vector<Row>& rows) {
-    if (rows.empty()) return;
     std::string text;
     for (const Row& row : rows) text += KeptLine(row);
     const bool created = !PathExists(keptFile_);
-    int fd = ::open(keptFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    bool written = fd >= 0;
-    for (size_t done = 0; written && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<size_t>(n);
+    int error = 0;
+    const int fd = ::open(keptFile_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) error = errno;
+    if (fd >= 0) {
+        const off_t start = ::lseek(fd, 0, SEEK_END);
+        size_t done = 0;
+        error = start < 0 ? errno : WriteAndSync(fd, text, done);
+        // A row cut short would take the next one appended into its line: the file goes back
+        // to the whole rows it held.
+        if (error != 0 && done > 0 && (::ftruncate(fd, start) != 0 || ::fdatasync(fd) != 0)) {
+            fileWhole_ = false;
+        }
+        ::close(fd);
     }
-    written = written && ::fdatasync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!written) {
-        LogError("Unable to keep score events in %s (errno %d)", keptFile_.c_str(), errno);
+    if (error == 0 && created) SyncFolderOf(keptFile_);
+    NoteFiled(error, rows.back().sequence);
+}
+
+void EventSpool::RewriteKeptFile() {
+    if (rows_.empty()) return;
+    std::string text;
+    for (const Row& row : rows_) text += KeptLine(row);
+    const std::string fresh = keptFile_ + ".new";
+    int error = 0;
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        size_t done = 0;
+        error = WriteAndSync(fd, text, done);
+        ::close(fd);
+        if (error == 0 && ::rename(fresh.c_str(), keptFile_.c_str()) != 0) error = errno;
+        if (error != 0) ::unlink(fresh.c_str());
+    }
+    if (error == 0) {
+        SyncFolderOf(keptFile_);
+        fileWhole_ = true;
+    }
+    NoteFiled(error, rows_.back().sequence);
+}
+
+void EventSpool::NoteFiled(int error, uint64_t lastFiled) {
+    if (error == 0) {
+        if (!fileError_.empty()) LogInfo("Score events kept in %s again", keptFile_.c_str());
+        fileError_.clear();
+        filedThrough_ = lastFiled;
         return;
     }
-    if (created) SyncFolderOf(keptFile_);
-    filedThrough_ = rows.back().sequence;
+    const std::string words = std::strerror(error);
+    // The keeper tries again every retry period: a failure is logged once, not at every try.
+    if (words != fileError_) {
+        LogError(
+            "Unable to keep score events in %s: %s (errno %d); they are held only while "
+            "RallyHall runs",
+            keptFile_.c_str(), words.c_str(), error);
+    }
+    fileError_ = words;
+}
+
+void EventSpool::FileUnfiledRows() {
+    if (!fileWhole_) {
+        RewriteKeptFile();
+        return;
+    }
+    std::vector<Row> unfiled;
+    for (const Row& row : rows_) {
+        if (row.sequence > filedThrough_) unfiled.push_back(row);
+    }
+    if (unfiled.empty()) {
+        fileError_.clear();
+        return;
+    }
+    AppendToKeptFile(unfiled);
 }
 
 void EventSpool::SyncKeptFile() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (keptFile_.empty()) return;
     if (rows_.empty()) {
+        fileError_.clear();
         if (!fileInUse_) return;
         // Everything is stored: a file left behind would only be written again.
         if (::unlink(keptFile_.c_str()) != 0 && errno != ENOENT) {
@@ -297,16 +406,13 @@ void EventSpool::SyncKeptFile() {
         }
         SyncFolderOf(keptFile_);
         fileInUse_ = false;
+        fileWhole_ = true;
         return;
     }
     const bool kept = rows_.size() > inFlight_;
     if (!fileInUse_ && !kept) return;
-    std::vector<Row> unfiled;
-    for (const Row& row : rows_) {
-        if (row.sequence > filedThrough_) unfiled.push_back(row);
-    }
-    AppendToKeptFile(unfiled);
     fileInUse_ = true;
+    FileUnfiledRows();
 }
 
 void EventSpool::SetRetryPeriodMs(int periodMs) { gRetryPeriodMs = periodMs; }
@@ -379,8 +485,9 @@ bool EventSpool::Write(Row row) {
         row.sequence = sequence = nextSequence_++;
         rows_.push_back(row);
         // While rows are kept in the file, a row goes there before it is tried: written
-        // together with kept rows, it must not be undone by a later replay of theirs.
-        if (fileInUse_) AppendToKeptFile({row});
+        // together with kept rows, it must not be undone by a later replay of theirs. Rows
+        // that an earlier failed write left out go first, so the file keeps their order.
+        if (fileInUse_) FileUnfiledRows();
     }
     // While rows are kept the file is known to be busy: the next event does not wait for it
     // again, it only tries.
@@ -440,6 +547,7 @@ void EventSpool::NoteDrained(const Attempt& attempt) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!told_ || !rows_.empty()) return;
         told_ = false;
+        toldNotKept_ = false;
     }
     LogInfo("The kept score events are written");
 }
@@ -605,15 +713,28 @@ void EventSpool::Tell(const Attempt& attempt) {
         NotifyUser(attempt.refusals.front(), kWriteEventTitle, kErrorBox, wxOK);
     }
     if (!attempt.kept) return;
+    bool first = false;
+    std::string notKept;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (told_ || rows_.empty()) return;
+        if (rows_.empty()) return;
+        notKept = FailureWords();
+        // Once per streak, and once more when the kept file fails after that.
+        if (told_ && (notKept.empty() || toldNotKept_)) return;
+        first = !told_;
         told_ = true;
+        toldNotKept_ = !notKept.empty();
     }
-    NotifyUser("The database could not take the score events just now (" + attempt.reason +
-                   ").\nThey are kept, in order, and written as soon as it is free; nothing needs "
-                   "to be entered again.",
-               kWriteEventTitle, wxOK | wxICON_WARNING | wxCENTRE, wxOK);
+    std::string text = (first ? "The database could not take the score events just now ("
+                              : "The database still cannot take the score events (") +
+                       attempt.reason + ").\n";
+    text += notKept.empty()
+                ? "They are kept, in order, and written as soon as it is free; nothing needs to "
+                  "be entered again."
+                : "They are held, in order, and written as soon as it is free, but only while "
+                  "RallyHall runs: they " +
+                      notKept + ". Quitting RallyHall before they are written loses them.";
+    NotifyUser(text, kWriteEventTitle, wxOK | wxICON_WARNING | wxCENTRE, wxOK);
 }
 
 void EventSpool::StartKeeper() {

@@ -24,7 +24,9 @@
 //
 // The quizmaster is told once per streak: when a row written from the main thread has to be
 // kept while nothing was kept before, one message says that the events are kept and will be
-// written; the streak ends when the spool is empty again (logged). Messages are shown only on
+// written (or, when the kept file cannot take them, that they are held only while the program
+// runs and that quitting loses them; a kept file that fails later in the streak is told once
+// more); the streak ends when the spool is empty again (logged). Messages are shown only on
 // the main thread, after the database is let go. The keeper is started before the message is
 // shown, so that kept rows are written while it is open.
 //
@@ -37,13 +39,22 @@
 // stored already counts as written, and an update only rewrites the row as the later rows of
 // the file rewrite it again after it, so writing the file again is harmless however much of
 // it was stored before. One line per row: the tab-separated fields with tabs, line ends and
-// backslashes escaped; a line that does not read whole (a write cut short) is skipped.
+// backslashes escaped; a line that does not read whole (a write cut short) is skipped, logged
+// with its text and counted in what start-up tells.
+//
+// Before anything is appended the file holds only whole rows: an append or sync that fails is
+// cut back to where it began, and a file that an earlier run left with a line that does not
+// read whole (or without its last line end) is written anew, through a temporary file renamed
+// over it, with the rows still kept. When the file cannot be written or synced (a full disk,
+// a folder that is gone), the rows are held in memory only: the spool keeps the system's words
+// for it (KeptFileFailure), files every row not yet in the file at the next row or attempt,
+// and what the quizmaster is told says that quitting loses them.
 //
 // Threads: Write, the notices and the confirmations of a caller's bracket belong to the main
 // thread; Flush, KeptRows and KeptCount may be called from any thread. The spool's own lock is
 // never held while waiting on the database or a person; it is held while the kept file is
-// appended to or removed. The keeper thread starts with the first kept row and lives until the
-// spool is destroyed.
+// appended to, written anew or removed. The keeper thread starts with the first kept row and lives
+// until the spool is destroyed.
 
 #include <sqlite3.h>
 
@@ -83,10 +94,12 @@ class EventSpool {
 
     // What RestoreKeptFile found in the kept file and what became of it.
     struct Restored {
-        size_t found = 0;    // rows in the file
-        size_t written = 0;  // stored now, or found stored already
-        size_t kept = 0;     // still kept (the database is busy), written later
-        size_t lost = 0;     // refused for good, or of a database file that no longer exists
+        size_t found = 0;       // rows in the file
+        size_t written = 0;     // stored now, or found stored already
+        size_t kept = 0;        // still kept (the database is busy), written later
+        size_t lost = 0;        // refused for good, or of a database file that no longer exists
+        size_t unreadable = 0;  // lines that did not read whole; each is logged with its text
+        std::string log;        // the log file that holds them
     };
 
     EventSpool();
@@ -111,12 +124,17 @@ class EventSpool {
     // memory only. Main thread, before the first row.
     void SetKeptFile(const std::string& path);
     const std::string& KeptFile() const { return keptFile_; }
+    // Why the kept file does not hold the rows not yet stored: "could not be kept in <file>
+    // (<the system's words>)" after its last write or sync failed; "" while it holds them,
+    // while nothing is kept, or without a kept file. Any thread.
+    std::string KeptFileFailure();
     // Writes the rows a previous run left in the kept file, waiting at most waitMs for the
     // database; rows still kept stay in the file and are written later, like any kept row.
     // Rows of a database file that no longer exists are logged and dropped. Main thread, at
     // start-up, before any other row.
     Restored RestoreKeptFile(int waitMs);
-    // The rows of a kept file, in order (none when it cannot be read). Any thread.
+    // The rows of a kept file, in order (none when it cannot be read); a line that does not
+    // read whole is logged and skipped. Any thread.
     static std::vector<Row> ReadKeptFile(const std::string& path);
     // "1 score event", "<n> score events".
     static std::string CountText(size_t events);
@@ -173,13 +191,25 @@ class EventSpool {
     void Settle(size_t first, size_t handled);
     // The written rows of a caller's bracket: confirmed or given back.
     void Confirm(bool committed);
+    // What KeptFileFailure says; the caller holds the lock.
+    std::string FailureWords() const;
     // Tells the quizmaster what an attempt of the main thread found.
     void Tell(const Attempt& attempt);
     // Brings the kept file up to date after an attempt: the rows not yet stored are in it once
     // any of them is kept; it is removed once none is left. Takes the lock.
     void SyncKeptFile();
-    // Appends rows to the kept file and syncs it; the caller holds the lock.
+    // Puts every row not yet in the kept file into it: appended, or, when the file may hold a
+    // line that is not whole, with the file written anew. The caller holds the lock.
+    void FileUnfiledRows();
+    // Appends rows to the kept file and syncs it, or cuts it back to where it was; the caller
+    // holds the lock.
     void AppendToKeptFile(const std::vector<Row>& rows);
+    // Writes every row not yet stored into a new kept file that replaces the old one; the
+    // caller holds the lock.
+    void RewriteKeptFile();
+    // After a write of the kept file: error is 0 (every row through lastFiled is in it) or the
+    // errno of the failure, logged when it is new.
+    void NoteFiled(int error, uint64_t lastFiled);
     // Whether another thread's transaction holds rows now.
     bool OtherThreadWriting();
     // Ends the streak (logged) when the attempt left nothing kept.
@@ -198,11 +228,16 @@ class EventSpool {
     std::thread::id flightOwner_;
     uint64_t nextSequence_ = 1;
     bool told_ = false;
+    // Whether the quizmaster was told, in this streak, that the kept file could not take them.
+    bool toldNotKept_ = false;
     bool stop_ = false;
     std::thread keeper_;
-    // The kept file, whether it is in use (it holds every row not yet stored), and the last
-    // row appended to it.
+    // The kept file, whether it is in use (it is to hold every row not yet stored), the last
+    // row put into it, whether it holds only whole lines, and the system's words for its last
+    // failed write ("" after one that succeeded).
     std::string keptFile_;
     bool fileInUse_ = false;
     uint64_t filedThrough_ = 0;
+    bool fileWhole_ = true;
+    std::string fileError_;
 };

@@ -1382,3 +1382,5 @@ EventSpool::Restored GenericModel::KeepEventsIn(const std::string& path, int wai
 }
 
 std::string GenericModel::KeptEventsFile() { return spool_.KeptFile(); }
+
+std::string GenericModel::KeptEventsFileFailure() { return spool_.KeptFileFailure(); }

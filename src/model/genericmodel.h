@@ -331,6 +331,9 @@ class GenericModel {
     EventSpool::Restored KeepEventsIn(const std::string& path, int waitMs);
     // The file of the kept rows; "" when they are kept in memory only.
     std::string KeptEventsFile();
+    // Why the kept rows are not in that file, "" while they are (EventSpool::KeptFileFailure).
+    // Any thread.
+    std::string KeptEventsFileFailure();
 
     // The event table: count, the event in a slot (null when empty; valid until the table is
     // cleared), and emptying it. Main thread.

@@ -73,9 +73,12 @@ InstanceLock gInstanceLock;
 // Runs until the process ends; its threads are never joined.
 TournamentServer* gServer = nullptr;
 
-// A confirmed quit from either window: the process ends at once under the running threads.
+// A confirmed quit from either window: the process ends at once under the running threads,
+// once the tournament file holds everything the database took (a copy of the file alone is
+// then whole) and no thread can write it any more.
 void EndProgram(int code) {
     LogInfo("Exiting %d", code);
+    CloseDatabaseForExit();
     EndProcess(code);
 }
 

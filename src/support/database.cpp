@@ -196,6 +196,13 @@ bool CheckpointDatabaseFile(const std::string& path) {
     return result;
 }
 
+bool CloseDatabaseForExit() {
+    if (!LockBetweenBrackets(__FILE__, __LINE__)) return false;
+    gKeepConnection = false;
+    // The lock is never let go: the process ends holding it.
+    return CloseOpenConnection();
+}
+
 bool CheckpointDatabaseLog(int pages) {
     if (gLogPages.load() < pages) return true;
     if (!LockBetweenBrackets(__FILE__, __LINE__)) return false;

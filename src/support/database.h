@@ -98,6 +98,15 @@ bool CheckpointDatabaseLog(int pages);
 // Must not be called inside a bracket of the calling thread. Any thread.
 bool CheckpointDatabaseFile(const std::string& path);
 
+// The program's last use of the database, when a confirmed quit ends the process: takes the
+// database lock like OpenDB and keeps it until the process ends, so that no thread writes the
+// file again; the kept connection's write-ahead log is folded into the file and the connection
+// closed, which leaves the file whole to be copied on its own. False (logged) when the lock
+// cannot be had, the calling thread is inside a bracket (nothing is done then), or the log
+// could not be folded in whole (another program has the file open: the newest events stay in
+// the "-wal" file beside it). Main thread, right before the process ends.
+bool CloseDatabaseForExit();
+
 // gDatabasePath when set, else "<data folder>/RallyHall2.sdb" (computed on every call,
 // creating the data folder and its "rcds" folder).
 std::string GetDatabasePath();

@@ -51,7 +51,7 @@ TEST_F(WesleyanRescoreTest, OvertimeWritesOnlyTheCells) {
         {"overtime",
          {{2, 0, 0, "TC"}, {21, 1, 0, "BC"}, {21, 1, 1, "BE"}, {21, 0, 1, "TE"}, {22, 0, 2, "TC"}},
          {"score 0=20", "score 1=0", "ot 0=0", "ot 1=0", "cell 1 0 21=", "cell 1 1 21=",
-          "cell 0 1 21=E", "cell 0 2 21=20", "correct 0 2=0", "errors 0 1=0", "question=22"}});
+          "cell 0 1 21=E", "cell 0 2 21=20", "correct 0 2=0", "errors 0 1=0", "question=23"}});
 }
 
 TEST_F(WesleyanRescoreTest, TeamNamesSetTheTeamCountFromTheEventAlone) {

@@ -1,6 +1,8 @@
 #include "model/eventspool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/defs.h>
 
 #include <algorithm>
@@ -245,6 +247,90 @@ TEST_F(SpoolMatchTest, QuitAsksWhileEventsAreKept) {
     GenericController::SetProcessExit(nullptr);
 }
 
+// Where the kept file cannot take the events (a folder that is not there, a full file system,
+// or a disk that fills after the first kept event), neither the message nor the quit question
+// claims the file: both say that the events are held only while the program runs, why, and
+// that quitting loses them. Once the file takes rows again, it holds every one not yet stored,
+// in order, and the quit question says so.
+TEST_F(SpoolMatchTest, AKeptFileThatCannotBeWrittenIsNotClaimed) {
+    struct Case {
+        const char* what;
+        const char* folder;       // the kept file's folder, under the test's root
+        bool fullFromTheStart;    // the file is a way into a full device from the first event
+        bool fillsAfterTheFirst;  // it becomes one after the first kept event
+        const char* error;        // the system's words
+    };
+    const Case cases[] = {
+        {"a folder that is not there", "no-such-folder", false, false, "No such file or directory"},
+        {"a full file system", "full", true, false, "No space left on device"},
+        {"a disk that fills after the first kept event", "fills", false, true,
+         "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = testenv::Root() + "/" + c.folder;
+        const std::string kept = folder + "/keptevents";
+        if (c.fullFromTheStart || c.fillsAfterTheFirst) {
+            ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+        }
+        model_->KeepEventsIn(kept, 0);
+        if (c.fullFromTheStart) {
+            // Every write into the device fails as on a full disk.
+            ASSERT_EQ(0, ::symlink("/dev/full", kept.c_str()));
+        }
+        GenericController::SetProcessExit([](int) { ADD_FAILURE() << "the program ended"; });
+        ScriptedNotifier notifier;
+        notifier.answer = wxNO;
+        const std::string unkept = "could not be kept in " + kept + " (" + c.error + ")";
+        {
+            testenv::FileWriteLock file(database_.Path(), std::chrono::seconds(60));
+            ASSERT_TRUE(file.Held());
+            controller_->NoJump();
+            if (c.fillsAfterTheFirst) {
+                ASSERT_EQ(1u, notifier.shown.size());
+                EXPECT_NE(std::string::npos, notifier.shown[0].find("They are kept, in order"));
+                ASSERT_EQ(0, ::unlink(kept.c_str()));
+                ASSERT_EQ(0, ::symlink("/dev/full", kept.c_str()));
+            }
+            controller_->NoJump();
+            ASSERT_EQ(2u, model_->CountKeptEvents());
+            const std::string box = notifier.shown.back();
+            EXPECT_EQ(0u, box.find("Writing Scoring Event to Disk: ")) << box;
+            EXPECT_NE(std::string::npos, box.find(unkept)) << box;
+            EXPECT_NE(std::string::npos, box.find("only while RallyHall runs")) << box;
+            EXPECT_NE(std::string::npos,
+                      box.find("Quitting RallyHall before they are written loses them."))
+                << box;
+            EXPECT_EQ(std::string::npos, box.find("They are kept")) << box;
+            EXPECT_EQ(c.fillsAfterTheFirst ? 2u : 1u, notifier.shown.size());
+
+            controller_->Quit(0);
+            EXPECT_EQ("Quit?: 2 score events not in the database yet: it is busy.\nThey " + unkept +
+                          ": they are held only while RallyHall runs.\nEnding RallyHall now "
+                          "loses them.\n\nExit now?\n(No: go back to the quiz; the database "
+                          "takes them as soon as it is free.)",
+                      notifier.shown.back());
+
+            if (!c.fullFromTheStart && !c.fillsAfterTheFirst) {
+                // The folder is made: the next event files every row not yet stored.
+                ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+                controller_->NoJump();
+                EXPECT_EQ(3u, EventSpool::ReadKeptFile(kept).size());
+                controller_->Quit(0);
+                EXPECT_EQ(0u, notifier.shown.back().find(
+                                  "Quit?: 3 score events not in the database yet: it is busy.\n"
+                                  "Kept in " +
+                                  kept + ", to be written when RallyHall starts again."))
+                    << notifier.shown.back();
+            }
+        }
+        ASSERT_TRUE(model_->WriteKeptEvents(5000));
+        EXPECT_EQ(ModelEvents(), StoredEvents());
+        EXPECT_FALSE(testenv::FileExists(kept));
+        GenericController::SetProcessExit(nullptr);
+    }
+}
+
 // Events kept while another program holds the file outlive the process that kept them: it
 // ends without writing them, as a crash would, and the next start writes every one of them,
 // once and in order; a start that writes the same file again changes nothing.
@@ -341,6 +427,67 @@ TEST(KeptFile, RowsReadBackWholeAndACutLineIsSkipped) {
                             "tdrri = 7"));
 }
 
+// A kept file whose last line was cut short (a power cut during an append) is read with the
+// database still busy: the start-up message counts the line it could not read and names the
+// log that holds it, and the next kept row starts a line of its own, so that every row in the
+// file reads back whole and is written once the database is free.
+TEST(KeptFile, ACutLineIsCountedAndTheNextRowStartsALineOfItsOwn) {
+    ScopedSettings settings("MainView=Nazarene\n");
+    ScopedDatabase database;
+    const std::string path = testenv::Root() + "/keptevents-cut";
+    const ScoreEvent first(6, 0, "Ann", 1, 2, "TC");
+    const ScoreEvent second(7, 0, "Bo", 2, 3, "TE");
+    const ScoreEvent third(8, 0, "Cy", 0, 1, "TC");
+    std::string whole;
+    {
+        // The run that kept them ends while the database is still held.
+        testenv::FileWriteLock file(database.Path(), std::chrono::seconds(60));
+        ASSERT_TRUE(file.Held());
+        EventSpool spool;
+        spool.SetKeptFile(path);
+        ASSERT_FALSE(spool.Write({EventSpool::Kind::kInsert, 7, first, true, {}}));
+        ASSERT_FALSE(spool.Write({EventSpool::Kind::kInsert, 7, second, true, {}}));
+        whole = testenv::ReadFile(path);
+    }
+    const size_t firstEnd = whole.find('\n') + 1;
+    const std::string cut = whole.substr(firstEnd, (whole.size() - firstEnd) / 2);
+    ASSERT_TRUE(testenv::WriteFile(path, whole.substr(0, firstEnd) + cut));
+
+    EventSpool spool;
+    spool.SetKeptFile(path);
+    {
+        testenv::FileWriteLock file(database.Path(), std::chrono::seconds(60));
+        ASSERT_TRUE(file.Held());
+        const size_t mark = testenv::LogMark();
+        const EventSpool::Restored restored = spool.RestoreKeptFile(0);
+        EXPECT_EQ(1u, restored.found);
+        EXPECT_EQ(1u, restored.kept);
+        EXPECT_NE(std::string::npos, testenv::LogSince(mark).find(cut));
+        const std::string text = EventSpool::RestoredText(restored);
+        EXPECT_NE(std::string::npos,
+                  text.find("\nLines that could not be read (cut short), not written: 1; they "
+                            "are logged in " +
+                            testenv::LogFilePath() + "."))
+            << text;
+
+        ASSERT_FALSE(spool.Write({EventSpool::Kind::kInsert, 7, third, true, {}}));
+        const std::string after = testenv::ReadFile(path);
+        EXPECT_EQ('\n', after.back());
+        EXPECT_EQ(2, testenv::CountOf(after, "\n")) << after;
+        const size_t read = testenv::LogMark();
+        const std::vector<EventSpool::Row> rows = EventSpool::ReadKeptFile(path);
+        EXPECT_EQ(std::string::npos, testenv::LogSince(read).find("skipped"));
+        ASSERT_EQ(2u, rows.size());
+        EXPECT_EQ(first.toString(), rows[0].event.toString());
+        EXPECT_EQ(third.toString(), rows[1].event.toString());
+    }
+    ASSERT_TRUE(spool.Flush(5000));
+    EXPECT_FALSE(testenv::FileExists(path));
+    EXPECT_EQ((std::vector<std::string>{"6|TC|Ann", "8|TC|Cy"}),
+              database.Rows("select question, event, name from quiz where tdrri = 7 order by "
+                            "question"));
+}
+
 // Flush waits for the keeper however their tries interleave: the keeper tries every
 // millisecond, so it often holds the rows just when Flush looks, and sometimes settles them
 // between Flush's try and its look at who holds them.
@@ -354,8 +501,8 @@ TEST(KeptFile, FlushWaitsForTheKeeperWhereverTheirTriesMeet) {
         {
             testenv::FileWriteLock file(database.Path(), std::chrono::seconds(60));
             ASSERT_TRUE(file.Held());
-            ASSERT_FALSE(spool.Write({EventSpool::Kind::kInsert, 7,
-                                      ScoreEvent(round, 0, "", 0, 0, "RM"), false, {}}));
+            ASSERT_FALSE(spool.Write(
+                {EventSpool::Kind::kInsert, 7, ScoreEvent(round, 0, "", 0, 0, "RM"), false, {}}));
         }
         ASSERT_TRUE(spool.Flush(5000)) << "round " << round;
         ASSERT_EQ(0u, spool.KeptCount()) << "round " << round;

@@ -120,6 +120,74 @@ TEST(ColumnFit, NumbersFitTheRangeAndWidthOfAServerColumn) {
     }
 }
 
+template <typename T>
+std::string Bytes(T value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+TEST(ColumnFit, ColumnsTheServerConvertsTakeOnlyWhatTheyKeepAsItIs) {
+    // The description alone does not tell these columns from plain ones; their declared type
+    // (SHOW COLUMNS) does.
+    FieldData year = Described(SQL_SMALLINT, 5, 0, "year", true);
+    FieldData member = Described(SQL_CHAR, 1, 0, "char");
+    FieldData real = Described(SQL_DOUBLE, 15, 0, "double");
+    FieldData single = Described(SQL_REAL, 7, 0, "float");
+    FieldData big = Described(SQL_BIGINT, 19, 0, "bigint", true);
+    const char* notAYear = "is not a year the column keeps as it is (0, or 1901 to 2155)";
+    const char* notAMember = "is not one of the column's members";
+    const char* notAList = "is not a list of the column's members in their order";
+    struct Case {
+        const FieldData* column;
+        const char* declared;
+        std::string value;   // as the destination's kind carries it
+        const char* reason;  // "" fits
+    } cases[] = {
+        {&year, "year(4)", Bytes<int64_t>(2001), ""},
+        {&year, "year", Bytes<int64_t>(1901), ""},
+        {&year, "year", Bytes<int64_t>(2155), ""},
+        {&year, "year", Bytes<int64_t>(0), ""},
+        {&year, "year", Bytes<int64_t>(1), notAYear},
+        {&year, "year", Bytes<int64_t>(99), notAYear},
+        {&year, "year", Bytes<int64_t>(1900), notAYear},
+        {&year, "year", Bytes<int64_t>(2156), notAYear},
+        {&member, "enum('a','b','it''s')", "a", ""},
+        {&member, "enum('a','b','it''s')", "it's", ""},
+        {&member, "enum('a','b','it''s')", "1", notAMember},
+        {&member, "enum('a','b','it''s')", "A", notAMember},
+        {&member, "enum('a','b','it''s')", "a ", notAMember},
+        {&member, "enum('a','b','it''s')", "", notAMember},
+        {&member, "enum('a,b','c')", "a,b", ""},
+        {&member, "set('x','y','z')", "x,z", ""},
+        {&member, "set('x','y','z')", "", ""},
+        {&member, "set('x','y','z')", "z,x", notAList},
+        {&member, "set('x','y','z')", "x,x", notAList},
+        {&member, "set('x','y','z')", "w", notAList},
+        {&member, "set('x','y','z')", "1", notAList},
+        {&member, "enum('a','b'", "a", "the column's members could not be read"},
+        {&member, "char(1)", "1", ""},
+        {&real, "double(10,2)", Bytes(1.5), ""},
+        {&real, "double(10,2)", Bytes(-99999999.99), ""},
+        {&real, "double(10,2)", Bytes(1.555), "has 3 fraction digits; the column keeps 2"},
+        {&real, "double(10,2)", Bytes(123456789.0),
+         "has 9 digits before the point; the column keeps 8"},
+        {&real, "double", Bytes(1.555), ""},
+        {&single, "float(10,2)", Bytes(1.25), ""},
+        {&single, "float(10,2)", Bytes(static_cast<double>(0.1f)), ""},
+        {&single, "float(10,2)", Bytes(static_cast<double>(1.125f)),
+         "has 3 fraction digits; the column keeps 2"},
+        {&big, "bigint(20) unsigned", Bytes<uint64_t>(UINT64_MAX), ""},
+    };
+    for (const Case& c : cases) {
+        ColumnFit fit(*c.column, "MariaDB", c.declared);
+        std::string reason;
+        std::string label = std::string(c.declared) + " " + testing::PrintToString(c.value);
+        EXPECT_EQ(*c.reason == '\0',
+                  fit.fits(c.value.data(), static_cast<SQLLEN>(c.value.size()), true, reason))
+            << label;
+        EXPECT_EQ(c.reason, reason) << label;
+    }
+}
+
 TEST(ColumnFit, SqliteKeepsAnythingButWhatNumericAffinityTurnsIntoANumber) {
     // SQLite's driver describes decimal columns as VARCHAR; the declared type decides.
     FieldData decimal = Described(SQL_VARCHAR, 18, 0, "decimal");

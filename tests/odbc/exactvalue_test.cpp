@@ -42,6 +42,41 @@ TEST(ExactValue, ConversionsKeepTheValueOrFail) {
     }
 }
 
+TEST(ExactValue, UnsignedWholeNumbersKeepEveryDigit) {
+    struct Case {
+        ExactValue value;
+        bool fits;  // toUnsigned
+        uint64_t unsignedValue;
+        bool whole;  // toWhole
+        const char* text;
+    } cases[] = {
+        {ExactValue::Unsigned(UINT64_MAX), true, UINT64_MAX, false, "18446744073709551615"},
+        {ExactValue::Unsigned(9223372036854775808ULL), true, 9223372036854775808ULL, false,
+         "9223372036854775808"},
+        {ExactValue::Unsigned(42), true, 42, true, "42"},
+        {ExactValue::Integer(-1), false, 0, true, "-1"},
+        {ExactValue::Real(9223372036854775808.0), true, 9223372036854775808ULL, false,
+         "9223372036854775808"},
+        {ExactValue::Real(18446744073709551616.0), false, 0, false, "18446744073709551616"},
+        {ExactValue::Real(1.5), false, 0, false, "1.5"},
+        {ExactValue::Text("18446744073709551615"), true, UINT64_MAX, false, "18446744073709551615"},
+        {ExactValue::Text("18446744073709551616"), false, 0, false, "18446744073709551616"},
+        {ExactValue::Text("-0"), true, 0, true, "-0"},
+    };
+    for (const Case& c : cases) {
+        uint64_t value = 0;
+        int64_t whole = 0;
+        std::string text;
+        ASSERT_TRUE(c.value.toText(text));
+        EXPECT_EQ(c.text, text);
+        EXPECT_EQ(c.fits, c.value.toUnsigned(value)) << c.text;
+        if (c.fits) {
+            EXPECT_EQ(c.unsignedValue, value) << c.text;
+        }
+        EXPECT_EQ(c.whole, c.value.toWhole(whole)) << c.text;
+    }
+}
+
 TEST(ExactValue, TaggedTextsFromSqliteDecodeInFull) {
     struct Case {
         std::string raw;

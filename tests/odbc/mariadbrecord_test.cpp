@@ -151,6 +151,60 @@ TEST_F(MariaDbRecord, OnlyAUniqueKeyViolationIsADuplicate) {
     }
 }
 
+TEST_F(MariaDbRecord, ARowTheServerDidNotTakeIsNotCountedAsInserted) {
+    // In a strict session an ENUM value that is no member is refused with a warning only:
+    // the row, or the whole parameter array that holds it, is not stored, and the statement
+    // still succeeds. Its row count says so.
+    std::string error;
+    ASSERT_TRUE(odbctest::Exec(server_->dsn,
+                               {"drop table if exists picks",
+                                "create table picks (id integer primary key, pick enum('a','b'))"},
+                               &error, server_->user, server_->password))
+        << error;
+    auto count = [&] {
+        return odbctest::Query(server_->dsn, "select count(*) from picks", server_->user,
+                               server_->password);
+    };
+    try {
+        SQLrecord record(server_->dsn, SQLrecord::Connection::kOwn);
+        record.select("picks", "select id, pick from picks where 1=0");
+        record.bindAll();
+        const int rows = record.batchRows();
+        ASSERT_EQ(100, rows);
+        auto put = [&](int32_t id, const char* pick) {
+            ASSERT_EQ(0, record.setField("id", &id, sizeof id, sizeof id));
+            ASSERT_EQ(0, record.setField("pick", pick, static_cast<int>(std::strlen(pick)) + 1,
+                                         static_cast<SQLLEN>(std::strlen(pick))));
+        };
+        for (int r = 1; r <= rows; ++r) {
+            put(r, r == 50 ? "c" : "a");
+            record.stageRow();
+        }
+        EXPECT_EQ(0, record.insertStaged());
+        EXPECT_EQ(rows, record.stagedRows());
+        EXPECT_EQ(std::vector<std::string>{"0"}, count());
+        record.clearStaged();
+        for (int r = 1; r <= rows; ++r) {
+            put(r, r == 50 ? "x" : "b");
+            record.stageRow();
+        }
+        record.unstageRow(49);
+        EXPECT_EQ(0, record.insert());
+        record.unstageRow(48);
+        EXPECT_EQ(1, record.insert());
+        record.clearStaged();
+        for (int r = 101; r <= 100 + rows; ++r) {
+            put(r, "b");
+            record.stageRow();
+        }
+        EXPECT_EQ(rows, record.insertStaged());
+        EXPECT_EQ(0, record.stagedRows());
+    } catch (SQLexception* e) {
+        FAIL() << Failure(e);
+    }
+    EXPECT_EQ(std::vector<std::string>{"101"}, count());
+}
+
 TEST_F(MariaDbRecord, ACommentCharacterInANameNeverCutsTheStatement) {
     std::string error;
     ASSERT_TRUE(odbctest::Exec(server_->dsn,

@@ -121,6 +121,33 @@ TEST_F(SqliteRecord, BindsBuffersByTypeAndSkipsTheDefaultKey) {
     EXPECT_EQ(2, record.getField("label")->colNum);
 }
 
+TEST_F(SqliteRecord, NamesAndTypesAreReadAtTheirFullLength) {
+    // A name cut to a buffer would be another column's, or none: the first two share their
+    // first 39 characters, the third is longer than the first buffer the record tries.
+    const std::string shared(39, 'p');
+    const std::string names[] = {shared + "_one", shared + "_two", std::string(200, 'q')};
+    // The driver gives a declared type without its size.
+    const std::string type =
+        "national character varying text of a declared type longer than "
+        "the buffer";
+    ASSERT_TRUE(odbctest::Exec(dsn_, {"create table wide (" + names[0] + " integer, " + names[1] +
+                                          " integer, " + names[2] + " " + type + "(10))",
+                                      "insert into wide values (1, 2, 'x')"}));
+    SQLrecord record(dsn_);
+    record.select("wide", "");
+    for (int number = 1; number <= 3; ++number) {
+        std::unique_ptr<FieldData> column(record.describeColumn(number));
+        ASSERT_NE(nullptr, column) << number;
+        EXPECT_EQ(names[number - 1], column->name);
+        if (number == 3) EXPECT_EQ(type, column->typeName);
+    }
+    record.bindAll();
+    record.first();
+    for (const std::string& name : names) EXPECT_TRUE(record.hasColumn(name)) << name;
+    EXPECT_EQ(2, *static_cast<int32_t*>(record.getFieldBuffer(names[1])));
+    EXPECT_STREQ("x", static_cast<char*>(record.getFieldBuffer(names[2])));
+}
+
 TEST_F(SqliteRecord, NullValuesReadAsDefaultsWithTheirIndicator) {
     SQLrecord record(dsn_);
     record.select("events", "select * from events where id = 2");
@@ -233,15 +260,15 @@ TEST_F(SqliteRecord, StagedRowsGoInOneStatementOrNotAtAll) {
     record.setAutoCommit(false);
     for (int r = 0; r < rows; ++r) stage(100 + r, "row " + std::to_string(r));
     EXPECT_THROW_SQL_TEXT(record.stageRow(), "The batch of staged rows is full");
-    bool inserted = false;
+    SQLLEN inserted = -1;
     EXPECT_NO_SQL_EXCEPTION(inserted = record.insertStaged());
-    EXPECT_TRUE(inserted);
+    EXPECT_EQ(rows, inserted);
     EXPECT_EQ(0, record.stagedRows());
 
     size_t mark = testenv::LogMark();
     for (int r = 0; r < rows; ++r) stage(r == rows / 2 ? 2 : 200 + r, "again " + std::to_string(r));
     EXPECT_NO_SQL_EXCEPTION(inserted = record.insertStaged());
-    EXPECT_FALSE(inserted);
+    EXPECT_EQ(0, inserted);
     EXPECT_EQ(rows, record.stagedRows());
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("ERROR")) << testenv::LogSince(mark);
 

@@ -691,6 +691,37 @@ TEST_F(ValueKinds, ANarrowerColumnGetsTheExactValueOrTheRowIsCounted) {
          "varchar(5) character set utf8mb4", "äöüßé", "äöüßé"},
         {"time", "time(6)", "'-12:30:00.5'", "time(6)", "-12:30:00.500000", "-12:30:00.500000"},
         {"time", "time(6)", "'12:30:00.25'", "time", nullptr, nullptr},
+        {"time", "time(6)", "'10:00:00.000001'", "time(6)", "10:00:00.000001", "10:00:00.000001"},
+        {"time", "time(6)", "'-01:00:00'", "time", "-01:00:00", "-01:00:00"},
+        // A FLOAT keeps 24 bits, which its driver's text shows in six digits only.
+        {"float", "float", "16777216", "bigint", "16777216", "16777216"},
+        {"float", "float", "16777216", "varchar(20)", "16777216", "16777216"},
+        {"float", "float", "16777216", "decimal(20,2)", "16777216.00", "16777216.00"},
+        // 2^64-1: only an unsigned BIGINT or a text holds it; SQLite keeps it as the double
+        // 2^64.
+        {"bigint unsigned", "bigint unsigned", "18446744073709551615", "bigint unsigned", nullptr,
+         "18446744073709551615"},
+        {"bigint unsigned", "bigint unsigned", "18446744073709551615", "bigint", nullptr, nullptr},
+        {"bigint unsigned", "bigint unsigned", "18446744073709551615", "varchar(20)",
+         "18446744073709551616", "18446744073709551615"},
+        // Columns the server converts: YEAR reads 1 as 2001 and '12' as 2012, ENUM and SET
+        // take a number for the index of a member and a member in any letter case, and
+        // DOUBLE(M,D) and FLOAT(M,D) round to D digits.
+        {"integer", "integer", "1", "year", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'12'", "year", nullptr, nullptr},
+        {"integer", "integer", "2001", "year", "2001", "2001"},
+        {"integer", "integer", "0", "year", "0000", "0000"},
+        {"integer", "integer", "1", "enum('a','b')", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'1'", "enum('a','b')", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'A'", "enum('a','b')", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'c'", "enum('a','b')", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'b'", "enum('a','b')", "b", "b"},
+        {"varchar(10)", "varchar(10)", "'y,x'", "set('x','y')", nullptr, nullptr},
+        {"varchar(10)", "varchar(10)", "'x,y'", "set('x','y')", "x,y", "x,y"},
+        {"double", "double", "1.555", "double(10,2)", nullptr, nullptr},
+        {"double", "double", "1.5", "double(10,2)", "1.50", "1.50"},
+        {"double", "double", "123456789", "double(10,2)", nullptr, nullptr},
+        {"double", "double", "1.25", "float(10,2)", "1.25", "1.25"},
     };
     ASSERT_EQ(std::vector<std::string>{""},
               odbctest::Query(server_->laxDsn, "select @@session.sql_mode", server_->user,
@@ -749,6 +780,13 @@ TEST_F(ValueKinds, ANarrowerColumnGetsTheExactValueOrTheRowIsCounted) {
          "text:'2024-01-02 10:00:00.123456'", "text:'2024-01-02 10:00:00.123456'"},
         {"double", "double", "0.30000000000000004", "numeric", "real:3.00000000000000044408e-01",
          "real:3.00000000000000044408e-01"},
+        {"float", "float", "16777216", "integer", "integer:16777216", "integer:16777216"},
+        {"float", "float", "16777216", "varchar(20)", "text:'16777216'", "text:'16777216'"},
+        {"bigint unsigned", "bigint unsigned", "18446744073709551615", "integer", nullptr, nullptr},
+        {"bigint unsigned", "bigint unsigned", "18446744073709551615", "varchar(20)",
+         "text:'18446744073709551616'", "text:'18446744073709551615'"},
+        {"time", "time(6)", "'-01:00:00.000001'", "time", "text:'-01:00:00.000001'",
+         "text:'-01:00:00.000001'"},
     };
     for (const Driver* from : {&kSqlite, &kMaria}) {
         std::string label = std::string(from->name) + " -> SQLite";
@@ -768,10 +806,242 @@ TEST_F(ValueKinds, ANarrowerColumnGetsTheExactValueOrTheRowIsCounted) {
                                         ") from narrow where id = " + std::to_string(i + 1)))
                 << label << " " << column << " " << intoSqlite[i].into;
         }
-        std::string result = refused == 0 ? "Copy: Success: Copied 10 of 10 Records"
-                                          : "Copy: Failure: Only copied " +
-                                                std::to_string(10 - refused) + " of 10 Records";
+        std::string all = std::to_string(intoSqlite.size());
+        std::string result = refused == 0
+                                 ? "Copy: Success: Copied " + all + " of " + all + " Records"
+                                 : "Copy: Failure: Only copied " +
+                                       std::to_string(intoSqlite.size() - refused) + " of " + all +
+                                       " Records";
         EXPECT_TRUE(Contains(out, result)) << label << out;
+    }
+}
+
+// A table created by statement create, filled with rows 1 to n made by row(i) ("(1, 'a')"),
+// several to a statement.
+std::vector<std::string> FilledTable(const std::string& table, const std::string& create, int n,
+                                     const std::function<std::string(int)>& row) {
+    std::vector<std::string> sql = {"drop table if exists " + table, create};
+    for (int i = 1; i <= n; i += 50) {
+        std::string values;
+        for (int r = i; r < i + 50 && r <= n; ++r) values += (r == i ? "" : ", ") + row(r);
+        sql.push_back("insert into " + table + " values " + values);
+    }
+    return sql;
+}
+
+// Whole tables whose column names, keys or columns a driver or server treats in its own way,
+// one case a row: each ends in the exact values, checked by the destination's own query, or
+// in rows counted on the result line, and no crash.
+TEST_F(ValueKinds, EveryTableArrivesExactlyOrItsRowsAreCounted) {
+    const std::string longName = "name_of_the_quizzer_who_answered_the_question";  // 45
+    const std::string one = "points_scored_in_the_final_round_by_team_one";        // 44
+    const std::string two = "points_scored_in_the_final_round_by_team_two";
+    auto named = [](int i) { return "(" + std::to_string(i) + ", 'n" + std::to_string(i) + "')"; };
+    struct Case {
+        const char* what;
+        const Driver* from;
+        std::string fromDsn;
+        const Driver* to;
+        std::string toDsn;
+        std::string table;
+        std::vector<std::string> source;       // on the source
+        std::vector<std::string> destination;  // on the destination before the copy
+        bool convert;                          // convertTable, else CopyTable; both validate
+        std::vector<std::string> printed;      // lines the copy prints, in this order
+        std::string check;                     // asked of the destination afterwards
+        std::vector<std::string> rows;         // its answer
+    } cases[] = {
+        {"a 45-character name, converted into MariaDB",
+         &kSqlite,
+         from_,
+         &kMaria,
+         server_->dsn,
+         "lnt",
+         {"create table lnt (id integer primary key, " + longName + " text)",
+          "insert into lnt values (1, 'Ann'), (2, 'Bo')"},
+         {"drop table if exists lnt"},
+         true,
+         {"Copy: Success: Copied 2 of 2 Records", "Success: 2 of 2 Records Validated"},
+         "select id, " + longName + " from lnt order by id",
+         {"1|Ann", "2|Bo"}},
+        {"a 45-character name, copied into SQLite",
+         &kMaria,
+         server_->dsn2,
+         &kSqlite,
+         to_,
+         "lnm",
+         {"drop table if exists lnm",
+          "create table lnm (id integer primary key, " + longName + " varchar(8))",
+          "insert into lnm values (1, 'Ann'), (2, 'Bo')"},
+         {"create table lnm (id integer primary key, " + longName + " varchar(8))"},
+         false,
+         {"Copy: Success: Copied 2 of 2 Records", "Success: 2 of 2 Records Validated"},
+         "select id, " + longName + " from lnm order by id",
+         {"1|Ann", "2|Bo"}},
+        {"two names that share their first 39 characters, into SQLite",
+         &kMaria,
+         server_->dsn2,
+         &kSqlite,
+         to_,
+         "ln",
+         {"drop table if exists ln",
+          "create table ln (id integer primary key, " + one + " integer, " + two + " integer)",
+          "insert into ln values (1, 10, 20), (2, 30, 40)"},
+         {"create table ln (id integer primary key, " + one + " integer, " + two + " integer)"},
+         false,
+         {"Copy: Success: Copied 2 of 2 Records", "Success: 2 of 2 Records Validated"},
+         "select id, " + one + ", " + two + " from ln order by id",
+         {"1|10|20", "2|30|40"}},
+        {"two names that share their first 39 characters, into MariaDB",
+         &kMaria,
+         server_->dsn2,
+         &kMaria,
+         server_->dsn,
+         "ln",
+         {},
+         {"drop table if exists ln",
+          "create table ln (id integer primary key, " + one + " integer, " + two + " integer)"},
+         false,
+         {"Copy: Success: Copied 2 of 2 Records", "Success: 2 of 2 Records Validated"},
+         "select id, " + one + ", " + two + " from ln order by id",
+         {"1|10|20", "2|30|40"}},
+        // Rows 1 (in the first 50-row batch) and 110 (in the rest, row by row) are there.
+        {"a key declared ON CONFLICT IGNORE",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "ik",
+         FilledTable("ik", "create table ik (id integer primary key, name text)", 120, named),
+         {"create table ik (id integer primary key on conflict ignore, name text)",
+          "insert into ik values (1, 'STALE'), (110, 'STALE')"},
+         false,
+         {"Copy: 2 rows refused by the destination",
+          "Copy: Failure: Only copied 118 of 120 Records",
+          "Found Invalid record[1](char) Column name(2), valFrom=(n1), valTo=(STALE)"},
+         "select count(*), sum(name = 'STALE'), sum(name = 'n' || id) from ik",
+         {"120|2|118"}},
+        {"0 into an AUTO_INCREMENT key",
+         &kSqlite,
+         from_,
+         &kMaria,
+         server_->dsn,
+         "ai",
+         {"create table ai (id integer primary key, name varchar(8))",
+          "insert into ai values (0, 'zero'), (1, 'one')"},
+         {"drop table if exists ai",
+          "create table ai (id integer auto_increment primary key, name varchar(8))"},
+         false,
+         {"Copy: Success: Copied 2 of 2 Records", "Success: 2 of 2 Records Validated"},
+         "select id, name from ai order by id",
+         {"0|zero", "1|one"}},
+        // Whatever the session's sql_mode; in a strict one the server drops the whole array
+        // and says nothing.
+        {"an invalid ENUM value in the first 100-row array",
+         &kSqlite,
+         from_,
+         &kMaria,
+         server_->laxDsn,
+         "en",
+         FilledTable("en", "create table en (id integer primary key, pick varchar(1))", 250,
+                     [](int i) {
+                         return "(" + std::to_string(i) + ", '" +
+                                (i == 50 ? "c"
+                                 : i % 2 ? "a"
+                                         : "b") +
+                                "')";
+                     }),
+         {"drop table if exists en",
+          "create table en (id integer primary key, pick enum('a','b'))"},
+         false,
+         {"Copy: 1 rows not copied: a value would not arrive unchanged",
+          "Copy: Failure: Only copied 249 of 250 Records"},
+         "select count(*), sum(pick = 'a'), sum(pick = 'b'), sum(id = 50) from en",
+         {"249|125|124|0"}},
+    };
+    for (const Case& c : cases) {
+        Run(*c.from, c.fromDsn, c.source);
+        Run(*c.to, c.toDsn, c.destination);
+        std::string out = Printed([&] {
+            if (c.convert) {
+                convertTable(c.fromDsn, c.table, c.toDsn, false, false, true, false, false);
+            } else {
+                CopyTable(c.fromDsn, c.table, c.toDsn, c.table, true, false);
+            }
+        });
+        size_t at = 0;
+        for (const std::string& line : c.printed) {
+            size_t found = out.find(line, at);
+            EXPECT_NE(std::string::npos, found) << c.what << ": " << line << "\n" << out;
+            if (found != std::string::npos) at = found + line.size();
+        }
+        EXPECT_EQ(c.rows, Ask(*c.to, c.toDsn, c.check)) << c.what;
+    }
+}
+
+TEST_F(ValueKinds, ANameThatCannotBeWrittenStopsTheCopyBeforeAnyRow) {
+    // A blank in a column name: both databases take it between grave accents, the tools
+    // write plain names only. 2,000 rows: one line says why, not two a row.
+    const std::string create =
+        "create table spaced (id integer primary key, `first name` varchar(8))";
+    for (const Driver* from : {&kSqlite, &kMaria}) {
+        std::string fromDsn = Source(*from, from_);
+        Run(*from, fromDsn, FilledTable("spaced", create, 2000, [](int i) {
+            return "(" + std::to_string(i) + ", 'x')";
+        }));
+        Run(kMaria, server_->dsn2, {"drop table if exists spaced", create});
+        size_t mark = testenv::LogMark();
+        int result = 0;
+        std::string out =
+            Printed([&] { result = CopyTable(fromDsn, "spaced", server_->dsn2, "spaced"); });
+        std::string log = testenv::LogSince(mark);
+        EXPECT_EQ(-1, result) << from->name;
+        EXPECT_TRUE(Contains(out,
+                             "Copy: Failure: column first name cannot be copied: its name "
+                             "cannot be written into a statement\n"))
+            << from->name << out;
+        EXPECT_EQ(1, testenv::CountOf(out, "Copy: ")) << from->name << out;
+        // One ERROR among the few entries (each headed by its source file) of any copy.
+        EXPECT_EQ(1, testenv::CountOf(log, "ERROR")) << from->name << log;
+        EXPECT_LT(testenv::CountOf(log, ".cpp "), 8) << from->name << log;
+        EXPECT_EQ(std::vector<std::string>{"0"},
+                  Ask(kMaria, server_->dsn2, "select count(*) from spaced"));
+    }
+}
+
+TEST_F(ValueKinds, TheComparisonReadsTimesWithTheirFractionAndSign) {
+    struct Case {
+        const Driver* driver;
+        const char* type;
+        const char* source;
+        const char* copy;
+        bool equal;
+    } cases[] = {
+        {&kSqlite, "time", "'10:00:00.5'", "'10:00:00.000001'", false},
+        {&kSqlite, "time", "'01:00:00'", "'-01:00:00'", false},
+        {&kSqlite, "time", "'10:00:00.5'", "'10:00:00.500'", true},
+        {&kMaria, "time(6)", "'10:00:00.5'", "'10:00:00.000001'", false},
+        {&kMaria, "time(6)", "'01:00:00'", "'-01:00:00'", false},
+        {&kMaria, "time(6)", "'-838:59:59.999999'", "'-838:59:59.999998'", false},
+        {&kMaria, "time(6)", "'-838:59:59.999999'", "'-838:59:59.999999'", true},
+    };
+    for (const Case& c : cases) {
+        std::string dsn = Source(*c.driver, from_);
+        std::string copy = c.driver == &kMaria ? server_->dsn2 : to_;
+        std::string create =
+            std::string("create table spans (id integer primary key, span ") + c.type + ")";
+        Run(*c.driver, dsn,
+            {"drop table if exists spans", create,
+             std::string("insert into spans values (1, ") + c.source + ")"});
+        Run(*c.driver, copy,
+            {"drop table if exists spans", create,
+             std::string("insert into spans values (1, ") + c.copy + ")"});
+        std::string out =
+            Printed([&] { compareTableData(dsn, "spans", copy, "spans", " ", false); });
+        std::string label = std::string(c.driver->name) + " " + c.source + " " + c.copy;
+        EXPECT_EQ(c.equal, Contains(out, "Success: 1 of 1 Records Validated")) << label << out;
+        EXPECT_EQ(!c.equal, Contains(out, "Found Invalid record[1](stamp) Column span(2)"))
+            << label << out;
     }
 }
 
@@ -884,8 +1154,8 @@ TEST_F(TableConvert, PrimaryKeyAndNotNullSurviveTheConversion) {
         [&] { convertTable(from_, "standings", server_->dsn, true, false, true, false, true); });
     EXPECT_TRUE(Contains(out,
                          "Create SQL stmt = create table `standings` ( `tdrri` Integer not "
-                         "null, `team` Varchar(32) not null, `points` Double, `note` "
-                         "Varchar(10) );"))
+                         "null, `team` Varchar(32) character set utf8mb4 not null, `points` "
+                         "Double, `note` Varchar(10) character set utf8mb4 );"))
         << out;
     EXPECT_TRUE(Contains(out,
                          "SqlBuf for Keys = alter table `standings` ADD PRIMARY KEY ( `tdrri`, "
@@ -953,6 +1223,50 @@ TEST_F(TableConvert, NullsForNotNullColumnsGetDefaults) {
                          "valTo=(0)\n"))
         << out;
     EXPECT_TRUE(Contains(out, "Failure: 1 of 21 Records Validated")) << out;
+}
+
+TEST_F(TableConvert, UnsignedNumbersAndEveryCharacterArriveInALatin1Database) {
+    // The server's databases store texts in latin1 unless a column says otherwise.
+    ASSERT_EQ(std::vector<std::string>{"latin1"},
+              QueryMaria("select default_character_set_name from information_schema.schemata "
+                         "where schema_name = 'rhtest'"));
+    std::string error;
+    ASSERT_TRUE(odbctest::Exec(
+        server_->dsn2,
+        {"drop table if exists wide",
+         "create table wide (id integer unsigned primary key, big bigint unsigned, small "
+         "tinyint unsigned, name varchar(12) character set utf8mb4, code char(2) character "
+         "set utf8mb4, memo text character set utf8mb4)",
+         // 'Ñandú 🦁', '日本'
+         "insert into wide values (4294967295, 18446744073709551615, 255, convert(x'C391616E64C3BA"
+         "20F09FA681' using utf8mb4), convert(x'E697A5E69CAC' using utf8mb4), convert(x'F09FA681' "
+         "using utf8mb4)), (0, 0, 0, 'plain', 'ab', NULL)"},
+        &error, server_->user, server_->password))
+        << error;
+    ExecMaria({"drop table if exists wide"});
+    std::string out = Printed([&] {
+        convertTable(server_->dsn2, "wide", server_->dsn, false, false, true, false, false);
+    });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2 of 2 Records")) << out;
+    EXPECT_TRUE(Contains(out, "Success: 2 of 2 Records Validated")) << out;
+    std::string rows =
+        "select id, big, small, hex(name), hex(code), hex(memo) from wide order by id";
+    EXPECT_EQ((std::vector<std::string>{"0|0|0|706C61696E|6162|NULL",
+                                        "4294967295|18446744073709551615|255|"
+                                        "C391616E64C3BA20F09FA681|E697A5E69CAC|F09FA681"}),
+              QueryMaria(rows));
+
+    // The same texts from SQLite, whose texts are UTF-8 in any column.
+    Exec(from_, {"create table names (id integer primary key, name varchar(12))",
+                 "insert into names values (1, cast(x'C391616E64C3BA20F09FA681' as text)), (2, "
+                 "cast(x'E697A5E69CAC' as text))"});
+    ExecMaria({"drop table if exists names"});
+    out = Printed(
+        [&] { convertTable(from_, "names", server_->dsn, false, false, true, false, false); });
+    EXPECT_TRUE(Contains(out, "Copy: Success: Copied 2 of 2 Records")) << out;
+    EXPECT_TRUE(Contains(out, "Success: 2 of 2 Records Validated")) << out;
+    EXPECT_EQ((std::vector<std::string>{"1|C391616E64C3BA20F09FA681", "2|E697A5E69CAC"}),
+              QueryMaria("select id, hex(name) from names order by id"));
 }
 
 TEST_F(TableConvert, ConvertedTimeStampsKeepTheirFractionAndRange) {

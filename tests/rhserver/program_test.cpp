@@ -667,6 +667,46 @@ TEST_F(ProgramTest, ServesTheRoomsAtOnceOnceTheDirectorSwitchesTheNetworkOn) {
                                         RH_BINARY_DIR "/screenshots/program_rooms_resend.png"));
 }
 
+// The director quits in the tournament window (File > Exit, Yes) after the rooms' events were
+// acknowledged: the program ends with status 0 and leaves the tournament file whole, with no
+// write-ahead log beside it, so that a copy of the file alone holds every acknowledged event.
+TEST_F(ProgramTest, AQuitLeavesEveryAcknowledgedEventInTheFileItself) {
+    StartAndWaitUntilServing();
+    ASSERT_TRUE(SwitchNetworkOn());
+    EXPECT_EQ("on", Said(Rooms({"wait-network", "60"}), "network"));
+    const std::string day = Rooms({"rooms", "15", "23"});
+    EXPECT_EQ("345", Said(day, "acknowledged")) << day;
+    EXPECT_EQ("0", Said(day, "refused")) << day;
+
+    // File > Exit from the keyboard, then Yes in the question.
+    ASSERT_TRUE(FocusTree());
+    ASSERT_TRUE(testenv::PressKeys(display_, {"F10"}));
+    ASSERT_TRUE(WaitUntil([&] { return testenv::ShowsPopup(display_); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(testenv::PressKeys(display_, {"Up", "Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return testenv::HasTopLevel(display_, "Quit?"); },
+                          std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(testenv::SaveDisplayPng(display_, 1280, 1024,
+                                        RH_BINARY_DIR "/screenshots/program_quit_question.png"));
+    ASSERT_TRUE(testenv::PressKeys(display_, {"Alt+y"}));
+    EXPECT_EQ(0, WaitForExit(program_, std::chrono::seconds(120)))
+        << ReadFile(root_ + "/rhserver.out");
+    program_ = -1;
+
+    const std::string database = dataFolder_ + "/RHServer2.sdb";
+    EXPECT_FALSE(FileExists(database + "-wal"));
+    EXPECT_FALSE(FileExists(database + "-shm"));
+    const std::string stick = root_ + "/stick";
+    ::mkdir(stick.c_str(), 0700);
+    ASSERT_EQ(0, RunProgram({"cp", database, stick + "/RHServer2.sdb"}));
+    EXPECT_EQ(std::vector<std::string>{"345"},
+              Column(stick + "/RHServer2.sdb",
+                     "select count(*) from quiz where tdrri in (select tdrri from games where "
+                     "tournament = 'Spring')"));
+    EXPECT_NE(std::string::npos, ReadFile(dataFolder_ + "/RHServer.1").find("Exiting 0"));
+}
+
 // The served site lives in the data folder: the first start copies the shipped one there, and
 // neither a restart nor a rebuild (a new shipped copy) changes what the user made of it.
 TEST_F(ProgramTest, KeepsTheWebSiteInTheDataFolderAcrossRestartsAndRebuilds) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/defs.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -437,6 +440,41 @@ TEST_F(DatabaseTest, KeptConnectionOpensOnceInWriteAheadLogMode) {
     EXPECT_TRUE(OtherThreadOpens(100));
     KeepDatabaseConnection(false);
     EXPECT_EQ(nullptr, gDatabase);
+}
+
+// The program's end: the events of every bracket committed so far are folded from the
+// write-ahead log into the file, the log goes, and no thread opens a bracket afterwards, so that
+// the file alone, copied, holds every row the program stored.
+using DatabaseDeathTest = DatabaseTest;
+
+TEST_F(DatabaseDeathTest, TheProgramsEndLeavesEveryRowInTheFileAndNoThreadWritesAfter) {
+    constexpr int kRows = 300;
+    EXPECT_EXIT(
+        {
+            KeepDatabaseConnection(true);
+            const std::string filler(1000, 'x');
+            for (int n = 0; n < kRows; ++n) {
+                DbBracket db(__FILE__, __LINE__);
+                Insert(filler + std::to_string(n));
+            }
+            // The log holds the rows: no checkpoint has run yet.
+            const bool logged = testenv::ReadFile(path_ + "-wal").size() > kRows * 1000u;
+            const bool closed = CloseDatabaseForExit();
+            const bool refused = !std::async(std::launch::async, [] {
+                                      DbBracket db(__FILE__, __LINE__, 200);
+                                      return db.IsOpen();
+                                  }).get();
+            std::fflush(nullptr);
+            ::_exit(logged && closed && refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(testenv::FileExists(path_ + "-wal"));
+    const std::string copy = testenv::Root() + "/copied-alone.sdb";
+    ASSERT_TRUE(testenv::WriteFile(copy, testenv::ReadFile(path_)));
+    SqlConnection db(copy);
+    SqlStatement rows(db, "select count(*) as n from t");
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ(kRows, rows.GetInt("n"));
 }
 
 TEST_F(DatabaseTest, KeptConnectionFollowsTheDatabasePath) {

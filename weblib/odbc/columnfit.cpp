@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,9 @@ namespace {
 const unsigned long kMySqlTimeHours = 838;
 // Every kind of time stamp keeps at most nanoseconds.
 const int kFractionDigits = 9;
+// The years a MySQL-family YEAR column holds besides 0.
+const int64_t kFirstYear = 1901;
+const int64_t kLastYear = 2155;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -34,6 +39,7 @@ struct Moment {
     unsigned second = 0;
     int fractionDigits = 0;  // without trailing zeros
     bool fractionZero = true;
+    std::string fraction;  // its digits without trailing zeros
 };
 
 bool ReadDigits(const std::string& text, size_t& at, size_t count, unsigned long& out) {
@@ -81,6 +87,7 @@ bool ReadTime(const std::string& text, size_t& at, Moment& moment) {
         if (at == start) return false;
         moment.fractionDigits = last;
         moment.fractionZero = last == 0;
+        moment.fraction = text.substr(start, static_cast<size_t>(last));
     }
     return true;
 }
@@ -136,7 +143,53 @@ bool IsWrittenInteger(const std::string& text) {
     return ExactValue::Text(text).toWhole(whole);
 }
 
+// The members of an ENUM or SET as its declared type writes them, from just after its "(":
+// quoted, a quote inside doubled, separated by commas. false for any other text (a backslash
+// escape among them, whose reading depends on the server's modes, included).
+bool ReadMembers(const std::string& text, size_t at, std::vector<std::string>& members) {
+    for (;;) {
+        if (!Expect(text, at, '\'')) return false;
+        std::string member;
+        for (;;) {
+            if (at >= text.size() || text[at] == '\\') return false;
+            if (text[at] == '\'') {
+                if (at + 1 < text.size() && text[at + 1] == '\'') {
+                    member += '\'';
+                    at += 2;
+                    continue;
+                }
+                ++at;
+                break;
+            }
+            member += text[at++];
+        }
+        members.push_back(member);
+        if (Expect(text, at, ')')) return true;
+        if (!Expect(text, at, ',')) return false;
+    }
+}
+
+// The shortest text that reads back as the same 4-byte float.
+std::string ShortestFloatText(float value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
 }  // namespace
+
+bool CanonicalTime(const std::string& text, std::string& canonical) {
+    Moment moment;
+    if (!ParseMoment(text, moment) || moment.hasDate || moment.minute > 59 || moment.second > 59) {
+        return false;
+    }
+    bool zero =
+        moment.hours == 0 && moment.minute == 0 && moment.second == 0 && moment.fractionZero;
+    canonical = FormatText("%s%lu:%02u:%02u", moment.negative && !zero ? "-" : "", moment.hours,
+                           moment.minute, moment.second);
+    if (!moment.fraction.empty()) canonical += "." + moment.fraction;
+    return true;
+}
 
 bool IsMySqlFamily(const std::string& dbms) {
     return strcasecmp(dbms.c_str(), "MySQL") == 0 || strcasecmp(dbms.c_str(), "MariaDB") == 0;
@@ -144,7 +197,8 @@ bool IsMySqlFamily(const std::string& dbms) {
 
 bool IsSqlite(const std::string& dbms) { return strcasecmp(dbms.c_str(), "SQLite") == 0; }
 
-ColumnFit::ColumnFit(const FieldData& destination, const std::string& dbms)
+ColumnFit::ColumnFit(const FieldData& destination, const std::string& dbms,
+                     const std::string& declared)
     : kind_(KindOfSqlType(destination.sqltype)),
       sqlite_(IsSqlite(dbms)),
       mysqlFamily_(IsMySqlFamily(dbms)),
@@ -152,7 +206,39 @@ ColumnFit::ColumnFit(const FieldData& destination, const std::string& dbms)
       sqltype_(destination.sqltype),
       precision_(destination.precision),
       scale_(destination.scale),
-      unsigned_(destination.unsignedNumber) {}
+      unsigned_(destination.unsignedNumber),
+      wholeCType_(WholeCType(destination)) {
+    readDeclared(declared);
+}
+
+void ColumnFit::readDeclared(const std::string& declared) {
+    size_t start = declared.find_first_not_of(' ');
+    if (start == std::string::npos) return;
+    std::string type = ToLowerCopy(declared.substr(start));
+    auto startsWith = [&](const char* word) { return type.rfind(word, 0) == 0; };
+    size_t open = type.find('(');
+    if (kind_ == ValueKind::kWhole && startsWith("year")) {
+        year_ = true;
+    } else if (kind_ == ValueKind::kText && (startsWith("enum(") || startsWith("set("))) {
+        members_ = startsWith("enum(") ? Members::kEnum : Members::kSet;
+        // The members keep their letter case: a value must be one of them byte for byte.
+        if (!ReadMembers(declared, start + open + 1, memberList_)) {
+            members_ = Members::kUnknown;
+            memberList_.clear();
+        }
+    } else if (kind_ == ValueKind::kReal && open != std::string::npos &&
+               (startsWith("double") || startsWith("float") || startsWith("real"))) {
+        // "(M,D)" rounds to D digits; "float(p)" only chooses the width.
+        size_t at = open + 1;
+        unsigned long precision = 0;
+        unsigned long scale = 0;
+        if (ReadDigits(type, at, 0, precision) && Expect(type, at, ',') &&
+            ReadDigits(type, at, 0, scale) && Expect(type, at, ')') && scale <= precision) {
+            realPrecision_ = precision;
+            realScale_ = static_cast<int>(scale);
+        }
+    }
+}
 
 ColumnFit::Affinity ColumnFit::AffinityOf(const std::string& declaredType) {
     // SQLite's own rules, in its order.
@@ -170,6 +256,8 @@ bool ColumnFit::fits(const void* data, SQLLEN length, bool number, std::string& 
     if (sqlite_) return sqliteKeeps(data, length, number, reason);
     switch (kind_) {
         case ValueKind::kWhole: {
+            // An unsigned BIGINT holds every value its carrier can.
+            if (wholeCType_ == SQL_C_UBIGINT) return true;
             int64_t whole = 0;
             std::memcpy(&whole, data, sizeof whole);
             return wholeFits(whole, reason);
@@ -184,10 +272,44 @@ bool ColumnFit::fits(const void* data, SQLLEN length, bool number, std::string& 
         case ValueKind::kStamp:
             return stampFits(std::string(static_cast<const char*>(data), length), reason);
         case ValueKind::kText:
+            if (members_ != Members::kNone) {
+                return memberFits(std::string(static_cast<const char*>(data), length), reason);
+            }
             return textFits(static_cast<const char*>(data), static_cast<size_t>(length), reason);
         default:
             return true;
     }
+}
+
+bool ColumnFit::memberFits(const std::string& text, std::string& reason) const {
+    if (members_ == Members::kUnknown) {
+        reason = "the column's members could not be read";
+        return false;
+    }
+    auto index = [&](const std::string& item) {
+        auto found = std::find(memberList_.begin(), memberList_.end(), item);
+        return found == memberList_.end() ? -1 : static_cast<long>(found - memberList_.begin());
+    };
+    if (members_ == Members::kEnum) {
+        if (index(text) >= 0) return true;
+        reason = "is not one of the column's members";
+        return false;
+    }
+    // A SET stores its members once each, in their declared order: only such a list comes
+    // back as it was sent.
+    long last = -1;
+    for (size_t at = 0; !text.empty() && at <= text.size();) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        long i = index(text.substr(at, comma - at));
+        if (i <= last) {
+            reason = "is not a list of the column's members in their order";
+            return false;
+        }
+        last = i;
+        at = comma + 1;
+    }
+    return true;
 }
 
 bool ColumnFit::sqliteKeeps(const void* data, SQLLEN length, bool number,
@@ -239,24 +361,40 @@ bool ColumnFit::wholeFits(int64_t value, std::string& reason) const {
             if (unsigned_) low = 0;
             break;
     }
-    if (value >= low && value <= high) return true;
-    reason = FormatText("is outside the column's range %lld to %lld", static_cast<long long>(low),
-                        static_cast<long long>(high));
-    return false;
+    if (value < low || value > high) {
+        reason = FormatText("is outside the column's range %lld to %lld",
+                            static_cast<long long>(low), static_cast<long long>(high));
+        return false;
+    }
+    // YEAR reads 1 to 99 as years of this century or the last and refuses the rest.
+    if (year_ && value != 0 && (value < kFirstYear || value > kLastYear)) {
+        reason = "is not a year the column keeps as it is (0, or 1901 to 2155)";
+        return false;
+    }
+    return true;
 }
 
 bool ColumnFit::realFits(double value, std::string& reason) const {
     // A REAL, or a FLOAT of at most 24 bits, is a 4-byte float.
     bool single =
         sqltype_ == SQL_REAL || (sqltype_ == SQL_FLOAT && precision_ > 0 && precision_ <= 24);
-    if (!single) return true;
     float narrow = static_cast<float>(value);
-    if (std::isfinite(narrow) && static_cast<double>(narrow) == value) return true;
-    reason = "cannot be held exactly by the column's 4-byte float";
-    return false;
+    if (single && (!std::isfinite(narrow) || static_cast<double>(narrow) != value)) {
+        reason = "cannot be held exactly by the column's 4-byte float";
+        return false;
+    }
+    if (realPrecision_ == 0) return true;
+    // Rounded to D digits, a value with no more of them is itself again.
+    return digitsFit(single ? ShortestFloatText(narrow) : ShortestText(value), realPrecision_,
+                     realScale_, reason);
 }
 
 bool ColumnFit::decimalFits(const std::string& text, std::string& reason) const {
+    return digitsFit(text, precision_, scale_, reason);
+}
+
+bool ColumnFit::digitsFit(const std::string& text, size_t precision, int scale,
+                          std::string& reason) const {
     std::string canonical;
     if (!CanonicalDecimal(text, canonical)) {
         reason = "is not a number";
@@ -267,7 +405,7 @@ bool ColumnFit::decimalFits(const std::string& text, std::string& reason) const 
         reason = "is negative; the column keeps no sign";
         return false;
     }
-    if (precision_ == 0) return true;
+    if (precision == 0) return true;
     size_t e = canonical.find('e');
     long exponent = e == std::string::npos ? 0 : std::atol(canonical.c_str() + e + 1);
     long digits =
@@ -275,11 +413,11 @@ bool ColumnFit::decimalFits(const std::string& text, std::string& reason) const 
     if (canonical == "0") digits = 0;
     long fraction = exponent < 0 ? -exponent : 0;
     long whole = digits + exponent > 0 ? digits + exponent : 0;
-    if (fraction > scale_) {
-        reason = FormatText("has %ld fraction digits; the column keeps %d", fraction, scale_);
+    if (fraction > scale) {
+        reason = FormatText("has %ld fraction digits; the column keeps %d", fraction, scale);
         return false;
     }
-    long wholeRoom = static_cast<long>(precision_) - scale_;
+    long wholeRoom = static_cast<long>(precision) - scale;
     if (whole > wholeRoom) {
         reason =
             FormatText("has %ld digits before the point; the column keeps %ld", whole, wholeRoom);

@@ -8,6 +8,12 @@
 // number, a real date. Beyond them a MySQL-family server rounds, cuts or clamps with at most
 // a warning, so those values are refused before they are sent.
 //
+// Some MySQL-family columns convert values that the description cannot tell them from: YEAR
+// (described as a small whole number) reads 1 as 2001, ENUM and SET (described as CHAR) take
+// a number for the index of a member and a member in any letter case, and DOUBLE(M,D) and
+// FLOAT(M,D) (described as plain reals) round to D digits. Their declared type, as SHOW
+// COLUMNS gives it, tells them apart: such a column takes only what it keeps as it is.
+//
 // SQLite keeps whatever it is given, whatever the column's description says, with one
 // exception: a column whose declared type gives it numeric affinity turns a text that reads as
 // a number into that number (an integer where it is whole and fits 64 bits, else a double,
@@ -19,6 +25,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <vector>
 
 #include "weblib/odbc/exactvalue.h"
 
@@ -27,8 +34,10 @@ class FieldData;
 class ColumnFit {
   public:
     ColumnFit() = default;
-    // destination as its driver describes it; dbms the driver's DBMS name.
-    ColumnFit(const FieldData& destination, const std::string& dbms);
+    // destination as its driver describes it; dbms the driver's DBMS name; declared its
+    // declared type where it is known ("enum('a','b')", "year(4)", "double(10,2)").
+    ColumnFit(const FieldData& destination, const std::string& dbms,
+              const std::string& declared = std::string());
 
     // Whether the value arrives unchanged. It is carried as the destination's kind carries
     // values: a 64-bit integer (kWhole), a double (kReal), else a text of length bytes; number
@@ -41,9 +50,17 @@ class ColumnFit {
     static Affinity AffinityOf(const std::string& declaredType);
 
     bool sqliteKeeps(const void* data, SQLLEN length, bool number, std::string& reason) const;
+    // Members kNone: not an ENUM or SET column.
+    enum class Members { kNone, kEnum, kSet, kUnknown };
+    void readDeclared(const std::string& declared);
+
     bool wholeFits(int64_t value, std::string& reason) const;
     bool realFits(double value, std::string& reason) const;
     bool decimalFits(const std::string& text, std::string& reason) const;
+    // Whether a number's text has at most scale fraction digits and precision - scale before
+    // the point (and no sign in an unsigned column).
+    bool digitsFit(const std::string& text, size_t precision, int scale, std::string& reason) const;
+    bool memberFits(const std::string& text, std::string& reason) const;
     bool stampFits(const std::string& text, std::string& reason) const;
     bool textFits(const char* text, size_t length, std::string& reason) const;
 
@@ -55,8 +72,20 @@ class ColumnFit {
     size_t precision_ = 0;
     int scale_ = 0;
     bool unsigned_ = false;
+    int wholeCType_ = SQL_C_SBIGINT;
+    bool year_ = false;
+    Members members_ = Members::kNone;
+    std::vector<std::string> memberList_;
+    // The M and D of DOUBLE(M,D) and FLOAT(M,D); 0: none.
+    size_t realPrecision_ = 0;
+    int realScale_ = 0;
 };
 
 // Whether a DBMS name is MySQL's or MariaDB's; SQLite's.
 bool IsMySqlFamily(const std::string& dbms);
 bool IsSqlite(const std::string& dbms);
+
+// A time of day or span as "[-]H:MM:SS[.fraction]": the hours without leading zeros, the
+// fraction without trailing zeros, no sign on zero ("-01:00:00.500" -> "-1:00:00.5"), so that
+// two texts of one time are equal. false when text is no time.
+bool CanonicalTime(const std::string& text, std::string& canonical);

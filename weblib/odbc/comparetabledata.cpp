@@ -8,6 +8,7 @@
 
 #include "weblib/logger.h"
 #include "weblib/misc.h"
+#include "weblib/odbc/columnfit.h"
 #include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/exactvalue.h"
 #include "weblib/odbc/progressline.h"
@@ -27,6 +28,7 @@ struct Cell {
     bool null = false;
     bool cut = false;   // longer than the buffer it was read into: never equal
     bool typed = true;  // holds the kind's form, else text
+    bool time = false;  // a time, compared as CanonicalTime's text
     int64_t whole = 0;
     double real = 0;
     std::string text;
@@ -48,7 +50,19 @@ struct Reader {
     size_t limit = 0;
     // Texts compared without their trailing blanks: a fixed-length column pads with them.
     bool trimBlanks = false;
+    // A time: read as text, as the copier carries it, for its sign, its hours beyond a day
+    // and every fraction digit, which the ODBC time stamp has no room for.
+    bool time = false;
 };
+
+bool IsTime(const FieldData& column) {
+    return column.sqltype == SQL_TYPE_TIME || column.sqltype == SQL_TIME;
+}
+
+// Whether the column is read into an ODBC time stamp: dates and time stamps.
+bool ReadsStamp(const FieldData& column) {
+    return KindOfSqlType(column.sqltype) == ValueKind::kStamp && !IsTime(column);
+}
 
 int Order(const Cell& a, const Cell& b, ValueKind kind) {
     if (a.null != b.null) return a.null ? -1 : 1;
@@ -61,6 +75,7 @@ int Order(const Cell& a, const Cell& b, ValueKind kind) {
             case ValueKind::kReal:
                 return a.real < b.real ? -1 : a.real > b.real;
             case ValueKind::kStamp:
+                if (a.time) break;  // canonical texts
                 return CompareTimestamps(ToTimestampRecord(a.stamp), ToTimestampRecord(b.stamp));
             default:
                 break;
@@ -95,9 +110,8 @@ class TableSide {
         for (int i = 0; i < columns && i < static_cast<int>(table_.columns.size()); ++i) {
             const FieldData& column = table_.columns[i];
             std::string name = cursor_.quoteName(column.name, false);
-            bool stamp = KindOfSqlType(column.sqltype) == ValueKind::kStamp;
-            items +=
-                (items.empty() ? "" : ", ") + (tagged && !stamp ? TaggedSelectItem(name) : name);
+            items += (items.empty() ? "" : ", ") +
+                     (tagged && !ReadsStamp(column) ? TaggedSelectItem(name) : name);
         }
         cursor_.select(table_.TableN, "Select " + (tagged ? items : std::string("*")) + " from " +
                                           tableText + condition);
@@ -107,23 +121,21 @@ class TableSide {
             Reader& reader = readers_[i];
             reader.kind = KindOfSqlType(source_.columns[i].sqltype);
             reader.trimBlanks = trimBlanks[i];
+            reader.time = IsTime(source_.columns[i]);
             ValueKind own = KindOfSqlType(column.sqltype);
             if (reader.kind == ValueKind::kNone || own == ValueKind::kNone) continue;
-            reader.tagged = tagged && own != ValueKind::kStamp;
+            reader.tagged = tagged && !ReadsStamp(column);
             size_t size = TextBufferBytes(column);
             reader.limit = size;
-            if (own == ValueKind::kStamp) {
+            if (ReadsStamp(column)) {
                 reader.ctype = SQL_C_TIMESTAMP;
                 size = sizeof(TIMESTAMP_STRUCT);
             } else if (reader.tagged) {
                 size = 2 * std::max(size, kNumberText) + 8;
-            } else if (own == ValueKind::kWhole) {
-                reader.ctype = SQL_C_SBIGINT;
+            } else if (own == ValueKind::kWhole || own == ValueKind::kReal) {
+                reader.ctype = CarrierCType(column);
                 size = sizeof(int64_t);
-            } else if (own == ValueKind::kReal) {
-                reader.ctype = SQL_C_DOUBLE;
-                size = sizeof(double);
-            } else if (own == ValueKind::kDecimal) {
+            } else if (own == ValueKind::kDecimal || own == ValueKind::kStamp) {
                 size = std::max(kNumberText, column.precision + 4);
             }
             reader.buffer.assign(size, '\0');
@@ -173,14 +185,8 @@ class TableSide {
             return cell;
         }
         ExactValue value;
-        if (reader.ctype == SQL_C_SBIGINT) {
-            int64_t whole = 0;
-            std::memcpy(&whole, reader.buffer.data(), sizeof whole);
-            value = ExactValue::Integer(whole);
-        } else if (reader.ctype == SQL_C_DOUBLE) {
-            double real = 0;
-            std::memcpy(&real, reader.buffer.data(), sizeof real);
-            value = ExactValue::Real(real);
+        if (reader.ctype != SQL_C_CHAR) {
+            value.assign(reader.ctype, reader.buffer.data(), indicator);
         } else if (indicator == SQL_NO_TOTAL || indicator < 0 ||
                    static_cast<size_t>(indicator) >= reader.buffer.size()) {
             cell.cut = true;
@@ -224,7 +230,14 @@ class TableSide {
                 }
                 break;
             case ValueKind::kStamp:
-                cell.typed = ParseTimestamp(cell.text, cell.stamp);
+                if (reader.time) {
+                    std::string canonical;
+                    cell.time = true;
+                    cell.typed = CanonicalTime(cell.text, canonical);
+                    if (cell.typed) cell.text = canonical;
+                } else {
+                    cell.typed = ParseTimestamp(cell.text, cell.stamp);
+                }
                 break;
             default:
                 break;
@@ -357,6 +370,13 @@ class Comparison {
                     return false;
                 }
                 if (Equal(from, to, kind)) return true;
+                if (from.time || to.time) {
+                    std::printf(
+                        "Found Invalid record[%d](stamp) Column %s(%d), valFrom=(%s), "
+                        "valTo=(%s)\n",
+                        record, name, number, Shown(from.shown).c_str(), Shown(to.shown).c_str());
+                    return false;
+                }
                 std::printf("Found Invalid record[%d](stamp) Column %s(%d), ", record, name,
                             number);
                 PrintTimestamp(from.stamp);

@@ -7,7 +7,9 @@
 // (for example " where tdrri > 5"), applied to the source only; it is never built from
 // outside input. Table names must be plain or schema-qualified identifiers.
 //
-// Texts keep their trailing blanks unless a fixed-length (CHAR) column takes part. Descriptions
+// Texts keep their trailing blanks unless a fixed-length (CHAR) column takes part. Times are
+// read as text, as the copier carries them, and compared with their sign and every fraction
+// digit; dates and time stamps as ODBC time stamps. Descriptions
 // that differ print "Validation Failed: Error in compareTableData" and, also without verbose,
 // the reason. The verdict counts the records compared, the one that differed included.
 //

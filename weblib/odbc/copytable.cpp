@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,11 +31,13 @@ const int kPauseMs = 1000;
 const int kNotNullWarnings = 20;
 // Rows passed over that are logged one by one; the rest are counted only.
 const int64_t kPassedOverLogged = 20;
-// Added to the session's own modes on a MySQL-family destination.
+// Added to the session's own modes on a MySQL-family destination: refuse rather than cut, and
+// keep a 0 in an AUTO_INCREMENT column rather than take it for the next number.
 const char kStrictMode[] =
     "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES', "
-    "'NO_ZERO_IN_DATE', 'NO_ZERO_DATE')";
+    "'NO_ZERO_IN_DATE', 'NO_ZERO_DATE', 'NO_AUTO_VALUE_ON_ZERO')";
 const char kDefaultFilter[] = " ";
+const char kUnwritableName[] = "its name cannot be written into a statement";
 
 std::mutex gPauseLock;
 std::function<void(int)> gPause;
@@ -58,6 +61,9 @@ const size_t kNumberText = 48;
 const size_t kStampText = 64;
 // Room for a database file's path.
 const size_t kPathText = 4096;
+// Room for a column's name and its declared type in SHOW COLUMNS; a longer type is read cut.
+const size_t kNameText = 1024;
+const size_t kDeclaredText = 65536;
 // Fetch and insert states that say a value was cut or rounded on the way.
 const char* const kCutStates[] = {"01004", "01S07", "22001"};
 // Rows inserted between two commits.
@@ -65,13 +71,15 @@ const int64_t kBatchRows = 1000;
 
 // One copied column: the buffer bound as the insert's parameter, which the source fetches
 // into as well when it hands out the value in the buffer's own C type; otherwise the source
-// fetches into raw and the copier converts, refusing any value that would change.
+// fetches into raw, in the C type that carries its own values (or tagged), and the copier
+// converts, refusing any value that would change.
 struct Slot {
     std::string name;
     int sourceNumber = 0;
     int destinationNumber = 0;
     ValueKind kind = ValueKind::kNone;  // of the destination column
     int ctype = SQL_C_CHAR;
+    int rawType = SQL_C_CHAR;  // of raw
     bool tagged = false;
     std::unique_ptr<FieldData> destination;
     std::vector<char> buffer;
@@ -90,17 +98,6 @@ bool IsNumberKind(ValueKind kind) {
 
 bool IsTextCarried(ValueKind kind) {
     return kind == ValueKind::kText || kind == ValueKind::kDecimal || kind == ValueKind::kStamp;
-}
-
-int CarrierType(ValueKind kind) {
-    switch (kind) {
-        case ValueKind::kWhole:
-            return SQL_C_SBIGINT;
-        case ValueKind::kReal:
-            return SQL_C_DOUBLE;
-        default:
-            return SQL_C_CHAR;
-    }
 }
 
 // The size of the buffer that carries the values of source into destination.
@@ -124,11 +121,17 @@ bool Put(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& re
     switch (slot.kind) {
         case ValueKind::kWhole: {
             int64_t whole = 0;
-            if (!value.toWhole(whole)) {
+            uint64_t unsignedWhole = 0;
+            bool isUnsigned = slot.ctype == SQL_C_UBIGINT;
+            if (isUnsigned ? !value.toUnsigned(unsignedWhole) : !value.toWhole(whole)) {
                 reason = "is not a whole number in range";
                 return false;
             }
-            std::memcpy(slot.buffer.data(), &whole, sizeof whole);
+            if (isUnsigned) {
+                std::memcpy(slot.buffer.data(), &unsignedWhole, sizeof unsignedWhole);
+            } else {
+                std::memcpy(slot.buffer.data(), &whole, sizeof whole);
+            }
             indicator = sizeof whole;
             return true;
         }
@@ -287,6 +290,44 @@ bool MayStream(SQLrecord& source, SQLrecord& destination) {
     return true;
 }
 
+// The declared types of a MySQL-family table's columns by normalised name ("enum('a','b')",
+// "year(4)", "double(10,2)"), which tell apart columns its driver describes alike; empty
+// (logged) when they cannot be read.
+std::map<std::string, std::string> DeclaredTypes(SQLrecord& cursor, const std::string& table) {
+    std::map<std::string, std::string> types;
+    std::string qualified = table.find('.') == std::string::npos && !cursor.getSchema().empty()
+                                ? cursor.getSchema() + "." + table
+                                : table;
+    std::vector<char> field(kNameText, '\0');
+    std::vector<char> type(kDeclaredText, '\0');
+    try {
+        cursor.select(table, "SHOW COLUMNS FROM " + cursor.quoteName(qualified));
+        cursor.bindField({"field", field.data(), SQL_C_CHAR, 0, static_cast<int>(field.size())});
+        cursor.bindField({"type", type.data(), SQL_C_CHAR, 0, static_cast<int>(type.size())});
+        for (cursor.first(); !cursor.isEof(); cursor.next()) {
+            SQLLEN name = cursor.getStrlenInd("field");
+            SQLLEN declared = cursor.getStrlenInd("type");
+            if (name < 0 || static_cast<size_t>(name) >= field.size() || declared < 0) continue;
+            // A type cut to the buffer keeps its start, and a list of members cut short
+            // reads as one that could not be read.
+            size_t length = std::min(static_cast<size_t>(declared), type.size() - 1);
+            types[cursor.normalizeName(std::string(field.data(), static_cast<size_t>(name)))] =
+                std::string(type.data(), length);
+        }
+        cursor.close();
+    } catch (SQLexception* e) {
+        LogWarning("CopyTable: the declared column types of %s could not be read: %s",
+                   table.c_str(), e->getMessage().c_str());
+        delete e;
+        try {
+            cursor.close();
+        } catch (SQLexception* again) {
+            delete again;
+        }
+    }
+    return types;
+}
+
 void CloseBoth(SQLrecord& source, SQLrecord& destination) {
     for (SQLrecord* cursor : {&source, &destination}) {
         try {
@@ -317,6 +358,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     std::string sourceText = source.quoteName(sourceTable);
     std::string destinationText = destination.quoteName(destinationTable);
     const std::string& destinationDbms = destination.getDbmsName();
+    std::map<std::string, std::string> declaredTypes;
     if (IsMySqlFamily(destinationDbms)) {
         // The server then refuses what it would otherwise cut, clamp or zero with a warning.
         // Without it the copier's own checks still hold back every value they know to change.
@@ -327,7 +369,16 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
             LogWarning("CopyTable: strict modes not set: %s", e->getMessage().c_str());
             delete e;
         }
+        declaredTypes = DeclaredTypes(destination, destinationTable);
     }
+    // A column that cannot be copied stops the copy before any row, with one line.
+    auto refuse = [&](const std::string& column, const std::string& why) {
+        LogError("CopyTable: column %s cannot be copied: %s", column.c_str(), why.c_str());
+        std::printf("Copy: Failure: column %s cannot be copied: %s\n", column.c_str(), why.c_str());
+        std::fflush(stdout);
+        CloseBoth(source, destination);
+        return -1;
+    };
 
     // No blank before "(*)": MariaDB takes "count (*)" for a column name.
     std::string countText = "Select count(*) from " + sourceText + " " + filter + " ";
@@ -352,6 +403,17 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     }
     source.close();
     bool tagged = ReadsTagged(source);
+    // Every column is written by name: into the destination's insert, and from SQLite into
+    // the tagged select. Two columns under one name would be one column to both.
+    std::set<std::string> names;
+    for (const auto& column : sourceColumns) {
+        if (!names.insert(column->name).second) {
+            return refuse(column->name, "two columns share its name");
+        }
+        if (tagged && !source.canQuoteName(column->name, false)) {
+            return refuse(column->name, kUnwritableName);
+        }
+    }
     std::string rowsText = "select * from " + sourceText + filter;
     if (tagged) {
         std::string items;
@@ -394,21 +456,34 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
             CloseBoth(source, destination);
             return -1;
         }
+        if (!destination.canQuoteName(destinationColumn->name, false)) {
+            return refuse(sourceColumn.name, kUnwritableName);
+        }
         slot.name = sourceColumn.name;
         slot.sourceNumber = number;
         slot.destinationNumber = destinationColumn->colNum;
-        slot.ctype = CarrierType(slot.kind);
+        slot.ctype = CarrierCType(*destinationColumn);
         slot.tagged = tagged;
-        slot.fit = ColumnFit(*destinationColumn, destinationDbms);
+        auto declared = declaredTypes.find(destinationColumn->name);
+        slot.fit = ColumnFit(*destinationColumn, destinationDbms,
+                             declared == declaredTypes.end() ? std::string() : declared->second);
         slot.number = IsNumberKind(sourceKind);
         slot.buffer.assign(CarrierSize(slot.kind, sourceColumn, *destinationColumn), '\0');
         destination.bindField({destinationColumn->name, slot.buffer.data(), slot.ctype, 1,
                                static_cast<int>(slot.buffer.size())});
-        bool direct = !tagged && (sourceKind == slot.kind ||
-                                  (IsTextCarried(sourceKind) && IsTextCarried(slot.kind)));
+        // Numbers are read as numbers: a driver's text of a real may round it (MariaDB's of
+        // a FLOAT keeps six digits), and a signed carrier would wrap an unsigned BIGINT.
+        slot.rawType = tagged ? SQL_C_CHAR : CarrierCType(sourceColumn);
+        bool direct =
+            !tagged && slot.rawType == slot.ctype &&
+            (sourceKind == slot.kind || (IsTextCarried(sourceKind) && IsTextCarried(slot.kind)));
         if (direct) {
             source.bindField({sourceColumn.name, slot.buffer.data(), slot.ctype, 1,
                               static_cast<int>(slot.buffer.size())});
+        } else if (slot.rawType != SQL_C_CHAR) {
+            slot.raw.assign(sizeof(int64_t), '\0');
+            source.bindField({sourceColumn.name, slot.raw.data(), slot.rawType, 0,
+                              static_cast<int>(slot.raw.size())});
         } else {
             // The source's value as text (tagged or the driver's own), converted here.
             size_t text = std::max(CarrierSize(ValueKind::kText, sourceColumn, sourceColumn),
@@ -424,6 +499,8 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     for (Slot& slot : slots) {
         slot.read = source.getField(slot.sourceNumber);
         slot.written = destination.getField(slot.destinationNumber);
+        // Each column is bound on both sides, or none is copied.
+        if (!slot.read || !slot.written) return refuse(slot.name, "it could not be bound");
     }
     // Rows go to the destination in batches where its driver gains by them; a batch that
     // fails goes again row by row, so that duplicates are still passed over one at a time.
@@ -450,9 +527,29 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         tally.inserted += rows;
         if (!batch.added(rows)) tally.lost = true;
     };
+    // A row counts as inserted only when the table took it: a statement can succeed without
+    // (a conflict clause IGNORE, a value MariaDB refuses with a warning only).
+    auto notTaken = [&](int64_t first, int64_t last, SQLLEN rows, SQLLEN taken) {
+        tally.refused += rows - taken;
+        std::string states = destination.lastInfoStates();
+        std::string said = states.empty() ? std::string() : " (" + states + ")";
+        if (rows == 1) {
+            LogError("CopyTable Error in Append: (%lld)the destination did not take the row%s",
+                     static_cast<long long>(first), said.c_str());
+        } else {
+            LogError(
+                "CopyTable Error in Append: (%lld) to (%lld): the destination took %lld of these "
+                "%lld rows%s",
+                static_cast<long long>(first), static_cast<long long>(last),
+                static_cast<long long>(taken), static_cast<long long>(rows), said.c_str());
+        }
+    };
     auto insertRow = [&](int64_t number) {
         try {
-            destination.insert();
+            if (destination.insert() == 0) {
+                notTaken(number, number, 1, 0);
+                return;
+            }
             inserted(1);
             if (HasCutState(destination.lastInfoStates())) {
                 ++tally.altered;
@@ -477,10 +574,10 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     auto insertStaged = [&](bool whole) {
         int rows = destination.stagedRows();
         if (rows == 0) return;
-        bool insertedAll = false;
+        SQLLEN taken = 0;
         if (whole) {
             try {
-                insertedAll = destination.insertStaged();
+                taken = destination.insertStaged();
             } catch (SQLexception* e) {
                 // The rows alone meet the same failure and report it; a lost connection ends
                 // the copy.
@@ -488,7 +585,11 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                 delete e;
             }
         }
-        if (insertedAll) {
+        if (taken > 0 && taken < rows) {
+            // Which rows the table passed over is not known: they are counted as a range.
+            inserted(taken);
+            notTaken(stagedNumbers.front(), stagedNumbers.back(), rows, taken);
+        } else if (taken > 0) {
             inserted(rows);
             if (HasCutState(destination.lastInfoStates())) {
                 ++tally.altered;
@@ -544,7 +645,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     continue;
                 }
                 std::vector<char>& read = slot.raw.empty() ? slot.buffer : slot.raw;
-                bool isText = slot.raw.empty() ? slot.ctype == SQL_C_CHAR : true;
+                bool isText = (slot.raw.empty() ? slot.ctype : slot.rawType) == SQL_C_CHAR;
                 if (isText && (indicator == SQL_NO_TOTAL || indicator < 0 ||
                                static_cast<size_t>(indicator) >= read.size())) {
                     failure = "the value of column " + slot.name + " is longer than its buffer";
@@ -558,8 +659,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     if (slot.tagged) {
                         decoded = ExactValue::FromTagged(read.data(), indicator, value);
                     } else {
-                        value.type = ExactValue::kText;
-                        value.bytes.assign(read.data(), indicator);
+                        value.assign(slot.rawType, read.data(), indicator);
                     }
                     if (!decoded) reason = "could not be read";
                     if (!decoded || !Put(slot, value, indicator, reason)) {

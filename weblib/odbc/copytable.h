@@ -12,22 +12,26 @@
 //
 // A row arrives as it is in the source or is not sent: a value that the destination column
 // would not keep unchanged (ColumnFit: scale, fraction digits, float width, length, range, a
-// real date; on SQLite the conversion of numeric affinity) refuses its row, logged. A
+// real date, the members of an ENUM or SET, a YEAR, the D of DOUBLE(M,D); on SQLite the
+// conversion of numeric affinity) refuses its row, logged. Numbers are read from the source as
+// numbers (never as a driver's text, which may round a real), unsigned BIGINTs as unsigned. A
 // MySQL-family destination's session gets strict modes, so that the server refuses, rather
-// than cuts, anything left. Rows whose key (or another unique value) is there already are
-// passed over, counted and logged (the first 20); rows the destination refuses otherwise are
-// logged and counted; the copy goes on. A NULL bound for a NOT NULL column gets its type's
-// default (a blank, 0, 1792-01-01), counted on the result line. A connection exception
-// (state 08) or a failed commit ends the copy at once with "Copy: Failure: connection lost; N
-// rows committed" and -1.
+// than cuts, anything left, and keeps a 0 in an AUTO_INCREMENT column. Rows whose key (or
+// another unique value) is there already are passed over, counted and logged (the first 20);
+// rows the destination refuses otherwise, or does not take although its statement succeeded
+// (by the statement's row count), are logged and counted; the copy goes on. A NULL bound for a NOT
+// NULL column gets its type's default (a blank, 0, 1792-01-01), counted on the result line. A
+// connection exception (state 08) or a failed commit ends the copy at once with "Copy: Failure:
+// connection lost; N rows committed" and -1.
 //
 // "Copy: Success" only when every row was inserted, nothing was passed over, refused or left
 // out, and the destination then holds exactly as many rows as the source gave. Progress,
 // warnings, one line per kind of row not copied and the result line go to standard output.
 // Returns 0 when the copy ran to its end (its result line tells whether every row arrived),
-// -1 when a column's type carries no value (binary columns: refused with a line naming the
-// column), the source rows could not be counted or the connection was lost. SQLexceptions of
-// opening, counting, selecting and fetching reach the caller.
+// -1 when a column cannot be copied (its type carries no value, as binary columns, or its name
+// cannot be written into a statement, or two columns share it: one line naming the column,
+// before any row), the source rows could not be counted or the connection was lost. SQLexceptions
+// of opening, counting, selecting and fetching reach the caller.
 //
 // filter is a condition text of the calling program appended to the source's queries (with
 // a blank in front, for example " where tdrri > 5"); never built from outside input. Table

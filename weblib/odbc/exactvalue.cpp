@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "weblib/odbc/fielddata.h"
 #include "weblib/odbc/sqlrecord.h"
@@ -79,6 +81,51 @@ bool ParseTime(const std::string& text, size_t& at, TIMESTAMP_STRUCT& stamp) {
     return true;
 }
 
+// The digits of a decimal text that is a whole number ("-12", "15e1" -> "150"), at most 20
+// of them; false for a fraction, a text that is no number and longer numbers.
+bool WholeDigits(const std::string& text, std::string& digits) {
+    std::string canonical;
+    if (!CanonicalDecimal(text, canonical)) return false;
+    size_t e = canonical.find('e');
+    digits = canonical.substr(0, e);
+    if (e != std::string::npos) {
+        int exponent = std::atoi(canonical.c_str() + e + 1);
+        if (exponent < 0 || exponent > 20) return false;
+        digits.append(exponent, '0');
+    }
+    return true;
+}
+
+// The value as a whole number of type T (int64_t or uint64_t): integers, reals without
+// fraction and decimal texts without fraction, in T's range.
+template <typename T>
+bool WholeOf(const ExactValue& value, T& out) {
+    // 2^63 or 2^64, the first double beyond T's range; every whole double below it converts.
+    const double beyond = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    const double lowest = static_cast<double>(std::numeric_limits<T>::min());
+    switch (value.type) {
+        case ExactValue::kInteger:
+            if (std::is_unsigned_v<T> && value.integer < 0) return false;
+            out = static_cast<T>(value.integer);
+            return true;
+        case ExactValue::kReal:
+            if (!std::isfinite(value.real) || std::trunc(value.real) != value.real ||
+                value.real < lowest || value.real >= beyond) {
+                return false;
+            }
+            out = static_cast<T>(value.real);
+            return true;
+        case ExactValue::kText: {
+            std::string digits;
+            if (!WholeDigits(value.bytes, digits)) return false;
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+            return error == std::errc() && end == digits.data() + digits.size();
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 ValueKind KindOfSqlType(int sqltype) {
@@ -121,6 +168,21 @@ size_t TextBufferBytes(const FieldData& column) {
         return kLongTextBuffer;
     }
     return column.precision * kBytesPerCharacter + 2;
+}
+
+int WholeCType(const FieldData& column) {
+    return column.sqltype == SQL_BIGINT && column.unsignedNumber ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+}
+
+int CarrierCType(const FieldData& column) {
+    switch (KindOfSqlType(column.sqltype)) {
+        case ValueKind::kWhole:
+            return WholeCType(column);
+        case ValueKind::kReal:
+            return SQL_C_DOUBLE;
+        default:
+            return SQL_C_CHAR;
+    }
 }
 
 bool IsFixedLengthText(const FieldData& column) {
@@ -210,36 +272,37 @@ ExactValue ExactValue::Text(std::string bytes) {
     return v;
 }
 
-bool ExactValue::toWhole(int64_t& out) const {
-    switch (type) {
-        case kInteger:
-            out = integer;
-            return true;
-        case kReal:
-            // 2^63 itself is out of range; every double below it in magnitude converts.
-            if (!std::isfinite(real) || std::trunc(real) != real || real < -9223372036854775808.0 ||
-                real >= 9223372036854775808.0) {
-                return false;
-            }
-            out = static_cast<int64_t>(real);
-            return true;
-        case kText: {
-            std::string canonical;
-            if (!CanonicalDecimal(bytes, canonical)) return false;
-            size_t e = canonical.find('e');
-            std::string digits = canonical.substr(0, e);
-            if (e != std::string::npos) {
-                int exponent = std::atoi(canonical.c_str() + e + 1);
-                if (exponent < 0 || exponent > 19) return false;
-                digits.append(exponent, '0');
-            }
-            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-            return error == std::errc() && end == digits.data() + digits.size();
+ExactValue ExactValue::Unsigned(uint64_t value) {
+    if (value <= static_cast<uint64_t>(INT64_MAX)) return Integer(static_cast<int64_t>(value));
+    return Text(std::to_string(value));
+}
+
+void ExactValue::assign(int ctype, const void* data, SQLLEN length) {
+    switch (ctype) {
+        case SQL_C_SBIGINT:
+            type = kInteger;
+            std::memcpy(&integer, data, sizeof integer);
+            return;
+        case SQL_C_UBIGINT: {
+            uint64_t value = 0;
+            std::memcpy(&value, data, sizeof value);
+            *this = Unsigned(value);
+            return;
         }
+        case SQL_C_DOUBLE:
+            type = kReal;
+            std::memcpy(&real, data, sizeof real);
+            return;
         default:
-            return false;
+            type = kText;
+            bytes.assign(static_cast<const char*>(data), static_cast<size_t>(length));
+            return;
     }
 }
+
+bool ExactValue::toUnsigned(uint64_t& out) const { return WholeOf(*this, out); }
+
+bool ExactValue::toWhole(int64_t& out) const { return WholeOf(*this, out); }
 
 bool ExactValue::toReal(double& out) const {
     std::string text;

@@ -25,6 +25,7 @@ enum class ValueKind {
     kText,     // CHAR, VARCHAR, LONGVARCHAR: bytes, carried as text
     kDecimal,  // NUMERIC, DECIMAL: digits, carried as text, compared as numbers
     kWhole,    // TINYINT, SMALLINT, INTEGER, BIGINT, BIT: carried as 64-bit integers
+               // (unsigned for an unsigned BIGINT)
     kReal,     // REAL, FLOAT, DOUBLE: carried as doubles
     kStamp,    // DATE, TIME, TIMESTAMP: carried as text with the whole fraction
     kNone,     // anything else (binary and the rest): not carried
@@ -34,6 +35,14 @@ ValueKind KindOfSqlType(int sqltype);
 // The bytes a text buffer for the column needs: four per character (UTF-8) and two more; the
 // long-text size (131072) for long texts and columns without a usable size.
 size_t TextBufferBytes(const FieldData& column);
+
+// The C type a whole number of the column is carried in: SQL_C_UBIGINT for an unsigned
+// BIGINT, whose values reach 2^64-1, else SQL_C_SBIGINT.
+int WholeCType(const FieldData& column);
+
+// The C type the values of the column are carried in: whole numbers as WholeCType says, reals
+// as doubles (never as the driver's text, which may round them), all else as text.
+int CarrierCType(const FieldData& column);
 
 // Whether the column holds fixed-length texts, padded with blanks: CHAR by its SQL type, or by
 // its declared type where the driver describes every text as VARCHAR (SQLite).
@@ -56,10 +65,19 @@ class ExactValue {
     static ExactValue Integer(int64_t value);
     static ExactValue Real(double value);
     static ExactValue Text(std::string bytes);
+    // An integer, or above 2^63-1 the text of its digits.
+    static ExactValue Unsigned(uint64_t value);
+
+    // Takes the value a driver put into a buffer of C type ctype (SQL_C_SBIGINT, SQL_C_UBIGINT,
+    // SQL_C_DOUBLE; any other is text of length bytes). In place: a text keeps this value's
+    // memory, so that a caller reusing it allocates nothing from row to row.
+    void assign(int ctype, const void* data, SQLLEN length);
 
     // The value as a whole number: integers, reals without fraction and decimal texts
     // without fraction, in range.
     bool toWhole(int64_t& out) const;
+    // The value as an unsigned 64-bit number: the same values, 0 to 2^64-1.
+    bool toUnsigned(uint64_t& out) const;
     // The value as a double whose shortest text is the value itself.
     bool toReal(double& out) const;
     // The value as text: the digits of an integer, the shortest text of a real, the bytes of

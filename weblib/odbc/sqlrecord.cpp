@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <limits>
 
 #include "weblib/logger.h"
 #include "weblib/misc.h"
@@ -17,7 +19,8 @@
 namespace {
 
 const size_t kNameLimit = 119;
-const int kColumnNameBuffer = 40;
+// Room for most names at the first try; longer ones are read again in full.
+const size_t kNameBuffer = 64;
 const int kCursorNameBuffer = 40;
 const int kMaxDiagnosticRecords = 9;
 const int kDiagnosticMessageSize = 1024;
@@ -46,6 +49,8 @@ const char kConnectionStateClass[] = "08";
 // commits every 1,000 rows fall between two batches), SQLite's smallest limit of parameters
 // in one statement (999 before version 3.32) and the memory one batch's copies may take.
 const char kBatchDbms[] = "SQLite";
+// The driver whose columns are never unsigned, whatever it says of them.
+const char kSignedOnlyDbms[] = "SQLite";
 // The driver that must be told to read rows as a cursor goes, and how.
 const char kSteppingDbms[] = "SQLite";
 const char kSteppingAttributes[] = "StepAPI=1";
@@ -99,6 +104,32 @@ size_t ValueBytes(const FieldData& column, const char* data, SQLLEN indicator) {
     if (column.ctype != SQL_C_CHAR) return size;
     size_t text = indicator >= 0 ? static_cast<size_t>(indicator) : strnlen(data, size);
     return std::min(text + 1, size);
+}
+
+// Reads a text the driver describes, calling read(buffer, room, &length) again with more room
+// while the text may have been cut: a driver reports a cut with the full length, or, as
+// SQLite's does, with the length it wrote and no word. SQL_ERROR when the text could not be
+// read whole.
+SQLRETURN ReadWhole(const std::function<SQLRETURN(SQLCHAR*, SQLSMALLINT, SQLSMALLINT*)>& read,
+                    std::string& text) {
+    const size_t most = std::numeric_limits<SQLSMALLINT>::max();
+    std::vector<SQLCHAR> buffer(kNameBuffer, 0);
+    SQLSMALLINT length = 0;
+    for (;;) {
+        SQLRETURN rc = read(buffer.data(), static_cast<SQLSMALLINT>(buffer.size()), &length);
+        if (!Succeeded(rc)) return rc;
+        if (length < 0) break;
+        size_t written = static_cast<size_t>(length);
+        // A text that fills the buffer may go on beyond it.
+        if (written + 1 < buffer.size()) {
+            text.assign(reinterpret_cast<const char*>(buffer.data()), written);
+            return rc;
+        }
+        if (buffer.size() >= most) break;
+        buffer.assign(std::min(std::max(written + 1, 2 * buffer.size()), most), 0);
+    }
+    LogError("A name the driver describes could not be read whole (%d bytes)", length);
+    return SQL_ERROR;
 }
 
 // The SQL states of a statement's diagnostic records, joined by blanks.
@@ -334,13 +365,17 @@ void SQLrecord::fail(const char* file, int line, SQLRETURN rc, SQLHSTMT hstmt,
     throw e;
 }
 
+std::string SQLrecord::quoted(const std::string& name, bool allowQualified) const {
+    if (usegrave) return IsSafeIdentifier(name, allowQualified) ? "`" + name + "`" : "";
+    return QuoteIdentifier(name, identifierQuote_, allowQualified, nameCase_);
+}
+
+bool SQLrecord::canQuoteName(const std::string& name, bool allowQualified) const {
+    return !quoted(name, allowQualified).empty();
+}
+
 std::string SQLrecord::quoteName(const std::string& name, bool allowQualified) const {
-    std::string text;
-    if (usegrave) {
-        if (IsSafeIdentifier(name, allowQualified)) text = "`" + name + "`";
-    } else {
-        text = QuoteIdentifier(name, identifierQuote_, allowQualified, nameCase_);
-    }
+    std::string text = quoted(name, allowQualified);
     if (text.empty()) {
         LogError("Invalid identifier refused: %zu characters", name.size());
         throw new SQLexception("Invalid identifier " + name);
@@ -713,9 +748,8 @@ void SQLrecord::unstageRow(int r) {
     }
 }
 
-bool SQLrecord::insertStaged() {
-    if (staged_ == 0) return true;
-    if (staged_ != batchRows_) return false;
+SQLLEN SQLrecord::insertStaged() {
+    if (staged_ == 0 || staged_ != batchRows_) return 0;
     if (batch_ == SQL_NULL_HSTMT) {
         std::string names;
         std::string markers;
@@ -758,7 +792,7 @@ bool SQLrecord::insertStaged() {
             // its own diagnostics.
             SQLFreeHandle(SQL_HANDLE_STMT, batch_);
             batch_ = SQL_NULL_HSTMT;
-            return false;
+            return 0;
         }
     }
     SQLRETURN rc = execute(batch_);
@@ -769,10 +803,16 @@ bool SQLrecord::insertStaged() {
     if (!Succeeded(rc) && rc != SQL_NO_DATA) {
         if (HasConnectionState(InfoStates(batch_))) ODBC_FAIL(rc, batch_);
         SQLFreeStmt(batch_, SQL_CLOSE);
-        return false;
+        return 0;
     }
-    staged_ = 0;
-    return true;
+    // Success is not every row: a conflict clause IGNORE passes rows over, and MariaDB's
+    // driver reports plain success for an array the server refused whole. The row count says
+    // how many rows the table took.
+    SQLLEN taken = staged_;
+    SQLLEN count = -1;
+    if (Succeeded(SQLRowCount(batch_, &count)) && count >= 0) taken = std::min(count, taken);
+    if (taken > 0) staged_ = 0;
+    return taken;
 }
 
 void SQLrecord::setAutoCommit(bool on) {
@@ -959,34 +999,44 @@ SQLSMALLINT SQLrecord::numResultCols() {
 }
 
 FieldData* SQLrecord::describeColumn(int number) {
-    SQLCHAR name[kColumnNameBuffer] = {0};
-    SQLSMALLINT nameLength = 0;
     SQLSMALLINT sqltype = 0;
     SQLULEN size = 0;
     SQLSMALLINT scale = 0;
     SQLSMALLINT nullable = 0;
-    SQLRETURN rc = SQLDescribeCol(cursor_, number, name, sizeof name, &nameLength, &sqltype, &size,
-                                  &scale, &nullable);
+    // A name as long as the driver says it is: a name cut to a buffer would be another
+    // column's, or none, in every statement that writes it.
+    std::string name;
+    SQLRETURN rc = ReadWhole(
+        [&](SQLCHAR* text, SQLSMALLINT room, SQLSMALLINT* length) {
+            return SQLDescribeCol(cursor_, number, text, room, length, &sqltype, &size, &scale,
+                                  &nullable);
+        },
+        name);
     if (!Succeeded(rc)) {
         logDiagnostics(__FILE__, __LINE__, cursor_);
         return nullptr;
     }
     FieldData* column = new FieldData();
-    column->name = normalizeName(Text(name));
+    column->name = normalizeName(name);
     column->sqltype = NarrowType(sqltype);
     column->precision = size;
     column->scale = scale;
     column->nullable = nullable;
     column->ownsBuffer = 0;
     column->colNum = number;
-    char typeName[kColumnNameBuffer] = {0};
-    SQLSMALLINT typeLength = 0;
-    if (Succeeded(SQLColAttribute(cursor_, number, SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
-                                  &typeLength, nullptr))) {
+    std::string typeName;
+    if (Succeeded(ReadWhole(
+            [&](SQLCHAR* text, SQLSMALLINT room, SQLSMALLINT* length) {
+                return SQLColAttribute(cursor_, number, SQL_DESC_TYPE_NAME, text, room, length,
+                                       nullptr);
+            },
+            typeName))) {
         column->typeName = typeName;
     }
+    // SQLite keeps no unsigned numbers; its driver calls texts and reals unsigned all the same.
     SQLLEN isUnsigned = SQL_FALSE;
-    if (Succeeded(SQLColAttribute(cursor_, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+    if (strcasecmp(dbmsName_.c_str(), kSignedOnlyDbms) != 0 &&
+        Succeeded(SQLColAttribute(cursor_, number, SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
                                   &isUnsigned))) {
         column->unsignedNumber = isUnsigned == SQL_TRUE;
     }
@@ -1137,9 +1187,7 @@ void SQLrecord::bindAll() {
 }
 
 bool SQLrecord::hasColumn(const std::string& name) const {
-    std::string key = name.substr(0, kColumnNameBuffer - 1);
-    ToLower(key);
-    return columns_.count(key) != 0;
+    return columns_.count(ToLowerCopy(name)) != 0;
 }
 
 void SQLrecord::listColumns() const {

@@ -80,8 +80,11 @@ class SQLrecord {
     // information, "" otherwise: how a caller learns that a value was cut or rounded.
     const std::string& lastInfoStates() const { return lastInfoStates_; }
 
-    // Inserts one row made of the bound buffers; the row count. The statement is prepared once
-    // and executed again for each row until the columns are bound anew or the record closed.
+    // Inserts one row made of the bound buffers; the row count: 0 when the table did not take
+    // the row although the statement succeeded (a conflict clause IGNORE, a value MariaDB
+    // refuses with a warning only), -1 when the driver cannot count. The statement is prepared
+    // once and executed again for each row until the columns are bound anew or the record
+    // closed.
     SQLLEN insert();
     // Rows in batches. SQLite's driver compiles a statement anew at every execution, so there
     // one statement "INSERT INTO t (names) VALUES (?,...),(?,...)..." takes several rows at
@@ -99,10 +102,13 @@ class SQLrecord {
     // staged rows. Throws for a text longer than its buffer (nothing staged).
     int stageRow();
     int stagedRows() const { return staged_; }
-    // Inserts a full batch of staged rows with one statement and empties the batch: true. false
-    // when the statement failed: the rows stay staged, to be put back one by one (unstageRow)
-    // and inserted alone. Throws when the connection is lost (isConnectionLost).
-    bool insertStaged();
+    // Inserts a full batch of staged rows with one statement: the rows the table took, by the
+    // statement's row count (all of them when the driver cannot count). 0 when the statement
+    // failed or the table took no row (or the batch is not full): the rows stay staged, to be
+    // put back one by one (unstageRow) and inserted alone. Otherwise the batch is emptied; when
+    // the table took fewer rows than staged, which ones it passed over is not known. Throws
+    // when the connection is lost (isConnectionLost).
+    SQLLEN insertStaged();
     // Copies staged row r back into the bound buffers and indicators.
     void unstageRow(int r);
     void clearStaged() { staged_ = 0; }
@@ -187,6 +193,8 @@ class SQLrecord {
     // usegrave, which encloses every name); without quotes, plain words only. Throws "Invalid
     // identifier <name>" for a name that cannot be written safely.
     std::string quoteName(const std::string& name, bool allowQualified = true) const;
+    // Whether quoteName takes the name; false without a word.
+    bool canQuoteName(const std::string& name, bool allowQualified = true) const;
     const std::map<std::string, FieldData*>& columns() const { return columns_; }
 
     bool requireupd = false;
@@ -213,6 +221,8 @@ class SQLrecord {
               Connection connection = Connection::kPooled);
     void releaseConnection();
     std::string rewrite(const std::string& text) const;
+    // The name as quoteName writes it; "" when it cannot be written.
+    std::string quoted(const std::string& name, bool allowQualified) const;
     std::string qualify(const std::string& text) const;
     void fetch(SQLSMALLINT orientation, SQLLEN offset, bool passThroughFill);
     SQLHSTMT allocStatement();

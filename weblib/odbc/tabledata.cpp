@@ -1,6 +1,5 @@
 #include "weblib/odbc/tabledata.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "weblib/odbc/columnfit.h"
 #include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/comparereport.h"
+#include "weblib/odbc/exactvalue.h"
 #include "weblib/odbc/sqlexception.h"
 #include "weblib/odbc/sqlrecord.h"
 
@@ -327,6 +327,15 @@ int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verb
             break;
         default:
             break;
+    }
+    if (IsMySqlFamily(destinationDbms)) {
+        // Without them an unsigned column would refuse its upper half, and a text column would
+        // take the database's default character set, which may hold no more than latin1.
+        ValueKind kind = KindOfSqlType(column.sqltype);
+        bool number =
+            (kind == ValueKind::kWhole && column.sqltype != SQL_BIT) || kind == ValueKind::kDecimal;
+        if (number && column.unsignedNumber) text += " unsigned";
+        if (kind == ValueKind::kText) text += " character set utf8mb4";
     }
     if (column.nullable == SQL_NO_NULLS) {
         text += " not null";
