@@ -93,10 +93,9 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// The office's four fields (OfficeStatusField), then the network switch's.
+// The office's four fields (OfficeStatusField), then the web server's and the network switch's.
 constexpr int kOfficeStatusFields = 4;
 constexpr int kStatusFields = 6;
-// Room around the network text inside its field.
 constexpr int kStatusBarId = 1;
 constexpr int kTickMs = 100;
 constexpr int kMinimumPaneSize = 20;
