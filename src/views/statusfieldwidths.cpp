@@ -18,14 +18,18 @@ std::vector<int> StatusFieldWidths::Compute(const std::vector<StatusField>& fiel
         }
         return widths;
     }
+    // Empty fields first, as they have nothing to show; then the texts by rank, each field
+    // giving up all of its room before one of a higher rank is cut.
     std::vector<size_t> order(fields.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return fields[a].rank < fields[b].rank; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const bool emptyA = fields[a].textWidth <= 0;
+        const bool emptyB = fields[b].textWidth <= 0;
+        if (emptyA != emptyB) return emptyA;
+        return fields[a].rank < fields[b].rank;
+    });
     for (size_t index : order) {
-        // An empty field has nothing to show: it gives up all of its room.
-        const int floor = fields[index].textWidth > 0 ? std::min(widths[index], kMargin) : 0;
-        const int given = std::min(excess, widths[index] - floor);
+        const int given = std::min(excess, widths[index]);
         widths[index] -= given;
         excess -= given;
         if (excess <= 0) break;

@@ -6,9 +6,10 @@
 // Every field asks for its text's width plus a margin, rounded up to a step (an empty field
 // for the margin alone), so that a text that grows by a digit does not move the fields each
 // time. When the bar is wider than all asks together, every field gets what it asks and the
-// stretching field gets the rest as well. When it is narrower, fields give up room in order of
-// their rank, the lowest rank first, each down to the margin (an empty field to nothing), until
-// the rest fits; what still does not fit is cut from the highest ranks last.
+// stretching field gets the rest as well. When it is narrower, the empty fields give up their
+// room first, then the fields with a text in order of their rank, the lowest rank first, each
+// all of its room before a field of a higher rank gives up any, until the rest fits: a text of
+// a higher rank is never cut short while one of a lower rank still shows.
 //
 // Pure function; any thread.
 
@@ -24,8 +25,7 @@ class StatusFieldWidths {
     static constexpr int kMargin = 24;
     static constexpr int kStep = 16;
 
-    // The widths in pixels, one per field, summing to barWidth (or to the margins of the
-    // fields with a text when the bar is narrower than they are).
+    // The widths in pixels, one per field, summing to barWidth (0 and up).
     static std::vector<int> Compute(const std::vector<StatusField>& fields, int barWidth,
                                     int stretching);
 };

@@ -273,8 +273,9 @@ TEST_F(TournamentViewTest, TheWebServerFieldShowsTheListeningStateAsItIs) {
     auto poll = [this] { Tick(TournamentView::kTicksPerPoll); };
     // Each picture of the window, at both widths, with the field of the web server and the
     // network's read whole (the network's at full width; at 600 a web server problem comes
-    // first).
+    // first), while the loading field says what the office's audit says after every start.
     auto look = [this](const std::string& name, bool networkWhole600) {
+        view_->SetStatus(kStatusLoading, "Auditing Quizzes Done");
         wxStatusBar* bar = view_->GetStatusBar();
         for (int width : {600, 1280}) {
             view_->SetSize(0, 0, width, 400);
@@ -289,6 +290,9 @@ TEST_F(TournamentViewTest, TheWebServerFieldShowsTheListeningStateAsItIs) {
                 wxRect rect;
                 ASSERT_TRUE(bar->GetFieldRect(field, rect));
                 EXPECT_GE(rect.width, bar->GetTextExtent(Status(field)).x)
+                    << name << " at " << width << ": field " << field << " " << Status(field);
+                // As drawn in the picture: not cut short to an ellipsis.
+                EXPECT_FALSE(bar->GetField(field).IsEllipsized())
                     << name << " at " << width << ": field " << field << " " << Status(field);
             }
         }
