@@ -879,6 +879,7 @@ bool OpenHttpListener(const std::string& address, int port) {
         return false;
     }
     server.listeningPort = server.listener.Port();
+    LogInfo("Http server listening on port %d", server.listeningPort.load());
     return true;
 }
 
@@ -997,6 +998,8 @@ void HttpServerThread(HttpServerTestSettings settings, int port) {
         PublishSessions();
         try {
             servlets = new std::thread(ServletThread);
+            // Only a server that listens has started: the log says so after the bind.
+            LogInfo("Http server started");
         } catch (const std::system_error& failure) {
             LogCritical("Unable to start http thread %d", failure.code().value());
             listening = false;
@@ -1050,7 +1053,6 @@ void StartHttpServer(int port) {
             return;
         }
     }
-    LogInfo("Http server started");
     RegisterServlet("/HttpStatus", StatusServlet());
 }
 

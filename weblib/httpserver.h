@@ -68,9 +68,10 @@ constexpr char kServletThreadName[] = "rh-servlets";
 // Reads the debug flag ("/Http/Debug" = "TRUE", any case) from the configuration, registers
 // the status servlet at "/HttpStatus" and starts the server thread on port (0: a free port,
 // see GetHttpServerPort). The thread waits a start delay of 5 seconds before it opens the
-// listener, and tries ten times, a minute apart, when the port cannot be opened. Logs
-// "Http server started", or CRITICAL "Unable to start http thread %d" when no thread could be
-// made. A server that is still running is left alone (logged).
+// listener, and tries ten times, a minute apart, when the port cannot be opened. Each open
+// listener is logged ("Http server listening on port %d"), and after it "Http server
+// started"; CRITICAL "Unable to start http thread %d" when no thread could be made. A server
+// that is still running is left alone (logged).
 void StartHttpServer(int port);
 void StartHttpServer();
 

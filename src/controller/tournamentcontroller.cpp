@@ -567,8 +567,9 @@ int TournamentController::LoadSchedules(const std::string& path) {
     return TournamentSchedules::LoadSchedules(path);
 }
 
-bool TournamentController::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome) {
-    return TournamentSchedules::ImportScheduleCsv(path, outcome);
+bool TournamentController::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome,
+                                             ScheduleLineCounts* counts) {
+    return TournamentSchedules::ImportScheduleCsv(path, outcome, counts);
 }
 
 int TournamentController::ExportScheduleCsv(const std::string& path) {

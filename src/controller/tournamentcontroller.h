@@ -46,6 +46,7 @@ class TournamentOffice;
 class TournamentQuizImport;
 struct QuizImportCounts;
 enum class ScheduleImport;
+struct ScheduleLineCounts;
 
 // The statistics lock and its wait.
 extern RHMutex gStatisticsMutex;
@@ -207,7 +208,8 @@ class TournamentController {
     int LoadSchedules(const std::string& path);
     // Imports a chosen schedule file as the data folder's "namesched.src" and loads it; true
     // when it was copied and loaded whole and held a schedule row (else nothing changed).
-    bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr);
+    bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr,
+                           ScheduleLineCounts* counts = nullptr);
     // Writes the schedule registry to path; 0 when written, -1 otherwise.
     int ExportScheduleCsv(const std::string& path);
     // Writes the test tournament's schedule file.

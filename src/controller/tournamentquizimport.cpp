@@ -25,8 +25,6 @@ constexpr int kFirstImportedGame = 2;
 // The longest piece of a line that one read takes.
 constexpr size_t kEventLineLength = 32764;
 constexpr char kNotIgnored[] = "N";
-// A refused line is logged with at most this many characters of its text.
-constexpr size_t kLoggedLineLength = 200;
 
 std::string Field(const std::string& line, int index) {
     return GetCsvField(line, index, ',', '\'');
@@ -182,13 +180,6 @@ void TournamentQuizImport::LogRefusal(const std::string& path, int lineNumber, L
     } else if (outcome == LineOutcome::kGameNotStored) {
         reason = "its game could not be stored";
     }
-    std::string shown = TextLineReader::StripLineEnd(line);
-    if (shown.size() > kLoggedLineLength) {
-        size_t cut = kLoggedLineLength;
-        // Not inside a UTF-8 character.
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-        shown = shown.substr(0, cut) + "...";
-    }
     LogWarning("Quiz import of %s: line %d refused (%s): %s", path.c_str(), lineNumber, reason,
-               shown.c_str());
+               TextLineReader::ShownInLog(line).c_str());
 }

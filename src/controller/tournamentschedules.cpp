@@ -154,10 +154,14 @@ std::string TournamentSchedules::FormatRoundTime(int64_t roundTime) {
                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-bool TournamentSchedules::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome) {
+bool TournamentSchedules::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome,
+                                            ScheduleLineCounts* counts) {
     ScheduleImport ignored;
     ScheduleImport& result = outcome != nullptr ? *outcome : ignored;
     result = ScheduleImport::kNotRead;
+    ScheduleLineCounts uncounted;
+    ScheduleLineCounts& seen = counts != nullptr ? *counts : uncounted;
+    seen = ScheduleLineCounts();
     const std::string folder = GetDataFolder();
     const std::string next = folder + kScheduleNext;
     const std::string current = folder + kScheduleFile;
@@ -195,7 +199,8 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path, ScheduleImp
     // and the registry serves the office, so neither may take a file that is cut short or
     // holds no schedule.
     std::vector<ScheduleRow> rows;
-    const int loaded = ReadScheduleRowsAsOfficeWork(next, rows);
+    const int loaded = ReadScheduleRowsAsOfficeWork(next, path, rows, seen.refused);
+    seen.lines = loaded;
     if (loaded != copied) {
         LogError("Invalid/bad load of schedule file %d %d", loaded, copied);
         std::remove(next.c_str());
@@ -224,8 +229,10 @@ bool TournamentSchedules::ImportScheduleCsv(const std::string& path, ScheduleImp
     return true;
 }
 
-int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows,
+int TournamentSchedules::ReadScheduleRows(const std::string& path, const std::string& shownPath,
+                                          std::vector<ScheduleRow>& rows, int& refused,
                                           const std::function<void(int, int)>& report) {
+    refused = 0;
     StdioFile file(std::fopen(path.c_str(), "rb"));
     if (!file) return 0;
     const int count = TextLineReader::CountPieces(file.get(), kScheduleLineLength);
@@ -253,6 +260,14 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<S
                 if (!name.empty()) row.stats.push_back(name);
             }
             rows.push_back(std::move(row));
+        } else if (CountCsvFields(text, ',', '"') >= kScheduleRowFields) {
+            // A mistyped time would make the row a team of the name lists that the rooms read.
+            if (++refused <= kLoggedRefusals) {
+                LogWarning(
+                    "Schedule file %s: line %d refused (field 0 is no round time "
+                    "YYYY-MM-DD-hh:mm:ss.000000): %s",
+                    shownPath.c_str(), line, TextLineReader::ShownInLog(text).c_str());
+            }
         }
         if (report) report(line, count);
         if (!progress.Update(
@@ -262,14 +277,19 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, std::vector<S
     }
     file.reset();
     progress.End();
+    if (refused > 0) {
+        LogWarning("Schedule file %s: %d of %d lines refused", shownPath.c_str(), refused, line);
+    }
     return line;
 }
 
 int TournamentSchedules::ReadScheduleRowsAsOfficeWork(const std::string& path,
-                                                      std::vector<ScheduleRow>& rows) {
+                                                      const std::string& shownPath,
+                                                      std::vector<ScheduleRow>& rows,
+                                                      int& refused) {
     int lines = 0;
     RunOfficeWork(kLoadingSchedules, [&](const OfficeView::OfficeProgress& report) {
-        lines = ReadScheduleRows(path, rows, report);
+        lines = ReadScheduleRows(path, shownPath, rows, refused, report);
     });
     return lines;
 }
@@ -300,7 +320,8 @@ void TournamentSchedules::StoreScheduleRows(const std::vector<ScheduleRow>& rows
 
 int TournamentSchedules::LoadSchedules(const std::string& path) {
     std::vector<ScheduleRow> rows;
-    const int lines = ReadScheduleRowsAsOfficeWork(path, rows);
+    int refused = 0;
+    const int lines = ReadScheduleRowsAsOfficeWork(path, path, rows, refused);
     StoreScheduleRows(rows);
     return lines;
 }

@@ -9,9 +9,13 @@
 //   round time ("YYYY-MM-DD-hh:mm:ss.000000", local time), tournament, division, room, round,
 //   team 1, team 2, team 3, quizmaster, content judge, scorekeeper, statistic names...
 //
-// Every other line is a name row (team, quizzer), which the server ignores and the room
-// machines read for their name lists. Lines are read at most kScheduleLineLength characters
-// at a time; a longer line is read in pieces, each counted as a line.
+// A line that has a schedule row's fields (kScheduleRowFields or more) but no round time in
+// field 0 (a mistyped time) is refused: it is neither stored nor taken for a name row; the
+// first kLoggedRefusals of a file are logged as WARNINGs with their numbers and texts, and the
+// file's count of them at its end. Every other line is a name row (team, quizzer), which the
+// server ignores and the room machines read for their name lists. Lines are read at most
+// kScheduleLineLength characters at a time; a longer line is read in pieces, each counted as a
+// line.
 //
 // The schedule registry (ScheduleInfo) is keyed by round time and room. Loading a file
 // updates the entries it names and adds the others; an import, which replaces the file only
@@ -31,6 +35,14 @@
 
 // The longest piece of a line that one read takes; copying and loading a file use the same.
 inline constexpr size_t kScheduleLineLength = 32764;
+// The fields of a schedule row up to its scorekeeper: a line with as many is meant as one.
+inline constexpr int kScheduleRowFields = 11;
+
+// What the lines of a schedule file came to.
+struct ScheduleLineCounts {
+    int lines = 0;    // lines read
+    int refused = 0;  // of those, lines refused (a schedule row without a round time)
+};
 
 // How an import of a schedule file ended.
 enum class ScheduleImport {
@@ -48,12 +60,18 @@ class TournamentSchedules {
     // go into the registry and the entries that the file no longer holds are swept out. True
     // when imported. Otherwise the files and the registry stay as they were (the copy is
     // removed) and the error is logged; outcome, when given, tells which failure it was.
-    static bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr);
+    // Refused lines (see above) are logged under path's name and do not stop the import;
+    // counts, when given, receives the file's lines and refused lines.
+    static bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr,
+                                  ScheduleLineCounts* counts = nullptr);
 
     // Reads the schedule rows of the file into the registry under a database bracket, with a
     // cancellable progress display (the rows read before a cancel are stored). Returns the
     // number of lines processed (0 when the file cannot be opened).
     static int LoadSchedules(const std::string& path);
+
+    // The most refused lines of one file that are logged one by one.
+    static constexpr int kLoggedRefusals = 5;
 
     // Writes every registry entry as a schedule row (every field quoted) to path. 0 when
     // written, -1 when the file could not be written.
@@ -88,12 +106,14 @@ class TournamentSchedules {
     };
     // The file's schedule rows, with the progress display, each line reported (line, lines)
     // to report when given; the number of lines read (fewer than the file's when cancelled; 0
-    // when the file cannot be opened). Any thread.
-    static int ReadScheduleRows(const std::string& path, std::vector<ScheduleRow>& rows,
+    // when the file cannot be opened). Refused lines are counted in refused and logged under
+    // the name shownPath. Any thread.
+    static int ReadScheduleRows(const std::string& path, const std::string& shownPath,
+                                std::vector<ScheduleRow>& rows, int& refused,
                                 const std::function<void(int, int)>& report);
     // ReadScheduleRows as long office work ("Loading Schedules"). Main thread.
-    static int ReadScheduleRowsAsOfficeWork(const std::string& path,
-                                            std::vector<ScheduleRow>& rows);
+    static int ReadScheduleRowsAsOfficeWork(const std::string& path, const std::string& shownPath,
+                                            std::vector<ScheduleRow>& rows, int& refused);
     // Updates or adds the registry entry of every row (an updated entry loses its mark).
     static void StoreScheduleRows(const std::vector<ScheduleRow>& rows);
 };

@@ -28,6 +28,7 @@
 #include "support/database.h"
 #include "support/httpget.h"
 #include "support/textcompare.h"
+#include "utils/displayarea.h"
 #include "utils/softwareupdate.h"
 #include "utils/wxtext.h"
 #include "views/genericview.h"
@@ -157,6 +158,8 @@ SetupDialog::SetupDialog(const wxString& pageName, wxWindow* parent, wxWindowID 
     column->Fit(this);
     column->SetSizeHints(this);
     Centre(wxBOTH);
+    // Centred on a room window low on the screen, its buttons would lie below the edge.
+    DisplayArea::KeepOn(*this);
 }
 
 SetupDialog::~SetupDialog() = default;
@@ -485,6 +488,8 @@ void SetupDialog::ShowOwnConsoleNotice() {
     GetSizer()->SetSizeHints(this);
     Layout();
     page->Layout();
+    // Grown downwards, the dialog moves up as far as its buttons need to stay on the screen.
+    DisplayArea::KeepOn(*this);
 }
 
 void SetupDialog::OnOrganizationSelected(wxCommandEvent& /*event*/) {

@@ -27,7 +27,8 @@
 // message when it is no host), whether or not Apply was pressed, and stores no setting. In
 // the tournament server's program (the model is the server side) the Server/Sneakernet page
 // says, while "Use the Server: " is ticked, that this console is the server's own: its quizzes
-// are recorded in this server's database and sent nowhere.
+// are recorded in this server's database and sent nowhere. The dialog opens, and stays when the
+// notice makes it taller, inside the display's client area (DisplayArea).
 //
 // Main thread only. Reads gConfig, gModel, gController, gSeatInterface and gMainView, each
 // used only when set.

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "controller/genericcontroller.h"
+#include "dialogs/substitutionlayout.h"
 #include "model/genericmodel.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/displayarea.h"
 #include "utils/statetoggle.h"
 #include "utils/wxtext.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kLastTeamToggleId = SubstitutionDialog::kTeamToggleId + 9;
 constexpr int kLastQuizzerToggleId = SubstitutionDialog::kQuizzerToggleId + 9;
+constexpr int kCellBorder = 5;
 
 wxString TeamLabel(int team) {
     return wxString::Format("%d - %s", team + 1, ToWxLabel(gModel->GetTeamName(team)));
@@ -52,12 +55,10 @@ SubstitutionDialog::SubstitutionDialog(wxWindow* parent, wxWindowID id, const wx
 
     auto* box =
         new wxStaticBoxSizer(wxVERTICAL, this, "Select the team and quizzer to be substituted:");
-    auto* grid = new wxFlexGridSizer(2, cells, 0, 0);
     for (int cell = 0; cell < cells; ++cell) {
         const bool team = cell < teams;
         auto* toggle = new StateToggle(box->GetStaticBox(), kTeamToggleId + cell,
                                        team ? TeamLabel(cell) : wxString("Empty"));
-        grid->Add(toggle, 1, wxEXPAND | wxALIGN_CENTRE_VERTICAL | wxALL, 5);
         if (!team) toggle->Hide();
         teamToggle_.push_back(toggle);
     }
@@ -73,15 +74,13 @@ SubstitutionDialog::SubstitutionDialog(wxWindow* parent, wxWindowID id, const wx
     for (int seat = 0; seat < outSeats; ++seat) {
         auto* toggle =
             new StateToggle(box->GetStaticBox(), kQuizzerToggleId + seat, SeatLabel(seat, longest));
-        grid->Add(toggle, 1, wxEXPAND | wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+        toggle->SetMinSize(toggle->GetBestSize());
         quizzerToggle_.push_back(toggle);
     }
-    for (int cell = outSeats; cell < cells; ++cell) grid->AddSpacer(0);
-    box->Add(grid, 1, wxEXPAND | wxALL, 5);
+    grid_ = new wxFlexGridSizer(0, cells, 0, 0);
+    ArrangeToggles(cells);
+    box->Add(grid_, 1, wxEXPAND | wxALL, 5);
     if (!teamToggle_.empty()) teamToggle_[0]->SetValue(true);
-    for (int seat = 0; seat < outSeats; ++seat) {
-        quizzerToggle_[seat]->SetMinSize(quizzerToggle_[seat]->GetBestSize());
-    }
     ShowQuizzers(0);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -106,9 +105,46 @@ SubstitutionDialog::SubstitutionDialog(wxWindow* parent, wxWindowID id, const wx
     SetAutoLayout(true);
     SetSizer(column);
     column->Fit(this);
+
+    // Too wide for the screen (many teams, long names): the rows wrap, as few times as the
+    // screen's width needs, rather than the screen cutting toggles off.
+    const wxRect area = DisplayArea::Of(parent != nullptr ? parent : this);
+    // What the dialog needs beside the grid: the box and borders around it, and the frame (the
+    // dialog itself may already be cut to the screen).
+    const int around = column->CalcMin().x - grid_->CalcMin().x + GetSize().x - GetClientSize().x;
+    // A hidden filler takes no width; a seat takes its longest name's, shown or not.
+    auto cellWidth = [](wxToggleButton* toggle, bool counts) {
+        return counts ? toggle->GetEffectiveMinSize().x + 2 * kCellBorder : 0;
+    };
+    std::vector<int> teamCells;
+    std::vector<int> seatCells;
+    for (wxToggleButton* toggle : teamToggle_) {
+        teamCells.push_back(cellWidth(toggle, toggle->IsShown()));
+    }
+    for (wxToggleButton* toggle : quizzerToggle_) seatCells.push_back(cellWidth(toggle, true));
+    const int columns =
+        SubstitutionLayout::FitColumns(teamCells, seatCells, cells, area.width - around);
+    if (columns != cells) ArrangeToggles(columns);
+    // The dialog's smallest size is that of the grid as arranged.
     column->SetSizeHints(this);
     Centre(wxBOTH);
+    DisplayArea::KeepOn(*this);
     okButton_->SetFocus();
+}
+
+void SubstitutionDialog::ArrangeToggles(int columns) {
+    grid_->Clear(false);
+    grid_->SetCols(columns);
+    // Each kind of toggle starts a row of its own.
+    auto addRows = [this, columns](const std::vector<wxToggleButton*>& toggles) {
+        for (wxToggleButton* toggle : toggles) {
+            grid_->Add(toggle, 1, wxEXPAND | wxALIGN_CENTRE_VERTICAL | wxALL, kCellBorder);
+        }
+        const int count = static_cast<int>(toggles.size());
+        for (int cell = count; cell % columns != 0; ++cell) grid_->AddSpacer(0);
+    };
+    addRows(teamToggle_);
+    addRows(quizzerToggle_);
 }
 
 SubstitutionDialog::~SubstitutionDialog() = default;
@@ -134,6 +170,7 @@ void SubstitutionDialog::OnTeamToggle(wxCommandEvent& event) {
     Layout();
     GetSizer()->Fit(this);
     Centre(wxBOTH);
+    DisplayArea::KeepOn(*this);
     okButton_->SetFocus();
 }
 

@@ -11,7 +11,12 @@
 //
 // Keys: 1, 2, 3 act on the team cells 7000-7002 (with fewer teams the cell is a hidden filler,
 // and pressing it leaves no team chosen); a to d on the seats 7010-7013; e names seat 7014,
-// which has no toggle, and does nothing.
+// which has no toggle, and does nothing. Teams 4 and 5 are chosen with the mouse.
+//
+// The team toggles stand in a row above the seat toggles. When that is wider than the screen
+// (five teams, long names) the rows wrap as few times as the screen's width needs
+// (SubstitutionLayout), and the dialog opens inside the display's client area (DisplayArea),
+// so that every toggle can be reached.
 //
 // Openers (the room window's substitution key, the time-out dialog) pass id -1, the title
 // "RallyHall Substitution", the default position and size and the standard dialog style,
@@ -23,6 +28,7 @@
 #include <vector>
 
 class wxButton;
+class wxFlexGridSizer;
 class wxToggleButton;
 
 class SubstitutionDialog : public wxDialog {
@@ -53,8 +59,11 @@ class SubstitutionDialog : public wxDialog {
     void OnQuizzerToggle(wxCommandEvent& event);
     // Labels the seat toggles with team's quizzers, all up, hiding the seats without one.
     void ShowQuizzers(int team);
+    // Puts the toggles into the grid in rows of the given number of cells.
+    void ArrangeToggles(int columns);
 
     wxButton* okButton_ = nullptr;
+    wxFlexGridSizer* grid_ = nullptr;
     std::vector<wxToggleButton*> teamToggle_;
     std::vector<wxToggleButton*> quizzerToggle_;
 

@@ -1254,7 +1254,9 @@ int GenericModel::ReadGames() {
                 SetTdrri(tdrri);
             } else if (!own && tdrri >= kFirstTournamentGame && tdrri > newestOtherTdrri) {
                 newestOtherTdrri = tdrri;
-                newestOther = "Room " + games.GetText("room") + " Round " + games.GetText("round");
+                // Names are shown as they are: rooms and rounds are often named "Room 10" and
+                // "Round 6" already.
+                newestOther = games.GetText("room") + ", " + games.GetText("round");
             }
             if (tdrri > GetHighestTdrri()) SetHighestTdrri(tdrri);
         }

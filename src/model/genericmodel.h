@@ -376,8 +376,8 @@ class GenericModel {
     // room: with it no game is taken. Main thread.
     void LoadNewestQuiz();
     // After LoadNewestQuiz took no game while the file holds tournament games, a line for the
-    // room window that says so and names the newest one ("Not this room's game: Room <room>
-    // Round <round>"); "" otherwise. Any thread.
+    // room window that says so and names the newest one by its room and round as they are
+    // ("Not this room's game: <room>, <round>"); "" otherwise. Any thread.
     std::string GetUntakenGameNotice();
 
     // Imported quizzer names per team name. Team names beginning with "Top 12", "Top 16" or

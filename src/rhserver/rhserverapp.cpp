@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/bitmap.h>
-#include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/splash.h>
 #include <wx/utils.h>
@@ -38,6 +37,7 @@
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "support/teaminfo.h"
+#include "utils/displayarea.h"
 #include "utils/startupsettings.h"
 #include "utils/wxprogresssink.h"
 #include "utils/wxusernotifier.h"
@@ -176,6 +176,8 @@ bool RHServerApp::OnInit() {
             PlaceRoomWindowBeside();
             gMainView->Show();
             SetTopWindow(gMainView);
+            roomPlacement_.Bind(wxEVT_TIMER, &RHServerApp::OnRoomPlacementTick, this);
+            roomPlacement_.Start(kRoomPlacementTickMs);
         }
         if (splash != nullptr) splash->Destroy();
         // 17.
@@ -204,14 +206,24 @@ wxSplashScreen* RHServerApp::ShowSplash() {
 
 void RHServerApp::PlaceRoomWindowBeside() {
     const wxRect tournament = gTournamentView->GetRect();
-    const int index = wxDisplay::GetFromWindow(gTournamentView);
-    const wxRect area =
-        wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxRect area = DisplayArea::Of(gTournamentView);
     const wxRect room = gMainView->GetRect();
     const LayoutRect place = RoomWindowPlace(
         {tournament.x, tournament.y, tournament.width, tournament.height},
         {room.x, room.y, room.width, room.height}, {area.x, area.y, area.width, area.height});
-    gMainView->Move(place.x, place.y);
+    const wxRect placed(place.x, place.y, place.width, place.height);
+    if (placed != room) gMainView->SetSize(placed);
+}
+
+void RHServerApp::OnRoomPlacementTick(wxTimerEvent& /*event*/) {
+    const auto now = std::chrono::steady_clock::now();
+    if (roomPlacementStart_ == std::chrono::steady_clock::time_point{}) roomPlacementStart_ = now;
+    if (gTournamentView == nullptr || gMainView == nullptr ||
+        now - roomPlacementStart_ > std::chrono::seconds(kRoomPlacementSeconds)) {
+        roomPlacement_.Stop();
+        return;
+    }
+    PlaceRoomWindowBeside();
 }
 
 TournamentView* RHServerApp::CreateMainWindow() {

@@ -20,6 +20,9 @@
 // switches it on.
 
 #include <wx/app.h>
+#include <wx/timer.h>
+
+#include <chrono>
 
 class TournamentView;
 class wxSplashScreen;
@@ -48,6 +51,17 @@ class RHServerApp : public wxApp {
     // On every start the quiz-room window goes beside the tournament window when its own
     // place would cover it (views/serverwindowposition.h).
     void PlaceRoomWindowBeside();
+
+  private:
+    // A window manager places a window as it maps it, and some (openbox) set aside the place a
+    // program asked for before: for kRoomPlacementSeconds after the windows were shown the room
+    // window is placed again, every kRoomPlacementTickMs, whenever it covers the tournament
+    // window.
+    void OnRoomPlacementTick(wxTimerEvent& event);
+    static constexpr int kRoomPlacementTickMs = 100;
+    static constexpr int kRoomPlacementSeconds = 10;
+    wxTimer roomPlacement_;
+    std::chrono::steady_clock::time_point roomPlacementStart_{};
 };
 
 wxDECLARE_APP(RHServerApp);

@@ -53,15 +53,37 @@ void Keep(std::string& field, char c) {
     if (field.size() < kMaxCsvFieldLength) field.push_back(c);
 }
 
-}  // namespace
-
-std::string GetCsvField(const std::string& line, int index, char separator, char quote) {
-    if (index < 0) return std::string();
-    size_t pos = 0;
+// Reads the field that starts at pos (the skipped blanks before it included) into field and
+// moves pos past it and its separator. True when the line goes on after it.
+bool ReadField(const std::string& line, size_t& pos, char separator, char quote,
+               std::string& field) {
     const size_t length = line.size();
-    for (int number = 0;; ++number) {
+    for (;;) {
+        if (pos < length && (line[pos] == ' ' || line[pos] == '\r' || line[pos] == '\n')) {
+            ++pos;
+        } else if (size_t n = NoBreakAt(line, pos)) {
+            pos += n;
+        } else {
+            break;
+        }
+    }
+    field.clear();
+    if (pos < length && line[pos] == quote) {
+        ++pos;
+        while (pos < length) {
+            if (line[pos] == quote) {
+                if (pos + 1 < length && line[pos + 1] == quote) {
+                    Keep(field, quote);
+                    pos += 2;
+                    continue;
+                }
+                ++pos;
+                break;
+            }
+            Keep(field, line[pos++]);
+        }
         for (;;) {
-            if (pos < length && (line[pos] == ' ' || line[pos] == '\r' || line[pos] == '\n')) {
+            if (pos < length && line[pos] == ' ') {
                 ++pos;
             } else if (size_t n = NoBreakAt(line, pos)) {
                 pos += n;
@@ -69,36 +91,31 @@ std::string GetCsvField(const std::string& line, int index, char separator, char
                 break;
             }
         }
-        std::string field;
-        if (pos < length && line[pos] == quote) {
-            ++pos;
-            while (pos < length) {
-                if (line[pos] == quote) {
-                    if (pos + 1 < length && line[pos + 1] == quote) {
-                        Keep(field, quote);
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                Keep(field, line[pos++]);
-            }
-            for (;;) {
-                if (pos < length && line[pos] == ' ') {
-                    ++pos;
-                } else if (size_t n = NoBreakAt(line, pos)) {
-                    pos += n;
-                } else {
-                    break;
-                }
-            }
-            if (pos < length && line[pos] == separator) ++pos;
-        } else {
-            while (pos < length && line[pos] != separator) Keep(field, line[pos++]);
-            if (pos < length) ++pos;
-        }
-        if (number == index) return TrimField(field);
-        if (pos >= length) return std::string();
+        if (pos < length && line[pos] == separator) ++pos;
+        return pos < length;
     }
+    while (pos < length && line[pos] != separator) Keep(field, line[pos++]);
+    if (pos < length) ++pos;
+    return pos < length;
+}
+
+}  // namespace
+
+std::string GetCsvField(const std::string& line, int index, char separator, char quote) {
+    if (index < 0) return std::string();
+    size_t pos = 0;
+    std::string field;
+    for (int number = 0;; ++number) {
+        const bool more = ReadField(line, pos, separator, quote, field);
+        if (number == index) return TrimField(field);
+        if (!more) return std::string();
+    }
+}
+
+int CountCsvFields(const std::string& line, char separator, char quote) {
+    size_t pos = 0;
+    std::string field;
+    int count = 1;
+    while (ReadField(line, pos, separator, quote, field)) ++count;
+    return count;
 }

@@ -18,3 +18,8 @@ constexpr size_t kMaxCsvFieldLength = 32767;
 // A no-break space is the UTF-8 pair C2 A0 or a lone byte A0 (Latin-1) that is not the end of
 // a UTF-8 character.
 std::string GetCsvField(const std::string& line, int index, char separator, char quote);
+
+// The number of fields of line as GetCsvField reads them: 1 for a line without a separator
+// (also an empty one); a separator at the line's end starts no further field. The line is
+// given without its line end.
+int CountCsvFields(const std::string& line, char separator, char quote);

@@ -25,3 +25,11 @@ std::string TextLineReader::StripLineEnd(const std::string& piece) {
     while (end > 0 && (piece[end - 1] == '\n' || piece[end - 1] == '\r')) --end;
     return piece.substr(0, end);
 }
+
+std::string TextLineReader::ShownInLog(const std::string& piece) {
+    std::string shown = StripLineEnd(piece);
+    if (shown.size() <= kShownLineLength) return shown;
+    size_t cut = kShownLineLength;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    return shown.substr(0, cut) + "...";
+}

@@ -16,4 +16,9 @@ class TextLineReader {
     static int CountPieces(FILE* file, size_t maxChars);
     // The piece without its trailing carriage returns and line feeds.
     static std::string StripLineEnd(const std::string& piece);
+    // The piece as an import's log line shows a refused line: without its line end, and when
+    // longer than kShownLineLength bytes cut there (never inside a UTF-8 character) and ended
+    // with "...".
+    static std::string ShownInLog(const std::string& piece);
+    static constexpr size_t kShownLineLength = 200;
 };

@@ -4,7 +4,6 @@
 #include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/display.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -29,6 +28,7 @@
 #include "support/database.h"
 #include "support/textcompare.h"
 #include "support/usernotifier.h"
+#include "utils/displayarea.h"
 #include "views/backgroundtask.h"
 #include "views/nazareneview.h"
 #include "views/roomdemo.h"
@@ -195,13 +195,7 @@ void NazareneView::PlaceRulingDialog(wxDialog& dialog, int rowTwelfths) {
                           wxSize(width / 8 * 7, dialog.GetSize().GetHeight())));
     // The dialog is never narrower than its rows need; what the window's place and size leave
     // off the display is moved onto it.
-    const int index = wxDisplay::GetFromWindow(this);
-    const wxRect area =
-        wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
-    const wxRect wanted = dialog.GetRect();
-    const LayoutRect kept = KeepInside({wanted.x, wanted.y, wanted.width, wanted.height},
-                                       {area.x, area.y, area.width, area.height});
-    dialog.Move(kept.x, kept.y);
+    DisplayArea::KeepOn(dialog);
 }
 
 void NazareneView::OnNextJump(wxCommandEvent&) {

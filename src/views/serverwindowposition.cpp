@@ -11,6 +11,9 @@ constexpr int kDefaultHeight = 400;
 constexpr int kSmallestSplitter = 20;
 // Between the tournament window and the quiz-room window beside it.
 constexpr int kWindowGap = 10;
+// The smallest quiz-room window worth narrowing or shortening to.
+constexpr int kSmallestRoomWidth = 320;
+constexpr int kSmallestRoomHeight = 240;
 
 }  // namespace
 
@@ -47,6 +50,19 @@ LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roo
     if (besideX + roomWidth <= right) return {besideX, top, roomWidth, roomHeight};
     const int belowY = tournament.y + tournament.height + kWindowGap;
     if (belowY + roomHeight <= bottom) return {left, belowY, roomWidth, roomHeight};
+    // The far corner would cover the tournament window's status bar, whose last field says
+    // whether the rooms' events are taken: a room window narrowed to the room beside or
+    // shortened to the room below covers nothing, when that leaves it usable.
+    const LayoutRect beside{besideX, top, right - besideX, std::min(roomHeight, display.height)};
+    const LayoutRect below{left, belowY, std::min(roomWidth, display.width), bottom - belowY};
+    auto usable = [](const LayoutRect& place) {
+        return place.width >= kSmallestRoomWidth && place.height >= kSmallestRoomHeight;
+    };
+    auto area = [](const LayoutRect& place) {
+        return static_cast<long long>(place.width) * place.height;
+    };
+    if (usable(beside) && (!usable(below) || area(beside) > area(below))) return beside;
+    if (usable(below)) return below;
     return {std::max(display.x, right - roomWidth), std::max(display.y, bottom - roomHeight),
             roomWidth, roomHeight};
 }

@@ -31,9 +31,10 @@ std::string FormatServerWindowPosition(const ServerWindowPosition& position);
 
 // Where the quiz-room window of the given size goes on a fresh start (no place saved), so that
 // it does not cover the tournament window: to the right of the tournament window when it fits
-// on the display there, else below it when it fits there, else at the display's right and bottom
-// edges, where it covers as little as the display leaves room for. Both rectangles are outer
-// (frame) rectangles in display coordinates.
+// on the display there, else below it when it fits there; else narrowed to the room to the
+// right or shortened to the room below, whichever leaves it the larger, when that is at least
+// 320 x 240; else at the display's right and bottom edges. Both rectangles are outer (frame)
+// rectangles in display coordinates; the size returned may differ from the one given.
 LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roomHeight,
                             const LayoutRect& display);
 

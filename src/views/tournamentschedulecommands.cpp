@@ -49,13 +49,20 @@ void TournamentView::OnImportSchedules(wxCommandEvent& event) {
         ChooseScheduleFile(this, FileRequest::kOpen, "Import a Schedule CSV file");
     if (path.empty() || gTournamentController == nullptr) return;
     ScheduleImport outcome = ScheduleImport::kNotRead;
-    if (!gTournamentController->ImportScheduleCsv(path, &outcome)) {
+    ScheduleLineCounts counts;
+    if (!gTournamentController->ImportScheduleCsv(path, &outcome, &counts)) {
         const std::string message =
             outcome == ScheduleImport::kNoSchedule
                 ? FormatText("The file %s holds no schedule line; the schedule in use stays.",
                              path.c_str())
                 : FormatText("The schedule file %s was not loaded completely.", path.c_str());
         CurrentPrompter().ShowMessage(this, message, "Import Schedules", kErrorBox);
+    } else if (counts.refused > 0) {
+        CurrentPrompter().ShowMessage(
+            this,
+            FormatText("%d of %d lines were refused; the log names the first ones.", counts.refused,
+                       counts.lines),
+            "Import Schedules", kErrorBox);
     }
     MarkPageDirty(kPageSchedule);
 }

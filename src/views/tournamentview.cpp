@@ -25,6 +25,7 @@
 #include "views/officepopupmenus.h"
 #include "views/officework.h"
 #include "views/serverwindowposition.h"
+#include "views/statusfieldwidths.h"
 #include "views/tournamentgrid.h"
 #include "views/tournamenttreectrl.h"
 #include "weblib/config.h"
@@ -93,14 +94,11 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// The office's four fields (OfficeStatusField), then the network switch's.
+// The office's four fields (OfficeStatusField), then the web server's and the network switch's.
 constexpr int kOfficeStatusFields = 4;
-constexpr int kStatusFields = 5;
-// Room around the network text inside its field.
-constexpr int kNetworkFieldMargin = 24;
+constexpr int kStatusFields = 6;
 constexpr int kStatusBarId = 1;
 constexpr int kTickMs = 100;
-constexpr int kTicksPerPoll = 10;
 constexpr int kMinimumPaneSize = 20;
 
 void ExitThroughController(int code) {
@@ -134,13 +132,15 @@ TournamentView::TournamentView(wxWindow* parent, wxWindowID id, const wxString& 
     gMainView = GenericView::CreateView();
 
     CreateToolBar(wxTB_DEFAULT_STYLE, wxID_ANY, "toolbar");
-    statusBar_ = CreateStatusBar(kStatusFields, 0, kStatusBarId, "StatBar");
-    // The network field is as wide as its longer text, so that the warning is read whole; the
-    // office's fields share the rest.
-    const int widths[kStatusFields] = {
-        -1, -1, -1, -1, statusBar_->GetTextExtent(kNetworkOffStatus).x + kNetworkFieldMargin};
-    statusBar_->SetStatusWidths(kStatusFields, widths);
+    // A text cut short for want of room ends in an ellipsis and is shown whole as its tip.
+    statusBar_ = CreateStatusBar(kStatusFields, wxSTB_ELLIPSIZE_END | wxSTB_SHOW_TIPS, kStatusBarId,
+                                 "StatBar");
+    statusBar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitStatusFields();
+    });
     ShowNetworkState();
+    ShowWebServerState();
     CreateMenuBar();
 
     splitter_ =
@@ -238,6 +238,27 @@ void TournamentView::CreateMenuBar() {
 void TournamentView::SetStatus(int field, const std::string& text) {
     if (field < 0 || field >= kOfficeStatusFields) return;
     SetStatusText(ToWx(text), field);
+    FitStatusFields();
+}
+
+void TournamentView::FitStatusFields() {
+    if (statusBar_ == nullptr) return;
+    // The network's state and a web server that cannot listen are what the director must
+    // read; the idle counters matter least.
+    static constexpr int kRanks[kStatusFields] = {2, 1, 0, 3, 4, 5};
+    constexpr int kProblemRank = 6;
+    std::vector<StatusField> fields;
+    for (int field = 0; field < kStatusFields; ++field) {
+        const wxString text = statusBar_->GetStatusText(field);
+        int rank = kRanks[field];
+        if (field == kWebServerStatusField && !shownServerProblem_.empty()) rank = kProblemRank;
+        fields.push_back({text.empty() ? 0 : statusBar_->GetTextExtent(text).x, rank});
+    }
+    const std::vector<int> widths =
+        StatusFieldWidths::Compute(fields, statusBar_->GetClientSize().x, kStatusLoading);
+    if (widths == statusWidths_) return;
+    statusWidths_ = widths;
+    statusBar_->SetStatusWidths(kStatusFields, widths.data());
 }
 
 void TournamentView::RunLongWork(const std::string& what, const OfficeTask& work) {
@@ -337,6 +358,7 @@ void TournamentView::OnIdle(wxIdleEvent& event) {
     const long long dropped = static_cast<long long>(RoomInfo::GetDroppedCount());
     if (dropped > 0) idle = wxString::Format("Rooms dropped: %lld; ", dropped) + idle;
     SetStatusText(idle, kStatusIdle);
+    FitStatusFields();
     ++idleCount_;
 }
 
@@ -370,6 +392,20 @@ void TournamentView::OnNetworkOff(wxCommandEvent& event) {
 
 void TournamentView::ShowNetworkState() {
     SetStatusText(gNetworkOff.load() ? kNetworkOffStatus : kNetworkOnStatus, kNetworkStatusField);
+    FitStatusFields();
+}
+
+void TournamentView::ShowWebServerState() {
+    // The state as it is now: a problem that went away leaves no trace.
+    std::string problem = GetHttpServerProblem();
+    const int port = GetHttpServerPort();
+    std::string state = problem;
+    if (state.empty() && port > 0) state = kWebServerListening + std::to_string(port);
+    if (state == shownServerState_) return;
+    shownServerState_ = state;
+    shownServerProblem_ = problem;
+    SetStatusText(ToWx(state), kWebServerStatusField);
+    FitStatusFields();
 }
 
 void TournamentView::OnFilter(wxCommandEvent& event) {}
@@ -405,9 +441,5 @@ void TournamentView::PollOnceASecond() {
         for (const std::string& path : changes.arrived) gMainView->OnDriveArrival(path);
         for (const std::string& path : changes.removed) gMainView->OnDriveRemoval(path);
     }
-    std::string problem = GetHttpServerProblem();
-    if (problem != shownServerProblem_) {
-        shownServerProblem_ = problem;
-        if (!problem.empty()) SetStatus(kStatusLoading, problem);
-    }
+    ShowWebServerState();
 }

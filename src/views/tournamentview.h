@@ -1,13 +1,17 @@
 #pragma once
 
-// The tournament office's main window: a menu bar, a status bar of five fields and a splitter with
+// The tournament office's main window: a menu bar, a status bar of six fields and a splitter with
 // the navigation tree on the left and the grid of the chosen page on the right. It also makes the
 // quiz-room window (gMainView) through GenericView::CreateView.
 //
 // Fields of the status bar: 0 the web-site build, 1 exports, 2 the idle and resend counters, 3
-// loading, audits and the web server's listening problem, 4 the network switch (gNetworkOff):
-// kNetworkOffStatus while the rooms' score events are refused, kNetworkOnStatus otherwise, shown
-// from the window's construction on and changed with the switch (the tree's Network node).
+// loading and audits, 4 the web server's state as it is (checked once a second: why it cannot
+// listen, kWebServerListening and the port once it listens, empty before its first try), 5 the
+// network switch (gNetworkOff): kNetworkOffStatus while the rooms' score events are refused,
+// kNetworkOnStatus otherwise, shown from the window's construction on and changed with the
+// switch (the tree's Network node). Each field is as wide as its text where the bar has room
+// (StatusFieldWidths); where it has not, the counters give way first and the network's state
+// and a web server problem last.
 //
 // Pages (TournamentPage, model/tournamentofficeview.h) are chosen by the tree; the page functions
 // fill the grid. Pages 2 (rooms), 4 (schedule) and 7 (teams) are redrawn by the window's 100 ms
@@ -100,8 +104,14 @@ class TournamentView : public wxFrame, public OfficeView {
     static constexpr int kRedrawFlags = 10;
     // Timer ticks between two marks of the rooms page.
     static constexpr int kRoomsCountdown = 600;
+    // Timer ticks between two looks at the removable volumes and the web server's state.
+    static constexpr int kTicksPerPoll = 10;
+    // The status field of the web server's state, and its text while it listens (followed by
+    // the port).
+    static constexpr int kWebServerStatusField = 4;
+    static constexpr char kWebServerListening[] = "Web server listening on port ";
     // The status field of the network switch and its two texts.
-    static constexpr int kNetworkStatusField = 4;
+    static constexpr int kNetworkStatusField = 5;
     static constexpr char kNetworkOffStatus[] = "Network OFF - rooms' score events are refused";
     static constexpr char kNetworkOnStatus[] = "Network ON";
 
@@ -323,6 +333,10 @@ class TournamentView : public wxFrame, public OfficeView {
     void PollOnceASecond();
     // The network field of the status bar after gNetworkOff.
     void ShowNetworkState();
+    // The web server's field after its listening state.
+    void ShowWebServerState();
+    // The status bar's field widths after their texts and the bar's width.
+    void FitStatusFields();
 
     wxStatusBar* statusBar_ = nullptr;
     TournamentTreeCtrl* tree_ = nullptr;
@@ -343,7 +357,9 @@ class TournamentView : public wxFrame, public OfficeView {
     static constexpr size_t kMostWaitingIdleMessages = 8;
     KeptNotices idleMessages_{kMostWaitingIdleMessages};
     std::unique_ptr<MountWatcher> mountWatcher_;
+    std::string shownServerState_;
     std::string shownServerProblem_;
+    std::vector<int> statusWidths_;
     // A sizing of the grid after quiz cells were set waits for the event loop.
     bool quizCellsSizing_ = false;
 

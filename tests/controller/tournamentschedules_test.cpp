@@ -15,6 +15,7 @@
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "support/usernotifier.h"
+#include "testlib/readmeexample.h"
 #include "testlib/scopedtimezone.h"
 #include "testlib/testfiles.h"
 
@@ -50,26 +51,9 @@ std::string NameRows(int count) {
     return text;
 }
 
-// The README's example schedule file: the first indented block after the sentence that
-// introduces it.
+// The README's example schedule file.
 std::vector<std::string> ReadmeScheduleExample() {
-    const std::vector<std::string> readme =
-        Lines(testenv::ReadFile(std::string(RH_SOURCE_DIR) + "/README.md"));
-    std::vector<std::string> example;
-    bool found = false;
-    for (const std::string& line : readme) {
-        if (!found) {
-            found = line.find("A schedule file for a small tournament") != std::string::npos;
-            continue;
-        }
-        const bool indented = line.compare(0, 4, "    ") == 0;
-        if (indented) {
-            example.push_back(line.substr(4));
-        } else if (!example.empty()) {
-            break;
-        }
-    }
-    return example;
+    return testenv::ReadmeExampleAfter("A schedule file for a small tournament");
 }
 
 // Answers every progress update with "abort" from the given value on.
@@ -163,6 +147,50 @@ TEST_F(TournamentSchedulesTest, AFileWithoutAScheduleLineIsRefusedAndTheSchedule
         EXPECT_EQ("older\n", testenv::ReadFile(GetDataFolder() + "namesched.prev"));
         EXPECT_FALSE(testenv::FileExists(GetDataFolder() + "namesched.next"));
     }
+}
+
+// A line meant as a schedule row (its fields are there) whose time cannot be read is neither a
+// quiz nor a team of the name lists: it is counted and logged as refused, the first five of a
+// file each with its number and text, and the rest of the file is imported. A two-field name
+// row and a line of fewer fields stay name rows.
+TEST_F(TournamentSchedulesTest, AScheduleLineWithABadTimeIsCountedAndLoggedAsRefused) {
+    const char* badTimes[] = {
+        "2026-06-01 08:00",    "08:00",  "", "June 1 2026 8:00 am", "1-6-2026 8:00 am",
+        "2026-06-01-08:00:00", "Round 1"};
+    std::string text = Row("2026-06-01-08:00:00.000000", "Room 1") + NameRows(2) +
+                       "\"Alpha\",\"Dana Smith\",\"note\"\n";
+    for (const char* time : badTimes) text += Row(time, "Room 9");
+    text += Row("2026-06-01-08:30:00.000000", "Room 2");
+    ASSERT_TRUE(testenv::WriteFile(source_, text));
+
+    const size_t mark = testenv::LogMark();
+    ScheduleImport outcome = ScheduleImport::kNotRead;
+    ScheduleLineCounts counts;
+    EXPECT_TRUE(TournamentSchedules::ImportScheduleCsv(source_, &outcome, &counts));
+    EXPECT_EQ(ScheduleImport::kImported, outcome);
+    // "2026-06-01-08:00:00" is a round time the server reads, though rooms take only the full
+    // form: it is no refused line.
+    EXPECT_EQ(6, counts.refused);
+    EXPECT_EQ(12, counts.lines);
+    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 9", "Room 2"}), ScheduleRooms());
+
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(TournamentSchedules::kLoggedRefusals,
+              testenv::CountOf(log, "Schedule file " + source_ + ": line "));
+    EXPECT_NE(std::string::npos,
+              log.find("Schedule file " + source_ +
+                       ": line 5 refused (field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000): "
+                       "\"2026-06-01 08:00\",\"T\",\"D\",\"Room 9\""))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find(": line 4 refused")) << "a name row with a note";
+    EXPECT_NE(std::string::npos, log.find("Schedule file " + source_ + ": 6 of 12 lines refused"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find(" ERROR ")) << log;
+
+    // Loading the file again at start-up refuses the same lines.
+    const size_t again = testenv::LogMark();
+    EXPECT_EQ(12, TournamentSchedules::LoadSchedules(GetDataFolder() + "namesched.src"));
+    EXPECT_NE(std::string::npos, testenv::LogSince(again).find("6 of 12 lines refused"));
 }
 
 // A line longer than one read is copied and loaded as the same number of pieces.

@@ -38,6 +38,7 @@
 #include "testlib/screenshot.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
+#include "utils/displayarea.h"
 #include "utils/fontsizeforscreen.h"
 #include "utils/wxtext.h"
 #include "views/genericview.h"
@@ -292,6 +293,55 @@ TEST_F(SetupDialogTest, TheServersOwnConsoleSaysItRecordsHereWhileUseTheServerIs
     Toggle(dialog->GetUseServerCheck());
     EXPECT_TRUE(dialog->GetUseServerCheck()->GetValue());
     EXPECT_FALSE(notice->IsShown());
+}
+
+// A dialog that grows stays on the screen: opened over a room window low on the screen, with
+// "Use the Server: " ticked (the notice makes it taller), the dialog and its OK, Cancel, Apply
+// and "Check in with the Server" lie on the screen.
+TEST_F(SetupDialogTest, TickingUseTheServerKeepsTheDialogAndItsButtonsOnTheScreen) {
+    Start("[RallyHall]\n/Tournament/IpName=localhost:8080\n/Tournament/UseServer=FALSE\n");
+    gModel->SetServerSide(true);
+    const struct {
+        const char* what;
+        wxRect screen;  // empty: the test's own display
+        wxPoint room;
+        const char* picture;
+    } cases[] = {
+        {"1024x768, the room window low on it", wxRect(0, 0, 1024, 768), wxPoint(10, 500),
+         "setupdialog-server-ticked-1024x768"},
+        {"the test's display, the room window at its bottom", wxRect(), wxPoint(10, 900), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayArea::SetForTests(c.screen);
+        view_->Move(c.room);
+        const wxRect screen = DisplayArea::Of(view_);
+        auto dialog = Open("Server/Sneakernet");
+        dialog->Show();
+        testenv::LetWindowsPaint();
+        auto onScreen = [&](const char* when) {
+            const wxRect outer = dialog->GetScreenRect();
+            EXPECT_TRUE(screen.Contains(outer))
+                << when << ": " << outer.y << "+" << outer.height << " on " << screen.height;
+            for (int id : {int(wxID_OK), int(wxID_CANCEL), int(wxID_APPLY),
+                           int(SetupDialog::kServerCheckInId)}) {
+                EXPECT_TRUE(screen.Contains(dialog->FindWindow(id)->GetScreenRect()))
+                    << when << ": button " << id;
+            }
+        };
+        onScreen("opened");
+        const int height = dialog->GetSize().y;
+        Toggle(dialog->GetUseServerCheck());
+        testenv::LetWindowsPaint();
+        ASSERT_TRUE(dialog->GetOwnConsoleNotice()->IsShown());
+        EXPECT_GT(dialog->GetSize().y, height) << "the notice made it taller";
+        onScreen("ticked");
+        if (c.picture != nullptr) {
+            EXPECT_FALSE(testenv::SaveScreenshot(dialog.get(), c.picture).empty());
+        }
+        dialog->Hide();
+    }
+    DisplayArea::SetForTests(wxRect());
 }
 
 // The check-in goes to the address as typed, before Apply, and stores nothing.

@@ -14,6 +14,7 @@
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "utils/buttonaccelerators.h"
+#include "utils/displayarea.h"
 #include "utils/wxtext.h"
 
 namespace {
@@ -141,6 +142,69 @@ TEST_F(SubstitutionDialogTest, ApplyRecordsOnlyAChoiceThatCanBeMade) {
         EXPECT_EQ(c.boxes, boxes.seen) << c.name;
         EXPECT_EQ(c.events, SeatEventsFrom(before)) << c.name;
     }
+}
+
+// Every team's toggle lies inside the dialog, whole, and the dialog inside the screen it opens
+// on, whatever the number of teams, the length of their names and the size of the screen.
+TEST_F(SubstitutionDialogTest, EveryTeamToggleLiesInsideTheDialogAndTheDialogOnTheScreen) {
+    const char kThirty[] = "Grace & Truth Fellowship Assn.";  // 30 characters
+    const char kLongQuizzer[] = "Maximiliana Featherstonehaugh";
+    const struct {
+        const char* what;
+        int teams;
+        bool longNames;  // every name of teams 4 and 5 long, not only team 4's
+        wxRect screen;   // empty: the test's own display
+        const char* picture;
+    } cases[] = {
+        {"three teams on the test's display", 3, false, wxRect(), nullptr},
+        {"five teams, a 30-character name, 1024x768", 5, false, wxRect(0, 0, 1024, 768),
+         "substitutiondialog-5teams-1024x768"},
+        {"five teams, long team and quizzer names, 1024x768", 5, true, wxRect(0, 0, 1024, 768),
+         "substitutiondialog-5teams-longnames-1024x768"},
+        {"four teams, 800x600", 4, true, wxRect(0, 0, 800, 600), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Teams 4 and 5 are named, or unnamed again (an empty name), as the case has them.
+        const char* quizzer = c.longNames ? kLongQuizzer : "Uma";
+        roomtest::NameTeam(model_, 3, c.teams >= 4 ? kThirty : "",
+                           {quizzer, "Vic", quizzer, "Wes", "Xia"});
+        roomtest::NameTeam(model_, 4, c.teams >= 5 ? (c.longNames ? kThirty : "Larks") : "",
+                           {"Yul", c.longNames ? kLongQuizzer : "Zed", "Al", "Bea", ""});
+        controller_.RescoreAndShow(0);
+        ASSERT_EQ(c.teams, model_.GetTeamCount());
+        DisplayArea::SetForTests(c.screen);
+        const wxRect screen = DisplayArea::Of(parent_);
+
+        SubstitutionDialog dialog(parent_, wxID_ANY, kTitle);
+        if (c.picture != nullptr) {
+            EXPECT_FALSE(testenv::SaveScreenshot(&dialog, c.picture).empty());
+        } else {
+            dialog.Show();
+            testenv::LetWindowsPaint();
+        }
+        const wxRect outer = dialog.GetScreenRect();
+        EXPECT_TRUE(screen.Contains(outer))
+            << outer.x << "," << outer.y << " " << outer.width << "x" << outer.height;
+        const wxRect inside(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize());
+        for (int team = 0; team < c.teams; ++team) {
+            wxToggleButton* toggle = dialog.GetTeamToggle(team);
+            ASSERT_TRUE(toggle->IsShown()) << team;
+            const wxRect rect = toggle->GetScreenRect();
+            EXPECT_TRUE(inside.Contains(rect)) << "team " << team + 1;
+            EXPECT_GE(rect.width, toggle->GetBestSize().x) << "team " << team + 1 << " whole";
+        }
+        for (int seat = 0; seat < dialog.GetQuizzerToggleCount(); ++seat) {
+            EXPECT_TRUE(inside.Contains(dialog.GetQuizzerToggle(seat)->GetScreenRect()))
+                << "seat " << seat;
+        }
+        // The last team can be chosen and its quizzers are shown.
+        Click(&dialog, SubstitutionDialog::kTeamToggleId + c.teams - 1);
+        EXPECT_TRUE(dialog.GetTeamToggle(c.teams - 1)->GetValue());
+        EXPECT_TRUE(screen.Contains(dialog.GetScreenRect())) << "after a team was chosen";
+        dialog.Hide();
+    }
+    DisplayArea::SetForTests(wxRect());
 }
 
 TEST_F(SubstitutionDialogTest, TheFillerKeyShowsTheModelsThirdTeam) {

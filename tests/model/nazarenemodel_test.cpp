@@ -82,7 +82,14 @@ TEST_P(RuleSetModelTest, StartsWithThisRoomsNewestGameOnly) {
     struct Case {
         const char* what;
         const char* key;
-        std::vector<std::pair<int, const char*>> games;  // index and room key
+        // Index, room key, and room and round names (default: the index and "1").
+        struct Game {
+            int tdrri;
+            const char* key;
+            const char* room = nullptr;
+            const char* round = "1";
+        };
+        std::vector<Game> games;
         int loaded;
         int highest;
         const char* notice;
@@ -98,29 +105,36 @@ TEST_P(RuleSetModelTest, StartsWithThisRoomsNewestGameOnly) {
          {{5, ""}, {8, "ROOM-B"}},
          0,
          8,
-         "Not this room's game: Room 8 Round 1"},
+         "Not this room's game: 8, 1"},
         {"a key takes no game keyed ''",
          "ROOM-A",
          {{2, "ROOM-B"}, {3, ""}},
          0,
          3,
-         "Not this room's game: Room 3 Round 1"},
+         "Not this room's game: 3, 1"},
         {"a changed key passes over the old key's games",
          "ROOM-A2",
          {{4, "ROOM-A"}, {5, "ROOM-A"}},
          0,
          5,
-         "Not this room's game: Room 5 Round 1"},
+         "Not this room's game: 5, 1"},
+        {"names that begin with the words room and round are shown as they are",
+         "ROOM-A",
+         {{4, "ROOM-B", "Room 10", "Round 6"}, {2, "ROOM-C", "Room 3", "Round 1"}},
+         0,
+         4,
+         "Not this room's game: Room 10, Round 6"},
         {"the sample game is nobody's and no notice", "ROOM-A", {}, 0, 1, ""},
     };
     for (const Case& c : cases) {
         ScopedSettings settings(std::string("MainView=Nazarene\n/Tournament/Key4Server=") + c.key +
                                 "\n");
         ScopedDatabase database;
-        for (const auto& [tdrri, key] : c.games) {
+        for (const Case::Game& game : c.games) {
+            const std::string room = game.room != nullptr ? game.room : std::to_string(game.tdrri);
             ASSERT_TRUE(
-                database.InsertGame(tdrri, "Spring", "Senior", std::to_string(tdrri), "1", key));
-            ASSERT_TRUE(database.InsertEvents(tdrri, {{1, 0, "Tournament", 0, 0, "RM"}}));
+                database.InsertGame(game.tdrri, "Spring", "Senior", room, game.round, game.key));
+            ASSERT_TRUE(database.InsertEvents(game.tdrri, {{1, 0, "Tournament", 0, 0, "RM"}}));
         }
         std::unique_ptr<GenericModel> model = Make();
         EXPECT_EQ(c.loaded, model->GetTdrri()) << c.what;

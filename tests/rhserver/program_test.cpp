@@ -227,7 +227,71 @@ class ProgramTest : public testing::Test {
 
     void TearDown() override {
         Stop(program_);
+        Stop(windowManager_);
         Stop(xvfb_);
+    }
+
+    // The virtual display's screen: width x height x depth.
+    virtual std::string Screen() const { return "1280x1024x24"; }
+    int ScreenWidth() const { return std::stoi(Screen()); }
+    int ScreenHeight() const { return std::stoi(Screen().substr(Screen().find('x') + 1)); }
+
+    // Runs openbox, a common window manager, on the test's display, and waits until it manages
+    // the display. It places the program's windows itself as it maps them, each at the
+    // display's corner, whatever place the program asked for before (as openbox does on the
+    // machines where the room window opened over the tournament window); a place the program
+    // asks for once a window is shown, it grants.
+    void StartWindowManager() {
+        const std::string settings = root_ + "/openbox-rc.xml";
+        ASSERT_TRUE(testenv::WriteFile(settings,
+                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                                       "  <applications>\n"
+                                       "    <application class=\"Rhserver\">\n"
+                                       "      <position><x>0</x><y>0</y></position>\n"
+                                       "    </application>\n"
+                                       "  </applications>\n"
+                                       "</openbox_config>\n"));
+        windowManager_ = Spawn({"openbox", "--sm-disable", "--config-file", settings},
+                               Environment(), root_, root_ + "/openbox.out");
+        ASSERT_GT(windowManager_, 0);
+        ASSERT_TRUE(WaitUntil([&] { return testenv::HasWindowManager(display_); },
+                              std::chrono::seconds(30)))
+            << ReadFile(root_ + "/openbox.out");
+    }
+
+    // Starts the program and expects its two windows apart on the display, then and after a
+    // pause for a picture of the display.
+    void StartAndLookAtBothWindows(const std::string& where, const std::string& picture) {
+        program_ = StartProgram();
+        ASSERT_GT(program_, 0);
+        std::string places;
+        EXPECT_TRUE(WindowsApart(places)) << places << ReadFile(root_ + "/rhserver.out");
+        std::printf("%s: %s\n", where.c_str(), places.c_str());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
+        EXPECT_TRUE(testenv::SaveDisplayPng(display_, ScreenWidth(), ScreenHeight(),
+                                            RH_BINARY_DIR "/screenshots/" + picture));
+        EXPECT_TRUE(WindowsApart(places)) << "still apart: " << places;
+    }
+
+    // Waits until the program shows both windows and they lie apart, the room window on the
+    // display; false (with the places said) when they do not within the time.
+    bool WindowsApart(std::string& places) {
+        int tx = 0, ty = 0, tw = 0, th = 0, rx = 0, ry = 0, rw = 0, rh = 0;
+        auto apart = [&] {
+            if (!testenv::TopLevelRect(display_, kTournamentTitle, tx, ty, tw, th) ||
+                !testenv::TopLevelRect(display_, kRoomTitle, rx, ry, rw, rh)) {
+                return false;
+            }
+            return (rx >= tx + tw || tx >= rx + rw || ry >= ty + th || ty >= ry + rh) && rx >= 0 &&
+                   ry >= 0 && rx + rw <= ScreenWidth() && ry + rh <= ScreenHeight();
+        };
+        const bool ok = WaitUntil(apart, std::chrono::seconds(60));
+        places = "tournament " + std::to_string(tx) + "," + std::to_string(ty) + " " +
+                 std::to_string(tw) + "x" + std::to_string(th) + ", room " + std::to_string(rx) +
+                 "," + std::to_string(ry) + " " + std::to_string(rw) + "x" + std::to_string(rh);
+        return ok;
     }
 
     // A virtual display of the test's own; started again on another number when the first one
@@ -236,8 +300,8 @@ class ProgramTest : public testing::Test {
         for (int attempt = 0; attempt < 3; ++attempt) {
             int ready[2];
             ASSERT_EQ(0, ::pipe2(ready, O_CLOEXEC));
-            xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                           "1280x1024x24", "-nolisten", "tcp"},
+            xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", Screen(),
+                           "-nolisten", "tcp"},
                           {"PATH=" + std::string(std::getenv("PATH"))}, root, root + "/xvfb.out",
                           ready[1]);
             ::close(ready[1]);
@@ -350,7 +414,14 @@ class ProgramTest : public testing::Test {
         played_;
     int port_ = 0;
     pid_t xvfb_ = -1;
+    pid_t windowManager_ = -1;
     pid_t program_ = -1;
+};
+
+// The program on a screen of 1024 x 768.
+class SmallScreenProgramTest : public ProgramTest {
+  protected:
+    std::string Screen() const override { return "1024x768x24"; }
 };
 
 TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
@@ -392,13 +463,15 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
                                      "statitems", "teamind"}),
               TablesOf(dataFolder_ + "/RHServer2.sdb"));
 
+    // The web server says it has started once it listens, on the port of the settings.
     std::string text = ReadFile(log);
     size_t configuration = text.find("Loading Configuration information.");
+    size_t bound = text.find("Http server listening on port " + std::to_string(port_));
     size_t http = text.find("Http server started");
-    size_t jobs = text.find("Job Handler started");
     ASSERT_NE(std::string::npos, configuration);
-    EXPECT_LT(configuration, http);
-    EXPECT_LT(http, jobs);
+    ASSERT_NE(std::string::npos, bound) << text;
+    EXPECT_LT(configuration, bound);
+    EXPECT_LT(bound, http);
 
 #if __has_include("servlets/scoreeventservlet.h")
     EXPECT_EQ("400", StatusCode(Get("/scoreevent"))) << "the network is off at start";
@@ -498,6 +571,21 @@ TEST_F(ProgramTest, ALaterStartOpensTheRoomWindowBesideTheStoredTournamentWindow
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(testenv::SaveDisplayPng(display_, 1280, 520,
                                         RH_BINARY_DIR "/screenshots/program_laterstart.png"));
+}
+
+// Under a common window manager (openbox), which places each window as it maps it and sets
+// aside the place the program asked for before, the room window ends up beside the tournament
+// window, not over it, on a fresh start as on a later one.
+TEST_F(ProgramTest, UnderAWindowManagerTheRoomWindowOpensBesideTheTournamentWindow) {
+    StartWindowManager();
+    StartAndLookAtBothWindows("Under openbox", "program_openbox.png");
+}
+
+// A fresh start on a 1024 x 768 screen without a window manager: the room window fits neither
+// beside nor below the tournament window whole, and it covers none of it, the status bar's
+// network field least of all.
+TEST_F(SmallScreenProgramTest, TheRoomWindowLeavesTheTournamentWindowUncovered) {
+    StartAndLookAtBothWindows("On 1024 x 768", "program_1024x768.png");
 }
 
 // A tournament day as the director and the rooms live it: the director switches the network on

@@ -1,5 +1,6 @@
 #include "rhserver/xdisplay.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -24,14 +25,15 @@ class OpenDisplay {
     Display* display_;
 };
 
-Window FindTopLevel(Display* display, const std::string& title) {
+// The window with exactly that title: a child of the root window, or, under a window manager
+// that puts each top-level window into a frame of its own, a child of such a frame.
+Window FindTitled(Display* display, Window parentWindow, const std::string& title, int depth) {
     Window rootReturn = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count) ==
-        0) {
+    if (XQueryTree(display, parentWindow, &rootReturn, &parent, &children, &count) == 0) {
         return 0;
     }
     for (unsigned i = 0; i < count && found == 0; ++i) {
@@ -41,8 +43,33 @@ Window FindTopLevel(Display* display, const std::string& title) {
             XFree(name);
         }
     }
+    for (unsigned i = 0; i < count && found == 0 && depth > 0; ++i) {
+        found = FindTitled(display, children[i], title, depth - 1);
+    }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+Window FindTopLevel(Display* display, const std::string& title) {
+    return FindTitled(display, DefaultRootWindow(display), title, 2);
+}
+
+// The window's ancestor that is a child of the root window: its frame under a window manager,
+// the window itself without one.
+Window OuterWindow(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &rootReturn, &parent, &children, &count) == 0) {
+            return window;
+        }
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return window;
+        window = parent;
+    }
 }
 
 // The pause after each input event, so that the program handles one before the next comes.
@@ -73,12 +100,31 @@ bool TopLevelRect(const std::string& display, const std::string& title, int& x, 
     if (open.get() == nullptr) return false;
     Window window = FindTopLevel(open.get(), title);
     XWindowAttributes attributes;
-    if (window == 0 || XGetWindowAttributes(open.get(), window, &attributes) == 0) return false;
+    if (window == 0 ||
+        XGetWindowAttributes(open.get(), OuterWindow(open.get(), window), &attributes) == 0) {
+        return false;
+    }
     x = attributes.x;
     y = attributes.y;
     width = attributes.width;
     height = attributes.height;
     return true;
+}
+
+bool HasWindowManager(const std::string& display) {
+    OpenDisplay open(display);
+    Display* d = open.get();
+    if (d == nullptr) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &data) == Success &&
+                       type == XA_WINDOW && items == 1;
+    if (data != nullptr) XFree(data);
+    return found;
 }
 
 bool CloseTopLevel(const std::string& display, const std::string& title) {

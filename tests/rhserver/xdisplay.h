@@ -12,9 +12,12 @@ namespace testenv {
 bool CanOpenDisplay(const std::string& display);
 // Whether the display shows a top-level window with exactly that title.
 bool HasTopLevel(const std::string& display, const std::string& title);
-// The place and size of that window on the display; false without it.
+// The place and size of that window on the display, its window manager's frame included when
+// it has one; false without it.
 bool TopLevelRect(const std::string& display, const std::string& title, int& x, int& y, int& width,
                   int& height);
+// Whether a window manager runs on the display (one that announces itself, as openbox does).
+bool HasWindowManager(const std::string& display);
 // Asks that window to close, as a window manager's close box does (WM_DELETE_WINDOW); false
 // without it.
 bool CloseTopLevel(const std::string& display, const std::string& title);

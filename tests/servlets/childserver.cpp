@@ -56,9 +56,12 @@ bool ChildServer::Start(const std::vector<std::string>& arguments,
         const ssize_t got = read(output_, buffer, sizeof buffer);
         if (got <= 0) break;
         text.append(buffer, static_cast<size_t>(got));
-        const size_t at = text.find("listening on ");
+        // The line of its own, not the log's echo of the server's bind ("... listening on
+        // port ...").
+        const std::string line = "\nlistening on ";
+        const size_t at = ("\n" + text).find(line);
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-            port_ = std::atoi(text.c_str() + at + std::strlen("listening on "));
+            port_ = std::atoi(text.c_str() + at + line.size() - 1);
             // Until the child ends (end of file once it is gone).
             drain_ = std::thread([fd = output_] {
                 char rest[4096];

@@ -15,8 +15,10 @@
 
 #include "controller/tournamentcontroller.h"
 #include "controller/tournamentfixture.h"
+#include "controller/tournamentschedules.h"
 #include "model/genericmodel.h"
 #include "model/scoreeventrequest.h"
+#include "platform/runprogram.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servletfixture.h"
 #include "servlets/servlettestserver.h"
@@ -24,14 +26,18 @@
 #include "support/databasecommitgroup.h"
 #include "support/jobtestsupport.h"
 #include "support/roominfo.h"
+#include "support/scheduleinfo.h"
 #include "support/scoreevent.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
+#include "support/statinfo.h"
 #include "support/tdrrinfo.h"
 #include "testlib/httptexts.h"
+#include "testlib/readmeexample.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/scopedtimezone.h"
+#include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/http.h"
 #include "weblib/httpserver.h"
@@ -670,6 +676,97 @@ TEST_F(ScoreEventServletTest, StoredEventsAskTheOfficeForAnAudit) {
     EXPECT_TRUE(IsOk(stored)) << stored;
     EXPECT_TRUE(office.auditAgain.load());
     EXPECT_EQ(1u, database_.Rows("select * from quiz where tdrri = 2").size());
+}
+
+// A newcomer's room machine, written from the README alone (tests/servlets/readmeroom.py),
+// sends the README's example of a counted quiz to the server set up as the README says (its
+// schedule example imported, the statistics it names added, a shared key of the tournament's
+// own): every event is acknowledged, the audit finds the quiz whole, and it counts in the
+// standings of both statistics. What else the README says of the room machines holds: a
+// changed event sent again replaces the stored one, and a machine with another shared key is
+// refused with the reason on the Rooms page.
+TEST_F(ScoreEventServletTest, TheReadmesCountedQuizFromAReadmeClientCountsInTheStandings) {
+    TournamentController& office = server_->Server().Controller();
+    std::string schedule;
+    for (const std::string& line :
+         testenv::ReadmeExampleAfter("A schedule file for a small tournament")) {
+        schedule += line + "\n";
+    }
+    const std::string source = testenv::Root() + "/readme-schedule.csv";
+    ASSERT_TRUE(testenv::WriteFile(source, schedule));
+    ASSERT_TRUE(office.ImportScheduleCsv(source));
+    const std::vector<std::string> statistics = {"Senior Prelims", "District Teams"};
+    for (const std::string& name : statistics) office.AddStatistic(name);
+    const ScheduleInfo* first = ScheduleInfo::GetAt(0);
+    ASSERT_NE(nullptr, first);
+
+    const std::string output = testenv::Root() + "/readmeroom.out";
+    auto room = [&](const std::vector<std::string>& command) {
+        std::vector<std::string> arguments = {"python3",
+                                              RH_SOURCE_DIR "/tests/servlets/readmeroom.py",
+                                              output,
+                                              "127.0.0.1:" + std::to_string(server_->Port()),
+                                              servlettest::kTestSharedKey,
+                                              testenv::ReadmePath(),
+                                              first->GetTournament(),
+                                              first->GetDivision(),
+                                              first->GetRoom(),
+                                              first->GetRound()};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        std::remove(output.c_str());
+        EXPECT_EQ(0, RunProgram(arguments)) << command.front();
+        return testenv::ReadFile(output);
+    };
+    // The office's idle work, as the tournament window runs it, until the audit is through.
+    auto audit = [&] {
+        for (int step = 0; step < 3000 && (office.auditState.load() != 0 || office.auditAgain);
+             ++step) {
+            office.DoIdleWork();
+        }
+    };
+    auto standings = [&](const std::string& name) {
+        office.ComputeStatistic(name);
+        StatInfo* statistic = StatInfo::FindByName(name);
+        std::vector<std::string> teams;
+        for (int i = 0; statistic != nullptr && i < statistic->GetTeamCount(); ++i) {
+            teams.push_back(statistic->GetTeamName(i) + " " +
+                            std::to_string(statistic->GetTeamWinsAt(i)) + "-" +
+                            std::to_string(statistic->GetTeamLossesAt(i)));
+        }
+        return teams;
+    };
+
+    EXPECT_EQ("events 28\nacknowledged 28\nrefused 0\n", room({"quiz"}));
+    audit();
+    const TDRRInfo* game = TDRRInfo::FindByTDRR(first->GetTournament(), first->GetDivision(),
+                                                first->GetRoom(), first->GetRound());
+    ASSERT_NE(nullptr, game);
+    EXPECT_EQ("", game->GetInformation());
+    EXPECT_TRUE(game->IsDataOk());
+    EXPECT_TRUE(game->IsDone());
+    for (const std::string& name : statistics) {
+        EXPECT_EQ((std::vector<std::string>{"Alpha 1-0", "Bravo 0-1"}), standings(name)) << name;
+    }
+
+    // Question 4 ruled again in the room: Bravo's Fay answered it.
+    const char kQuestionFour[] =
+        "select event || '|' || name || '|' || team || '|' || quizzer from quiz where tdrri = "
+        "2 and question = 4";
+    const char kEvents[] = "select count(*) from quiz where tdrri = 2";
+    EXPECT_EQ(std::vector<std::string>{"NJ|No Jump|0|0"}, database_.Rows(kQuestionFour));
+    EXPECT_EQ("status 200\n", room({"change", "4", "0", "TC", "1", "0", "Fay Brown"}));
+    EXPECT_EQ(std::vector<std::string>{"TC|Fay Brown|1|0"}, database_.Rows(kQuestionFour));
+    EXPECT_EQ(std::vector<std::string>{"28"}, database_.Rows(kEvents));
+    audit();
+    EXPECT_TRUE(game->IsDone()) << game->GetInformation();
+    EXPECT_EQ((std::vector<std::string>{"Alpha 1-0", "Bravo 0-1"}), standings(statistics[0]));
+
+    // Another shared key: refused, and the Rooms page says why.
+    EXPECT_EQ("status 400\n", room({"wrong-key"}));
+    const RoomInfo* machine = RoomInfo::FindByKey("readme-room");
+    ASSERT_NE(nullptr, machine);
+    EXPECT_EQ("Data corrupted during transmission shas don't match", machine->GetStatus());
+    EXPECT_EQ(std::vector<std::string>{"28"}, database_.Rows(kEvents));
 }
 
 }  // namespace

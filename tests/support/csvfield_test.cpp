@@ -46,6 +46,33 @@ TEST(CsvField, FieldsOfSeparatedLines) {
     }
 }
 
+// The count agrees with the fields GetCsvField finds, also where a separator sits inside quotes:
+// nothing is read beyond the last field counted.
+TEST(CsvField, FieldsAreCountedAsTheyAreRead) {
+    const struct {
+        const char* line;
+        char quote;
+        int count;
+    } cases[] = {
+        {"", '"', 1},
+        {"Red", '"', 1},
+        {"Red,Ann", '"', 2},
+        {"Red,Ann,", '"', 2},
+        {"Red,,Ann", '"', 3},
+        {"\"Smith, \"\"Jr\"\"\",Bo,Cy", '"', 3},
+        {"\"a,b\"  ,\"c\"", '"', 2},
+        {"'O''Neil','x,y',z", '\'', 3},
+        {"\"Red,Ann", '"', 1},
+        {"\"2026-06-01 08:00\",\"T\",\"D\",\"Room 3\",\"Round 1\",\"A\",\"B\",\"\",\"QM\",\"CJ\","
+         "\"SK\",\"Prelims\"",
+         '"', 12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.count, CountCsvFields(c.line, ',', c.quote)) << c.line;
+        EXPECT_EQ("", GetCsvField(c.line, c.count, ',', c.quote)) << c.line;
+    }
+}
+
 TEST(CsvField, AVeryLongFieldIsCutAndTheNextFieldStillFound) {
     std::string line = std::string(40000, 'x') + ",next";
     EXPECT_EQ(GetCsvField(line, 0, ',', '"').size(), kMaxCsvFieldLength);

@@ -319,7 +319,7 @@ TEST(NazareneViewOwnGame, TheNewestGameOfAnotherRoomIsNamedInsteadOfShown) {
     ScopedConfig settings("[RallyHall]\nMainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
     testenv::ScopedDatabase database;
     ASSERT_TRUE(database.InsertGame(8, "Spring", "Senior", "C", "3", "ROOM-C"));
-    ASSERT_TRUE(database.InsertGame(9, "Spring", "Senior", "D", "3", ""));
+    ASSERT_TRUE(database.InsertGame(9, "Spring", "Senior", "Room D", "Round 3", ""));
     gSeatInterface = new SeatInterface();
     {
         NazareneModel model;
@@ -329,7 +329,7 @@ TEST(NazareneViewOwnGame, TheNewestGameOfAnotherRoomIsNamedInsteadOfShown) {
         gMainView = view.get();
         view->ShowLoadedQuiz();
         EXPECT_FALSE(model.HasGame());
-        EXPECT_EQ("Not this room's game: Room D Round 3", view->GetHeaderLabel(0)->GetLabel());
+        EXPECT_EQ("Not this room's game: Room D, Round 3", view->GetHeaderLabel(0)->GetLabel());
         EXPECT_EQ("Room:  Round: ", view->GetHeaderLabel(2)->GetLabel());
         std::string picture = testenv::SaveScreenshot(view.get(), "room_window_game_not_taken");
         EXPECT_TRUE(testenv::FileExists(picture)) << picture;

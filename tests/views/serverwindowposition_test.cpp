@@ -40,7 +40,13 @@ TEST(ServerWindowPosition, TheRoomWindowOpensBesideTheTournamentWindow) {
         {{0, 0, 600, 400}, screen, {610, 0, 600, 400}},
         // No room to the right: below it.
         {{0, 0, 800, 400}, screen, {0, 410, 600, 400}},
-        // Neither: the display's far corner, which covers the least.
+        // A fresh start on 1024 x 768: it fits neither beside nor below; shortened to the room
+        // below (more than it would keep narrowed beside), it covers nothing, the network's
+        // status field least of all.
+        {{0, 0, 600, 400}, {0, 0, 1024, 768}, {0, 410, 600, 358}},
+        // Narrowed beside when that keeps more of it.
+        {{0, 0, 600, 600}, {0, 0, 1024, 768}, {610, 0, 414, 400}},
+        // Neither leaves a usable room window: the display's far corner.
         {{0, 0, 1000, 800}, {0, 0, 1024, 768}, {424, 368, 600, 400}},
         // A display that does not start at the origin.
         {{100, 50, 600, 400}, {100, 50, 1280, 1024}, {710, 50, 600, 400}},
@@ -61,11 +67,11 @@ TEST(ServerWindowPosition, TheRoomWindowMovesOnlyWhenItCoversTheTournamentWindow
         LayoutRect expected;
     } cases[] = {
         // A later start: the tournament window at its stored place, the room window at its
-        // own (10, 10), over the tournament window's tree; to its right, below it, or in the
-        // display's far corner when the tournament window leaves no room beside or below.
+        // own (10, 10), over the tournament window's tree; to its right, below it, or shortened
+        // to the room below when the tournament window leaves no room for it whole.
         {{0, 0, 640, 480}, {10, 10, 600, 400}, {650, 0, 600, 400}},
         {{0, 0, 700, 500}, {10, 10, 600, 400}, {0, 510, 600, 400}},
-        {{30, 40, 1000, 700}, {10, 10, 600, 400}, {680, 624, 600, 400}},
+        {{30, 40, 1000, 700}, {10, 10, 600, 400}, {30, 750, 600, 274}},
         // Apart, or only touching at an edge: it stays.
         {{0, 0, 600, 400}, {610, 0, 600, 400}, {610, 0, 600, 400}},
         {{0, 0, 600, 400}, {600, 0, 600, 400}, {600, 0, 600, 400}},

@@ -97,6 +97,25 @@ TEST_F(ScheduleCommandsTest, AFileWithoutAScheduleLineIsRefusedWithItsReason) {
     EXPECT_EQ(testenv::ReadFile(chosen), testenv::ReadFile(GetDataFolder() + "namesched.src"));
 }
 
+// A schedule line whose time is mistyped does not vanish unseen: the import says how many
+// lines were refused, as the quiz import does.
+TEST_F(ScheduleCommandsTest, AnImportWithRefusedLinesSaysHowMany) {
+    const std::string chosen = Folder() + "/regionals.csv";
+    testenv::WriteFile(chosen, ScheduleRow("2026-06-01-08:00:00.000000", "Room 1") +
+                                   ScheduleRow("2026-06-01 08:30", "Room 2") +
+                                   "\"Alpha\",\"Ann\"\n");
+    operator_.files.push_back(ScriptedPrompter::Chosen(chosen));
+    Command(TournamentView::kImportSchedulesId);
+    EXPECT_EQ((std::vector<std::string>{
+                  "message Import Schedules|1 of 3 lines were refused; the log names the first "
+                  "ones."}),
+              operator_.Lines("message"));
+    ASSERT_NE(nullptr, ScheduleInfo::GetAt(0));
+    EXPECT_EQ("Room 1", ScheduleInfo::GetAt(0)->GetRoom());
+    EXPECT_EQ(nullptr, ScheduleInfo::GetAt(1));
+    EXPECT_EQ(testenv::ReadFile(chosen), testenv::ReadFile(GetDataFolder() + "namesched.src"));
+}
+
 TEST_F(ScheduleCommandsTest, TestDataWritesTheGeneratedScheduleOnlyAfterYes) {
     const std::string file = GetDataFolder() + "namesched.src";
     std::remove(file.c_str());

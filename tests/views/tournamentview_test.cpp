@@ -12,9 +12,13 @@
 #include <wx/testing.h>
 #include <wx/treectrl.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "dialogs/roomtestsupport.h"
+#include "platform/tcpsocket.h"
 #include "support/roominfo.h"
 #include "testlib/modalanswer.h"
 #include "testlib/scopedsettings.h"
@@ -22,6 +26,7 @@
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "views/genericview.h"
+#include "weblib/httpserver.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -65,7 +70,7 @@ TEST_F(TournamentViewTest, BuildsItsFrameAndTheRoomWindow) {
     EXPECT_EQ(static_cast<OfficeView*>(view_), gOfficeView.load());
     ASSERT_NE(nullptr, gMainView);
     EXPECT_EQ("RallyHall", gMainView->GetTitle());
-    EXPECT_EQ(5, view_->GetStatusBar()->GetFieldsCount());
+    EXPECT_EQ(6, view_->GetStatusBar()->GetFieldsCount());
     EXPECT_EQ("StatBar", view_->GetStatusBar()->GetName());
     EXPECT_EQ(kPageQuizzes, view_->GetPage());
     EXPECT_EQ("", view_->GetPageTitle());
@@ -232,32 +237,122 @@ TEST_F(TournamentViewTest, NetworkSwitchShowsItsStateOnTheNodeAndInTheStatusBar)
     ASSERT_EQ("Network", tree->GetItemText(network));
     ASSERT_TRUE(gNetworkOff.load()) << "the network starts off";
     EXPECT_EQ(wxTheColourDatabase->Find("RED"), tree->GetItemTextColour(network));
-    EXPECT_EQ("Network OFF - rooms' score events are refused", Status(4));
+    EXPECT_EQ("Network OFF - rooms' score events are refused",
+              Status(TournamentView::kNetworkStatusField));
 
     // The warning is read whole in a window of the size a fresh start gets.
     view_->SetSize(600, 400);
     view_->Move(0, 0);
     wxRect field;
-    ASSERT_TRUE(view_->GetStatusBar()->GetFieldRect(4, field));
-    EXPECT_GE(field.width, view_->GetStatusBar()->GetTextExtent(Status(4)).x);
+    ASSERT_TRUE(view_->GetStatusBar()->GetFieldRect(TournamentView::kNetworkStatusField, field));
+    EXPECT_GE(field.width,
+              view_->GetStatusBar()->GetTextExtent(Status(TournamentView::kNetworkStatusField)).x);
     EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournamentview-network-off").empty());
 
     wxCommandEvent on(wxEVT_MENU, TournamentView::kNetworkOnId);
     view_->ProcessWindowEvent(on);
     EXPECT_FALSE(gNetworkOff.load());
     EXPECT_EQ(wxTheColourDatabase->Find("BLACK"), tree->GetItemTextColour(network));
-    EXPECT_EQ("Network ON", Status(4));
+    EXPECT_EQ("Network ON", Status(TournamentView::kNetworkStatusField));
     EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournamentview-network-on").empty());
 
     // The office's progress texts never take the network's field.
-    view_->SetStatus(4, "Loading Quizzes");
-    EXPECT_EQ("Network ON", Status(4));
+    view_->SetStatus(TournamentView::kNetworkStatusField, "Loading Quizzes");
+    EXPECT_EQ("Network ON", Status(TournamentView::kNetworkStatusField));
 
     wxCommandEvent off(wxEVT_MENU, TournamentView::kNetworkOffId);
     view_->ProcessWindowEvent(off);
     EXPECT_TRUE(gNetworkOff.load());
     EXPECT_EQ(wxTheColourDatabase->Find("RED"), tree->GetItemTextColour(network));
-    EXPECT_EQ("Network OFF - rooms' score events are refused", Status(4));
+    EXPECT_EQ("Network OFF - rooms' score events are refused",
+              Status(TournamentView::kNetworkStatusField));
+}
+
+// The web server's field shows its state as it is: while another program holds the port it
+// says why the server cannot listen, and once the port is free and the retry listens, no trace
+// of the problem is left and the log says where it listens. Each state is read whole in the
+// window a fresh start opens (600 pixels wide) and at the display's full width.
+TEST_F(TournamentViewTest, TheWebServerFieldShowsTheListeningStateAsItIs) {
+    TcpListener blocker;
+    ASSERT_EQ(0, blocker.Listen("127.0.0.1", 0));
+    const int port = blocker.Port();
+    HttpServerTestSettings settings;
+    settings.startDelayMs = 0;
+    settings.listenRetryMs = 300;
+    settings.listenAddress = "127.0.0.1";
+    SetHttpServerTestSettings(settings);
+    const size_t mark = testenv::LogMark();
+    StartHttpServer(port);
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    auto poll = [this] { Tick(TournamentView::kTicksPerPoll); };
+    // Each picture of the window, at both widths, with the field of the web server and the
+    // network's read whole (the network's at full width; at 600 a web server problem comes
+    // first), while the loading field says what the office's audit says after every start.
+    auto look = [this](const std::string& name, bool networkWhole600) {
+        view_->SetStatus(kStatusLoading, "Auditing Quizzes Done");
+        wxStatusBar* bar = view_->GetStatusBar();
+        for (int width : {600, 1280}) {
+            view_->SetSize(0, 0, width, 400);
+            EXPECT_FALSE(
+                testenv::SaveScreenshot(view_, name + "-" + std::to_string(width)).empty());
+            for (int field : {int(TournamentView::kWebServerStatusField),
+                              int(TournamentView::kNetworkStatusField)}) {
+                if (width == 600 && field == TournamentView::kNetworkStatusField &&
+                    !networkWhole600) {
+                    continue;
+                }
+                wxRect rect;
+                ASSERT_TRUE(bar->GetFieldRect(field, rect));
+                EXPECT_GE(rect.width, bar->GetTextExtent(Status(field)).x)
+                    << name << " at " << width << ": field " << field << " " << Status(field);
+                // As drawn in the picture: not cut short to an ellipsis.
+                EXPECT_FALSE(bar->GetField(field).IsEllipsized())
+                    << name << " at " << width << ": field " << field << " " << Status(field);
+            }
+        }
+    };
+
+    ASSERT_TRUE(waitFor([] { return !GetHttpServerProblem().empty(); }));
+    poll();
+    const std::string problem =
+        "Web server cannot listen on port " + std::to_string(port) + ": Address already in use";
+    EXPECT_EQ(problem, Status(TournamentView::kWebServerStatusField));
+    look("tournamentview-webserver-cannot-listen", false);
+
+    blocker.Close();
+    ASSERT_TRUE(waitFor([port, mark] {
+        return GetHttpServerPort() == port &&
+               testenv::LogSince(mark).find("Http server started") != std::string::npos;
+    }));
+    poll();
+    const std::string listening = "Web server listening on port " + std::to_string(port);
+    EXPECT_EQ(listening, Status(TournamentView::kWebServerStatusField));
+    for (int field = 0; field < view_->GetStatusBar()->GetFieldsCount(); ++field) {
+        EXPECT_EQ(wxNOT_FOUND, Status(field).Find("cannot listen")) << field;
+    }
+    look("tournamentview-webserver-listening", true);
+
+    // The log: the refused bind, then the bind, then the start.
+    const std::string log = testenv::LogSince(mark);
+    const size_t refused = log.find("Unable to bind http base socket to port " +
+                                    std::to_string(port) + ": Address already in use");
+    const size_t bound = log.find("Http server listening on port " + std::to_string(port));
+    const size_t started = log.find("Http server started");
+    ASSERT_NE(std::string::npos, refused) << log;
+    ASSERT_NE(std::string::npos, bound) << log;
+    ASSERT_NE(std::string::npos, started) << log;
+    EXPECT_LT(refused, bound);
+    EXPECT_LT(bound, started);
+
+    StopHttpServer();
+    poll();
+    EXPECT_EQ("", Status(TournamentView::kWebServerStatusField)) << "no longer listening";
 }
 
 TEST_F(TournamentViewTest, SortColumnTogglesAndTheGridClears) {

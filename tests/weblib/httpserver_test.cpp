@@ -1012,7 +1012,9 @@ TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
     EXPECT_EQ(reason, GetHttpServerProblem());
     blocker.Close();
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-    while (GetHttpServerPort() < 0 && Clock::now() < deadline) {
+    while ((GetHttpServerPort() < 0 ||
+            testenv::LogSince(mark).find("Http server started") == std::string::npos) &&
+           Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(port, GetHttpServerPort());
@@ -1022,6 +1024,11 @@ TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
         << log;
     EXPECT_EQ("", GetHttpServerProblem()) << "the problem is gone once the port is open";
     EXPECT_NE(std::string::npos, log.find("Unable to start http server")) << log;
+    // The bind that succeeds is logged, and the start only after it.
+    const size_t bound = log.find("Http server listening on port " + std::to_string(port));
+    ASSERT_NE(std::string::npos, bound) << log;
+    EXPECT_LT(log.find("Unable to bind http base socket"), bound);
+    EXPECT_LT(bound, log.find("Http server started")) << log;
     EXPECT_NE(std::string::npos, log.find("Http server started")) << log;
     StopHttpServer();
 }
