@@ -18,7 +18,7 @@ struct TournamentTiming {
     // How long one step of the office's work on the window thread goes on before it gives the
     // window, and the database, back: the web build writes pages and the quiz import stores
     // lines until this much time has passed, always at least one. 0: one page or line a step.
-    int officeStepMs = 100;
+    int officeStepMs = 50;
 };
 
 TournamentTiming GetTournamentTiming();
