@@ -104,6 +104,12 @@ class WebSiteTest : public testing::Test {
   protected:
     void SetUp() override {
         SetTournamentClock(&FixedNow);
+        // A statistic's team schedules in one step however busy the machine, so that the steps
+        // can be counted.
+        savedTiming_ = GetTournamentTiming();
+        TournamentTiming timing = savedTiming_;
+        timing.officeStepMs = 600000;
+        SetTournamentTiming(timing);
         tournament_.MakeController();
         root_ = MakeWebRoot(std::string("site-") +
                             testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -111,6 +117,7 @@ class WebSiteTest : public testing::Test {
     }
     void TearDown() override {
         SetTournamentClock(nullptr);
+        SetTournamentTiming(savedTiming_);
         ClearRooms();
     }
 
@@ -165,6 +172,7 @@ class WebSiteTest : public testing::Test {
     tournamenttest::RecordingOfficeView view_;
     tournamenttest::Tournament tournament_;
     std::string root_;
+    TournamentTiming savedTiming_;
 };
 
 TEST_F(WebSiteTest, BuildTakesOnePhasePerCallAndWritesEveryPage) {
@@ -232,8 +240,7 @@ TEST_F(WebSiteTest, TeamSchedulesAreWrittenOverStepsThatEachEndInTime) {
     std::vector<std::pair<std::string, std::string>> whole;
     for (const std::string& name : FilesIn(root_)) whole.emplace_back(name, Page(name));
 
-    const TournamentTiming saved = GetTournamentTiming();
-    TournamentTiming timing = saved;
+    TournamentTiming timing = GetTournamentTiming();
     timing.officeStepMs = 0;
     SetTournamentTiming(timing);
     for (const std::string& name : FilesIn(root_)) {
@@ -242,7 +249,6 @@ TEST_F(WebSiteTest, TeamSchedulesAreWrittenOverStepsThatEachEndInTime) {
     const size_t linesBefore = WebStatusLines().size();
     // The schedule pages: three teams of "Senior Teen/Red", four of "Open", one step each.
     const int steps = RunBuild();
-    SetTournamentTiming(saved);
     EXPECT_EQ(18 - 2 + 3 + 4, steps);
     std::vector<std::pair<std::string, std::string>> stepped;
     for (const std::string& name : FilesIn(root_)) stepped.emplace_back(name, Page(name));
