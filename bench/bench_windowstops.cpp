@@ -10,7 +10,10 @@
 //  (b) the individual standings of all 3,400 games computed from nothing and drawn (500 rows);
 //  (c) those 500 rows printed in landscape to a PDF file through the window's Print command and
 //      the desktop's print dialog, from the dialog's OK (before it, the dialog waits on the
-//      person).
+//      person);
+//  (d) Generate Now: the whole web site (the statistic's pages, every team's schedule page, the
+//      3,400 score sheets, the ticker tape of sixty rooms heard from within the hour) written by
+//      the window's idle work, as the general properties' button starts it.
 // A timer of the window thread ticks every 5 ms; the longest time between two ticks is the
 // longest stop. Each line gives it beside the work's total time (wall time) and
 // ends "ok" when the stop is at most 0.2 s, else "OVER". Without a display the program starts
@@ -33,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -46,6 +50,8 @@
 #include "model/tournamentmodel.h"
 #include "support/database.h"
 #include "support/databasecheck.h"
+#include "support/defaultwebsite.h"
+#include "support/roominfo.h"
 #include "support/scheduleinfo.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
@@ -321,6 +327,44 @@ int PrintToPdf(TournamentView& view, const std::string& pdf, std::function<void(
     return pages;
 }
 
+// (d): sixty rooms playing the first sixty games, heard from a minute ago, then Generate Now; the
+// step ends when the build is done.
+Step GenerateNowStep() {
+    auto start = [] {
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        for (int i = 0; i < 60; ++i) {
+            const TDRRInfo* game = TDRRInfo::GetAt(i);
+            if (game == nullptr) break;
+            auto* room = new RoomInfo("room-" + std::to_string(i), "Hall/" + game->GetRoom(),
+                                      game->GetTournament(), game->GetDivision(), game->GetRoom(),
+                                      game->GetRound(), "10.0.0." + std::to_string(i + 1));
+            room->SetLastContact(now - 60);
+            room->SetQuestion(12);
+            RoomInfo::Add(room);
+        }
+        gTournamentModel->SetWebStats({"Prelims"});
+        gTournamentController->StartWebBuild();
+        return std::string();
+    };
+    auto done = [] { return gTournamentController->webBuildState.load() == 0; };
+    auto describe = [] {
+        int schedules = 0;
+        int sheets = 0;
+        int pages = 0;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(CurrentWebRoot(), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 5 || name.substr(name.size() - 5) != ".html") continue;
+            ++pages;
+            if (name.find("_schedule.html") != std::string::npos) ++schedules;
+            if (name.rfind("scoresheet", 0) == 0) ++sheets;
+        }
+        return std::to_string(pages) + " pages: " + std::to_string(schedules) +
+               " team schedules, " + std::to_string(sheets) + " score sheets";
+    };
+    return {"(d) Generate Now", start, done, describe};
+}
+
 int Run(const std::string& folder) {
     gFigures = fdopen(dup(1), "w");
     if (gFigures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
@@ -352,6 +396,8 @@ int Run(const std::string& folder) {
     }
     SetDatabasePath(own);
     KeepDatabaseConnection(true);
+    // The site the web build writes into, as start-up makes it.
+    CopyDefaultWebSite(bench::ProgramFolder() + "/../src/rhserver/web", DefaultWebRoot());
 
     int argc = 1;
     char name[] = "bench_windowstops";
@@ -398,6 +444,7 @@ int Run(const std::string& folder) {
              return std::to_string(view->GetGrid()->GetNumberRows()) + " rows, " +
                     std::to_string(pages) + " pages in landscape";
          }},
+        GenerateNowStep(),
     };
 
     {

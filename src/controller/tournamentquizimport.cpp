@@ -3,10 +3,13 @@
 #include <wx/defs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "controller/tournamenttiming.h"
 #include "support/csvfield.h"
 #include "support/database.h"
 #include "support/gametables.h"
@@ -32,6 +35,35 @@ std::string Field(const std::string& line, int index) {
 
 // Decimal text as the import reads numbers: what is not a number reads as 0.
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
+
+using Clock = std::chrono::steady_clock;
+
+// The least time between two showings of the progress.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// The longest the import waits, between two pieces, for a waiting room's request to have the
+// database.
+constexpr int kHandOverWaitMs = 50;
+
+enum class ImportStop { kNotOpened, kNotStored };
+
+// Tells the user that the database stopped the import; firstLost is the first line not stored,
+// 0 when nothing of the file was stored.
+void ReportStop(ImportStop stop, const std::string& path, int firstLost) {
+    std::string text;
+    if (firstLost > 0) {
+        LogError("Quiz import of %s not committed from line %d on", path.c_str(), firstLost);
+        text = FormatText(
+            "The tournament database did not store the imported quizzes from line %d on; the "
+            "lines before it were imported.",
+            firstLost);
+    } else if (stop == ImportStop::kNotOpened) {
+        text = "The tournament database could not be opened; nothing was imported.";
+    } else {
+        LogError("Quiz import of %s not committed", path.c_str());
+        text = "The tournament database did not store the imported quizzes; nothing was imported.";
+    }
+    NotifyOffice(text, "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);
+}
 
 // A line of blanks and line ends only: no event line, neither read nor refused.
 bool IsBlankLine(const std::string& line) {
@@ -119,57 +151,78 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
     ProgressSink& progress = CurrentProgressSink();
     progress.Begin("Importing Quizzes", "Importing Quizzes from csv file", lineCount);
 
-    DbBracket db(__FILE__, __LINE__);
-    if (!db.IsOpen()) {
-        progress.End();
-        NotifyOffice("The tournament database could not be opened; nothing was imported.",
-                     "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);
-        return 0;
-    }
-    int highestGame = GetMaxGameTdrri(databasePath);
+    // The file is stored in pieces, each one bracket and one commit that lasts about a step of
+    // the office's work, so that the rooms' requests are served between them; the progress is
+    // drawn between pieces too, never while the database is held, and not more often than the
+    // eye follows.
+    const auto pieceTime = std::chrono::milliseconds(GetTournamentTiming().officeStepMs);
+    std::optional<Clock::time_point> lastShown;
+    int highestGame = -1;
     int quizzesMet = 0;
     int eventsStored = 0;
     int lineNumber = 0;
     QuizImportCounts seen;
-    std::vector<int> newGames;
+    // What the pieces committed so far came to.
+    int quizzesKept = 0;
+    QuizImportCounts kept;
+    std::optional<ImportStop> stop;
+    int pieceFirstLine = 1;
     std::string piece;
-    while (TextLineReader::ReadPiece(file.get(), kEventLineLength, piece)) {
-        ++lineNumber;
-        if (!IsBlankLine(piece)) {
+    for (bool more = true; more;) {
+        pieceFirstLine = lineNumber + 1;
+        DbBracket db(__FILE__, __LINE__);
+        if (!db.IsOpen()) {
+            stop = ImportStop::kNotOpened;
+            break;
+        }
+        // A room's score event may have made a game since the last piece.
+        highestGame = std::max(highestGame, GetMaxGameTdrri(databasePath));
+        std::vector<int> newGames;
+        const Clock::time_point pieceStart = Clock::now();
+        do {
+            if (!TextLineReader::ReadPiece(file.get(), kEventLineLength, piece)) {
+                more = false;
+                break;
+            }
+            ++lineNumber;
+            if (IsBlankLine(piece)) continue;
             ++seen.linesRead;
             const LineOutcome outcome =
                 ImportLine(piece, quizzesMet, highestGame, databasePath, eventsStored, &newGames);
-            if (outcome != LineOutcome::kStored) {
-                if (++seen.linesRefused <= kLoggedRefusals) {
-                    LogRefusal(path, lineNumber, outcome, piece);
-                }
+            if (outcome != LineOutcome::kStored && ++seen.linesRefused <= kLoggedRefusals) {
+                LogRefusal(path, lineNumber, outcome, piece);
             }
-        }
-        const int shown = std::min(eventsStored, lineCount);
-        if (!progress.Update(shown, FormatText("Importing Quizzes from %s (%d/%d)", path.c_str(),
-                                               shown, lineCount))) {
+        } while (Clock::now() - pieceStart < pieceTime);
+        if (!db.Close()) {
+            // The piece did not reach the database: its games must not stay registered.
+            for (int tdrri : newGames) TDRRInfo::RemoveByTdrri(tdrri);
+            stop = ImportStop::kNotStored;
             break;
         }
+        quizzesKept = quizzesMet;
+        kept = seen;
+        kept.eventsStored = eventsStored;
+        if (!more) break;
+        const Clock::time_point now = Clock::now();
+        if (!lastShown || now - *lastShown >= kProgressInterval) {
+            lastShown = now;
+            const int shown = std::min(eventsStored, lineCount);
+            if (!progress.Update(shown, FormatText("Importing Quizzes from %s (%d/%d)",
+                                                   path.c_str(), shown, lineCount))) {
+                break;
+            }
+        }
+        LetDatabaseWaitersIn(kHandOverWaitMs);
     }
     file.reset();
     progress.End();
-    if (!db.Close()) {
-        // Nothing of the file reached the database: its games must not stay registered.
-        for (int tdrri : newGames) TDRRInfo::RemoveByTdrri(tdrri);
-        LogError("Quiz import of %s not committed", path.c_str());
-        NotifyOffice(
-            "The tournament database did not store the imported quizzes; nothing was "
-            "imported.",
-            "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);
-        return 0;
+    if (stop) ReportStop(*stop, path, kept.linesRead > 0 ? pieceFirstLine : 0);
+    if (kept.linesRefused > 0) {
+        LogWarning("Quiz import of %s: %d of %d lines refused", path.c_str(), kept.linesRefused,
+                   kept.linesRead);
     }
-    seen.eventsStored = eventsStored;
-    if (seen.linesRefused > 0) {
-        LogWarning("Quiz import of %s: %d of %d lines refused", path.c_str(), seen.linesRefused,
-                   seen.linesRead);
-    }
-    if (counts != nullptr) *counts = seen;
-    return quizzesMet;
+    if (counts != nullptr) *counts = kept;
+    return quizzesKept;
 }
 
 void TournamentQuizImport::LogRefusal(const std::string& path, int lineNumber, LineOutcome outcome,

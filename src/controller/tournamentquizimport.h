@@ -23,7 +23,8 @@
 //
 // Threads: ImportEventLine runs on the thread that holds the database bracket (the main
 // thread's file import or the background work's service import); the last game key is only
-// touched while that bracket is held. ImportQuizzesCsv runs on the main thread.
+// touched while that bracket is held. ImportQuizzesCsv runs on the main thread and holds the
+// database only for one piece at a time.
 
 #include <string>
 #include <vector>
@@ -46,13 +47,20 @@ class TournamentQuizImport {
                          const std::string& path, int& eventsStored,
                          std::vector<int>* newGames = nullptr);
 
-    // Imports every line of the file in one transaction with a cancellable progress display
-    // and returns the number of quizzes met. When the transaction cannot be committed nothing
-    // of the file is kept (the games it registered are taken out again), the user is told,
-    // and 0 is returned. A refused line is logged as a WARNING with its number, the reason and
-    // its text, for the first kLoggedRefusals of a file; the file's count of refused lines is
-    // logged at its end. counts, when given, receives what the file's lines came to (nothing
-    // stored when the transaction failed).
+    // Imports every line of the file with a cancellable progress display and returns the
+    // number of quizzes met. The lines are stored in pieces: each piece is one bracket, one
+    // transaction, that takes lines until TournamentTiming::officeStepMs has passed (at least
+    // one line), so that no other thread waits on the import for much longer than that. The
+    // progress is shown between pieces, at most every 100 ms, and a cancel there ends the
+    // import with the pieces stored so far. Before its next piece the import lets a thread that
+    // waits for the database have it first (LetDatabaseWaitersIn).
+    // When a piece cannot be stored (the database cannot be opened, or the commit fails) the
+    // import stops there: the games the piece registered are taken out again, the user is
+    // told from which line on nothing was stored (or that nothing was), and the count and
+    // counts of the pieces stored are returned. A refused line is logged as a WARNING with its
+    // number, the reason and its text, for the first kLoggedRefusals of a file; the count of
+    // refused lines stored is logged at the end. counts, when given, receives what the stored
+    // pieces' lines came to.
     int ImportQuizzesCsv(const std::string& path, QuizImportCounts* counts = nullptr);
 
     static constexpr int kLoggedRefusals = 5;

@@ -15,6 +15,10 @@ struct TournamentTiming {
     int tickMs = 60000;
     // The longest wait for the statistics lock.
     int statisticsLockWaitMs = 300000;
+    // How long one step of the office's work on the window thread goes on before it gives the
+    // window, and the database, back: the web build writes pages and the quiz import stores
+    // lines until this much time has passed, always at least one. 0: one page or line a step.
+    int officeStepMs = 50;
 };
 
 TournamentTiming GetTournamentTiming();

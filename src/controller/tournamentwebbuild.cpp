@@ -1,5 +1,6 @@
 #include "controller/tournamentwebbuild.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "controller/tournamenttiming.h"
@@ -26,6 +27,7 @@ bool TournamentWebBuild::Step(std::atomic<int>& state, const std::string& webRoo
             Show("Generating Index Page");
             pages_.WriteStatIndexPage(webStatistics);
             webStatIndex_ = 0;
+            schedulesBegun_ = false;
             state.store(2);
             break;
         case 2: {
@@ -60,12 +62,24 @@ bool TournamentWebBuild::Step(std::atomic<int>& state, const std::string& webRoo
                     pages_.WriteIndividualStandingsPage(name);
                     webStatStep_ = 5;
                     break;
-                case 5:
-                    Show("Generating Web Page (Divisional ScoreSheet/Schedule) " + name);
-                    pages_.WriteSchedulePage(name);
-                    ++webStatIndex_;
-                    webStatStep_ = 1;
+                case 5: {
+                    const auto deadline =
+                        std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(GetTournamentTiming().officeStepMs);
+                    if (!schedulesBegun_) {
+                        Show("Generating Web Page (Divisional ScoreSheet/Schedule) " + name);
+                        pages_.BeginSchedulePages(name);
+                        schedulesBegun_ = true;
+                    }
+                    // One page per team: a tournament of many teams and games is written over
+                    // several calls, each of which gives the window back in time.
+                    if (pages_.WriteSchedulePages(deadline)) {
+                        schedulesBegun_ = false;
+                        ++webStatIndex_;
+                        webStatStep_ = 1;
+                    }
                     break;
+                }
                 default:
                     webStatStep_ = 0;
                     state.store(3);

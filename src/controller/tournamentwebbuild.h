@@ -9,13 +9,16 @@
 //   1  "Generating Index Page": the index of the web statistics; then 2.
 //   2  one page group of one statistic of the registry (in registry order) per call: compute
 //      its standings (nothing shown), then its index, team standings, individual standings
-//      and team schedules; the call that finds no further statistic moves to 3.
+//      and team schedules; the call that finds no further statistic moves to 3. The team
+//      schedules, one page per team, are written over as many calls as they need: each call
+//      writes pages until TournamentTiming::officeStepMs has passed (at least one).
 //   3  "Generating Web Pages for ScoreSheets": one game's score sheet per call; the call that
 //      finds no game, or whose page cannot be opened, moves to 4.
 //   4  "Generating Ticker Tape Web Page": the ticker tape; then 5.
 //   5  "Web built @ hh:mm" (local time); then 0.
-// So s statistics and g games take 1 + (5s + 1) + (g + 1) + 1 + 1 calls. Every text is shown
-// in field 0 of the tournament window's status bar (gOfficeView).
+// So s statistics and g games take 1 + (5s + 1) + (g + 1) + 1 + 1 calls, and more when a
+// statistic's schedules need more than one. Every text is shown in field 0 of the tournament
+// window's status bar (gOfficeView); a statistic's schedule text once, at its first call.
 //
 // Threads: main thread only. The position within the build belongs to the object.
 
@@ -47,4 +50,6 @@ class TournamentWebBuild {
     int webStatIndex_ = 0;
     int webStatStep_ = 0;
     int webSheetIndex_ = -1;
+    // The current statistic's team schedules are begun and not all written yet.
+    bool schedulesBegun_ = false;
 };

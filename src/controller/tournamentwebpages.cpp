@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "controller/tournamentreplay.h"
 #include "controller/tournamenttiming.h"
@@ -286,34 +287,67 @@ void TournamentWebPages::WriteIndividualStandingsPage(const std::string& statist
     WritePageFile(OutputPath(WebFileName(statistic) + "_indstandings.html"), page.GetText());
 }
 
+// A statistic's team schedules in the writing: every game of each team, read in one walk of the
+// games registry (one page per team, each listing all of that team's games).
+struct TournamentWebPages::SchedulePlan {
+    std::string statistic;
+    std::vector<std::string> teams;
+    std::unordered_map<std::string, std::vector<ScheduledGame>> games;
+    size_t next = 0;
+    int64_t now = 0;
+};
+
 void TournamentWebPages::WriteSchedulePage(const std::string& statistic) {
+    BeginSchedulePages(statistic);
+    WriteSchedulePages(std::chrono::steady_clock::time_point::max());
+}
+
+void TournamentWebPages::BeginSchedulePages(const std::string& statistic) {
+    schedules_.reset();
     Standings standings = CopyStandings(statisticsMutex_, lockWaitMs_, statistic);
     if (!standings.exists) return;
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    const int64_t now = TournamentNow();
+    auto plan = std::make_unique<SchedulePlan>();
+    plan->statistic = statistic;
+    plan->now = TournamentNow();
     for (const TeamRow& team : standings.teams) {
-        MLTemplate page(TemplatePath("schedule.html"));
-        page.Replace("<!DIVISIONNAME>", Html(statistic));
-        page.Replace("<!TEAMNAME>", Html(team.name));
-
-        std::vector<ScheduledGame> games;
-        for (int i = 0;; ++i) {
-            TDRRInfo* game = TDRRInfo::GetAt(i);
-            if (game == nullptr) break;
-            ScheduledGame entry;
-            bool plays = false;
-            for (int t = 0; t < game->GetTeamCount(); ++t) {
-                std::string name = game->GetTeamName(t);
-                if (name == team.name) plays = true;
-                entry.teams.emplace_back(name, game->GetTeamScore(t));
-            }
-            if (!plays) continue;
-            entry.tdrri = game->GetTdrri();
-            entry.round = game->GetRound();
-            entry.room = game->GetRoom();
-            entry.time = game->GetGameTime();
-            games.push_back(std::move(entry));
+        plan->teams.push_back(team.name);
+        plan->games.emplace(team.name, std::vector<ScheduledGame>());
+    }
+    for (int i = 0;; ++i) {
+        TDRRInfo* game = TDRRInfo::GetAt(i);
+        if (game == nullptr) break;
+        ScheduledGame entry;
+        entry.tdrri = game->GetTdrri();
+        entry.round = game->GetRound();
+        entry.room = game->GetRoom();
+        entry.time = game->GetGameTime();
+        for (int t = 0; t < game->GetTeamCount(); ++t) {
+            entry.teams.emplace_back(game->GetTeamName(t), game->GetTeamScore(t));
         }
+        // Listed once for each team of the statistic that plays in it.
+        for (size_t t = 0; t < entry.teams.size(); ++t) {
+            const std::string& name = entry.teams[t].first;
+            bool seen = false;
+            for (size_t u = 0; u < t; ++u) seen = seen || entry.teams[u].first == name;
+            auto listed = plan->games.find(name);
+            if (!seen && listed != plan->games.end()) listed->second.push_back(entry);
+        }
+    }
+    schedules_ = std::move(plan);
+}
+
+bool TournamentWebPages::WriteSchedulePages(std::chrono::steady_clock::time_point deadline) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    if (!schedules_) return true;
+    SchedulePlan& plan = *schedules_;
+    do {
+        if (plan.next >= plan.teams.size()) break;
+        const std::string& team = plan.teams[plan.next++];
+        MLTemplate page(TemplatePath("schedule.html"));
+        page.Replace("<!DIVISIONNAME>", Html(plan.statistic));
+        page.Replace("<!TEAMNAME>", Html(team));
+
+        std::vector<ScheduledGame> games = plan.games[team];
         // Neighbouring pairs swapped until a pass makes no swap: equal rounds keep their order.
         for (bool swapped = games.size() >= 2; swapped;) {
             swapped = false;
@@ -336,7 +370,7 @@ void TournamentWebPages::WriteSchedulePage(const std::string& statistic) {
             int hour = 0, minute = 0;
             if (localtime_r(&when, &local) != nullptr) {
                 if (local.tm_wday >= 0 && local.tm_wday < 7) day = kDays[local.tm_wday];
-                if (game.time < now - kDatedGameSeconds) {
+                if (game.time < plan.now - kDatedGameSeconds) {
                     day += FormatText(" %2.2d/%2.2d/%4.4d", local.tm_mon + 1, local.tm_mday,
                                       local.tm_year + 1900);
                 }
@@ -354,10 +388,16 @@ void TournamentWebPages::WriteSchedulePage(const std::string& statistic) {
         }
         table += "</table>";
         page.Replace("<!TEAMSCHEDULE>", table);
-        const std::string path = OutputPath(WebFileName(team.name) + "_schedule.html");
+        const std::string path = OutputPath(WebFileName(team) + "_schedule.html");
         // A page that cannot be opened ends the statistic's schedule pages.
-        if (WritePageFile(path, page.GetText()) == PageWrite::kNotOpened) return;
-    }
+        if (WritePageFile(path, page.GetText()) == PageWrite::kNotOpened) {
+            plan.next = plan.teams.size();
+            break;
+        }
+    } while (std::chrono::steady_clock::now() < deadline);
+    if (plan.next < plan.teams.size()) return false;
+    schedules_.reset();
+    return true;
 }
 
 // ==== score sheets ====

@@ -32,6 +32,7 @@
 //
 // Threads: main thread (the replay uses a match model). Does not own the lock.
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -74,7 +75,15 @@ class TournamentWebPages {
     void WriteDivisionIndexPage(const std::string& statistic);
     void WriteTeamStandingsPage(const std::string& statistic);
     void WriteIndividualStandingsPage(const std::string& statistic);
+    // Every team schedule page of the statistic, in one call.
     void WriteSchedulePage(const std::string& statistic);
+    // The same over as many calls as the pages' time asks: BeginSchedulePages reads the
+    // statistic's teams and every game's teams and scores once (the pages show them as they
+    // were then); each WriteSchedulePages writes the next teams' pages until deadline has
+    // passed, at least one. True once every page is written, or when a page could not be
+    // opened (which ends them, as WriteSchedulePage does), or when none was begun.
+    void BeginSchedulePages(const std::string& statistic);
+    bool WriteSchedulePages(std::chrono::steady_clock::time_point deadline);
     // The score sheet of the game at index of the games registry; false when there is no game
     // there or its page cannot be opened. A negative index writes every game's page from 0 on
     // and is false only when a page cannot be opened.
@@ -88,6 +97,8 @@ class TournamentWebPages {
     static PageWrite WritePageFile(const std::string& path, const std::string& text);
 
   private:
+    struct SchedulePlan;
+
     bool WriteOneScoreSheet(int index);
     std::string ScoreSheetText(int32_t gameNumber, const std::string& division,
                                const std::string& room, const std::string& round);
@@ -101,4 +112,6 @@ class TournamentWebPages {
     int lockWaitMs_ = kLockWaitMs;
     std::string webRoot_;
     std::unique_ptr<TournamentReplay> replay_;
+    // The team schedules begun and not yet all written.
+    std::unique_ptr<SchedulePlan> schedules_;
 };

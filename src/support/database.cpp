@@ -39,6 +39,10 @@ RHMutex* gDatabaseMutex = nullptr;
 // releasing a lock it does not own.
 std::atomic<std::thread::id> gLockOwner{};
 std::atomic<int> gLockTimeoutMs{kDatabaseLockTimeoutMs};
+// Threads waiting for the lock, and how often it has been taken: what LetDatabaseWaitersIn
+// watches.
+std::atomic<int> gLockWaiters{0};
+std::atomic<uint64_t> gLockTakes{0};
 std::atomic<int> gBusyTimeoutMs{kDatabaseBusyTimeoutMs};
 // The path is set on the main thread while other threads' brackets read it.
 std::mutex gPathMutex;
@@ -123,8 +127,12 @@ bool CloseOpenConnection() {
 // (the window thread's) gives up on purpose and keeps its work for later: only a warning.
 bool TakeDatabaseLock(const char* file, int line, int waitMs, bool bounded) {
     InitDatabaseLock();
-    if (gDatabaseMutex == nullptr ||
-        !gDatabaseMutex->try_lock_for(std::chrono::milliseconds(waitMs))) {
+    ++gLockWaiters;
+    const bool taken = gDatabaseMutex != nullptr &&
+                       gDatabaseMutex->try_lock_for(std::chrono::milliseconds(waitMs));
+    if (taken) ++gLockTakes;
+    --gLockWaiters;
+    if (!taken) {
         if (bounded && gDatabaseMutex != nullptr) {
             LogWarning("Database lock not had within %d ms %s %d", waitMs, file, line);
         } else {
@@ -383,6 +391,16 @@ bool CloseDB(const char* file, int line) {
 
 bool HoldsDatabaseBracket() {
     return gLockOwner.load() == std::this_thread::get_id() && gDatabaseOpenCount > 0;
+}
+
+void LetDatabaseWaitersIn(int waitMs) {
+    if (gLockWaiters.load() == 0) return;
+    const uint64_t takes = gLockTakes.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (gLockTakes.load() == takes && gLockWaiters.load() > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool WhenBracketCloses(std::function<void(bool committed)> done) {

@@ -138,6 +138,13 @@ bool CloseDB(const char* file, int line);
 // Whether the calling thread has a bracket open.
 bool HoldsDatabaseBracket();
 
+// Gives the threads that wait for the database lock their turn before the calling thread takes
+// it again: returns once one of them has had the lock, at once when none waits, and after waitMs
+// at most. The lock is not fair, so long work that stores in pieces calls it between its
+// brackets, lest it take the lock back before a room's request has had it. Must not be called
+// inside a bracket. Any thread.
+void LetDatabaseWaitersIn(int waitMs);
+
 // Has done(committed) run on the calling thread once its outermost bracket has closed and
 // the lock is free again: committed tells whether that bracket's transaction was committed
 // (false: its writes are lost). Only inside a bracket of the calling thread; false, and

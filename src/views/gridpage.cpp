@@ -50,13 +50,10 @@ bool PrepareGridPageInPlace(TournamentGrid& grid, int mode,
     return true;
 }
 
-void EnsureGridRow(TournamentGrid& grid, int row) {
-    if (grid.GetNumberRows() < row + 1) grid.InsertRows(row, 1);
-}
-
-void DropGridRowsFrom(TournamentGrid& grid, int used) {
+void SetGridRowCount(TournamentGrid& grid, int count) {
     const int rows = grid.GetNumberRows();
-    if (rows > used) grid.DeleteRows(used, rows - used);
+    if (rows < count) grid.InsertRows(rows, count - rows);
+    if (rows > count) grid.DeleteRows(count, rows - count);
 }
 
 void FinishGridPage(TournamentGrid& grid) {

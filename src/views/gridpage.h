@@ -1,8 +1,10 @@
 #pragma once
 
 // The steps every page of the tournament window's grid shares: emptying the grid and giving
-// it the page's mode, columns and labels; adding rows one at a time as the page needs them;
-// dropping the surplus rows; sizing the columns to their contents. Main thread only.
+// it the page's mode, columns and labels; bringing it to the page's number of rows at once;
+// sizing the columns to their contents. A page of n rows costs O(n): the grid is never given
+// one row at a time (each insert makes it revisit every row and colour it holds). Main thread
+// only.
 
 #include <string>
 #include <vector>
@@ -19,10 +21,9 @@ void PrepareGridPage(TournamentGrid& grid, int mode, const std::vector<std::stri
 bool PrepareGridPageInPlace(TournamentGrid& grid, int mode, const std::vector<std::string>& labels);
 // Brings the grid to exactly count columns (deleting or inserting at position 0).
 void SetGridColumnCount(TournamentGrid& grid, int count);
-// Inserts one row at row when the grid has fewer than row + 1 rows.
-void EnsureGridRow(TournamentGrid& grid, int row);
-// Deletes the rows from used on.
-void DropGridRowsFrom(TournamentGrid& grid, int used);
+// Brings the grid to exactly count rows: the missing rows are added at the end in one insert,
+// the surplus ones taken from the end in one delete; the rows kept keep their cells.
+void SetGridRowCount(TournamentGrid& grid, int count);
 // Sizes every column to the widest of its label and its cells in the rows a screen shows from
 // the first visible row, as its minimum width (10 pixels around the text; an empty column keeps
 // the default width); gives every row the height of one line of the cell font; clears the

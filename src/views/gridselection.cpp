@@ -2,6 +2,8 @@
 
 #include <wx/grid.h>
 
+#include <unordered_set>
+
 #include "utils/wxtext.h"
 
 std::vector<int> SelectedGridRows(const wxGrid& grid) {
@@ -31,13 +33,20 @@ std::vector<std::string> SelectedGridKeys(const wxGrid& grid, int column) {
 
 void SelectGridRowsByKey(wxGrid& grid, int column, const std::vector<std::string>& keys) {
     if (keys.empty() || column >= grid.GetNumberCols()) return;
-    for (int row = 0; row < grid.GetNumberRows(); ++row) {
-        const std::string key = FromWx(grid.GetCellValue(row, column));
-        for (const std::string& wanted : keys) {
-            if (key == wanted) {
-                grid.SelectRow(row, true);
-                break;
-            }
+    // A page of thousands of rooms may have most of them selected: the keys are looked up, and
+    // each run of neighbouring rows is selected as one block, since every selection the grid
+    // adds is compared with those it holds.
+    const std::unordered_set<std::string> wanted(keys.begin(), keys.end());
+    const int rows = grid.GetNumberRows();
+    const int lastColumn = grid.GetNumberCols() - 1;
+    int runStart = -1;
+    for (int row = 0; row <= rows; ++row) {
+        const bool selected =
+            row < rows && wanted.count(FromWx(grid.GetCellValue(row, column))) != 0;
+        if (selected && runStart < 0) runStart = row;
+        if (!selected && runStart >= 0) {
+            grid.SelectBlock(runStart, 0, row - 1, lastColumn, true);
+            runStart = -1;
         }
     }
 }

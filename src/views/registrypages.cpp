@@ -47,14 +47,12 @@ void DrawTeamsPage(TournamentGrid& grid) {
     PrepareGridPage(grid, kPageTeams, {"Team Name"});
     const int32_t highest = TDRRInfo::GetMaxTdrri();
     const std::map<int32_t, GameIndex> games = IndexGames();
-    int row = 0;
+    int rows = 0;
     for (int32_t tdrri = 0; tdrri <= highest; ++tdrri) {
-        if (games.count(tdrri) == 0) continue;
-        EnsureGridRow(grid, row);
-        grid.SetCellValue(row, 0, kTeamsPlaceholder);
-        ++row;
+        if (games.count(tdrri) != 0) ++rows;
     }
-    DropGridRowsFrom(grid, row);
+    SetGridRowCount(grid, rows);
+    for (int row = 0; row < rows; ++row) grid.SetCellValue(row, 0, kTeamsPlaceholder);
     FinishGridPage(grid);
 }
 
@@ -68,11 +66,9 @@ void DrawQuizzesPage(TournamentGrid& grid, const std::string& statistic, const Q
     const std::map<int32_t, GameIndex> games = IndexGames();
 
     std::vector<int> ids;
-    int row = 0;
     for (int32_t tdrri : members) {
         auto game = games.find(tdrri);
         if (game == games.end()) continue;
-        EnsureGridRow(grid, row++);
         game->second.game->SetSelected(true);
         ids.push_back(game->second.index);
     }
@@ -82,12 +78,11 @@ void DrawQuizzesPage(TournamentGrid& grid, const std::string& statistic, const Q
         auto game = games.find(tdrri);
         if (game == games.end()) continue;
         game->second.game->SetSelected(false);
-        EnsureGridRow(grid, row++);
         ids.push_back(game->second.index);
     }
     if (sort) ids = sort(ids);
     grid.SetMode(kPageQuizzes, ids);
-    DropGridRowsFrom(grid, row);
+    SetGridRowCount(grid, static_cast<int>(ids.size()));
     FinishGridPage(grid);
 }
 
@@ -97,7 +92,6 @@ void DrawSchedulePage(TournamentGrid& grid, const std::string& statistic) {
                      "Team 3", "Quiz Master", "Content Judge", "Score Keeper", "Stats"});
     grid.BeginBatch();
     std::vector<int> ids;
-    int row = 0;
     for (int index = 0;; ++index) {
         const ScheduleInfo* entry = ScheduleInfo::GetAt(index);
         if (entry == nullptr) break;
@@ -111,10 +105,9 @@ void DrawSchedulePage(TournamentGrid& grid, const std::string& statistic) {
             if (!counts) continue;
         }
         ids.push_back(index);
-        EnsureGridRow(grid, row++);
     }
     grid.SetMode(kPageSchedule, ids);
+    SetGridRowCount(grid, static_cast<int>(ids.size()));
     grid.EndBatch();
-    DropGridRowsFrom(grid, row);
     FinishGridPage(grid);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <optional>
 
 #include "model/tournamentofficeview.h"
@@ -85,23 +86,18 @@ void DrawRoomsPage(TournamentGrid& grid, int64_t now) {
     const wxColour black = wxTheColourDatabase->Find("BLACK");
     const wxColour white = wxTheColourDatabase->Find("WHITE");
     const wxColour red = wxTheColourDatabase->Find("RED");
+    std::vector<RoomsPageRow> rows = RoomsPageRows(now);
     {
         wxGridUpdateLocker oneRepaint(&grid);
-        int used = 0;
-        for (const RoomsPageRow& row : RoomsPageRows(now)) {
-            EnsureGridRow(grid, used);
-            for (int column = 0; column < kRoomsPageColumns; ++column) {
-                grid.SetCellTextColour(used, column, black);
-            }
-            for (int column = 0; column < kRoomsPageColumns; ++column) {
-                grid.SetCellValue(used, column, ToWx(row.cells[column]));
-            }
-            for (int column = 0; column < kRoomsPageColumns; ++column) {
-                grid.SetCellBackgroundColour(used, column, row.red ? red : white);
-            }
-            ++used;
+        SetGridRowCount(grid, static_cast<int>(rows.size()));
+        SparseGridTable& table = grid.GetSparseTable();
+        for (size_t index = 0; index < rows.size(); ++index) {
+            const int row = static_cast<int>(index);
+            table.SetRowValues(
+                row, std::vector<std::string>(std::make_move_iterator(rows[index].cells.begin()),
+                                              std::make_move_iterator(rows[index].cells.end())));
+            table.SetRowColours(row, black, rows[index].red ? red : white);
         }
-        DropGridRowsFrom(grid, used);
     }
     FinishGridPage(grid);
     if (inPlace) {

@@ -1,6 +1,7 @@
 #include "views/sparsegridtable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 
@@ -69,13 +70,27 @@ wxString SparseGridTable::GetValue(int row, int column) {
             return ToWx(IndividualRoundText(row, column));
         default: {
             auto found = cells_.find({row, column});
-            return found != cells_.end() ? found->second : wxString();
+            return found != cells_.end() ? ToWx(found->second) : wxString();
         }
     }
 }
 
 void SparseGridTable::SetValue(int row, int column, const wxString& value) {
-    cells_[{row, column}] = value;
+    cells_[{row, column}] = FromWx(value);
+}
+
+void SparseGridTable::SetRowValues(int row, std::vector<std::string>&& texts) {
+    // The cells of one row are neighbours in the map: one search finds where they go.
+    auto at = cells_.lower_bound({row, 0});
+    for (size_t column = 0; column < texts.size(); ++column) {
+        const CellKey key{row, static_cast<int>(column)};
+        if (at != cells_.end() && at->first == key) {
+            at->second = std::move(texts[column]);
+            ++at;
+        } else {
+            cells_.emplace_hint(at, key, std::move(texts[column]));
+        }
+    }
 }
 
 std::string SparseGridTable::ScheduleText(int row, int column) const {
@@ -284,7 +299,7 @@ void SparseGridTable::Notify(int message, int position, int count) {
 }
 
 void SparseGridTable::Rekey(bool rows, int dropFrom, int dropCount, int from, int shift) {
-    std::map<CellKey, wxString> moved;
+    std::map<CellKey, std::string> moved;
     for (auto& [key, text] : cells_) {
         int row = key.first;
         int column = key.second;
@@ -296,6 +311,12 @@ void SparseGridTable::Rekey(bool rows, int dropFrom, int dropCount, int from, in
     cells_.swap(moved);
 }
 
+bool SparseGridTable::HasCellsFrom(bool rows, int line) const {
+    if (rows) return cells_.lower_bound(CellKey{line, INT_MIN}) != cells_.end();
+    return std::any_of(cells_.begin(), cells_.end(),
+                       [line](const auto& cell) { return cell.first.second >= line; });
+}
+
 void SparseGridTable::Clear() {
     const int rows = rows_;
     const int columns = columns_;
@@ -303,6 +324,9 @@ void SparseGridTable::Clear() {
     columns_ = 0;
     deletedRows_ += rows;
     cells_.clear();
+    rowColourIndex_.clear();
+    rowColours_.clear();
+    rowColourPairs_.clear();
     // Colours of the page drawn before must not stay on the next one.
     if (GetAttrProvider() != nullptr) SetAttrProvider(new wxGridCellAttrProvider);
     Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, rows);
@@ -312,7 +336,11 @@ void SparseGridTable::Clear() {
 bool SparseGridTable::InsertLines(bool rows, size_t position, size_t count) {
     const int p = static_cast<int>(position);
     const int n = static_cast<int>(count);
-    Rekey(rows, 0, 0, p, n);
+    // Lines added at the end (a page's rows, added at once) move no cell.
+    if (HasCellsFrom(rows, p)) Rekey(rows, 0, 0, p, n);
+    if (rows && p < static_cast<int>(rowColourIndex_.size())) {
+        rowColourIndex_.insert(rowColourIndex_.begin() + p, static_cast<size_t>(n), -1);
+    }
     (rows ? rows_ : columns_) += n;
     Notify(rows ? wxGRIDTABLE_NOTIFY_ROWS_INSERTED : wxGRIDTABLE_NOTIFY_COLS_INSERTED, p, n);
     return true;
@@ -324,7 +352,11 @@ bool SparseGridTable::DeleteLines(bool rows, size_t position, size_t count) {
     int& lines = rows ? rows_ : columns_;
     // Only lines that exist are taken away, so the grid's count follows the table's.
     const int n = std::max(0, std::min(wanted, lines - p));
-    Rekey(rows, p, wanted, p + wanted, -wanted);
+    if (HasCellsFrom(rows, p)) Rekey(rows, p, wanted, p + wanted, -wanted);
+    if (rows && p < static_cast<int>(rowColourIndex_.size())) {
+        const int last = std::min(p + wanted, static_cast<int>(rowColourIndex_.size()));
+        rowColourIndex_.erase(rowColourIndex_.begin() + p, rowColourIndex_.begin() + last);
+    }
     lines -= n;
     if (rows) deletedRows_ += n;
     Notify(rows ? wxGRIDTABLE_NOTIFY_ROWS_DELETED : wxGRIDTABLE_NOTIFY_COLS_DELETED, p, n);
@@ -350,6 +382,30 @@ bool SparseGridTable::DeleteCols(size_t position, size_t count) {
 wxString SparseGridTable::GetColLabelValue(int column) {
     if (column >= 0 && column < static_cast<int>(labels_.size())) return labels_[column];
     return wxString::Format("%d", column);
+}
+
+wxGridCellAttr* SparseGridTable::GetAttr(int row, int column, wxGridCellAttr::wxAttrKind kind) {
+    const bool rowKind = kind == wxGridCellAttr::Any || kind == wxGridCellAttr::Row;
+    if (rowKind && row >= 0 && row < static_cast<int>(rowColourIndex_.size()) &&
+        rowColourIndex_[row] >= 0) {
+        wxGridCellAttr* attr = rowColours_[static_cast<size_t>(rowColourIndex_[row])].get();
+        attr->IncRef();
+        return attr;
+    }
+    return wxGridTableBase::GetAttr(row, column, kind);
+}
+
+void SparseGridTable::SetRowColours(int row, const wxColour& text, const wxColour& background) {
+    if (row < 0 || row >= rows_) return;
+    auto [found, added] = rowColourPairs_.emplace(
+        std::make_pair(text.GetRGBA(), background.GetRGBA()), static_cast<int>(rowColours_.size()));
+    if (added) {
+        rowColours_.emplace_back(
+            new wxGridCellAttr(text, background, wxNullFont, wxALIGN_INVALID, wxALIGN_INVALID));
+    }
+    const int index = found->second;
+    if (row >= static_cast<int>(rowColourIndex_.size())) rowColourIndex_.resize(rows_, -1);
+    rowColourIndex_[static_cast<size_t>(row)] = index;
 }
 
 void SparseGridTable::SetColLabelValue(int column, const wxString& label) {

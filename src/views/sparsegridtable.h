@@ -11,10 +11,15 @@
 // Column labels are stored; an unlabelled column reads as its number. Row labels are not
 // stored. Appending rows or columns is refused (the pages insert).
 //
-// Inserting and deleting rows or columns moves the stored cells with them and tells the
-// attached grid. A delete takes away at most the rows or columns that exist, so the grid's
-// counts never go below the table's. Clear empties the counts, the cells and the cell
-// attributes (colours), and tells the attached grid that its rows and columns are gone.
+// A row's colours (text and background) are kept once for the row: every cell of the row shows
+// them, whatever the grid's attribute provider holds for the cell. Setting them and reading a
+// cell's attributes cost the same however many rows the page has.
+//
+// Inserting and deleting rows or columns moves the stored cells (and rows' colours) with them
+// and tells the attached grid; lines added or taken away at the end move nothing. A delete
+// takes away at most the rows or columns that exist, so the grid's counts never go below the
+// table's. Clear empties the counts, the cells and the cell and row colours, and tells the
+// attached grid that its rows and columns are gone.
 //
 // Main thread only. The registries are read through their own locks; a statistic's standings
 // are read on the main thread and computed under the statistics lock, also by the office's
@@ -47,6 +52,9 @@ class SparseGridTable : public wxGridTableBase {
     bool IsEmptyCell(int row, int column) override;
     wxString GetValue(int row, int column) override;
     void SetValue(int row, int column, const wxString& value) override;
+    // Stores the texts (UTF-8) of the row's first texts.size() cells as SetValue does; for a
+    // page that writes thousands of cells at once (the caller refreshes the grid).
+    void SetRowValues(int row, std::vector<std::string>&& texts);
     void Clear() override;
     bool InsertRows(size_t position, size_t count) override;
     bool DeleteRows(size_t position, size_t count) override;
@@ -54,6 +62,12 @@ class SparseGridTable : public wxGridTableBase {
     bool DeleteCols(size_t position, size_t count) override;
     wxString GetColLabelValue(int column) override;
     void SetColLabelValue(int column, const wxString& label) override;
+    // The row's colours when they are set (see above), else the attribute provider's.
+    wxGridCellAttr* GetAttr(int row, int column, wxGridCellAttr::wxAttrKind kind) override;
+
+    // Gives every cell of the row these text and background colours (a row that does not
+    // exist is passed over).
+    void SetRowColours(int row, const wxColour& text, const wxColour& background);
 
     // How many cells are stored (the stored mode's memory).
     size_t StoredCellCount() const { return cells_.size(); }
@@ -78,15 +92,23 @@ class SparseGridTable : public wxGridTableBase {
     // Moves the stored cells: those with the coordinate (row or column) at or beyond from move
     // by shift; those in [dropFrom, dropFrom + dropCount) are dropped first.
     void Rekey(bool rows, int dropFrom, int dropCount, int from, int shift);
+    // Whether a stored cell lies at or beyond the row or column.
+    bool HasCellsFrom(bool rows, int line) const;
 
     int mode_ = 0;
     long deletedRows_ = 0;
     std::vector<int> ids_;
     std::vector<wxString> labels_;
-    std::map<CellKey, wxString> cells_;
+    // Kept as UTF-8: a page of thousands of rows stores texts the screen shows a few of.
+    std::map<CellKey, std::string> cells_;
     int rows_ = 0;
     int columns_ = 0;
     StatInfo* statistic_ = nullptr;
     // Mode 22: the round of every game, by game number, read when the mode is set.
     std::map<int32_t, std::string> roundNames_;
+    // The colours of each row as an index into rowColours_ (-1: none set), and every pair of
+    // colours in use, each one attribute shared by its rows, found by the pair.
+    std::vector<int> rowColourIndex_;
+    std::vector<wxGridCellAttrPtr> rowColours_;
+    std::map<std::pair<uint32_t, uint32_t>, int> rowColourPairs_;
 };

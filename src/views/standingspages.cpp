@@ -26,17 +26,10 @@ void ComputeDetached(TournamentGrid& grid, const std::string& statistic,
 // number of teams or quizzers, switch to the final mode and size the page.
 void FillStandings(TournamentGrid& grid, StatInfo* found, RowsOf rowsOf, int finalMode) {
     if (found == nullptr) return;
-    int rows = grid.GetNumberRows();
     grid.BeginBatch();
     grid.SetStat(found);
-    const int wanted =
-        rowsOf == RowsOf::kTeams ? found->GetTeamCount() : found->GetIndividualCount();
-    if (rows < wanted) {
-        grid.InsertRows(0, wanted - rows);
-        rows = grid.GetNumberRows();
-    } else if (rows > wanted) {
-        grid.DeleteRows(0, rows - wanted);
-    }
+    SetGridRowCount(grid,
+                    rowsOf == RowsOf::kTeams ? found->GetTeamCount() : found->GetIndividualCount());
     grid.SetMode(finalMode, {});
     grid.EndBatch();
     FinishGridPage(grid);

@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "controller/tournamentcontroller.h"
 #include "controller/tournamentfixture.h"
 #include "controller/tournamentselkinimport.h"
+#include "controller/tournamenttiming.h"
 #include "model/tournamentmodel.h"
 #include "support/database.h"
 #include "support/gametables.h"
 #include "support/propitems.h"
 #include "support/scriptedpeer.h"
 #include "support/tdrrinfo.h"
+#include "support/usernotifier.h"
 #include "testlib/testfiles.h"
 
 namespace {
@@ -177,6 +182,65 @@ TEST_F(TournamentQuizImportTest, RefusedLinesAreCountedAndTheFirstOnesLogged) {
     EXPECT_EQ(1, import_.ImportQuizzesCsv(file_, &counts));
     EXPECT_EQ(1, counts.linesRead);
     EXPECT_EQ(0, counts.linesRefused);
+}
+
+// The import stores its lines in pieces, each committed, and shows its progress between them:
+// while the progress is drawn, another thread (a room's score event) has the database at once.
+TEST_F(TournamentQuizImportTest, EveryPieceIsCommittedBeforeTheProgressIsShown) {
+    class ProgressWithARoom : public ProgressSink {
+      public:
+        explicit ProgressWithARoom(std::function<int()> events) : events_(std::move(events)) {
+            SetProgressSink(this);
+        }
+        ~ProgressWithARoom() override { SetProgressSink(nullptr); }
+        void Begin(const std::string&, const std::string&, int) override {}
+        bool Update(int value, const std::string&) override {
+            ++updates;
+            // What the import has stored so far is in the file for every other connection.
+            if (events_() != value) ++notCommitted;
+            std::thread room([this] {
+                DbBracket db(__FILE__, __LINE__, 200);
+                if (!db.IsOpen()) ++roomsKeptOut;
+            });
+            room.join();
+            return updates < cancelAt;
+        }
+        void End() override {}
+        std::function<int()> events_;
+        int updates = 0;
+        int notCommitted = 0;
+        int roomsKeptOut = 0;
+        int cancelAt = 1000;
+    };
+
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += ExportLine("Room " + std::to_string(i / 10), 1, i, "Ann", "TC") + "\n";
+    ASSERT_TRUE(testenv::WriteFile(file_, text));
+    const TournamentTiming saved = GetTournamentTiming();
+    TournamentTiming timing = saved;
+    timing.officeStepMs = 0;  // one line a piece
+    SetTournamentTiming(timing);
+    {
+        ProgressWithARoom progress([this] { return Events(); });
+        EXPECT_EQ(3, import_.ImportQuizzesCsv(file_));
+        EXPECT_GE(progress.updates, 1);
+        EXPECT_EQ(0, progress.notCommitted);
+        EXPECT_EQ(0, progress.roomsKeptOut);
+    }
+    EXPECT_EQ(30, Events());
+
+    // A cancel ends the import with what it has stored.
+    ASSERT_TRUE(tournament_.Database().Execute("delete from quiz where tdrri >= 2"));
+    {
+        ProgressWithARoom progress([this] { return Events(); });
+        progress.cancelAt = 1;
+        EXPECT_EQ(1, import_.ImportQuizzesCsv(file_));
+        EXPECT_EQ(1, progress.updates);
+        EXPECT_EQ(0, progress.notCommitted);
+    }
+    EXPECT_EQ(1, Events());
+    SetTournamentTiming(saved);
 }
 
 // ---- the online results service ----

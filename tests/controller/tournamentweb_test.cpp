@@ -104,6 +104,12 @@ class WebSiteTest : public testing::Test {
   protected:
     void SetUp() override {
         SetTournamentClock(&FixedNow);
+        // A statistic's team schedules in one step however busy the machine, so that the steps
+        // can be counted.
+        savedTiming_ = GetTournamentTiming();
+        TournamentTiming timing = savedTiming_;
+        timing.officeStepMs = 600000;
+        SetTournamentTiming(timing);
         tournament_.MakeController();
         root_ = MakeWebRoot(std::string("site-") +
                             testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -111,6 +117,7 @@ class WebSiteTest : public testing::Test {
     }
     void TearDown() override {
         SetTournamentClock(nullptr);
+        SetTournamentTiming(savedTiming_);
         ClearRooms();
     }
 
@@ -165,6 +172,7 @@ class WebSiteTest : public testing::Test {
     tournamenttest::RecordingOfficeView view_;
     tournamenttest::Tournament tournament_;
     std::string root_;
+    TournamentTiming savedTiming_;
 };
 
 TEST_F(WebSiteTest, BuildTakesOnePhasePerCallAndWritesEveryPage) {
@@ -221,6 +229,35 @@ TEST_F(WebSiteTest, BuildTakesOnePhasePerCallAndWritesEveryPage) {
 
     // A second build runs the same phases again from the start.
     EXPECT_EQ(18, RunBuild());
+}
+
+// A statistic's team schedules are written over as many steps as their time asks: with no time
+// for more than one page a step, each team's page takes a step of its own, and the site is the
+// same as one written in whole steps.
+TEST_F(WebSiteTest, TeamSchedulesAreWrittenOverStepsThatEachEndInTime) {
+    StoreTournament();
+    EXPECT_EQ(18, RunBuild());
+    std::vector<std::pair<std::string, std::string>> whole;
+    for (const std::string& name : FilesIn(root_)) whole.emplace_back(name, Page(name));
+
+    TournamentTiming timing = GetTournamentTiming();
+    timing.officeStepMs = 0;
+    SetTournamentTiming(timing);
+    for (const std::string& name : FilesIn(root_)) {
+        if (name != "site.css") std::remove((root_ + "/" + name).c_str());
+    }
+    const size_t linesBefore = WebStatusLines().size();
+    // The schedule pages: three teams of "Senior Teen/Red", four of "Open", one step each.
+    const int steps = RunBuild();
+    EXPECT_EQ(18 - 2 + 3 + 4, steps);
+    std::vector<std::pair<std::string, std::string>> stepped;
+    for (const std::string& name : FilesIn(root_)) stepped.emplace_back(name, Page(name));
+    EXPECT_EQ(whole, stepped);
+    std::vector<std::string> lines = WebStatusLines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(linesBefore));
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
+                            "Generating Web Page (Divisional ScoreSheet/Schedule) Open"));
+    EXPECT_EQ("Web built @ " + LocalHourMinute(FixedNow()), lines.back());
 }
 
 TEST_F(WebSiteTest, EveryPageShowsAHostileTeamNameAsText) {

@@ -43,8 +43,8 @@ class GridPageTest : public testing::Test {
 TEST_F(GridPageTest, ColumnsFitTheirLabelsAndTheRowsOnShow) {
     PrepareGridPage(*grid_, 0, {"Place", "Team Name", "Tie Breaker\n(Manual)", "Empty"});
     const int rows = 600;
+    SetGridRowCount(*grid_, rows);
     for (int row = 0; row < rows; ++row) {
-        EnsureGridRow(*grid_, row);
         grid_->SetCellValue(row, 0, "7");
         grid_->SetCellValue(row, 1, row == 2 ? "Wellspring Academy Crusaders" : "Eagles");
         grid_->SetCellValue(row, 2, "Jack-Jill");

@@ -77,6 +77,47 @@ TEST(SparseGridTable, StoredCellsMoveWithInsertedAndDeletedRowsAndColumns) {
     EXPECT_EQ(0, columns.GetNumberRows());
 }
 
+// The colours a row is given show in every cell of the row, move with the row and go with it.
+TEST(SparseGridTable, RowColoursMoveWithTheirRowsAndGoWithClear) {
+    const wxColour black(0, 0, 0);
+    const wxColour red(255, 0, 0);
+    const wxColour white(255, 255, 255);
+    SparseGridTable table(6, 3);
+    table.SetRowColours(1, black, red);
+    table.SetRowColours(2, black, white);
+    table.SetRowColours(4, black, red);
+    table.SetRowColours(9, black, red);  // no such row
+    // The background of each row, "-" without colours of its own.
+    auto backgrounds = [&] {
+        std::string text;
+        for (int row = 0; row < table.GetNumberRows(); ++row) {
+            wxGridCellAttr* attr = table.GetAttr(row, 2, wxGridCellAttr::Any);
+            if (attr == nullptr) {
+                text += "-";
+                continue;
+            }
+            EXPECT_EQ(black, attr->GetTextColour());
+            text += attr->GetBackgroundColour() == red ? "r" : "w";
+            attr->DecRef();
+        }
+        return text;
+    };
+    EXPECT_EQ("-rw-r-", backgrounds());
+    ASSERT_TRUE(table.InsertRows(2, 2));
+    EXPECT_EQ("-r--w-r-", backgrounds());
+    ASSERT_TRUE(table.DeleteRows(0, 3));
+    EXPECT_EQ("-w-r-", backgrounds());
+    // Rows added at the end and taken from it.
+    ASSERT_TRUE(table.InsertRows(5, 2));
+    table.SetRowColours(6, black, white);
+    EXPECT_EQ("-w-r--w", backgrounds());
+    ASSERT_TRUE(table.DeleteRows(3, 10));
+    EXPECT_EQ("-w-", backgrounds());
+    table.Clear();
+    ASSERT_TRUE(table.InsertRows(0, 3));
+    EXPECT_EQ("---", backgrounds());
+}
+
 TEST(SparseGridTable, StoredModeKeepsOnlyWrittenCellsAndClearEmptiesThem) {
     SparseGridTable table(10, 10);
     EXPECT_EQ(0, table.GetMode());

@@ -3,16 +3,27 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controller/tournamenttestsupport.h"
+#include "servlets/scoreeventclient.h"
+#include "servlets/servlettestserver.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "testlib/scopeddatabase.h"
+#include "testlib/scopedsettings.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
+#include "utils/wxprogresssink.h"
 #include "views/officewindow.h"
 #include "weblib/config.h"
+#include "weblib/programglobals.h"
 
 namespace {
 
@@ -232,6 +243,133 @@ TEST_F(ExchangeCommandsTest, CancelledDialogsLeaveTheFolderSetting) {
         EXPECT_NE(std::string::npos, operator_.transcript[0].find("|/srv/quiz|")) << command;
     }
     EXPECT_EQ("/srv/quiz", gConfig->Get("/DefaultDir"));
+}
+
+// The import through the program's own server while a room machine sends its score events: the
+// progress dialog on the screen, the room's events served throughout.
+class ImportWhileARoomSendsTest : public testing::Test {
+  protected:
+    using Clock = std::chrono::steady_clock;
+
+    // The window's progress dialog, with the time of each of its updates.
+    class TimedProgress : public ProgressSink {
+      public:
+        void Begin(const std::string& title, const std::string& message, int maximum) override {
+            shown_.Begin(title, message, maximum);
+        }
+        bool Update(int value, const std::string& message) override {
+            updates.push_back(Clock::now());
+            return shown_.Update(value, message);
+        }
+        void End() override { shown_.End(); }
+        std::vector<Clock::time_point> updates;
+
+      private:
+        WxProgressSink shown_;
+    };
+
+    ImportWhileARoomSendsTest() {
+        gNetworkOff = false;
+        servlettest::ResetRoomAndGameRegistries();
+        SetProgressSink(&progress_);
+        view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)", wxPoint(0, 0),
+                                   wxSize(900, 500), 200);
+        view_->Show();
+    }
+    ~ImportWhileARoomSendsTest() override {
+        SetProgressSink(nullptr);
+        delete gMainView;
+        gMainView = nullptr;
+        delete view_;
+        gNetworkOff = true;
+        servlettest::ResetRoomAndGameRegistries();
+    }
+
+    int Count(const char* sql) { return std::stoi(database_.Rows(sql).at(0)); }
+
+    testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
+                                    "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
+    testenv::ScopedDatabase database_;
+    servlettest::TestServer server_{database_.Path()};
+    TimedProgress progress_;
+    ScriptedPrompter operator_;
+    TournamentView* view_ = nullptr;
+};
+
+TEST_F(ImportWhileARoomSendsTest, TenThousandLinesNeverHoldTheRoomForASecond) {
+    // 100 quizzes of 100 events each.
+    const std::string file = testenv::Root() + "/tenthousand.csv";
+    std::string text;
+    for (int quiz = 0; quiz < 100; ++quiz) {
+        for (int event = 0; event < 100; ++event) {
+            text += "'key','Spring','Senior','Imported " + std::to_string(quiz) + "','R1','" +
+                    std::to_string(1 + event / 5) + "','" + std::to_string(event % 5) +
+                    "','Ann',0,0,'TC','','','2009-03-14-10.22.33.000000'\n";
+        }
+    }
+    ASSERT_TRUE(testenv::WriteFile(file, text));
+
+    // The room sends one event after the other, a few every second, until the import is done.
+    std::atomic<bool> importing{true};
+    std::atomic<int> sent{0};
+    std::atomic<int> answered{0};
+    std::atomic<long> longestMs{0};
+    std::thread room([&] {
+        servlettest::EventFields fields;
+        for (int i = 0; importing.load() || i < 3; ++i) {
+            fields.qn = std::to_string(1 + i / 10);
+            fields.e = std::to_string(i % 10);
+            fields.nonce = std::to_string(10000000 + i);
+            const Clock::time_point start = Clock::now();
+            const std::string reply = servlettest::Get(servlettest::EventPath(fields));
+            const long ms = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                    .count());
+            longestMs.store(std::max(longestMs.load(), ms));
+            ++sent;
+            if (reply.find("HTTP/1.1 200 OK\r\n") == 0 &&
+                reply.find(servlettest::ExpectedReply(fields.nonce)) != std::string::npos) {
+                ++answered;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    operator_.files.push_back(ScriptedPrompter::Chosen(file));
+    const Clock::time_point start = Clock::now();
+    wxCommandEvent command(wxEVT_MENU, TournamentView::kImportQuizzesId);
+    command.SetEventObject(view_);
+    view_->ProcessWindowEvent(command);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    importing = false;
+    room.join();
+
+    std::printf(
+        "import of 10,000 lines: %.2f s; the room sent %d events, the longest wait %ld ms; "
+        "%zu progress updates\n",
+        seconds, sent.load(), longestMs.load(), progress_.updates.size());
+    EXPECT_LT(longestMs.load(), 1000) << "the room waited on the import";
+    EXPECT_EQ(sent.load(), answered.load());
+    EXPECT_GT(sent.load(), 3);
+
+    // Every imported quiz and every event of the room are stored.
+    ASSERT_FALSE(operator_.transcript.empty());
+    EXPECT_EQ(0u, operator_.transcript.back().find(
+                      "message Import Quizzes from CSV|100 quizzes were imported or updated in "))
+        << operator_.transcript.back();
+    EXPECT_EQ(100, Count("select count(*) from games where room like 'Imported %'"));
+    EXPECT_EQ(10000, Count("select count(*) from quiz where tdrri in "
+                           "(select tdrri from games where room like 'Imported %')"));
+    EXPECT_EQ(sent.load(), Count("select count(*) from quiz where tdrri in "
+                                 "(select tdrri from games where room = 'Room 7')"));
+
+    // The progress is drawn at most every 100 ms.
+    int tooSoon = 0;
+    for (size_t i = 1; i < progress_.updates.size(); ++i) {
+        if (progress_.updates[i] - progress_.updates[i - 1] < std::chrono::milliseconds(100)) {
+            ++tooSoon;
+        }
+    }
+    EXPECT_EQ(0, tooSoon) << "of " << progress_.updates.size() << " updates";
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <wx/grid.h>
 #include <wx/treectrl.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +38,13 @@ std::vector<std::string> Children(wxTreeCtrl* tree, const wxTreeItemId& parent) 
         texts.push_back(tree->GetItemText(child).ToStdString());
     }
     return texts;
+}
+
+// The calling thread's processor time.
+double ThreadCpuSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 wxTreeItemId Child(wxTreeCtrl* tree, const wxTreeItemId& parent, const std::string& text) {
@@ -502,6 +513,86 @@ TEST_F(TournamentPagesTest, RoomsPageShowsListedRoomsWithRedStatusRows) {
     // Another page drawn afterwards keeps none of the rooms' colours.
     view_->ShowTeams();
     EXPECT_NE(wxTheColourDatabase->Find("RED"), Grid()->GetCellBackgroundColour(2, 0));
+}
+
+// A page of thousands of rows is drawn in time proportional to its rows: rows are added at
+// once and a row's colours are set once for the row, never one insert or one cell colour at a
+// time (each of which makes the grid revisit every row or colour it holds).
+TEST_F(TournamentPagesTest, PagesOfFiveThousandRowsAreDrawnWellWithinASecond) {
+    constexpr int kRows = 5000;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    for (int i = 0; i < kRows; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Hall %02d/Room %04d", i / 1000, i);
+        rooms_.push_back(std::make_unique<RoomInfo>(
+            "key" + std::to_string(i), name, "Spring", "Senior", "Room " + std::to_string(i), "1",
+            "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250)));
+        rooms_.back()->SetLastContact(now - 5);
+        rooms_.back()->SetQuestion(1 + i % 20);
+        if (i % 7 == 3) rooms_.back()->SetStatus("Bad check value");
+        RoomInfo::Add(rooms_.back().get());
+        AddGame(2 + i);
+        schedule_.push_back(std::make_unique<ScheduleInfo>(
+            1300000000 + 600 * i, "Spring", "Senior", "Room " + std::to_string(i % 40), "1",
+            std::vector<std::string>{"Eagles", "Hawks", "Owls"}, std::vector<std::string>{},
+            std::vector<std::string>{"Prelims"}));
+        ScheduleInfo::Add(schedule_.back().get());
+    }
+    MakeView();
+    view_->Show();
+    struct Case {
+        const char* page;
+        int mode;
+        std::function<void()> draw;
+    } cases[] = {
+        {"rooms", kPageRooms, [&] { view_->ShowRooms(); }},
+        {"teams", kPageTeams, [&] { view_->ShowTeams(); }},
+        {"quizzes", kPageQuizzes, [&] { view_->ShowQuizzes(""); }},
+        {"schedule", kPageSchedule, [&] { view_->ShowSchedule(""); }},
+    };
+    for (const Case& c : cases) {
+        view_->ShowIndividualStats("nothing");  // another page before
+        view_->SetPage(c.mode, "");
+        // Drawn from another page, then over itself (the rooms page keeps its rows then). The
+        // window thread's own time is measured: the other programs of a busy machine do not
+        // count.
+        for (const char* drawn : {"afresh", "again"}) {
+            const double cpuStart = ThreadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            c.draw();
+            const double seconds = ThreadCpuSeconds() - cpuStart;
+            std::printf(
+                "%s page of %d rows drawn %s in %.3f s of the thread's time (%.3f s)\n", c.page,
+                kRows, drawn, seconds,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_LT(seconds, 1.0) << c.page << " " << drawn;
+            EXPECT_EQ(kRows, Grid()->GetNumberRows()) << c.page << " " << drawn;
+        }
+    }
+
+    view_->SetPage(kPageRooms, "");
+    view_->ShowRooms();
+    const wxColour red = wxTheColourDatabase->Find("RED");
+    const wxColour white = wxTheColourDatabase->Find("WHITE");
+    const wxColour black = wxTheColourDatabase->Find("BLACK");
+    for (int row : {0, 3, 4, 2501, 4999}) {
+        const bool hasStatus = row % 7 == 3;
+        for (int column : {0, 10}) {
+            EXPECT_EQ(hasStatus ? red : white, Grid()->GetCellBackgroundColour(row, column)) << row;
+            EXPECT_EQ(black, Grid()->GetCellTextColour(row, column)) << row;
+        }
+        EXPECT_EQ(hasStatus ? "Bad check value" : "", Column(10)[row]) << row;
+    }
+    EXPECT_EQ("Hall 04/Room 4999", Column(0).back());
+    std::string picture = testenv::SaveScreenshot(view_, "rooms_page_5000");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+    Grid()->MakeCellVisible(kRows - 1, 0);
+    picture = testenv::SaveScreenshot(view_, "rooms_page_5000_end");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
+
+    // The next page keeps none of the rooms' colours.
+    view_->ShowTeams();
+    EXPECT_NE(red, Grid()->GetCellBackgroundColour(3, 0));
 }
 
 }  // namespace
