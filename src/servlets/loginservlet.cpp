@@ -208,7 +208,7 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
     }
     session->setAttribute(kSessionLoginIsGood, "true");
     session->setAttribute(kSessionLoginUser, user);
-    session->setHoldsLogin(true);
+    HoldLogin(*session, user);
     LogInfo("Coordinator %s logged in", user.c_str());
     response.sendRedirect(next);
 }

@@ -139,6 +139,40 @@ TEST_F(LoginServletTest, FormWithoutASessionLogsInWithANewOne) {
     EXPECT_NE(nullptr, FindSession(given.sessionId));
 }
 
+// However often one account logs in from browsers without a session, its logins take a small
+// share of the session table: its oldest give way, its newest stay, and another coordinator
+// always gets in.
+TEST_F(LoginServletTest, ManyLoginsOfOneUserLeaveRoomForAnother) {
+    ASSERT_TRUE(SetCoordinatorPassword("Bob Ray", "bob's word", path_));
+    std::vector<std::string> annSessions;
+    const size_t mark = testenv::LogMark();
+    for (int i = 0; i < 300; ++i) {
+        now_ += 10;
+        Reply login = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")),
+                           "10.3." + std::to_string(i / 200) + "." + std::to_string(i % 200));
+        ASSERT_EQ("/", login.location) << i;
+        annSessions.push_back(login.sessionId);
+    }
+    int live = 0;
+    for (const std::string& id : annSessions) live += FindSession(id) != nullptr ? 1 : 0;
+    EXPECT_EQ(kLoginSessionsPerUser, live);
+    for (size_t i = annSessions.size() - kLoginSessionsPerUser; i < annSessions.size(); ++i) {
+        EXPECT_NE(nullptr, FindSession(annSessions[i])) << "the newest stay: " << i;
+    }
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(mark).find("Oldest login of coordinator Ann Lee ended"));
+
+    Reply bob = Call(servlet_, "/login", "", Form("Bob Ray", "bob's word", OpenPage("")));
+    EXPECT_EQ(302, bob.status);
+    EXPECT_EQ("/", bob.location) << bob.body;
+    HttpSession* session = FindSession(bob.sessionId);
+    ASSERT_NE(nullptr, session);
+    EXPECT_EQ("Bob Ray", session->findAttribute("/Login/User"));
+    EXPECT_EQ("true", session->findAttribute("/Login/isGood"));
+    // Ann's newest login still stands beside Bob's.
+    EXPECT_NE(nullptr, FindSession(annSessions.back()));
+}
+
 TEST_F(LoginServletTest, EveryBadAttemptGoesBackToTheLoginPage) {
     struct {
         const char* what;
