@@ -28,9 +28,10 @@
 // posted while it must still wait is not weighed: it gets status 429 with "Retry-After" (whole
 // seconds) and a fresh login page whose "<!MESSAGE>" says when to try again. The first slowed
 // failure of a streak logs a WARNING: "Failed logins for user <name> from <address>: further
-// tries are slowed", "Failed logins from <address>: further tries from there are slowed" or
+// tries are slowed", "Failed logins from <address>: further tries from there are slowed",
 // "Failed logins for user <name> from several addresses: further tries from addresses with
-// failures are slowed".
+// failures are slowed" or "Failed logins for user <name> from many addresses: further tries
+// from every address are slowed".
 //
 // Threads: the HTTP server thread.
 

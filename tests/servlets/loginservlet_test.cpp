@@ -318,6 +318,32 @@ TEST_F(LoginServletTest, GuessingIsSlowedAndTheRightPasswordAfterTheWaitLogsIn) 
         << log;
 }
 
+// Guesses from ever new addresses are free only until the user's failures have spread over
+// hundreds of them; from then on a fresh address waits too, and the operator is told once.
+TEST_F(LoginServletTest, GuessesFromManyAddressesSlowEveryAddress) {
+    const LoginThrottleTiming timing;
+    const size_t mark = testenv::LogMark();
+    for (int i = 0; i <= timing.spreadFreeFailures; ++i) {
+        const std::string address =
+            "10.4." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        Reply wrong = Call(servlet_, "/login", "", Form("Ann Lee", "guess", OpenPage("")), address);
+        ASSERT_EQ("/login", wrong.location) << i;
+    }
+    Reply fresh =
+        Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.5.0.1");
+    EXPECT_EQ(429, fresh.status);
+    EXPECT_EQ(std::to_string(timing.maxDelayMs / 1000), fresh.retryAfter);
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1, testenv::CountOf(log,
+                                  "Failed logins for user Ann Lee from many addresses: further "
+                                  "tries from every address are slowed"))
+        << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    now_ += timing.maxDelayMs;
+    EXPECT_EQ("/",
+              Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.5.0.1")
+                  .location);
+}
+
 TEST_F(LoginServletTest, StalePagesDoNotCountAsGuesses) {
     for (int i = 0; i < 10; ++i) {
         const std::string session = NewSession();
