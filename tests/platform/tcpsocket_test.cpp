@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,105 @@ TEST(TcpSocket, SendNowTakesWhatFitsAndWaitSocketsSeesTheDrain) {
     }
     EXPECT_EQ(TcpSocket::kError, result);
     EXPECT_TRUE(errno == EPIPE || errno == ECONNRESET) << errno;
+}
+
+// What a socket takes for a peer that reads nothing: everything up to the peer's window and,
+// beyond it, about the limit of unsent bytes; all of it reaches the peer once it reads, and the
+// queue then empties.
+TEST(TcpSocket, UnsentLimitBoundsWhatAStalledPeerMakesTheSystemHold) {
+    constexpr int kUnsent = 16 * 1024;
+    const struct {
+        bool limited;
+        size_t most;  // the most the system may take for the stalled peer
+    } cases[] = {{true, 512 * 1024}, {false, 64 * 1024 * 1024}};
+    for (const auto& c : cases) {
+        TcpListener listener;
+        ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+        TcpSocket client;
+        ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+        TcpSocket server = listener.Accept(5000);
+        ASSERT_TRUE(server.IsOpen());
+        if (c.limited) server.LimitUnsentBytes(kUnsent);
+        EXPECT_EQ(0u, server.QueuedSendBytes());
+
+        const std::string block(1 << 16, 'z');
+        size_t sent = 0;
+        // The peer's window fills over a few round trips of the loopback.
+        for (int quiet = 0; quiet < 20 && sent < c.most;) {
+            long taken = server.SendNow(block.data(), block.size());
+            ASSERT_GE(taken, 0);
+            sent += static_cast<size_t>(taken);
+            if (taken == 0) {
+                ++quiet;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        std::printf("%s: %zu bytes taken for a peer that reads nothing, %zu queued\n",
+                    c.limited ? "unsent bytes limited" : "system's own buffer", sent,
+                    server.QueuedSendBytes());
+        EXPECT_GT(server.QueuedSendBytes(), 0u);
+        EXPECT_LE(server.QueuedSendBytes(), sent);
+        if (c.limited) EXPECT_LE(sent, c.most);
+
+        std::vector<char> buffer(1 << 16);
+        size_t received = 0;
+        while (received < sent) {
+            long count = client.Receive(buffer.data(), buffer.size(), 5000);
+            ASSERT_GT(count, 0);
+            received += static_cast<size_t>(count);
+        }
+        EXPECT_EQ(sent, received);
+        for (int i = 0; i < 500 && server.QueuedSendBytes() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(0u, server.QueuedSendBytes());
+    }
+}
+
+// A socket closed with a reset drops what it still held for the peer: the peer reads at most
+// what had reached it, then the reset. Closed plainly, everything reaches the peer.
+TEST(TcpSocket, AbortDropsWhatThePeerHasNotTaken) {
+    for (bool abort : {true, false}) {
+        TcpListener listener;
+        ASSERT_EQ(0, listener.Listen("127.0.0.1", 0));
+        TcpSocket client;
+        ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(listener.Port()), 5000));
+        TcpSocket server = listener.Accept(5000);
+        ASSERT_TRUE(server.IsOpen());
+        server.LimitUnsentBytes(16 * 1024);
+        const std::string block(1 << 16, 'a');
+        size_t sent = 0;
+        for (int quiet = 0; quiet < 20;) {
+            long taken = server.SendNow(block.data(), block.size());
+            ASSERT_GE(taken, 0);
+            sent += static_cast<size_t>(taken);
+            if (taken == 0) {
+                ++quiet;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        ASSERT_GT(server.QueuedSendBytes(), 0u);
+        if (abort) {
+            server.Abort();
+        } else {
+            server.Close();
+        }
+        EXPECT_FALSE(server.IsOpen());
+        std::vector<char> buffer(1 << 16);
+        size_t received = 0;
+        long count;
+        while ((count = client.Receive(buffer.data(), buffer.size(), 5000)) > 0) {
+            received += static_cast<size_t>(count);
+        }
+        if (abort) {
+            EXPECT_EQ(TcpSocket::kError, count);
+            EXPECT_EQ(ECONNRESET, errno);
+            EXPECT_LT(received, sent);
+        } else {
+            EXPECT_EQ(TcpSocket::kClosed, count);
+            EXPECT_EQ(sent, received);
+        }
+    }
 }
 
 TEST(TcpListener, BadAddressIsRefused) {
