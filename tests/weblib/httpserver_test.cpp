@@ -1069,14 +1069,21 @@ int ConnectionsWithinDescriptorLimit(int wanted) {
     return static_cast<int>(std::min<long>(wanted, possible));
 }
 
+// The server with the test servlets and time limits longer than a whole test, so that only its
+// bound drops connections; the port, or -1.
+int StartServerWithoutTimeLimits() {
+    RegisterTestServlets();
+    HttpServerTestSettings settings;
+    settings.requestTimeLimitMs = 120000;
+    settings.replyTimeLimitMs = 120000;
+    return StartServerForTest(settings);
+}
+
 // Five thousand connections that each leave a long head unfinished (under the head limit, so
 // that the server goes on reading them) make the server hold no more than its bound: the
 // longest waiting are dropped, and a plain request is answered all the while.
 TEST(HttpServerFlood, UnfinishedHeadsLeaveMemoryWithinItsBound) {
-    RegisterTestServlets();
-    HttpServerTestSettings settings;
-    settings.requestTimeLimitMs = 120000;  // longer than the whole test: only the bound drops
-    const int port = StartServerForTest(settings);
+    const int port = StartServerWithoutTimeLimits();
     ASSERT_GT(port, 0);
     constexpr size_t kHead = 16000;
     const std::string line = "GET /echo HTTP/1.1\r\nHost: x\r\nX-Filler: ";
@@ -1122,10 +1129,7 @@ TEST(HttpServerFlood, UnfinishedHeadsLeaveMemoryWithinItsBound) {
 // Clients that ask for large pages and read nothing make the server hold no more than its
 // bound: the longest stalled are dropped, and the others get their whole page once they read.
 TEST(HttpServerFlood, NonReadingClientsOfLargePagesLeaveMemoryWithinItsBound) {
-    RegisterTestServlets();
-    HttpServerTestSettings settings;
-    settings.replyTimeLimitMs = 120000;  // longer than the whole test: only the bound drops
-    const int port = StartServerForTest(settings);
+    const int port = StartServerWithoutTimeLimits();
     ASSERT_GT(port, 0);
     constexpr size_t kPage = 1 << 20;
     const int clients = static_cast<int>(2 * kMaxHttpHeldBytes / kPage);
