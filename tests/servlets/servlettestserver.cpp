@@ -73,7 +73,8 @@ HelpSounds& TestHelpSounds() {
 
 void AdvanceSoundClockMs(int64_t ms) { gSoundClockMs += ms; }
 
-TestServer::TestServer(const std::string& databasePath) : savedTiming_(GetJobTiming()) {
+TestServer::TestServer(const std::string& databasePath, const TestServerOptions& options)
+    : savedTiming_(GetJobTiming()), options_(options) {
     // Registered before the office registers its own: the first registration of a path stays.
     if (FindServlet("/helpmsg") == nullptr) {
         RegisterServlet("/helpmsg", new HelpMsgServlet(TestHelpSounds()));
@@ -88,12 +89,30 @@ TestServer::TestServer(const std::string& databasePath) : savedTiming_(GetJobTim
     SetHttpServerTestSettings(settings);
     TournamentServerSetup setup;
     setup.databasePath = databasePath;
+    roomModel_ = gModel;
+    roomController_ = gController;
     server_ = std::make_unique<TournamentServer>(setup);
+    if (options_.roomInSameProcess) {
+        gModel = roomModel_;
+        gController = roomController_;
+    }
+    // The thread registers the job pages and loads the stored jobs before it ends.
+    if (options_.jobPassesByTest) StopJobHandler();
     jobtest::WaitUntil([] { return GetHttpServerPort() > 0; });
 }
 
 TestServer::~TestServer() {
+    if (options_.jobPassesByTest) {
+        // The handler ended long ago: the server's stop of it has nothing to wait for.
+        JobTiming timing = GetJobTiming();
+        timing.stopSteps = 1;
+        SetJobTiming(timing);
+    }
     server_.reset();
+    if (options_.roomInSameProcess) {
+        gModel = roomModel_;
+        gController = roomController_;
+    }
     SetJobTiming(savedTiming_);
     // What the office loaded stays alive, out of the registries, as in the program.
     tournamenttest::Tournament::EmptyRegistries();
