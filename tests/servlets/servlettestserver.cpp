@@ -69,16 +69,38 @@ HelpSounds& TestHelpSounds() {
     return *sounds;
 }
 
+// "/helpmsg" sounding through the recording player; the servlet (and the sounds' thread) is
+// made on the first request.
+class TestHelpMsgServlet : public HttpServlet {
+  public:
+    void doPost(HttpServletRequest& request, HttpServletResponse& response) override {
+        Servlet().doPost(request, response);
+    }
+    void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
+        Servlet().doGet(request, response);
+    }
+
+  private:
+    static HelpMsgServlet& Servlet() {
+        static HelpMsgServlet* servlet = new HelpMsgServlet(TestHelpSounds());
+        return *servlet;
+    }
+};
+
+// The first registration of a path stays: made before any test runs, so that an office a test
+// makes without the server (which registers the office's own servlets) cannot take the path
+// from the test server.
+const bool gTestHelpMsgRegistered = [] {
+    RegisterServlet("/helpmsg", new TestHelpMsgServlet);
+    return true;
+}();
+
 }  // namespace
 
 void AdvanceSoundClockMs(int64_t ms) { gSoundClockMs += ms; }
 
 TestServer::TestServer(const std::string& databasePath, const TestServerOptions& options)
     : savedTiming_(GetJobTiming()), options_(options) {
-    // Registered before the office registers its own: the first registration of a path stays.
-    if (FindServlet("/helpmsg") == nullptr) {
-        RegisterServlet("/helpmsg", new HelpMsgServlet(TestHelpSounds()));
-    }
     JobTiming timing = savedTiming_;
     timing.stopStepMs = 10;
     timing.stopSteps = 6000;

@@ -56,9 +56,9 @@ struct TestServerOptions {
 // databasePath, for the object's lifetime: the office, the servlets, the commit group, the web
 // server on an ephemeral port of every local address (so that 127.0.0.2 reaches it too), the
 // job handler and the background work. A servlet the test registered before keeps its path
-// (the office registers its own only on free paths); "/helpmsg" sounds through
-// TestSoundPlayer. The settings (gConfig) must be in place first. The job handler's stop is
-// waited for in short steps.
+// (the office registers its own only on free paths); "/helpmsg", registered for the whole test
+// process before any test runs, sounds through TestSoundPlayer. The settings (gConfig) must be
+// in place first. The job handler's stop is waited for in short steps.
 class TestServer {
   public:
     explicit TestServer(const std::string& databasePath,
