@@ -33,7 +33,8 @@
 // hold at most half the bound: a whole request beyond that gets a bare 503 (logged as "Http
 // request refused from <address>: too many requests wait") and its connection is closed. A
 // connection that cannot be served to its end (its reply time ran out, the client went away)
-// is reset too, so that the system drops what it still held for it.//
+// is reset too, so that the system drops what it still held for it.
+//
 // Connections: a servlet's reply always closes its connection ("Connection: close"). A reply
 // of the loop's own (a file, the status page, an error page) keeps the connection open for the
 // next request when the client asked for it (HTTP/1.1 without "Connection: close", or HTTP/1.0
