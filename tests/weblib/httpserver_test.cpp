@@ -1221,25 +1221,25 @@ TEST(HttpServerFlood, RequestsWaitingForTheServletsTakeTheirShareOfTheBound) {
                                 "\r\n\r\nbig=" + std::string(kBody - 4, 'v');
     const int share = static_cast<int>(kMaxHttpHeldBytes / 2 / request.size());
     const int requests = 2 * share;
+    // One request after the other, so that requests still being read never add to what the
+    // waiting ones hold: each is queued for the servlet thread or refused at once, while the
+    // thread is still held.
     std::vector<TcpSocket> clients;
-    for (int i = 0; i < requests; ++i) {
-        clients.push_back(ConnectFrom("127.0.0.1", port));
-        ASSERT_TRUE(clients.back().SendAll(request, 5000)) << i;
-    }
-    // The refusals come while the thread is still held.
     std::vector<std::string> replies(requests);
     int refused = 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-    while (refused < requests - share && Clock::now() < deadline) {
-        std::vector<int> fds;
-        for (int i = 0; i < requests; ++i) fds.push_back(replies[i].empty() ? clients[i].Fd() : -1);
+    for (int i = 0; i < requests; ++i) {
+        const int waiting = GetWaitingServletRequests();
+        clients.push_back(ConnectFrom("127.0.0.1", port));
+        ASSERT_TRUE(clients.back().SendAll(request, 5000)) << i;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
         std::vector<bool> ready;
-        if (WaitReadable(fds, &ready, 1000) <= 0) continue;
-        for (int i = 0; i < requests; ++i) {
-            if (!ready[i]) continue;
-            replies[i] = ReadAll(clients[i], 5000);
+        while (GetWaitingServletRequests() == waiting && Clock::now() < deadline) {
+            if (WaitReadable({clients.back().Fd()}, &ready, 10) <= 0) continue;
+            replies[i] = ReadAll(clients.back(), 5000);
             ++refused;
-            EXPECT_EQ(0u, replies[i].find("HTTP/1.1 503 Service Unavailable\r\n")) << replies[i];
+            EXPECT_EQ(0u, replies[i].find("HTTP/1.1 503 Service Unavailable\r\n"))
+                << i << replies[i];
+            break;
         }
     }
     hold->Release();
