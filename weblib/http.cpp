@@ -105,6 +105,7 @@ const char* HttpReasonPhrase(int32_t status) {
         {408, "Request Timeout"},
         {413, "Content Too Large"},
         {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
         {500, "Internal Server Error"},
         {501, "Not Implemented"},
         {503, "Service Unavailable"},

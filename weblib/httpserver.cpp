@@ -27,6 +27,7 @@
 #include "platform/threadname.h"
 #include "platform/wakeevent.h"
 #include "weblib/config.h"
+#include "weblib/heldbytesledger.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
@@ -62,6 +63,10 @@ constexpr int kMaxEventsPerWait = 512;
 // How long the listener rests when the process is out of descriptors.
 constexpr int kDescriptorPauseMs = 100;
 constexpr size_t kReceivePiece = 16 * 1024;
+// The share of kMaxHttpHeldBytes that requests waiting for the servlet thread may hold.
+constexpr size_t kMaxServletQueueBytes = kMaxHttpHeldBytes / 2;
+// How often at most the log tells of connections dropped for the bound.
+constexpr int kDropLogEveryMs = 1000;
 
 constexpr uint64_t kListenerKey = 1;
 constexpr uint64_t kWakeKey = 2;
@@ -96,6 +101,12 @@ struct Connection {
     uint64_t fileLeft = 0;
     long long fileOffset = 0;
     bool watchingWrite = false;
+    // What the connection holds, for the server's bound: since when it has made no progress
+    // (reading: since its request began; writing: since the client last took bytes), and the
+    // reply bytes the system held for it at the last write.
+    HeldBytesLedger::Entry held;
+    Clock::time_point stalledSince;
+    size_t queuedInSystem = 0;
 
     bool HasPending() const { return outgoingSent < outgoing.size() || fileFd >= 0; }
 };
@@ -110,6 +121,7 @@ struct ServletWork {
     std::unique_ptr<HttpServletResponse> response;
     bool faulted = false;
     bool usedSession = false;  // the request came with or made a session
+    size_t requestBytes = 0;   // counted toward the server's bound until the reply is back
 };
 
 struct FinishedReply {
@@ -140,6 +152,10 @@ struct ServerState {
     // Kept connections whose next request came with the one before: each is looked at once a
     // round, so that a client sending many requests at once keeps no one else waiting.
     std::vector<uint64_t> pipelined;
+    // What the connections hold, and the drops not yet logged.
+    HeldBytesLedger ledger;
+    uint64_t dropsToLog = 0;
+    Clock::time_point dropsLoggedAt;
 
     // Shared with the controlling thread.
     std::atomic<int> state{kStateEnded};
@@ -163,6 +179,12 @@ struct ServerState {
     std::vector<SessionTouch> touches;
     bool servletStop = false;
     std::atomic<int> waitingWork{0};
+    // The bytes of the requests handed to the servlet thread whose replies are not back yet.
+    std::atomic<size_t> servletBytes{0};
+    // What GetHttpServerMemory tells.
+    std::atomic<size_t> heldBytes{0};
+    std::atomic<size_t> mostHeldBytes{0};
+    std::atomic<uint64_t> droppedConnections{0};
     std::mutex doneLock;
     std::vector<FinishedReply> done;
 
@@ -204,7 +226,26 @@ bool EqualsIgnoringCase(const std::string& text, const char* other) {
 
 // ---- Requests ----------------------------------------------------------------------
 
-enum class RequestCompleteness { kIncomplete, kComplete, kTooLarge, kMalformed, kUnsupported };
+enum class RequestCompleteness {
+    kIncomplete,
+    kComplete,
+    kHeadTooLarge,
+    kTooLarge,
+    kMalformed,
+    kUnsupported
+};
+
+// The status of a refusal.
+int RefusalStatus(RequestCompleteness completeness) {
+    switch (completeness) {
+        case RequestCompleteness::kHeadTooLarge:
+            return 431;
+        case RequestCompleteness::kUnsupported:
+            return 501;
+        default:
+            return 400;
+    }
+}
 
 // Whether a header line text[line, lineEnd) is named name (lower case, with its colon); *value
 // becomes the offset just past the colon and the blanks after it.
@@ -230,9 +271,10 @@ bool IsHeaderLine(const std::string& text, size_t line, size_t lineEnd, std::str
 RequestCompleteness CheckRequest(const std::string& bytes, size_t* length) {
     size_t headEnd = FindHttpHeadEnd(bytes);
     if (headEnd == std::string::npos) {
-        return bytes.size() >= kMaxHttpRequestBytes ? RequestCompleteness::kTooLarge
-                                                    : RequestCompleteness::kIncomplete;
+        return bytes.size() >= kMaxHttpHeadBytes ? RequestCompleteness::kHeadTooLarge
+                                                 : RequestCompleteness::kIncomplete;
     }
+    if (headEnd > kMaxHttpHeadBytes) return RequestCompleteness::kHeadTooLarge;
     bool haveLength = false;
     bool haveEncoding = false;
     unsigned long long bodyLength = 0;
@@ -326,12 +368,15 @@ void LogFault(const char* what) {
 
 // ---- The servlet thread --------------------------------------------------------------
 
-void HandBack(uint64_t key, std::string bytes) {
+// Gives the reply of work to the event loop; its request no longer counts as waiting.
+void HandBack(ServletWork& work, std::string bytes) {
     ServerState& server = Server();
     {
         std::lock_guard<std::mutex> hold(server.doneLock);
-        server.done.push_back({key, std::move(bytes)});
+        server.done.push_back({work.key, std::move(bytes)});
     }
+    server.servletBytes -= work.requestBytes;
+    work.requestBytes = 0;
     server.wake.Signal();
 }
 
@@ -376,7 +421,7 @@ void FinishServlet(ServletWork& work, bool stored) {
     // A client that got its reply finds what it did to its session on the status page.
     if (work.usedSession) PublishSessions();
     if (work.faulted) {
-        HandBack(work.key, BareReply(500));
+        HandBack(work, BareReply(500));
         return;
     }
     std::string bytes = ReplyBytes(*work.response, work.body);
@@ -384,7 +429,7 @@ void FinishServlet(ServletWork& work, bool stored) {
         std::string output = MaskSecretsForLog(bytes);
         LogInfo("Http Output:\n%s", output.c_str());
     }
-    HandBack(work.key, std::move(bytes));
+    HandBack(work, std::move(bytes));
 }
 
 // Runs the requests taken at once, in order; neighbours that join commit groups share one.
@@ -463,20 +508,59 @@ void Watch(Connection& connection, bool read, bool write) {
 }
 
 void DropPending(Connection& connection) {
-    connection.outgoing.clear();
+    std::string().swap(connection.outgoing);
     connection.outgoingSent = 0;
     if (connection.fileFd >= 0) ::close(connection.fileFd);
     connection.fileFd = -1;
     connection.fileLeft = 0;
 }
 
-// Closes the connection at once, whatever is left to send, and forgets it.
-void CloseNow(uint64_t key) {
+// Leaves the figures of what the server holds for GetHttpServerMemory.
+void PublishHeld() {
+    ServerState& server = Server();
+    const size_t held = server.ledger.Total() + server.servletBytes.load();
+    server.heldBytes = held;
+    if (held > server.mostHeldBytes.load()) server.mostHeldBytes = held;
+}
+
+// Tells the ledger what the connection holds now: the buffer of its request, its reply and
+// what the system held of it at the last write. Only a connection whose request is with the
+// servlet thread may not be dropped.
+void Account(Connection& connection) {
+    const size_t bytes = (connection.received.empty() ? 0 : connection.received.capacity()) +
+                         (connection.outgoing.empty() ? 0 : connection.outgoing.capacity()) +
+                         connection.queuedInSystem;
+    Server().ledger.Set(connection.held, connection.key, bytes, connection.stalledSince,
+                        connection.stage != Stage::kServlet);
+    PublishHeld();
+}
+
+void LogDrops(Clock::time_point now) {
+    ServerState& server = Server();
+    if (server.dropsToLog == 0 ||
+        now - server.dropsLoggedAt < std::chrono::milliseconds(kDropLogEveryMs)) {
+        return;
+    }
+    LogWarning(
+        "Http server holds too much for its clients: connections dropped, the longest stalled "
+        "first: %llu",
+        static_cast<unsigned long long>(server.dropsToLog));
+    server.dropsToLog = 0;
+    server.dropsLoggedAt = now;
+}
+
+// Closes the connection at once, whatever is left to send, and forgets it. With reset, the
+// system drops what it still holds for the client too.
+void CloseNow(uint64_t key, bool reset = false) {
     ServerState& server = Server();
     auto found = server.connections.find(key);
     if (found == server.connections.end()) return;
     Connection& connection = *found->second;
-    if (connection.socket.IsOpen()) {
+    server.ledger.Remove(connection.held, key);
+    PublishHeld();
+    if (reset) {
+        connection.socket.Abort();
+    } else if (connection.socket.IsOpen()) {
         // Closing the descriptor also takes it out of the poller: nothing else refers to it.
         // Bytes left unread would make the close reset the connection, and a reset can
         // destroy the reply before the client has read it: with such bytes, the end of the
@@ -494,7 +578,23 @@ void CloseNow(uint64_t key) {
     server.connections.erase(found);
 }
 
-// A reply that cannot be completed: logged, and the connection is closed.
+// Brings what the server holds within its bound: the connections stalled longest are reset.
+void DropOverBound() {
+    ServerState& server = Server();
+    uint64_t dropped = 0;
+    while (server.ledger.Total() + server.servletBytes.load() > kMaxHttpHeldBytes) {
+        const uint64_t key = server.ledger.LongestStalled();
+        if (key == 0) break;
+        CloseNow(key, true);
+        ++dropped;
+    }
+    if (dropped == 0) return;
+    server.droppedConnections += dropped;
+    server.dropsToLog += dropped;
+    LogDrops(Clock::now());
+}
+
+// A reply that cannot be completed: logged, and the connection is reset.
 void FailReply(uint64_t key, int error) {
     ServerState& server = Server();
     ++server.sendFailures;
@@ -503,7 +603,7 @@ void FailReply(uint64_t key, int error) {
     } else {
         LogError("Unable to send http error info %d", error);
     }
-    CloseNow(key);
+    CloseNow(key, true);
 }
 
 void ProcessReceived(Connection& connection);
@@ -520,6 +620,7 @@ void EndReply(Connection& connection) {
     connection.keepAlive = false;
     SetDeadline(connection, server.limits.requestTimeLimitMs);
     Watch(connection, true, false);
+    Account(connection);
     if (!connection.received.empty()) server.pipelined.push_back(connection.key);
 }
 
@@ -557,12 +658,15 @@ bool FlushReply(Connection& connection, size_t budget) {
         if (taken == 0) break;  // the socket is full: the loop goes on when it drains
         budget -= static_cast<size_t>(taken);
         SetDeadline(connection, server.limits.replyTimeLimitMs);
+        connection.stalledSince = Clock::now();
     }
+    connection.queuedInSystem = connection.socket.QueuedSendBytes();
     if (connection.HasPending()) {
         if (!connection.watchingWrite) Watch(connection, false, true);
+        Account(connection);
         return true;
     }
-    connection.outgoing.clear();
+    std::string().swap(connection.outgoing);
     connection.outgoingSent = 0;
     EndReply(connection);
     return FindConnection(key) != nullptr;
@@ -577,6 +681,7 @@ void StartReply(Connection& connection, std::string bytes, int fileFd, uint64_t 
     connection.fileFd = fileFd;
     connection.fileLeft = fileLength;
     connection.fileOffset = 0;
+    connection.stalledSince = Clock::now();
     SetDeadline(connection, Server().limits.replyTimeLimitMs);
     // Most replies leave in this one write.
     FlushReply(connection, kRoundBytesPerConnection);
@@ -645,13 +750,22 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
         return;
     }
     if (servlet != nullptr) {
+        if (server.servletBytes.load() + text.size() > kMaxServletQueueBytes) {
+            LogInfo("Http request refused from %s: too many requests wait",
+                    connection.peer.c_str());
+            StartReply(connection, BareReply(503), -1, 0, false);
+            return;
+        }
         auto work = std::make_unique<ServletWork>();
         work->key = connection.key;
         work->request = std::move(request);
         work->servlet = servlet;
         work->isPost = isPost;
+        work->requestBytes = text.size();
+        server.servletBytes += work->requestBytes;
         connection.stage = Stage::kServlet;
         Watch(connection, false, false);
+        Account(connection);
         {
             std::lock_guard<std::mutex> hold(server.workLock);
             server.work.push_back(std::move(work));
@@ -693,16 +807,15 @@ void ProcessReceived(Connection& connection) {
     switch (completeness) {
         case RequestCompleteness::kIncomplete:
             return;
+        case RequestCompleteness::kHeadTooLarge:
         case RequestCompleteness::kTooLarge:
         case RequestCompleteness::kMalformed:
         case RequestCompleteness::kUnsupported:
             // Where this request ends, and so where the next begins, is unknown: the
             // connection ends with the refusal.
             LogInfo("Http request refused from %s", connection.peer.c_str());
-            connection.received.clear();
-            StartReply(connection,
-                       BareReply(completeness == RequestCompleteness::kUnsupported ? 501 : 400), -1,
-                       0, false);
+            std::string().swap(connection.received);
+            StartReply(connection, BareReply(RefusalStatus(completeness)), -1, 0, false);
             return;
         case RequestCompleteness::kComplete:
             break;
@@ -710,6 +823,12 @@ void ProcessReceived(Connection& connection) {
     // The request is text: it ends at its first NUL. An empty one gets no reply.
     std::string text(connection.received.c_str(), strnlen(connection.received.c_str(), length));
     connection.received.erase(0, length);
+    if (connection.received.empty()) {
+        std::string().swap(connection.received);
+    } else {
+        connection.stalledSince = Clock::now();  // the next request has begun
+    }
+    Account(connection);
     if (text.empty()) {
         CloseNow(connection.key);
         return;
@@ -720,10 +839,19 @@ void ProcessReceived(Connection& connection) {
 void ReadConnection(Connection& connection) {
     const uint64_t key = connection.key;
     char piece[kReceivePiece];
+    // A kept connection's client has taken (some of) its last reply meanwhile.
+    if (connection.queuedInSystem > 0) {
+        connection.queuedInSystem = connection.socket.QueuedSendBytes();
+    }
     for (;;) {
-        // One byte beyond the cap tells an oversized request from one that fills it exactly.
-        if (connection.received.size() > kMaxHttpRequestBytes) break;
-        long count = connection.socket.ReceiveNow(piece, sizeof piece);
+        // A head is read up to its limit; a request up to its cap and one byte beyond, which
+        // tells an oversized request from one that fills it exactly.
+        const size_t limit = FindHttpHeadEnd(connection.received) == std::string::npos
+                                 ? kMaxHttpHeadBytes
+                                 : kMaxHttpRequestBytes + 1;
+        if (connection.received.size() >= limit) break;
+        long count = connection.socket.ReceiveNow(
+            piece, std::min(sizeof piece, limit - connection.received.size()));
         int error = errno;
         if (count == TcpSocket::kTimeout) break;  // nothing more there now
         // A client that goes away between requests, or before it sent anything, ends its
@@ -747,9 +875,11 @@ void ReadConnection(Connection& connection) {
             CloseNow(key);
             return;
         }
+        if (connection.received.empty()) connection.stalledSince = Clock::now();
         connection.received.append(piece, static_cast<size_t>(count));
         if (static_cast<size_t>(count) < sizeof piece) break;
     }
+    Account(connection);
     ProcessReceived(connection);
 }
 
@@ -793,6 +923,7 @@ void AcceptConnections() {
         connection->key = server.nextKey++;
         connection->peer = socket.PeerAddress();
         socket.SetNoDelay();
+        socket.LimitUnsentBytes(kMaxHttpUnsentBytes);
         connection->socket = std::move(socket);
         if (!server.poller->Add(connection->socket.Fd(), connection->key, true, false)) {
             LogError("Unable to watch http socket %d", errno);
@@ -840,6 +971,9 @@ void SweepDeadlines() {
         server.connections.size() < static_cast<size_t>(kMaxHttpConnections)) {
         WatchListener(true);
     }
+    LogDrops(now);
+    if (server.dropsToLog > 0)
+        next = std::min(next, now + std::chrono::milliseconds(kDropLogEveryMs));
     server.nextSweep = next;
 }
 
@@ -855,6 +989,7 @@ void TakeFinishedReplies() {
         Connection* connection = FindConnection(reply.key);
         if (connection == nullptr || connection->stage != Stage::kServlet) continue;  // gone
         StartReply(*connection, std::move(reply.bytes), -1, 0, false);
+        DropOverBound();
     }
 }
 
@@ -894,6 +1029,7 @@ void ServePipelined() {
         Connection* connection = FindConnection(key);
         if (connection != nullptr && connection->stage == Stage::kReading) {
             ProcessReceived(*connection);
+            DropOverBound();
         }
     }
 }
@@ -927,6 +1063,7 @@ void ServeRound(std::vector<EventPoller::Event>& events) {
             // The client went away while its servlet runs; the reply has nobody to go to.
             CloseNow(event.key);
         }
+        DropOverBound();
     }
     ServePipelined();
     if (Clock::now() >= server.nextSweep) SweepDeadlines();
@@ -950,6 +1087,7 @@ void EndServerThread(std::thread* servlets) {
         server.waitingWork = 0;
         server.servletStop = false;
     }
+    server.servletBytes = 0;
     {
         std::lock_guard<std::mutex> hold(server.doneLock);
         server.done.clear();
@@ -958,6 +1096,11 @@ void EndServerThread(std::thread* servlets) {
     std::vector<uint64_t> keys;
     for (const auto& entry : server.connections) keys.push_back(entry.first);
     for (uint64_t key : keys) CloseNow(key);
+    // The next run's figures start afresh.
+    server.heldBytes = 0;
+    server.mostHeldBytes = 0;
+    server.droppedConnections = 0;
+    server.dropsToLog = 0;
     server.listener.Close();
     server.listeningPort = -1;
     server.poller.reset();
@@ -1085,6 +1228,15 @@ std::string GetHttpServerProblem() {
 }
 
 int GetWaitingServletRequests() { return Server().waitingWork.load(); }
+
+HttpServerMemory GetHttpServerMemory() {
+    ServerState& server = Server();
+    HttpServerMemory memory;
+    memory.heldBytes = server.heldBytes.load();
+    memory.mostHeldBytes = server.mostHeldBytes.load();
+    memory.droppedConnections = server.droppedConnections.load();
+    return memory;
+}
 
 void SetServletCommitGroup(ServletCommitGroup* group) { Server().commitGroup = group; }
 

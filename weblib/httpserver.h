@@ -4,12 +4,14 @@
 // that runs the servlets.
 //
 // The event loop (the server thread) accepts connections, reads each until its request is
-// whole (its head up to the first empty line, "\r\n\r\n" or "\n\n", and, when it carries a
-// Content-Length, that many bytes of body, at most 65,536 bytes in all; a request without a
-// Content-Length has no body), and writes replies as the connections drain. A request with a
-// Transfer-Encoding is refused with a bare 501, or 400 when it also carries a Content-Length;
-// a request too large or with a malformed Content-Length gets a bare 400. Each refusal closes
-// the connection, since where the next request would begin is unknown. It never waits on a client,
+// whole (its head up to the first empty line, "\r\n\r\n" or "\n\n", at most kMaxHttpHeadBytes,
+// and, when it carries a Content-Length, that many bytes of body, at most 65,536 bytes in all;
+// a request without a Content-Length has no body), and writes replies as the connections
+// drain. A head that has not ended within kMaxHttpHeadBytes is refused with a bare 431 as soon
+// as that many bytes are there. A request with a Transfer-Encoding is refused with a bare 501,
+// or 400 when it also carries a Content-Length; a request too large or with a malformed
+// Content-Length gets a bare 400. Each refusal closes the connection, since where the next
+// request would begin is unknown. It never waits on a client,
 // a servlet or the database: static files, the status page ("/HttpStatus", from the copy of the
 // session table that the servlet thread leaves before each reply of a request that used a session),
 // the error pages and refusals are answered on the loop itself; a request for any other registered
@@ -19,6 +21,19 @@
 // Time limits per connection: a request must be whole within the request time limit (5 s)
 // from the moment the connection was accepted or its previous reply was sent; a client that
 // takes no byte of its reply for the reply time limit (10 s) loses its connection.
+//
+// Memory: what the server holds for its clients (the requests being read, those with the
+// servlet thread, and the replies not yet taken, in its own buffers and in the system's) stays
+// within kMaxHttpHeldBytes whatever clients do. The system holds at most about
+// kMaxHttpUnsentBytes not yet sent per connection. When the whole would pass the bound, the
+// connections that have made no progress for longest (a request unfinished since its first
+// byte, a reply not taken since the client last took some) are dropped with a reset, and once
+// a second at most the log says how many: "Http server holds too much for its clients:
+// connections dropped, the longest stalled first: <n>". Requests that wait for the servlet thread
+// hold at most half the bound: a whole request beyond that gets a bare 503 (logged as "Http
+// request refused from <address>: too many requests wait") and its connection is closed. A
+// connection that cannot be served to its end (its reply time ran out, the client went away)
+// is reset too, so that the system drops what it still held for it.
 //
 // Connections: a servlet's reply always closes its connection ("Connection: close"). A reply
 // of the loop's own (a file, the status page, an error page) keeps the connection open for the
@@ -57,6 +72,13 @@
 
 // The most bytes one request may have.
 constexpr size_t kMaxHttpRequestBytes = 65536;
+// The most bytes of a request's head (its request line and header lines with the empty line
+// that ends them), as common servers allow.
+constexpr size_t kMaxHttpHeadBytes = 16384;
+// The most bytes the server holds for its clients at once.
+constexpr size_t kMaxHttpHeldBytes = 32u << 20;
+// The most bytes of a reply the system holds not yet sent, per connection.
+constexpr int kMaxHttpUnsentBytes = 16 * 1024;
 // The port of StartHttpServer without argument.
 constexpr int kDefaultHttpPort = 6258;
 // The most connections held at once; further clients wait in the listener's queue.
@@ -89,6 +111,14 @@ std::string GetHttpServerProblem();
 
 // Number of whole requests handed to the servlet thread that it has not taken yet. Any thread.
 int GetWaitingServletRequests();
+
+// What the server holds for its clients (see Memory above). Any thread.
+struct HttpServerMemory {
+    size_t heldBytes = 0;             // now
+    size_t mostHeldBytes = 0;         // the most at once since the server last started
+    uint64_t droppedConnections = 0;  // dropped to stay within the bound, since then
+};
+HttpServerMemory GetHttpServerMemory();
 
 // The outer bracket that groups the writes of several servlet requests into one commit.
 // Called on the servlet thread only.

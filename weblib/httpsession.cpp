@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -75,7 +76,7 @@ bool HttpSession::Start() {
     }
     lastAccessed_ = created_;
     inUse_ = false;
-    holdsLogin_ = false;
+    loginHolder_.clear();
     maxInactive_ = kDefaultMaxInactive;
     attributes_.clear();
     return made;
@@ -87,14 +88,18 @@ bool HttpSession::RenewId() {
     ++gSessionCounter;
     if (!made) {
         LogError("Unable to read random bytes for a session id");
-        attributes_.clear();
-        holdsLogin_ = false;
-        created_ = 0;
-        lastAccessed_ = 0;
+        invalidate();
         return false;
     }
     id_ = id;
     return true;
+}
+
+void HttpSession::invalidate() {
+    attributes_.clear();
+    loginHolder_.clear();
+    created_ = 0;
+    lastAccessed_ = 0;
 }
 
 void HttpSession::touch() {
@@ -154,6 +159,35 @@ HttpSession* AllocateSession() {
     for (int i = 0; i < kSessionCount; ++i) lines += table[i].describe();
     LogError("Unable to find a free HttpSession\nSessions:\n%s", lines.c_str());
     return nullptr;
+}
+
+int HoldLogin(HttpSession& session, const std::string& user) {
+    static uint64_t loginCounter = 0;
+    session.loginHolder_ = user;
+    session.loginOrder_ = ++loginCounter;
+    HttpSession* table = Table();
+    std::vector<HttpSession*> others;
+    for (int i = 0; i < kSessionCount; ++i) {
+        HttpSession& entry = table[i];
+        if (&entry != &session && entry.loginHolder_ == user && !entry.isExpired()) {
+            others.push_back(&entry);
+        }
+    }
+    const size_t keep = kLoginSessionsPerUser - 1;
+    if (others.size() <= keep) return 0;
+    // The most recently used of the others stay; of those used in the same second, the later
+    // logins.
+    std::sort(others.begin(), others.end(), [](const HttpSession* a, const HttpSession* b) {
+        if (a->getLastAccessedTime() != b->getLastAccessedTime()) {
+            return a->getLastAccessedTime() > b->getLastAccessedTime();
+        }
+        return a->loginOrder_ > b->loginOrder_;
+    });
+    const int ended = static_cast<int>(others.size() - keep);
+    for (size_t i = keep; i < others.size(); ++i) others[i]->invalidate();
+    LogInfo("Oldest login of coordinator %s ended: one user holds at most %d logins at once",
+            user.c_str(), kLoginSessionsPerUser);
+    return ended;
 }
 
 HttpSession* GetSessionAt(int index) {

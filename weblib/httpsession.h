@@ -9,8 +9,11 @@
 // attributes until then (the status page still lists it).
 //
 // A full table never keeps a newcomer out: the live session that holds no login and was used
-// least recently gives up its entry. Sessions that hold a login (setHoldsLogin) are never
-// given up before they expire, so anonymous traffic cannot log anybody out.
+// least recently gives up its entry. Sessions that hold a login (HoldLogin) are never given up
+// to a newcomer before they expire, so anonymous traffic cannot log anybody out; and one user's
+// logins hold at most kLoginSessionsPerUser entries (the user's least recently used login goes
+// when a newer one would pass that), so no account, however often it logs in, fills the table
+// and keeps another coordinator out.
 //
 // The id is the whole credential of a session: it is made from cryptographically strong
 // random bytes and is never logged or shown whole (ShortSessionId is the shown form).
@@ -41,9 +44,13 @@ class HttpSession {
 
     // Gives the session a fresh id and keeps everything else (attributes, times, host), so
     // that an id known before a login is worth nothing after it. Returns false (and logs)
-    // when no strong random bytes could be had; the session is then ended (expired, its
-    // attributes removed) rather than kept under the old id.
+    // when no strong random bytes could be had; the session is then ended (invalidate) rather
+    // than kept under the old id.
     bool RenewId();
+
+    // Ends the session now: it counts as expired (lookups no longer find it, its entry is
+    // free), holds no login and has no attributes; id and host stay for the status page.
+    void invalidate();
 
     // last accessed = now; the session is no longer new.
     void touch();
@@ -66,18 +73,21 @@ class HttpSession {
     // session still lives).
     bool isExpired() const;
 
-    // Marks the session as holding a login, which keeps its entry from being given to a
-    // newcomer while it lives. Start clears the mark; RenewId keeps it.
-    void setHoldsLogin(bool holds) { holdsLogin_ = holds; }
-    bool holdsLogin() const { return holdsLogin_; }
+    // Whether the session holds a login (HoldLogin), and whose. Start and invalidate clear
+    // the mark; RenewId keeps it.
+    bool holdsLogin() const { return !loginHolder_.empty(); }
+    const std::string& getLoginHolder() const { return loginHolder_; }
 
     // "<host> <max inactive> <last accessed> <created> <short id> <new> <in use>\n".
     std::string describe() const;
 
   private:
+    friend int HoldLogin(HttpSession& session, const std::string& user);
+
     bool inUse_ = false;
     bool new_ = false;
-    bool holdsLogin_ = false;
+    std::string loginHolder_;  // the user whose login the session holds, "" for none
+    uint64_t loginOrder_ = 0;  // rises with every HoldLogin: which of two logins came later
     std::string id_;
     int64_t created_ = 0;
     int64_t lastAccessed_ = 0;
@@ -87,6 +97,8 @@ class HttpSession {
 };
 
 constexpr int kSessionCount = 256;
+// The most entries that the logins of one user hold at once: a small share of the table.
+constexpr int kLoginSessionsPerUser = 8;
 // How many leading digits of a session id the log and the status page show.
 constexpr size_t kShownSessionIdDigits = 8;
 
@@ -100,6 +112,13 @@ HttpSession* FindSession(const std::string& id);
 // login, logs ERROR "Unable to find a free HttpSession\nSessions:\n<the 256 report lines>"
 // and returns null.
 HttpSession* AllocateSession();
+
+// Marks session as holding a login of user (not empty), which keeps its entry from being given
+// to a newcomer while it lives. When the user's live logins would then pass
+// kLoginSessionsPerUser, the least recently used of the others are ended (invalidate) and
+// INFO "Oldest login of coordinator <user> ended: one user holds at most <n> logins at once"
+// is logged. Returns how many were ended.
+int HoldLogin(HttpSession& session, const std::string& user);
 
 // The entry at index 0..255, null for any other index.
 HttpSession* GetSessionAt(int index);

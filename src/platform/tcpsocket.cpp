@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -163,6 +165,13 @@ void TcpSocket::Close() {
     fd_ = -1;
 }
 
+void TcpSocket::Abort() {
+    if (fd_ < 0) return;
+    const struct linger reset = {1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    Close();
+}
+
 int TcpSocket::Connect(const std::string& host, const std::string& service, int timeoutMs) {
     Close();
     struct addrinfo hints;
@@ -256,6 +265,16 @@ long TcpSocket::SendFileNow(int fd, long long* offset, size_t count) {
 void TcpSocket::SetNoDelay() {
     int on = 1;
     if (fd_ >= 0) ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+void TcpSocket::LimitUnsentBytes(int bytes) {
+    if (fd_ >= 0) ::setsockopt(fd_, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes);
+}
+
+size_t TcpSocket::QueuedSendBytes() const {
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<size_t>(queued);
 }
 
 long TcpSocket::Receive(void* buffer, size_t length, int timeoutMs) {

@@ -55,6 +55,14 @@ class TcpSocket {
     long SendFileNow(int fd, long long* offset, size_t count);
     // Sends small writes at once (TCP_NODELAY); a reply written whole needs no coalescing.
     void SetNoDelay();
+    // Lets the system hold at most about bytes not yet sent for this socket (TCP_NOTSENT_LOWAT):
+    // SendNow and SendFileNow take nothing more while that many wait, and the socket counts as
+    // writable again once fewer do. What a peer that reads nothing makes the system keep is
+    // then bounded, whatever the system's own send buffer would allow.
+    void LimitUnsentBytes(int bytes);
+    // The bytes handed to the system that the peer has not acknowledged yet (sent or not), 0
+    // when none or not connected.
+    size_t QueuedSendBytes() const;
     // Receives up to length bytes, waiting at most timeoutMs for some to arrive (-1 waits for
     // ever). Returns the count, kClosed when the peer closed, kError or kTimeout.
     long Receive(void* buffer, size_t length, int timeoutMs);
@@ -71,6 +79,9 @@ class TcpSocket {
     bool IsOpen() const { return fd_ >= 0; }
     // Closes the descriptor once (close is never retried).
     void Close();
+    // Closes the descriptor at once with a reset (SO_LINGER of 0): the system drops what it
+    // still holds for the peer instead of trying to deliver it.
+    void Abort();
 
   private:
     int fd_ = -1;

@@ -6,8 +6,9 @@
 // A session is made only where something must be remembered for the browser (the page to
 // return to after the login, a good login); every other anonymous request, the login page
 // included, is answered without one, so that such traffic does not fill the session table. A
-// session that logs in is marked as holding a login (weblib/httpsession.h), which keeps it from
-// being given up to a newcomer while it lives.
+// session that logs in is marked as holding its user's login (weblib/httpsession.h), which keeps
+// it from being given up to a newcomer while it lives; one user's logins hold a small share of
+// the table at most.
 //
 // Threads: the HTTP server thread (sessions belong to it).
 

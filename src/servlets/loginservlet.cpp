@@ -190,6 +190,12 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
                 "addresses with failures are slowed",
                 shownUser.c_str());
         }
+        if (slowed & LoginThrottle::kUserEverywhere) {
+            LogWarning(
+                "Failed logins for user %s from many addresses: further tries from every address "
+                "are slowed",
+                shownUser.c_str());
+        }
         response.sendRedirect(kLoginPath);
         return;
     }
@@ -208,7 +214,7 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
     }
     session->setAttribute(kSessionLoginIsGood, "true");
     session->setAttribute(kSessionLoginUser, user);
-    session->setHoldsLogin(true);
+    HoldLogin(*session, user);
     LogInfo("Coordinator %s logged in", user.c_str());
     response.sendRedirect(next);
 }

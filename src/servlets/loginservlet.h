@@ -17,18 +17,21 @@
 // constant time. A forged, expired, used or older page's challenge, an unknown user or a wrong
 // response redirect to "/login" and log "Login failed for user <name> from <address>" (the
 // name only). A good login takes the browser's session (a new one when it has none or it was
-// given up meanwhile), gives it a new id, marks it as holding a login, sets "/Login/isGood" and
-// "/Login/User" and redirects to "/Login/nexturl" ("/" when empty or not a path of this
-// server). Neither the password nor the response nor the challenge is ever logged.
+// given up meanwhile), gives it a new id, marks it as holding the user's login (HoldLogin: the
+// user's least recently used login goes when the user would hold more than
+// kLoginSessionsPerUser), sets "/Login/isGood" and "/Login/User" and redirects to
+// "/Login/nexturl" ("/" when empty or not a path of this server). Neither the password nor the
+// response nor the challenge is ever logged.
 //
 // Guessing is slowed (loginthrottle.h): failed passwords (unknown user or wrong response with
 // a good challenge) count for the user, for the client's address and for both together. A form
 // posted while it must still wait is not weighed: it gets status 429 with "Retry-After" (whole
 // seconds) and a fresh login page whose "<!MESSAGE>" says when to try again. The first slowed
 // failure of a streak logs a WARNING: "Failed logins for user <name> from <address>: further
-// tries are slowed", "Failed logins from <address>: further tries from there are slowed" or
+// tries are slowed", "Failed logins from <address>: further tries from there are slowed",
 // "Failed logins for user <name> from several addresses: further tries from addresses with
-// failures are slowed".
+// failures are slowed" or "Failed logins for user <name> from many addresses: further tries
+// from every address are slowed".
 //
 // Threads: the HTTP server thread.
 

@@ -1,8 +1,10 @@
 #include "servlets/loginthrottle.h"
-#include "weblib/misc.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+
+#include "weblib/misc.h"
 
 namespace {
 
@@ -74,6 +76,60 @@ bool LoginThrottle::Count(Streaks& streaks, const std::string& key, int freeFail
     return true;
 }
 
+void LoginThrottle::Spread::DrainTo(int64_t now, const LoginThrottleTiming& timing) {
+    const int64_t drainMs = std::max<int64_t>(1, timing.spreadDrainMs);
+    const int64_t drains = (now - drainedAtMs) / drainMs;
+    if (drains > 0) {
+        level = drains >= level ? 0 : level - static_cast<int>(drains);
+        drainedAtMs += drains * drainMs;
+    }
+    // Once below its mark again, the next time above it is told anew.
+    if (level <= timing.spreadFreeFailures) warned = false;
+}
+
+LoginThrottle::Spread* LoginThrottle::FindSpread(const std::string& user, int64_t now,
+                                                 const LoginThrottleTiming& timing) {
+    auto found = spreads_.find(user);
+    if (found == spreads_.end()) return nullptr;
+    Spread& spread = found->second;
+    spread.DrainTo(now, timing);
+    if (spread.level == 0) {
+        spreads_.erase(found);
+        return nullptr;
+    }
+    return &spread;
+}
+
+bool LoginThrottle::SpreadOver(const std::string& user, int64_t now,
+                               const LoginThrottleTiming& timing) {
+    const Spread* spread = FindSpread(user, now, timing);
+    return spread != nullptr && spread->level > timing.spreadFreeFailures;
+}
+
+bool LoginThrottle::CountSpread(const std::string& user, int64_t now,
+                                const LoginThrottleTiming& timing) {
+    Spread* spread = FindSpread(user, now, timing);
+    if (spread == nullptr) {
+        if (spreads_.size() >= kMaxStreaks) {
+            for (auto entry = spreads_.begin(); entry != spreads_.end();) {
+                entry->second.DrainTo(now, timing);
+                entry = entry->second.level == 0 ? spreads_.erase(entry) : std::next(entry);
+            }
+        }
+        if (spreads_.size() >= kMaxStreaks) {
+            spreads_.erase(std::min_element(
+                spreads_.begin(), spreads_.end(),
+                [](const auto& a, const auto& b) { return a.second.level < b.second.level; }));
+        }
+        spread = &spreads_[user];
+        spread->drainedAtMs = now;
+    }
+    ++spread->level;
+    if (spread->level <= timing.spreadFreeFailures || spread->warned) return false;
+    spread->warned = true;
+    return true;
+}
+
 int64_t LoginThrottle::WaitBeforeTry(const std::string& user, const std::string& address) {
     const LoginThrottleTiming timing = GetLoginThrottleTiming();
     std::lock_guard<std::mutex> hold(mutex_);
@@ -82,9 +138,11 @@ int64_t LoginThrottle::WaitBeforeTry(const std::string& user, const std::string&
     if (Streak* streak = Find(pairs_, PairKey(user, address), now, timing)) {
         until = streak->waitUntilMs;
     }
-    // Only an address that has failed itself waits for the user's failures elsewhere.
-    if (Streak* streak = Find(addresses_, address, now, timing)) {
-        until = std::max(until, streak->waitUntilMs);
+    // An address that has failed itself waits for the user's failures elsewhere; any address
+    // does once the user's failures have spread over many addresses.
+    const Streak* addressStreak = Find(addresses_, address, now, timing);
+    if (addressStreak != nullptr) until = std::max(until, addressStreak->waitUntilMs);
+    if (addressStreak != nullptr || SpreadOver(user, now, timing)) {
         if (Streak* userStreak = Find(users_, user, now, timing)) {
             until = std::max(until, userStreak->waitUntilMs);
         }
@@ -97,8 +155,13 @@ int LoginThrottle::RecordFailure(const std::string& user, const std::string& add
     std::lock_guard<std::mutex> hold(mutex_);
     const int64_t now = clock_();
     int slowed = 0;
-    if (Count(pairs_, PairKey(user, address), timing.freeFailures, now, timing)) {
-        slowed |= kUserAtAddress;
+    const std::string pair = PairKey(user, address);
+    if (Count(pairs_, pair, timing.freeFailures, now, timing)) slowed |= kUserAtAddress;
+    // An address adds to the spread only its failures before its own streak slows it.
+    const Streak* pairStreak = Find(pairs_, pair, now, timing);
+    if (pairStreak != nullptr && pairStreak->failures <= timing.freeFailures &&
+        CountSpread(user, now, timing)) {
+        slowed |= kUserEverywhere;
     }
     if (Count(addresses_, address, timing.addressFreeFailures, now, timing)) slowed |= kAddress;
     if (Count(users_, user, timing.userFreeFailures, now, timing)) slowed |= kUser;

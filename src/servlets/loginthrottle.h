@@ -9,10 +9,15 @@
 // and each further failure doubles it, up to a cap of tens of seconds.
 //
 // The user's own streak counts the failures of all addresses and allows far more of them, and
-// it slows only tries from addresses that have failed logins themselves: guessing one password
-// from any number of addresses stays slow (each address gets a try or two of its own, then
-// waits with the others), while the coordinator at an address without failures is never kept
-// out by somebody else's guessing.
+// it slows tries from addresses that have failed logins themselves. Tries from addresses
+// without failures wait with the others only once the user's failures spread over many
+// addresses: each address's first few failures (those before its own streak slows it) fill a
+// level that drains by one a minute, and past a high mark (hundreds) every try for that user
+// waits for the user's streak. So guessing one password stays slow from any number of
+// addresses (a fresh address is worth a few tries, and only until the level is full), while
+// one guesser, whose own streak slows it long before it could fill the level, never keeps the
+// coordinator at an address without failures out; many guessers do only after hundreds of
+// failures, and only while their failures go on.
 //
 // A try that comes while it must still wait is not weighed at all (the login servlet answers
 // it at once with "try again later"), so a guesser gets one answer per wait however fast it
@@ -21,8 +26,9 @@
 // does not make them fast again); a streak without a failure for a quarter of an hour is
 // forgotten.
 //
-// At most kMaxStreaks streaks of each kind are kept; past that the streaks forgotten by time
-// go first, then the one whose last failure is oldest.
+// At most kMaxStreaks streaks (and levels) of each kind are kept; past that the streaks
+// forgotten by time (the levels drained) go first, then the one whose last failure is oldest
+// (the lowest level).
 //
 // Threads: any thread; one lock guards the streaks.
 
@@ -40,6 +46,12 @@ struct LoginThrottleTiming {
     // Failures of one user from all addresses that do not slow that user's next try from an
     // address that has failures of its own.
     int userFreeFailures = 30;
+    // The level of one user's failures spread over addresses (each address's failures while
+    // its own streak with the user is within freeFailures) above which tries from every
+    // address, also one without failures, wait for the user's streak.
+    int spreadFreeFailures = 200;
+    // The level drains by one failure this often.
+    int64_t spreadDrainMs = 60 * 1000;
     // The wait after the first failure past the free ones; doubled by each further one.
     int64_t firstDelayMs = 1000;
     int64_t maxDelayMs = 30000;
@@ -67,6 +79,7 @@ class LoginThrottle {
     static constexpr int kUserAtAddress = 1;
     static constexpr int kAddress = 2;
     static constexpr int kUser = 4;
+    static constexpr int kUserEverywhere = 8;
     // A try that was weighed and failed (unknown user or wrong password). The bits of the
     // streaks for which this failure is the first to slow the next try (the moment to tell the
     // operator, once per streak); 0 for none.
@@ -82,6 +95,15 @@ class LoginThrottle {
         bool warned = false;
     };
     using Streaks = std::map<std::string, Streak>;
+    // A user's failures spread over addresses: a level that drains with time.
+    struct Spread {
+        int level = 0;
+        int64_t drainedAtMs = 0;  // the level is as of this moment
+        bool warned = false;
+        // Lowers the level by what drained away until now.
+        void DrainTo(int64_t now, const LoginThrottleTiming& timing);
+    };
+    using Spreads = std::map<std::string, Spread>;
 
     // The live streak of key, or null; a forgotten one is dropped on the way.
     Streak* Find(Streaks& streaks, const std::string& key, int64_t now,
@@ -90,10 +112,19 @@ class LoginThrottle {
     // nothing. True when this failure is the first slowed one of the streak.
     bool Count(Streaks& streaks, const std::string& key, int freeFailures, int64_t now,
                const LoginThrottleTiming& timing);
+    // The spread of user's failures drained to now, or null when it is empty (dropped on the
+    // way).
+    Spread* FindSpread(const std::string& user, int64_t now, const LoginThrottleTiming& timing);
+    // Whether the spread of user's failures is above its mark now.
+    bool SpreadOver(const std::string& user, int64_t now, const LoginThrottleTiming& timing);
+    // Counts one failure in user's spread. True when it takes the level above its mark for the
+    // first time since the level was last below it.
+    bool CountSpread(const std::string& user, int64_t now, const LoginThrottleTiming& timing);
 
     Clock clock_;
     std::mutex mutex_;
     Streaks users_;
     Streaks addresses_;
     Streaks pairs_;  // by user, "\n" and address
+    Spreads spreads_;
 };

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
+#include "support/database.h"
 #include "weblib/http.h"
 #include "weblib/httpserver.h"
 
@@ -48,24 +47,24 @@ void SetReply(const Reply& reply) {
 
 }  // namespace
 
-NameListServer::NameListServer() {
+NameListServer::NameListServer() : roomDatabase_(GetDatabasePath()) {
     static NameListServlet servlet;
-    RegisterServlet("/namelist", &servlet);
+    if (FindServlet("/namelist") == nullptr) RegisterServlet("/namelist", &servlet);
     SetReply(Reply());
     gRequests = 0;
-    HttpServerTestSettings settings;
-    settings.startDelayMs = 0;
-    settings.listenAddress = "127.0.0.1";
-    SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (GetHttpServerPort() < 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    database_ = std::make_unique<testenv::ScopedDatabase>();
+    servlettest::TestServerOptions options;
+    options.jobPassesByTest = true;
+    options.roomInSameProcess = true;
+    server_ = std::make_unique<servlettest::TestServer>(database_->Path(), options);
     EXPECT_GT(GetHttpServerPort(), 0);
 }
 
-NameListServer::~NameListServer() { StopHttpServer(); }
+NameListServer::~NameListServer() {
+    server_.reset();
+    database_.reset();
+    SetDatabasePath(roomDatabase_);
+}
 
 std::string NameListServer::Host() const {
     return "127.0.0.1:" + std::to_string(GetHttpServerPort());

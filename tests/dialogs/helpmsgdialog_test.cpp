@@ -16,6 +16,7 @@
 #include "controller/nazarenecontroller.h"
 #include "dialogs/roomtestsupport.h"
 #include "servlets/chatservlet.h"
+#include "servlets/servlettestserver.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
 #include "support/scriptedpeer.h"
@@ -49,23 +50,6 @@ Strings QueuedHelpMessages() {
     return messages;
 }
 
-// Starts the program's web server with the chat servlet on a free loopback port.
-int StartChatServer() {
-    if (FindServlet("/chat_handler") == nullptr) {
-        RegisterServlet("/chat_handler", new ChatServlet([](const std::string&, const std::string&,
-                                                            const std::string&) {}));
-    }
-    HttpServerTestSettings settings;
-    settings.startDelayMs = 0;
-    settings.listenAddress = "127.0.0.1";
-    SetHttpServerTestSettings(settings);
-    StartHttpServer(0);
-    for (int i = 0; i < 3000 && GetHttpServerPort() <= 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return GetHttpServerPort();
-}
-
 // A room ("Room 2") at question 4 whose tournament server is set by each test.
 class HelpMsgDialogTest : public testing::Test {
   protected:
@@ -77,11 +61,29 @@ class HelpMsgDialogTest : public testing::Test {
         parent_ = new wxFrame(nullptr, wxID_ANY, "room");
     }
     void TearDown() override {
+        server_.reset();
         parent_->Destroy();
         DiscardAllJobs();
         gController = nullptr;
         ChatServlet::ClearChatText();
     }
+
+    // Starts the tournament server, wired as the program wires it, in the room's process on
+    // the room's database, with a chat servlet that mails nothing; its port.
+    int StartChatServer() {
+        // Registered before the office registers its own: the first registration stays.
+        if (FindServlet("/chat_handler") == nullptr) {
+            RegisterServlet(
+                "/chat_handler",
+                new ChatServlet([](const std::string&, const std::string&, const std::string&) {}));
+        }
+        servlettest::TestServerOptions options;
+        options.jobPassesByTest = true;
+        options.roomInSameProcess = true;
+        server_ = std::make_unique<servlettest::TestServer>(database_.Path(), options);
+        return server_->Port();
+    }
+    void StopChatServer() { server_.reset(); }
 
     // Ticks until the poll asked for has come back and been shown.
     static void PollOnce(HelpMsgDialog& dialog) {
@@ -99,6 +101,7 @@ class HelpMsgDialogTest : public testing::Test {
     roomtest::RoomModel model_;
     NazareneController controller_;
     wxFrame* parent_ = nullptr;
+    std::unique_ptr<servlettest::TestServer> server_;
 };
 
 TEST_F(HelpMsgDialogTest, ASentLineAppearsInThePolledChat) {
@@ -135,7 +138,7 @@ TEST_F(HelpMsgDialogTest, ASentLineAppearsInThePolledChat) {
     dialog.GetResponseText()->SetValue("kept");
     PollOnce(dialog);
     EXPECT_EQ("kept", Shown(dialog));
-    StopHttpServer();
+    StopChatServer();
 }
 
 TEST_F(HelpMsgDialogTest, RepliesThatDoNotFitLeaveTheViewAsItIs) {
@@ -183,7 +186,7 @@ TEST_F(HelpMsgDialogTest, PollsEveryTwentiethTickWhilePollingIsOn) {
 TEST_F(HelpMsgDialogTest, AServerThatIsGoneNeverHoldsTheWindow) {
     // Stopped: nothing listens on the port.
     const int port = StartChatServer();
-    StopHttpServer();
+    StopChatServer();
     model_.SetIpName("127.0.0.1:" + std::to_string(port));
     const std::string pollUrl = "http://127.0.0.1:" + std::to_string(port) + "/chat_handler";
     HelpMsgDialog dialog(parent_, wxID_ANY, kTitle);

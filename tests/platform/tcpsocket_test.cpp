@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,108 @@ TEST(TcpSocket, SendNowTakesWhatFitsAndWaitSocketsSeesTheDrain) {
     }
     EXPECT_EQ(TcpSocket::kError, result);
     EXPECT_TRUE(errno == EPIPE || errno == ECONNRESET) << errno;
+}
+
+// A connection on the loopback, both ends.
+struct LoopbackPair {
+    TcpListener listener;
+    TcpSocket client;
+    TcpSocket server;
+};
+
+void Connect(LoopbackPair& pair) {
+    ASSERT_EQ(0, pair.listener.Listen("127.0.0.1", 0));
+    ASSERT_EQ(0, pair.client.Connect("127.0.0.1", std::to_string(pair.listener.Port()), 5000));
+    pair.server = pair.listener.Accept(5000);
+    ASSERT_TRUE(pair.server.IsOpen());
+}
+
+// Sends from server what it takes, at most about most bytes, while the peer reads nothing;
+// the bytes taken. The peer's window fills over a few round trips of the loopback.
+size_t SendToStalledPeer(TcpSocket& server, size_t most) {
+    const std::string block(1 << 16, 'z');
+    size_t sent = 0;
+    for (int quiet = 0; quiet < 20 && sent < most;) {
+        long taken = server.SendNow(block.data(), block.size());
+        EXPECT_GE(taken, 0);
+        if (taken < 0) break;
+        sent += static_cast<size_t>(taken);
+        if (taken == 0) {
+            ++quiet;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return sent;
+}
+
+// What a socket takes for a peer that reads nothing: everything up to the peer's window and,
+// beyond it, about the limit of unsent bytes; all of it reaches the peer once it reads, and the
+// queue then empties.
+TEST(TcpSocket, UnsentLimitBoundsWhatAStalledPeerMakesTheSystemHold) {
+    constexpr int kUnsent = 16 * 1024;
+    const struct {
+        bool limited;
+        size_t most;  // the most the system may take for the stalled peer
+    } cases[] = {{true, 512 * 1024}, {false, 64 * 1024 * 1024}};
+    for (const auto& c : cases) {
+        LoopbackPair pair;
+        ASSERT_NO_FATAL_FAILURE(Connect(pair));
+        if (c.limited) pair.server.LimitUnsentBytes(kUnsent);
+        EXPECT_EQ(0u, pair.server.QueuedSendBytes());
+
+        const size_t sent = SendToStalledPeer(pair.server, c.most);
+        std::printf("%s: %zu bytes taken for a peer that reads nothing, %zu queued\n",
+                    c.limited ? "unsent bytes limited" : "system's own buffer", sent,
+                    pair.server.QueuedSendBytes());
+        EXPECT_GT(pair.server.QueuedSendBytes(), 0u);
+        EXPECT_LE(pair.server.QueuedSendBytes(), sent);
+        if (c.limited) EXPECT_LE(sent, c.most);
+
+        std::vector<char> buffer(1 << 16);
+        size_t received = 0;
+        while (received < sent) {
+            long count = pair.client.Receive(buffer.data(), buffer.size(), 5000);
+            ASSERT_GT(count, 0);
+            received += static_cast<size_t>(count);
+        }
+        EXPECT_EQ(sent, received);
+        for (int i = 0; i < 500 && pair.server.QueuedSendBytes() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(0u, pair.server.QueuedSendBytes());
+    }
+}
+
+// A socket closed with a reset drops what it still held for the peer: the peer reads at most
+// what had reached it, then the reset. Closed plainly, everything reaches the peer.
+TEST(TcpSocket, AbortDropsWhatThePeerHasNotTaken) {
+    for (bool abort : {true, false}) {
+        LoopbackPair pair;
+        ASSERT_NO_FATAL_FAILURE(Connect(pair));
+        pair.server.LimitUnsentBytes(16 * 1024);
+        const size_t sent = SendToStalledPeer(pair.server, 64 * 1024 * 1024);
+        ASSERT_GT(pair.server.QueuedSendBytes(), 0u);
+        if (abort) {
+            pair.server.Abort();
+        } else {
+            pair.server.Close();
+        }
+        EXPECT_FALSE(pair.server.IsOpen());
+        std::vector<char> buffer(1 << 16);
+        size_t received = 0;
+        long count;
+        while ((count = pair.client.Receive(buffer.data(), buffer.size(), 5000)) > 0) {
+            received += static_cast<size_t>(count);
+        }
+        if (abort) {
+            EXPECT_EQ(TcpSocket::kError, count);
+            EXPECT_EQ(ECONNRESET, errno);
+            EXPECT_LT(received, sent);
+        } else {
+            EXPECT_EQ(TcpSocket::kClosed, count);
+            EXPECT_EQ(sent, received);
+        }
+    }
 }
 
 TEST(TcpListener, BadAddressIsRefused) {

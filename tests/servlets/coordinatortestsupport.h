@@ -78,7 +78,7 @@ inline std::string LoggedInSession(const std::string& user) {
     if (session == nullptr) return "";
     session->setAttribute("/Login/isGood", "true");
     session->setAttribute("/Login/User", user);
-    session->setHoldsLogin(true);
+    HoldLogin(*session, user);
     return session->getId();
 }
 

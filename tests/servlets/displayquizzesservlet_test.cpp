@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "controller/genericcontroller.h"
-#include "model/genericmodel.h"
+#include "servlets/servlettestserver.h"
 #include "support/database.h"
 #include "support/jobhandler.h"
 #include "support/jobinfo.h"
@@ -32,30 +32,21 @@ const char kHeader[] =
     "<table border=1><th>TDRRI</th><th>Tournament</th><th>Division</th><th>Room</th>"
     "<th>Round</th><th>Resend</th><th>Audit</th>\n";
 
+// The program's server on the test's database, as the program wires it; the queued requests
+// stay queued for the test to read.
 class QuizListServletTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        HttpServerTestSettings settings;
-        settings.startDelayMs = 0;
-        settings.listenAddress = "";  // 127.0.0.2 must reach it too
-        SetHttpServerTestSettings(settings);
-        // The servlet comes with the first controller, as at start-up.
-        InstallQuizListServlet();
-        { GenericController controller; }
-        StartHttpServer(0);
-        ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
-    }
-    static void TearDownTestSuite() { StopHttpServer(); }
-
     void SetUp() override {
+        servlettest::TestServerOptions options;
+        options.jobPassesByTest = true;
+        server_ = std::make_unique<servlettest::TestServer>(database_.Path(), options);
         DiscardAllJobs();
         gNoJobs = false;
         SetJobServerHost("");
-        gModel = &model_;
     }
     void TearDown() override {
+        server_.reset();
         DiscardAllJobs();
-        gModel = nullptr;
     }
 
     static std::string Url(const std::string& query) {
@@ -78,7 +69,7 @@ class QuizListServletTest : public testing::Test {
         "/Tournament/IpName=quiz.example:8080\n/Tournament/Key=tk-1\n"
         "/Tournament/BldgRoom=North 7\n"};
     testenv::ScopedDatabase database_;
-    GenericModel model_;
+    std::unique_ptr<servlettest::TestServer> server_;
 };
 
 TEST_F(QuizListServletTest, EmptyDatabaseListsNoGame) {

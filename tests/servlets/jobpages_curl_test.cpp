@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browserscript.h"
+#include "servlets/jobservertestfixture.h"
 #include "servlets/jobservlet.h"
 #include "support/jobtestsupport.h"
 #include "testlib/httptexts.h"
@@ -19,19 +20,9 @@ using jobtest::FindQueued;
 using jobtest::QueueSnapshot;
 using testenv::Curl;
 
-class JobPagesOverHttp : public jobtest::JobFixture {
+// The job pages of the program's server, wired as the program wires it.
+class JobPagesOverHttp : public jobtest::JobServerFixture {
   protected:
-    static void SetUpTestSuite() {
-        HttpServerTestSettings settings;
-        settings.startDelayMs = 0;
-        settings.listenAddress = "";  // 127.0.0.2 must reach it too
-        SetHttpServerTestSettings(settings);
-        RegisterJobServlet();
-        StartHttpServer(0);
-        ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
-    }
-    static void TearDownTestSuite() { StopHttpServer(); }
-
     static std::string Url(const std::string& query) {
         return "'http://127.0.0.1:" + std::to_string(GetHttpServerPort()) + "/Jobs" + query + "'";
     }

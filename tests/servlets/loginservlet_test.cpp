@@ -139,6 +139,40 @@ TEST_F(LoginServletTest, FormWithoutASessionLogsInWithANewOne) {
     EXPECT_NE(nullptr, FindSession(given.sessionId));
 }
 
+// However often one account logs in from browsers without a session, its logins take a small
+// share of the session table: its oldest give way, its newest stay, and another coordinator
+// always gets in.
+TEST_F(LoginServletTest, ManyLoginsOfOneUserLeaveRoomForAnother) {
+    ASSERT_TRUE(SetCoordinatorPassword("Bob Ray", "bob's word", path_));
+    std::vector<std::string> annSessions;
+    const size_t mark = testenv::LogMark();
+    for (int i = 0; i < 300; ++i) {
+        now_ += 10;
+        Reply login = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")),
+                           "10.3." + std::to_string(i / 200) + "." + std::to_string(i % 200));
+        ASSERT_EQ("/", login.location) << i;
+        annSessions.push_back(login.sessionId);
+    }
+    int live = 0;
+    for (const std::string& id : annSessions) live += FindSession(id) != nullptr ? 1 : 0;
+    EXPECT_EQ(kLoginSessionsPerUser, live);
+    for (size_t i = annSessions.size() - kLoginSessionsPerUser; i < annSessions.size(); ++i) {
+        EXPECT_NE(nullptr, FindSession(annSessions[i])) << "the newest stay: " << i;
+    }
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(mark).find("Oldest login of coordinator Ann Lee ended"));
+
+    Reply bob = Call(servlet_, "/login", "", Form("Bob Ray", "bob's word", OpenPage("")));
+    EXPECT_EQ(302, bob.status);
+    EXPECT_EQ("/", bob.location) << bob.body;
+    HttpSession* session = FindSession(bob.sessionId);
+    ASSERT_NE(nullptr, session);
+    EXPECT_EQ("Bob Ray", session->findAttribute("/Login/User"));
+    EXPECT_EQ("true", session->findAttribute("/Login/isGood"));
+    // Ann's newest login still stands beside Bob's.
+    EXPECT_NE(nullptr, FindSession(annSessions.back()));
+}
+
 TEST_F(LoginServletTest, EveryBadAttemptGoesBackToTheLoginPage) {
     struct {
         const char* what;
@@ -282,6 +316,32 @@ TEST_F(LoginServletTest, GuessingIsSlowedAndTheRightPasswordAfterTheWaitLogsIn) 
     EXPECT_EQ(1, testenv::CountOf(
                      log, "Failed logins for user Ann Lee from 10.0.0.7: further tries are slowed"))
         << log;
+}
+
+// Guesses from ever new addresses are free only until the user's failures have spread over
+// hundreds of them; from then on a fresh address waits too, and the operator is told once.
+TEST_F(LoginServletTest, GuessesFromManyAddressesSlowEveryAddress) {
+    const LoginThrottleTiming timing;
+    const size_t mark = testenv::LogMark();
+    for (int i = 0; i <= timing.spreadFreeFailures; ++i) {
+        const std::string address =
+            "10.4." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        Reply wrong = Call(servlet_, "/login", "", Form("Ann Lee", "guess", OpenPage("")), address);
+        ASSERT_EQ("/login", wrong.location) << i;
+    }
+    Reply fresh =
+        Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.5.0.1");
+    EXPECT_EQ(429, fresh.status);
+    EXPECT_EQ(std::to_string(timing.maxDelayMs / 1000), fresh.retryAfter);
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1, testenv::CountOf(log,
+                                  "Failed logins for user Ann Lee from many addresses: further "
+                                  "tries from every address are slowed"))
+        << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    now_ += timing.maxDelayMs;
+    EXPECT_EQ("/",
+              Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.5.0.1")
+                  .location);
 }
 
 TEST_F(LoginServletTest, StalePagesDoNotCountAsGuesses) {

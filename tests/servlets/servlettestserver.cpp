@@ -69,15 +69,38 @@ HelpSounds& TestHelpSounds() {
     return *sounds;
 }
 
+// "/helpmsg" sounding through the recording player; the servlet (and the sounds' thread) is
+// made on the first request.
+class TestHelpMsgServlet : public HttpServlet {
+  public:
+    void doPost(HttpServletRequest& request, HttpServletResponse& response) override {
+        Servlet().doPost(request, response);
+    }
+    void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
+        Servlet().doGet(request, response);
+    }
+
+  private:
+    static HelpMsgServlet& Servlet() {
+        static HelpMsgServlet* servlet = new HelpMsgServlet(TestHelpSounds());
+        return *servlet;
+    }
+};
+
+// The first registration of a path stays: made before any test runs, so that an office a test
+// makes without the server (which registers the office's own servlets) cannot take the path
+// from the test server.
+const bool gTestHelpMsgRegistered = [] {
+    RegisterServlet("/helpmsg", new TestHelpMsgServlet);
+    return true;
+}();
+
 }  // namespace
 
 void AdvanceSoundClockMs(int64_t ms) { gSoundClockMs += ms; }
 
-TestServer::TestServer(const std::string& databasePath) : savedTiming_(GetJobTiming()) {
-    // Registered before the office registers its own: the first registration of a path stays.
-    if (FindServlet("/helpmsg") == nullptr) {
-        RegisterServlet("/helpmsg", new HelpMsgServlet(TestHelpSounds()));
-    }
+TestServer::TestServer(const std::string& databasePath, const TestServerOptions& options)
+    : savedTiming_(GetJobTiming()), options_(options) {
     JobTiming timing = savedTiming_;
     timing.stopStepMs = 10;
     timing.stopSteps = 6000;
@@ -88,12 +111,30 @@ TestServer::TestServer(const std::string& databasePath) : savedTiming_(GetJobTim
     SetHttpServerTestSettings(settings);
     TournamentServerSetup setup;
     setup.databasePath = databasePath;
+    roomModel_ = gModel;
+    roomController_ = gController;
     server_ = std::make_unique<TournamentServer>(setup);
+    if (options_.roomInSameProcess) {
+        gModel = roomModel_;
+        gController = roomController_;
+    }
+    // The thread registers the job pages and loads the stored jobs before it ends.
+    if (options_.jobPassesByTest) StopJobHandler();
     jobtest::WaitUntil([] { return GetHttpServerPort() > 0; });
 }
 
 TestServer::~TestServer() {
+    if (options_.jobPassesByTest) {
+        // The handler ended long ago: the server's stop of it has nothing to wait for.
+        JobTiming timing = GetJobTiming();
+        timing.stopSteps = 1;
+        SetJobTiming(timing);
+    }
     server_.reset();
+    if (options_.roomInSameProcess) {
+        gModel = roomModel_;
+        gController = roomController_;
+    }
     SetJobTiming(savedTiming_);
     // What the office loaded stays alive, out of the registries, as in the program.
     tournamenttest::Tournament::EmptyRegistries();

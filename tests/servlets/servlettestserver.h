@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "controller/genericcontroller.h"
 #include "controller/tournamentserver.h"
+#include "model/genericmodel.h"
 #include "platform/soundplayer.h"
 #include "support/jobtiming.h"
 
@@ -40,15 +42,27 @@ RecordingSoundPlayer& TestSoundPlayer();
 // The clock of the help sounds' rate limit on the test server; tests move it on.
 void AdvanceSoundClockMs(int64_t ms);
 
+// How a test shares its process with the server.
+struct TestServerOptions {
+    // The test runs the job passes itself (SearchJobs, on its own clock): the job handler is
+    // stopped once it has registered the job pages and loaded the stored jobs.
+    bool jobPassesByTest = false;
+    // The test process is a room machine as well (its gModel and gController): they stay the
+    // room's while the server runs, and the server's servlets that use them are not called.
+    bool roomInSameProcess = false;
+};
+
 // The program's server as the program wires it (TournamentServer) on the database file at
 // databasePath, for the object's lifetime: the office, the servlets, the commit group, the web
 // server on an ephemeral port of every local address (so that 127.0.0.2 reaches it too), the
-// job handler and the background work. "/helpmsg" sounds through TestSoundPlayer: the test's
-// help servlet is registered before the office registers its own. The settings (gConfig) must
-// be in place first. The job handler's stop is waited for in short steps.
+// job handler and the background work. A servlet the test registered before keeps its path
+// (the office registers its own only on free paths); "/helpmsg", registered for the whole test
+// process before any test runs, sounds through TestSoundPlayer. The settings (gConfig) must be
+// in place first. The job handler's stop is waited for in short steps.
 class TestServer {
   public:
-    explicit TestServer(const std::string& databasePath);
+    explicit TestServer(const std::string& databasePath,
+                        const TestServerOptions& options = TestServerOptions());
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -58,6 +72,9 @@ class TestServer {
 
   private:
     JobTiming savedTiming_;
+    TestServerOptions options_;
+    GenericModel* roomModel_ = nullptr;
+    GenericController* roomController_ = nullptr;
     std::unique_ptr<TournamentServer> server_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "jobtestsupport.h"
 #include "scriptedpeer.h"
+#include "servlets/jobservertestfixture.h"
 #include "testlib/testfiles.h"
 #include "weblib/http.h"
 #include "weblib/httpserver.h"
@@ -52,19 +53,21 @@ class RecordingServlet : public HttpServlet {
     std::vector<std::string> calls_;
 };
 
-class JobsAgainstWebServer : public jobtest::JobFixture {
+// The program's server wired as the program wires it, with the recording servlets in place of
+// its quiz list and score events.
+class JobsAgainstWebServer : public jobtest::JobServerFixture {
   protected:
-    static void SetUpTestSuite() {
-        HttpServerTestSettings settings;
-        settings.startDelayMs = 0;
-        settings.listenAddress = "127.0.0.1";
-        SetHttpServerTestSettings(settings);
-        RegisterServlet("/quizzes", Quizzes());
-        RegisterServlet("/scoreevent", Scores());
-        StartHttpServer(0);
-        ASSERT_TRUE(jobtest::WaitUntil([] { return GetHttpServerPort() > 0; }));
+    void SetUp() override {
+        // Registered before the office registers its own: the first registration of a path
+        // stays.
+        static const bool registered = [] {
+            RegisterServlet("/quizzes", Quizzes());
+            RegisterServlet("/scoreevent", Scores());
+            return true;
+        }();
+        (void)registered;
+        JobServerFixture::SetUp();
     }
-    static void TearDownTestSuite() { StopHttpServer(); }
 
     static RecordingServlet* Quizzes() {
         static RecordingServlet* servlet = new RecordingServlet();

@@ -4,15 +4,19 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -545,7 +549,6 @@ TEST(HttpServerIdleClients, RealClientIsAnsweredBeforeAThousandIdleConnectionsTi
 
 TEST_F(HttpServerTest, OversizedOrMalformedRequestsAreRefused) {
     const std::string cases[] = {
-        "GET /echo HTTP/1.1\r\nX-Filler: " + std::string(70000, 'f') + "\r\n\r\n",
         "POST /echo HTTP/1.1\r\nContent-Length: 65536\r\n\r\n",
         "POST /echo HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
         "POST /echo HTTP/1.1\r\nContent-Length: 1x\r\n\r\n",
@@ -564,6 +567,48 @@ TEST_F(HttpServerTest, OversizedOrMalformedRequestsAreRefused) {
     std::string reply = Exchange(filled);
     EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << reply.substr(0, 200);
     EXPECT_NE(std::string::npos, reply.find("param big=vvv")) << reply.substr(0, 400);
+}
+
+// A request's head (its request line and header lines) may be as long as common servers allow;
+// a longer one is refused at once, finished or not, and its connection closed. A long body
+// after a short head is served.
+TEST_F(HttpServerTest, RequestHeadOverTheLimitIsRefused) {
+    const std::string line = "GET /echo?room=6 HTTP/1.1\r\nX-Filler: ";
+    // A finished head of total bytes.
+    auto head = [&line](size_t total) {
+        return line + std::string(total - line.size() - 4, 'f') + "\r\n\r\n";
+    };
+    const char kRefused[] = "HTTP/1.1 431 Request Header Fields Too Large\r\n";
+    const struct {
+        std::string request;
+        const char* statusLine;
+    } cases[] = {
+        {head(kMaxHttpHeadBytes), "HTTP/1.1 200 OK\r\n"},
+        {head(kMaxHttpHeadBytes + 1), kRefused},
+        {head(70000), kRefused},
+        // Unfinished: just past the limit, and as long as a flood sends them.
+        {line + std::string(kMaxHttpHeadBytes - line.size() + 1, 'f'), kRefused},
+        {line + std::string(65000, 'f'), kRefused},
+        {"POST /echo HTTP/1.1\r\nContent-Length: 60004\r\n\r\nbig=" + std::string(60000, 'v'),
+         "HTTP/1.1 200 OK\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Clock::time_point start = Clock::now();
+        TcpSocket socket = ConnectFrom("127.0.0.1", port_);
+        // The server may refuse before it has taken every byte.
+        socket.SendAll(c.request, 5000);
+        const std::string reply = ReadAll(socket, 2 * kRequestTimeLimitMs);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kRequestTimeLimitMs))
+            << "answered at once, not at the time limit: " << c.request.size();
+        EXPECT_EQ(0u, reply.find(c.statusLine)) << c.request.size() << "\n" << reply.substr(0, 300);
+        if (std::string(c.statusLine) == kRefused) {
+            EXPECT_NE(std::string::npos, HeadOf(reply).find("\r\nConnection: close\r\n"));
+            EXPECT_EQ("", BodyOf(reply));
+        } else {
+            EXPECT_NE(std::string::npos,
+                      reply.find(c.request[0] == 'G' ? "param room=6\n" : "param big=vvvv"));
+        }
+    }
 }
 
 // Requests sent in one write are answered one after the other in their order, on the same
@@ -970,6 +1015,247 @@ TEST(HttpServerStalledClients, NonReadingClientsHoldUpNoOtherClient) {
             std::string::npos,
             HeadOf(whole).find("\r\nContent-Length: " + std::to_string(file.size()) + "\r\n"));
     }
+    StopHttpServer();
+}
+
+// What the peers see of their connections: still open, ended by a reset (dropped), or ended
+// otherwise. A socket tells of its reset once: what it told is kept in seen.
+struct PeerView {
+    int open = 0;
+    int reset = 0;
+    int ended = 0;
+};
+
+enum class PeerState { kOpen, kReset, kEnded };
+
+PeerView LookAtPeers(const std::vector<TcpSocket>& sockets, std::vector<PeerState>* seen) {
+    seen->resize(sockets.size(), PeerState::kOpen);
+    PeerView view;
+    char probe;
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        if ((*seen)[i] == PeerState::kOpen) {
+            const ssize_t got = ::recv(sockets[i].Fd(), &probe, 1, MSG_DONTWAIT | MSG_PEEK);
+            if (got < 0 && errno == ECONNRESET) {
+                (*seen)[i] = PeerState::kReset;
+            } else if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                (*seen)[i] = PeerState::kEnded;
+            }
+        }
+        switch ((*seen)[i]) {
+            case PeerState::kOpen:
+                ++view.open;
+                break;
+            case PeerState::kReset:
+                ++view.reset;
+                break;
+            case PeerState::kEnded:
+                ++view.ended;
+                break;
+        }
+    }
+    return view;
+}
+
+// How many connections this process may hold to its own server (both ends count), at most
+// wanted.
+int ConnectionsWithinDescriptorLimit(int wanted) {
+    RaiseDescriptorLimit();
+    struct rlimit limit = {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const long possible = (static_cast<long>(limit.rlim_cur) - 512) / 2;
+    if (possible < wanted) {
+        std::printf("only %ld connections within this process's descriptor limit\n", possible);
+    }
+    return static_cast<int>(std::min<long>(wanted, possible));
+}
+
+// The server with the test servlets and time limits longer than a whole test, so that only its
+// bound drops connections; the port, or -1.
+int StartServerWithoutTimeLimits() {
+    RegisterTestServlets();
+    HttpServerTestSettings settings;
+    settings.requestTimeLimitMs = 120000;
+    settings.replyTimeLimitMs = 120000;
+    return StartServerForTest(settings);
+}
+
+// Five thousand connections that each leave a long head unfinished (under the head limit, so
+// that the server goes on reading them) make the server hold no more than its bound: the
+// longest waiting are dropped, and a plain request is answered all the while.
+TEST(HttpServerFlood, UnfinishedHeadsLeaveMemoryWithinItsBound) {
+    const int port = StartServerWithoutTimeLimits();
+    ASSERT_GT(port, 0);
+    constexpr size_t kHead = 16000;
+    const std::string line = "GET /echo HTTP/1.1\r\nHost: x\r\nX-Filler: ";
+    const std::string unfinished = line + std::string(kHead - line.size(), 'f');
+    const int connections = ConnectionsWithinDescriptorLimit(5000);
+    const int fit = static_cast<int>(kMaxHttpHeldBytes / kHead);
+    ASSERT_GT(connections, 2 * fit);
+
+    std::vector<TcpSocket> clients;
+    for (int i = 0; i < connections; ++i) {
+        clients.push_back(ConnectFrom("127.0.0.1", port));
+        clients.back().SendAll(unfinished, 5000);
+    }
+    // The server reads them all and drops the ones its bound has no room for.
+    PeerView view;
+    std::vector<PeerState> seen;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        view = LookAtPeers(clients, &seen);
+    } while (view.open > fit && Clock::now() < deadline);
+
+    TcpSocket plain = ConnectFrom("127.0.0.1", port);
+    ASSERT_TRUE(plain.SendAll(std::string("GET /echo?room=9 HTTP/1.0\r\n\r\n"), 1000));
+    const std::string answer = ReadAll(plain, 10000);
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer.substr(0, 200);
+    EXPECT_NE(std::string::npos, answer.find("param room=9\n"));
+
+    const HttpServerMemory memory = GetHttpServerMemory();
+    std::printf(
+        "%d unfinished heads of %zu bytes: the server held at most %zu bytes (bound %zu); %d "
+        "connections dropped, %d still open, %d ended\n",
+        connections, kHead, memory.mostHeldBytes, kMaxHttpHeldBytes, view.reset, view.open,
+        view.ended);
+    EXPECT_LE(memory.mostHeldBytes, kMaxHttpHeldBytes + kMaxHttpHeadBytes);
+    EXPECT_LE(view.open, fit) << "what the server still reads fits its bound";
+    EXPECT_GE(view.reset, connections - fit - 1) << "the others were dropped";
+    EXPECT_EQ(0, view.ended);
+    clients.clear();
+    StopHttpServer();
+}
+
+// Clients that ask for large pages and read nothing make the server hold no more than its
+// bound: the longest stalled are dropped, and the others get their whole page once they read.
+TEST(HttpServerFlood, NonReadingClientsOfLargePagesLeaveMemoryWithinItsBound) {
+    const int port = StartServerWithoutTimeLimits();
+    ASSERT_GT(port, 0);
+    constexpr size_t kPage = 1 << 20;
+    const int clients = static_cast<int>(2 * kMaxHttpHeldBytes / kPage);
+    std::vector<TcpSocket> stalled;
+    for (int i = 0; i < clients; ++i) {
+        stalled.push_back(ConnectFrom("127.0.0.1", port));
+        ASSERT_TRUE(stalled.back().SendAll(
+            "GET /bulk?bytes=" + std::to_string(kPage) + " HTTP/1.0\r\n\r\n", 1000));
+        // Its reply has begun: the first bytes wait in the client's buffer.
+        std::vector<bool> ready;
+        ASSERT_EQ(1, WaitReadable({stalled.back().Fd()}, &ready, 10000)) << i;
+    }
+    TcpSocket plain = ConnectFrom("127.0.0.1", port);
+    ASSERT_TRUE(plain.SendAll(std::string("GET /echo?room=8 HTTP/1.0\r\n\r\n"), 1000));
+    const std::string answer = ReadAll(plain, 10000);
+    EXPECT_NE(std::string::npos, answer.find("param room=8\n")) << answer.substr(0, 200);
+    const HttpServerMemory memory = GetHttpServerMemory();
+
+    // Now every client reads: the dropped ones meet a reset, the others their whole page.
+    int whole = 0;
+    int reset = 0;
+    std::vector<char> buffer(1 << 16);
+    for (TcpSocket& socket : stalled) {
+        std::string reply;
+        long count;
+        while ((count = socket.Receive(buffer.data(), buffer.size(), 10000)) > 0) {
+            reply.append(buffer.data(), static_cast<size_t>(count));
+        }
+        if (count == TcpSocket::kError && errno == ECONNRESET) {
+            ++reset;
+        } else if (BodyOf(reply) == std::string(kPage, 'b')) {
+            ++whole;
+        }
+    }
+    std::printf(
+        "%d clients of a %zu-byte page reading nothing: the server held at most %zu bytes "
+        "(bound %zu); %d dropped, %d got their page whole\n",
+        clients, kPage, memory.mostHeldBytes, kMaxHttpHeldBytes, reset, whole);
+    EXPECT_LE(memory.mostHeldBytes, kMaxHttpHeldBytes + 2 * kPage);
+    EXPECT_EQ(clients, whole + reset);
+    EXPECT_GE(whole, static_cast<int>(kMaxHttpHeldBytes / kPage) / 2);
+    EXPECT_LE(whole * kPage, kMaxHttpHeldBytes);
+    StopHttpServer();
+}
+
+// Keeps the servlet thread until released.
+class HoldServlet : public HttpServlet {
+  public:
+    void doGet(HttpServletRequest&, HttpServletResponse& response) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        holding_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        holding_ = false;
+        response.getWriter().print("held");
+    }
+    bool WaitUntilHolding() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return holding_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    bool released_ = false;
+};
+
+// Whole requests that wait for a busy servlet thread take their share of the bound at most:
+// those beyond it are refused at once with 503, and those let in are answered once the thread
+// is free.
+TEST(HttpServerFlood, RequestsWaitingForTheServletsTakeTheirShareOfTheBound) {
+    RegisterTestServlets();
+    static HoldServlet* hold = new HoldServlet;
+    RegisterServlet("/hold", hold);
+    const int port = StartServerForTest(HttpServerTestSettings());
+    ASSERT_GT(port, 0);
+    TcpSocket holder = ConnectFrom("127.0.0.1", port);
+    ASSERT_TRUE(holder.SendAll(std::string("GET /hold HTTP/1.0\r\n\r\n"), 1000));
+    ASSERT_TRUE(hold->WaitUntilHolding());
+
+    constexpr size_t kBody = 60000;
+    const std::string request = "POST /echo HTTP/1.0\r\nContent-Length: " + std::to_string(kBody) +
+                                "\r\n\r\nbig=" + std::string(kBody - 4, 'v');
+    const int share = static_cast<int>(kMaxHttpHeldBytes / 2 / request.size());
+    const int requests = 2 * share;
+    // One request after the other, so that requests still being read never add to what the
+    // waiting ones hold: each is queued for the servlet thread or refused at once, while the
+    // thread is still held.
+    std::vector<TcpSocket> clients;
+    std::vector<std::string> replies(requests);
+    int refused = 0;
+    for (int i = 0; i < requests; ++i) {
+        const int waiting = GetWaitingServletRequests();
+        clients.push_back(ConnectFrom("127.0.0.1", port));
+        ASSERT_TRUE(clients.back().SendAll(request, 5000)) << i;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        std::vector<bool> ready;
+        while (GetWaitingServletRequests() == waiting && Clock::now() < deadline) {
+            if (WaitReadable({clients.back().Fd()}, &ready, 10) <= 0) continue;
+            replies[i] = ReadAll(clients.back(), 5000);
+            ++refused;
+            EXPECT_EQ(0u, replies[i].find("HTTP/1.1 503 Service Unavailable\r\n"))
+                << i << replies[i];
+            break;
+        }
+    }
+    hold->Release();
+    EXPECT_EQ("held", BodyOf(ReadAll(holder, 10000)));
+    int answered = 0;
+    for (int i = 0; i < requests; ++i) {
+        if (!replies[i].empty()) continue;
+        const std::string reply = ReadAll(clients[i], 30000);
+        EXPECT_EQ(0u, reply.find("HTTP/1.1 200 OK\r\n")) << i << reply.substr(0, 200);
+        ++answered;
+    }
+    std::printf("%d requests of %zu bytes for a held servlet thread: %d refused, %d answered\n",
+                requests, request.size(), refused, answered);
+    EXPECT_GE(refused, requests - share);
+    EXPECT_GE(answered, share - 2);
+    EXPECT_EQ(requests, refused + answered);
     StopHttpServer();
 }
 

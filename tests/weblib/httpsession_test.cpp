@@ -79,7 +79,7 @@ TEST_F(SessionTest, TableFullOfLoginsGivesNoneAndReportsEverySession) {
         EXPECT_TRUE(IsLowerHexId(session->getId())) << session->getId();
         ids.insert(session->getId());
         session->setHost("10.1.1." + std::to_string(i));
-        session->setHoldsLogin(true);
+        HoldLogin(*session, "user " + std::to_string(i));
     }
     EXPECT_EQ(ids.size(), static_cast<size_t>(kSessionCount));
     size_t mark = testenv::LogMark();
@@ -101,8 +101,8 @@ TEST_F(SessionTest, FullTableGivesUpTheLeastRecentlyUsedSessionWithoutALogin) {
         gNow += 1;
     }
     // The two oldest hold logins; of the rest, entry 7 was used last long ago.
-    GetSessionAt(0)->setHoldsLogin(true);
-    GetSessionAt(1)->setHoldsLogin(true);
+    HoldLogin(*GetSessionAt(0), "ann");
+    HoldLogin(*GetSessionAt(1), "ann");
     for (int i = 2; i < kSessionCount; ++i) {
         if (i != 7) GetSessionAt(i)->touch();
     }
@@ -132,6 +132,46 @@ TEST_F(SessionTest, FullTableGivesUpTheLeastRecentlyUsedSessionWithoutALogin) {
     }
     EXPECT_EQ(FindSession(ids[0]), GetSessionAt(0));
     EXPECT_EQ(FindSession(ids[1]), GetSessionAt(1));
+}
+
+// One user's logins hold a small share of the table: past it, the user's least recently used
+// login ends (of those used in the same second, the earliest login); other users' logins and
+// the session being marked are left alone.
+TEST_F(SessionTest, OneUsersLoginsHoldASmallShareOfTheTable) {
+    HttpSession* bob = AllocateSession();
+    ASSERT_NE(bob, nullptr);
+    HoldLogin(*bob, "bob");
+    std::vector<HttpSession*> ann;
+    for (int i = 0; i < kLoginSessionsPerUser; ++i) {
+        ann.push_back(AllocateSession());
+        ASSERT_NE(ann.back(), nullptr);
+        ann.back()->setAttribute("/Login/User", "ann");
+        EXPECT_EQ(0, HoldLogin(*ann.back(), "ann")) << i;
+    }
+    // All logged in within one second; the first is used again later: the second login is
+    // now the one to go.
+    gNow += 1;
+    ann[0]->touch();
+    const std::string second = ann[1]->getId();
+    HttpSession* newest = AllocateSession();
+    ASSERT_NE(newest, nullptr);
+    const size_t mark = testenv::LogMark();
+    EXPECT_EQ(1, HoldLogin(*newest, "ann"));
+    EXPECT_NE(testenv::LogSince(mark).find("Oldest login of coordinator ann ended: one user holds "
+                                           "at most " +
+                                           std::to_string(kLoginSessionsPerUser)),
+              std::string::npos);
+    EXPECT_EQ(FindSession(second), nullptr);
+    EXPECT_FALSE(ann[1]->holdsLogin());
+    EXPECT_EQ(ann[1]->findAttribute("/Login/User"), "");
+    EXPECT_TRUE(ann[0]->holdsLogin());
+    EXPECT_TRUE(newest->holdsLogin());
+    EXPECT_EQ(newest->getLoginHolder(), "ann");
+    EXPECT_TRUE(bob->holdsLogin());
+    // Marking a session that already holds the login again ends nothing.
+    EXPECT_EQ(0, HoldLogin(*newest, "ann"));
+    // The ended login's entry is free for the next newcomer.
+    EXPECT_EQ(AllocateSession(), ann[1]);
 }
 
 TEST_F(SessionTest, ReportLineShowsShortIdOnly) {

@@ -1,7 +1,10 @@
 #include "httptestservlets.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
@@ -65,6 +68,21 @@ class SessionServlet : public HttpServlet {
     }
 };
 
+// A page of "bytes" (at most 16 MiB) letters "b", as text/plain: a reply as large as a test
+// needs.
+class BulkServlet : public HttpServlet {
+  public:
+    void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
+        doPost(request, response);
+    }
+    void doPost(HttpServletRequest& request, HttpServletResponse& response) override {
+        constexpr unsigned long kMost = 16UL << 20;
+        unsigned long bytes = std::strtoul(request.getParameter("bytes").c_str(), nullptr, 10);
+        response.setHeader("Content-Type", "text/plain");
+        response.getWriter().print(std::string(std::min(bytes, kMost), 'b'));
+    }
+};
+
 }  // namespace
 
 void RegisterTestServlets() {
@@ -74,4 +92,5 @@ void RegisterTestServlets() {
     RegisterServlet("/echo", new EchoServlet);
     RegisterServlet("/fault", new FaultServlet);
     RegisterServlet("/session", new SessionServlet);
+    RegisterServlet("/bulk", new BulkServlet);
 }

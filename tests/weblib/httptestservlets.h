@@ -6,7 +6,8 @@
 //               per line ("param <name>=<value>"), as text/plain;
 //   "/fault"    writes through a null pointer inside the servlet, or with "kind=throw"
 //               throws a C++ exception;
-//   "/session"  asks for a session with creating and writes "new session" or "known session".
+//   "/session"  asks for a session with creating and writes "new session" or "known session";
+//   "/bulk"     writes "bytes" (at most 16 MiB) letters "b" as text/plain.
 
-// Registers the three servlets (once per process; later calls do nothing).
+// Registers the four servlets (once per process; later calls do nothing).
 void RegisterTestServlets();
