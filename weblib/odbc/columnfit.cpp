@@ -37,9 +37,7 @@ struct Moment {
     unsigned long hours = 0;
     unsigned minute = 0;
     unsigned second = 0;
-    int fractionDigits = 0;  // without trailing zeros
-    bool fractionZero = true;
-    std::string fraction;  // its digits without trailing zeros
+    std::string fraction;  // the second's fraction without trailing zeros; "" for none or 0
 };
 
 bool ReadDigits(const std::string& text, size_t& at, size_t count, unsigned long& out) {
@@ -79,15 +77,13 @@ bool ReadTime(const std::string& text, size_t& at, Moment& moment) {
     if (at < text.size() && text[at] == '.') {
         ++at;
         size_t start = at;
-        int last = 0;
+        size_t last = 0;
         while (at < text.size() && IsDigit(text[at])) {
-            if (text[at] != '0') last = static_cast<int>(at - start) + 1;
+            if (text[at] != '0') last = at - start + 1;
             ++at;
         }
         if (at == start) return false;
-        moment.fractionDigits = last;
-        moment.fractionZero = last == 0;
-        moment.fraction = text.substr(start, static_cast<size_t>(last));
+        moment.fraction = text.substr(start, last);
     }
     return true;
 }
@@ -184,7 +180,7 @@ bool CanonicalTime(const std::string& text, std::string& canonical) {
         return false;
     }
     bool zero =
-        moment.hours == 0 && moment.minute == 0 && moment.second == 0 && moment.fractionZero;
+        moment.hours == 0 && moment.minute == 0 && moment.second == 0 && moment.fraction.empty();
     canonical = FormatText("%s%lu:%02u:%02u", moment.negative && !zero ? "-" : "", moment.hours,
                            moment.minute, moment.second);
     if (!moment.fraction.empty()) canonical += "." + moment.fraction;
@@ -452,15 +448,16 @@ bool ColumnFit::stampFits(const std::string& text, std::string& reason) const {
             return false;
         }
         if (date && (moment.hours != 0 || moment.minute != 0 || moment.second != 0 ||
-                     !moment.fractionZero)) {
+                     !moment.fraction.empty())) {
             reason = "has a time of day; the column keeps the date";
             return false;
         }
     }
     int keeps = scale_ < 0 ? 0 : (scale_ > kFractionDigits ? kFractionDigits : scale_);
-    if (!date && moment.fractionDigits > keeps) {
-        reason = FormatText("has %d fraction digits of a second; the column keeps %d",
-                            moment.fractionDigits, keeps);
+    int digits = static_cast<int>(moment.fraction.size());
+    if (!date && digits > keeps) {
+        reason =
+            FormatText("has %d fraction digits of a second; the column keeps %d", digits, keeps);
         return false;
     }
     return true;
