@@ -139,7 +139,9 @@ TEST_F(SqliteRecord, NamesAndTypesAreReadAtTheirFullLength) {
         std::unique_ptr<FieldData> column(record.describeColumn(number));
         ASSERT_NE(nullptr, column) << number;
         EXPECT_EQ(names[number - 1], column->name);
-        if (number == 3) EXPECT_EQ(type, column->typeName);
+        if (number == 3) {
+            EXPECT_EQ(type, column->typeName);
+        }
     }
     record.bindAll();
     record.first();
