@@ -432,7 +432,7 @@ bool ColumnFit::stampFits(const std::string& text, std::string& reason) const {
         reason = "is not a date of the calendar";
         return false;
     }
-    bool time = sqltype_ == SQL_TIME || sqltype_ == SQL_TYPE_TIME;
+    bool time = IsTimeType(sqltype_);
     bool date = sqltype_ == SQL_DATE || sqltype_ == SQL_TYPE_DATE;
     if (time) {
         unsigned long hours = mysqlFamily_ ? kMySqlTimeHours : 23;

@@ -6,6 +6,7 @@
 
 #include "weblib/logger.h"
 #include "weblib/misc.h"
+#include "weblib/odbc/exactvalue.h"
 #include "weblib/odbc/fielddata.h"
 
 namespace {
@@ -91,7 +92,7 @@ void insertDefDataonNull(FieldData& column) {
         case SQL_TYPE_TIMESTAMP: {
             if (column.ctype == SQL_C_CHAR) {
                 bool date = column.sqltype == SQL_DATE || column.sqltype == SQL_TYPE_DATE;
-                bool time = column.sqltype == SQL_TIME || column.sqltype == SQL_TYPE_TIME;
+                bool time = IsTimeType(column.sqltype);
                 written = PutText(column, date   ? "1792-01-01"
                                           : time ? "00:00:00"
                                                  : "1792-01-01 00:00:00");

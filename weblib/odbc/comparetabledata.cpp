@@ -55,13 +55,9 @@ struct Reader {
     bool time = false;
 };
 
-bool IsTime(const FieldData& column) {
-    return column.sqltype == SQL_TYPE_TIME || column.sqltype == SQL_TIME;
-}
-
 // Whether the column is read into an ODBC time stamp: dates and time stamps.
 bool ReadsStamp(const FieldData& column) {
-    return KindOfSqlType(column.sqltype) == ValueKind::kStamp && !IsTime(column);
+    return KindOfSqlType(column.sqltype) == ValueKind::kStamp && !IsTimeType(column.sqltype);
 }
 
 int Order(const Cell& a, const Cell& b, ValueKind kind) {
@@ -121,7 +117,7 @@ class TableSide {
             Reader& reader = readers_[i];
             reader.kind = KindOfSqlType(source_.columns[i].sqltype);
             reader.trimBlanks = trimBlanks[i];
-            reader.time = IsTime(source_.columns[i]);
+            reader.time = IsTimeType(source_.columns[i].sqltype);
             ValueKind own = KindOfSqlType(column.sqltype);
             if (reader.kind == ValueKind::kNone || own == ValueKind::kNone) continue;
             reader.tagged = tagged && !ReadsStamp(column);

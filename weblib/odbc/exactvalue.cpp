@@ -162,6 +162,8 @@ ValueKind KindOfSqlType(int sqltype) {
     }
 }
 
+bool IsTimeType(int sqltype) { return sqltype == SQL_TIME || sqltype == SQL_TYPE_TIME; }
+
 size_t TextBufferBytes(const FieldData& column) {
     if (column.sqltype == SQL_LONGVARCHAR || column.sqltype == SQL_WLONGVARCHAR ||
         column.precision == 0 || column.precision > kLongTextBuffer / kBytesPerCharacter) {

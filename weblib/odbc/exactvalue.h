@@ -31,6 +31,9 @@ enum class ValueKind {
     kNone,     // anything else (binary and the rest): not carried
 };
 ValueKind KindOfSqlType(int sqltype);
+// Whether the SQL type is a time (SQL_TIME, SQL_TYPE_TIME): a time of day, or on a
+// MySQL-family server a signed span of up to 838 hours.
+bool IsTimeType(int sqltype);
 
 // The bytes a text buffer for the column needs: four per character (UTF-8) and two more; the
 // long-text size (131072) for long texts and columns without a usable size.

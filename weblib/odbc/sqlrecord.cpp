@@ -11,6 +11,7 @@
 #include "weblib/logger.h"
 #include "weblib/misc.h"
 #include "weblib/odbc/columnhelpers.h"
+#include "weblib/odbc/exactvalue.h"
 #include "weblib/odbc/sqlconnect.h"
 #include "weblib/odbc/sqlconnectionpool.h"
 #include "weblib/odbc/sqldirectory.h"
@@ -164,8 +165,7 @@ bool HasConnectionState(const std::string& states) {
 // servers keep all three); a driver that reads the text into the ODBC time record, which has
 // room for none of them, refuses such a value, while the server reads the text itself.
 SQLSMALLINT ParameterType(const FieldData& column) {
-    bool timeText = column.ctype == SQL_C_CHAR &&
-                    (column.sqltype == SQL_TYPE_TIME || column.sqltype == SQL_TIME);
+    bool timeText = column.ctype == SQL_C_CHAR && IsTimeType(column.sqltype);
     return timeText ? SQL_VARCHAR : column.sqltype;
 }
 

@@ -303,7 +303,7 @@ int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verb
         return -1;
     }
     std::string typeWord = word->second;
-    bool time = type == SQL_TIME || type == SQL_TYPE_TIME;
+    bool time = IsTimeType(type);
     bool stamp = type == SQL_TIMESTAMP || type == SQL_TYPE_TIMESTAMP;
     if (IsMySqlFamily(destinationDbms) && (time || stamp)) {
         // Its TIMESTAMP keeps whole seconds of 1970 to 2038 only, in the session's time zone;
