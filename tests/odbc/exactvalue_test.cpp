@@ -36,9 +36,13 @@ TEST(ExactValue, ConversionsKeepTheValueOrFail) {
         double real = 0;
         std::string label = c.value.bytes + "/" + std::to_string(c.value.integer);
         EXPECT_EQ(c.whole, c.value.toWhole(whole)) << label;
-        if (c.whole) EXPECT_EQ(c.wholeValue, whole) << label;
+        if (c.whole) {
+            EXPECT_EQ(c.wholeValue, whole) << label;
+        }
         EXPECT_EQ(c.real, c.value.toReal(real)) << label;
-        if (c.real) EXPECT_EQ(c.realValue, real) << label;
+        if (c.real) {
+            EXPECT_EQ(c.realValue, real) << label;
+        }
     }
 }
 
