@@ -366,13 +366,9 @@ int Run(const std::string& folder, const Options& options) {
     gLogger.SetMaxSize(std::numeric_limits<int>::max());
     const std::string logPath = gLogger.CurrentPath();
     const uint64_t logBefore = FileBytes(logPath);
-    const double servletCpuBefore = ThreadCpuSeconds(kServletThreadName);
 
-    const RoundResult first = RunRound(options.rooms, options.events, port, key, "1", *server);
-    const double seconds = first.seconds;
-    const int idleSteps = first.idleSteps;
-    const double longestIdleStepMs = first.longestIdleStepMs;
-    const double servletCpu = ThreadCpuSeconds(kServletThreadName) - servletCpuBefore;
+    const ServedRound first =
+        RunServedRound(options.rooms, options.events, port, key, "1", "", *server);
     const uint64_t logBytes = ServerLogBytes(logPath, logBefore);
     const uint64_t eventLogBytes = FileBytes(GetDataFolder() + "eventlog");
 
@@ -400,7 +396,7 @@ int Run(const std::string& folder, const Options& options) {
     std::vector<double> latencies;
     // A room's first event also makes its game: all rooms at once make the run's first round.
     std::vector<double> firstLatencies, laterLatencies;
-    for (const RoomResult& result : first.rooms) {
+    for (const RoomResult& result : first.round.rooms) {
         latencies.insert(latencies.end(), result.latenciesMs.begin(), result.latenciesMs.end());
         if (!result.latenciesMs.empty()) {
             firstLatencies.push_back(result.latenciesMs.front());
@@ -408,9 +404,9 @@ int Run(const std::string& folder, const Options& options) {
                                   result.latenciesMs.end());
         }
     }
-    const int failures =
-        Failures(first) + Failures(alone.round) + Failures(quizList.round) + Failures(same.round);
-    const double rate = total / seconds;
+    const int failures = Failures(first.round) + Failures(alone.round) + Failures(quizList.round) +
+                         Failures(same.round);
+    const double rate = first.Rate(total);
     const double p50 = Percentile(latencies, 0.50);
     const double p99 = Percentile(latencies, 0.99);
 
@@ -423,8 +419,8 @@ int Run(const std::string& folder, const Options& options) {
                  "p99 %.2f ms (p99/p50 %.1f, at most %g: %s), %d not acknowledged, %d stored, %d "
                  "idle steps of the office (the longest %.1f ms)\n",
                  options.rooms, options.events, listed, rate, p50, p99, spread, kMostP99OverP50,
-                 spread <= kMostP99OverP50 ? "ok" : "OVER", failures, ingested, idleSteps,
-                 longestIdleStepMs);
+                 spread <= kMostP99OverP50 ? "ok" : "OVER", failures, ingested,
+                 first.round.idleSteps, first.round.longestIdleStepMs);
     std::fprintf(figures,
                  "baseline: raw SQLite open+insert+commit+close: %.0f events/s before, %.0f "
                  "after; ingest/raw %.2f (at least %g: %s)\n",
@@ -436,7 +432,7 @@ int Run(const std::string& folder, const Options& options) {
                  Percentile(firstLatencies, 0.50), Percentile(firstLatencies, 1.0),
                  Percentile(laterLatencies, 0.50), Percentile(laterLatencies, 0.99));
     std::fprintf(figures, "servlet thread: %.1f ms CPU in all, %.3f ms per stored event\n",
-                 servletCpu * 1000, ingested > 0 ? servletCpu * 1000 / ingested : 0.0);
+                 first.servletCpu * 1000, ingested > 0 ? first.servletCpu * 1000 / ingested : 0.0);
     const double perEvent = ingested > 0 ? static_cast<double>(logBytes) / ingested : 0.0;
     const double eventLogPerEvent =
         ingested > 0 ? static_cast<double>(eventLogBytes) / ingested : 0.0;
