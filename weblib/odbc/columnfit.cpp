@@ -269,7 +269,9 @@ bool ColumnFit::fits(const void* data, SQLLEN length, bool number, std::string& 
             return stampFits(std::string(static_cast<const char*>(data), length), reason);
         case ValueKind::kText:
             if (members_ != Members::kNone) {
-                return memberFits(std::string(static_cast<const char*>(data), length), reason);
+                return memberFits(
+                    std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)),
+                    reason);
             }
             return textFits(static_cast<const char*>(data), static_cast<size_t>(length), reason);
         default:
@@ -277,12 +279,13 @@ bool ColumnFit::fits(const void* data, SQLLEN length, bool number, std::string& 
     }
 }
 
-bool ColumnFit::memberFits(const std::string& text, std::string& reason) const {
+bool ColumnFit::memberFits(std::string_view text, std::string& reason) const {
     if (members_ == Members::kUnknown) {
         reason = "the column's members could not be read";
         return false;
     }
-    auto index = [&](const std::string& item) {
+    // Views into the value: this runs for every value of the column.
+    auto index = [&](std::string_view item) {
         auto found = std::find(memberList_.begin(), memberList_.end(), item);
         return found == memberList_.end() ? -1 : static_cast<long>(found - memberList_.begin());
     };
@@ -296,7 +299,7 @@ bool ColumnFit::memberFits(const std::string& text, std::string& reason) const {
     long last = -1;
     for (size_t at = 0; !text.empty() && at <= text.size();) {
         size_t comma = text.find(',', at);
-        if (comma == std::string::npos) comma = text.size();
+        if (comma == std::string_view::npos) comma = text.size();
         long i = index(text.substr(at, comma - at));
         if (i <= last) {
             reason = "is not a list of the column's members in their order";

@@ -25,6 +25,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "weblib/odbc/exactvalue.h"
@@ -60,7 +61,7 @@ class ColumnFit {
     // Whether a number's text has at most scale fraction digits and precision - scale before
     // the point (and no sign in an unsigned column).
     bool digitsFit(const std::string& text, size_t precision, int scale, std::string& reason) const;
-    bool memberFits(const std::string& text, std::string& reason) const;
+    bool memberFits(std::string_view text, std::string& reason) const;
     bool stampFits(const std::string& text, std::string& reason) const;
     bool textFits(const char* text, size_t length, std::string& reason) const;
 
