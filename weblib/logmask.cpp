@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "weblib/httpsession.h"
+#include "weblib/misc.h"
 
 namespace {
 
@@ -87,9 +88,5 @@ std::string MaskSecretsForLog(std::string_view text) {
 
 std::string CutForLog(std::string_view text, size_t limit) {
     if (text.size() <= limit) return std::string(text);
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    std::string shown(text.substr(0, end));
-    shown += "...";
-    return shown;
+    return CutUtf8(text, limit) + "...";
 }

@@ -146,6 +146,14 @@ std::string WithoutLineEnd(const std::string& line) {
     return end == std::string::npos ? std::string() : line.substr(0, end + 1);
 }
 
+std::string CutUtf8(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t end = limit;
+    // Step back over continuation bytes to the start of the sequence that does not fit.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
 bool PathExists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;

@@ -6,9 +6,11 @@
 // kept per thread and seeded from the operating system, so threads never share a sequence
 // and runs never repeat one.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A database time stamp: local clock time split into its fields.
@@ -44,6 +46,9 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 
 // The line without its trailing CR and LF characters.
 std::string WithoutLineEnd(const std::string& line);
+
+// The text cut to at most limit bytes, never in the middle of a UTF-8 sequence.
+std::string CutUtf8(std::string_view text, size_t limit);
 
 // Whether something (a file, a folder, a dangling link) exists at the path.
 bool PathExists(const std::string& path);

@@ -13,6 +13,7 @@
 #include "weblib/httpservletrequest.h"
 #include "weblib/httpsession.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 #include "weblib/pageframe.h"
 
 namespace {
@@ -59,14 +60,6 @@ bool SentFromCoordinatorPage(const HttpServletRequest& request, HttpSession& ses
 }
 
 }  // namespace
-
-std::string CutUtf8(const std::string& text, size_t limit) {
-    if (text.size() <= limit) return text;
-    size_t end = limit;
-    // Step back over continuation bytes to the start of the sequence that does not fit.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
 
 ChatServlet::ChatServlet()
     : ChatServlet(

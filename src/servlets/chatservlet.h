@@ -54,6 +54,3 @@ class ChatServlet : public HttpServlet {
   private:
     HelpMailSink mail_;
 };
-
-// The text cut to at most limit bytes, never in the middle of a UTF-8 sequence.
-std::string CutUtf8(const std::string& text, size_t limit);

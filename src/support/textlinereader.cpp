@@ -1,5 +1,7 @@
 #include "support/textlinereader.h"
 
+#include "weblib/logmask.h"
+
 bool TextLineReader::ReadPiece(FILE* file, size_t maxChars, std::string& piece) {
     piece.clear();
     int c = 0;
@@ -27,9 +29,5 @@ std::string TextLineReader::StripLineEnd(const std::string& piece) {
 }
 
 std::string TextLineReader::ShownInLog(const std::string& piece) {
-    std::string shown = StripLineEnd(piece);
-    if (shown.size() <= kShownLineLength) return shown;
-    size_t cut = kShownLineLength;
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    return shown.substr(0, cut) + "...";
+    return CutForLog(StripLineEnd(piece), kShownLineLength);
 }

@@ -17,8 +17,8 @@ class TextLineReader {
     // The piece without its trailing carriage returns and line feeds.
     static std::string StripLineEnd(const std::string& piece);
     // The piece as an import's log line shows a refused line: without its line end, and when
-    // longer than kShownLineLength bytes cut there (never inside a UTF-8 character) and ended
-    // with "...".
+    // longer than kShownLineLength bytes cut there as CutForLog cuts (never inside a UTF-8
+    // character, ended with "...").
     static std::string ShownInLog(const std::string& piece);
     static constexpr size_t kShownLineLength = 200;
 };

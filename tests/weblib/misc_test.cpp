@@ -221,4 +221,17 @@ TEST(RandomDigitString, ThreadsHaveTheirOwnSequences) {
     EXPECT_NE(a, RandomDigitString() + RandomDigitString());
 }
 
+TEST(CutUtf8, NeverSplitsACharacter) {
+    struct {
+        std::string text;
+        size_t limit;
+        std::string cut;
+    } cases[] = {
+        {"abc", 5, "abc"},         {"abcdef", 3, "abc"},
+        {"ab\xC3\xA9", 3, "ab"},   {"ab\xC3\xA9", 4, "ab\xC3\xA9"},
+        {"a\xE2\x82\xAC", 3, "a"}, {"", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.cut, CutUtf8(c.text, c.limit)) << c.text;
+}
+
 }  // namespace
