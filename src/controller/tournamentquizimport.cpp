@@ -162,6 +162,7 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
     int eventsStored = 0;
     int lineNumber = 0;
     QuizImportCounts seen;
+    TournamentRefusedLines refusals("Quiz import of " + path);
     // What the pieces committed so far came to.
     int quizzesKept = 0;
     QuizImportCounts kept;
@@ -189,8 +190,9 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
             ++seen.linesRead;
             const LineOutcome outcome =
                 ImportLine(piece, quizzesMet, highestGame, databasePath, eventsStored, &newGames);
-            if (outcome != LineOutcome::kStored && ++seen.linesRefused <= kLoggedRefusals) {
-                LogRefusal(path, lineNumber, outcome, piece);
+            if (outcome != LineOutcome::kStored) {
+                refusals.Refuse(lineNumber, RefusalReason(outcome), piece);
+                seen.linesRefused = refusals.Count();
             }
         } while (Clock::now() - pieceStart < pieceTime);
         if (!db.Close()) {
@@ -217,22 +219,18 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
     file.reset();
     progress.End();
     if (stop) ReportStop(*stop, path, kept.linesRead > 0 ? pieceFirstLine : 0);
-    if (kept.linesRefused > 0) {
-        LogWarning("Quiz import of %s: %d of %d lines refused", path.c_str(), kept.linesRefused,
-                   kept.linesRead);
-    }
+    refusals.LogCount(kept.linesRefused, kept.linesRead);
     if (counts != nullptr) *counts = kept;
     return quizzesKept;
 }
 
-void TournamentQuizImport::LogRefusal(const std::string& path, int lineNumber, LineOutcome outcome,
-                                      const std::string& line) {
-    const char* reason = "its event could not be stored";
-    if (outcome == LineOutcome::kFieldMissing) {
-        reason = "tournament, division, room, round or time stamp missing";
-    } else if (outcome == LineOutcome::kGameNotStored) {
-        reason = "its game could not be stored";
+const char* TournamentQuizImport::RefusalReason(LineOutcome outcome) {
+    switch (outcome) {
+        case LineOutcome::kFieldMissing:
+            return "tournament, division, room, round or time stamp missing";
+        case LineOutcome::kGameNotStored:
+            return "its game could not be stored";
+        default:
+            return "its event could not be stored";
     }
-    LogWarning("Quiz import of %s: line %d refused (%s): %s", path.c_str(), lineNumber, reason,
-               TextLineReader::ShownInLog(line).c_str());
 }

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "controller/tournamentrefusedlines.h"
+
 // What a quiz file import did with the file's lines. Blank lines are no event lines and are
 // not counted.
 struct QuizImportCounts {
@@ -63,14 +65,14 @@ class TournamentQuizImport {
     // pieces' lines came to.
     int ImportQuizzesCsv(const std::string& path, QuizImportCounts* counts = nullptr);
 
-    static constexpr int kLoggedRefusals = 5;
+    static constexpr int kLoggedRefusals = TournamentRefusedLines::kLogged;
 
   private:
     enum class LineOutcome { kStored, kFieldMissing, kGameNotStored, kEventNotStored };
     LineOutcome ImportLine(const std::string& line, int& quizzesMet, int& highestGame,
                            const std::string& path, int& eventsStored, std::vector<int>* newGames);
-    static void LogRefusal(const std::string& path, int lineNumber, LineOutcome outcome,
-                           const std::string& line);
+    // What a refused line's log entry gives as the reason.
+    static const char* RefusalReason(LineOutcome outcome);
 
     std::string lastTournament_;
     std::string lastDivision_;

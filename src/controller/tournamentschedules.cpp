@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "controller/tournamentrefusedlines.h"
 #include "model/tournamentofficeview.h"
 #include "support/csvfield.h"
 #include "support/database.h"
@@ -239,6 +240,7 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, const std::st
 
     ProgressSink& progress = CurrentProgressSink();
     progress.BeginOffice(kLoadingSchedules, kLoadingSchedules, count);
+    TournamentRefusedLines refusals("Schedule file " + shownPath);
     int line = 0;
     std::string piece;
     while (TextLineReader::ReadPiece(file.get(), kScheduleLineLength, piece)) {
@@ -262,12 +264,7 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, const std::st
             rows.push_back(std::move(row));
         } else if (CountCsvFields(text, ',', '"') >= kScheduleRowFields) {
             // A mistyped time would make the row a team of the name lists that the rooms read.
-            if (++refused <= kLoggedRefusals) {
-                LogWarning(
-                    "Schedule file %s: line %d refused (field 0 is no round time "
-                    "YYYY-MM-DD-hh:mm:ss.000000): %s",
-                    shownPath.c_str(), line, TextLineReader::ShownInLog(text).c_str());
-            }
+            refusals.Refuse(line, "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000", text);
         }
         if (report) report(line, count);
         if (!progress.Update(
@@ -277,9 +274,8 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, const std::st
     }
     file.reset();
     progress.End();
-    if (refused > 0) {
-        LogWarning("Schedule file %s: %d of %d lines refused", shownPath.c_str(), refused, line);
-    }
+    refused = refusals.Count();
+    refusals.LogCount(refused, line);
     return line;
 }
 

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "controller/tournamentrefusedlines.h"
+
 // The longest piece of a line that one read takes; copying and loading a file use the same.
 inline constexpr size_t kScheduleLineLength = 32764;
 // The fields of a schedule row up to its scorekeeper: a line with as many is meant as one.
@@ -71,7 +73,7 @@ class TournamentSchedules {
     static int LoadSchedules(const std::string& path);
 
     // The most refused lines of one file that are logged one by one.
-    static constexpr int kLoggedRefusals = 5;
+    static constexpr int kLoggedRefusals = TournamentRefusedLines::kLogged;
 
     // Writes every registry entry as a schedule row (every field quoted) to path. 0 when
     // written, -1 when the file could not be written.

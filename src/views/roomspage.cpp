@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <iterator>
 #include <optional>
 
 #include "model/tournamentofficeview.h"
@@ -93,9 +92,7 @@ void DrawRoomsPage(TournamentGrid& grid, int64_t now) {
         SparseGridTable& table = grid.GetSparseTable();
         for (size_t index = 0; index < rows.size(); ++index) {
             const int row = static_cast<int>(index);
-            table.SetRowValues(
-                row, std::vector<std::string>(std::make_move_iterator(rows[index].cells.begin()),
-                                              std::make_move_iterator(rows[index].cells.end())));
+            table.SetRowValues(row, rows[index].cells);
             table.SetRowColours(row, black, rows[index].red ? red : white);
         }
     }

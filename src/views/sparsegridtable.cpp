@@ -79,7 +79,7 @@ void SparseGridTable::SetValue(int row, int column, const wxString& value) {
     cells_[{row, column}] = FromWx(value);
 }
 
-void SparseGridTable::SetRowValues(int row, std::vector<std::string>&& texts) {
+void SparseGridTable::SetRowValues(int row, std::span<std::string> texts) {
     // The cells of one row are neighbours in the map: one search finds where they go.
     auto at = cells_.lower_bound({row, 0});
     for (size_t column = 0; column < texts.size(); ++column) {

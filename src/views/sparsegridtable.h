@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,9 +53,10 @@ class SparseGridTable : public wxGridTableBase {
     bool IsEmptyCell(int row, int column) override;
     wxString GetValue(int row, int column) override;
     void SetValue(int row, int column, const wxString& value) override;
-    // Stores the texts (UTF-8) of the row's first texts.size() cells as SetValue does; for a
-    // page that writes thousands of cells at once (the caller refreshes the grid).
-    void SetRowValues(int row, std::vector<std::string>&& texts);
+    // Stores the texts (UTF-8) of the row's first texts.size() cells as SetValue does, moving
+    // them out of texts; for a page that writes thousands of cells at once (the caller
+    // refreshes the grid).
+    void SetRowValues(int row, std::span<std::string> texts);
     void Clear() override;
     bool InsertRows(size_t position, size_t count) override;
     bool DeleteRows(size_t position, size_t count) override;

@@ -7,6 +7,7 @@
 
 #include "controller/tournamentcontroller.h"
 #include "controller/tournamentquizimport.h"
+#include "controller/tournamentrefusedlines.h"
 #include "support/database.h"
 #include "support/statinfo.h"
 #include "utils/defaultdirectory.h"
@@ -117,8 +118,7 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
     std::string report =
         FormatText("%d quizzes were imported or updated in %d seconds.", total, seconds);
     if (linesRefused > 0) {
-        report += FormatText("\n%d of %d lines were refused; the log names the first ones.",
-                             linesRefused, linesRead);
+        report += "\n" + TournamentRefusedLines::Message(linesRefused, linesRead);
     }
     prompter.ShowMessage(this, report, kImportCaption, kErrorBox);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controller/tournamentcontroller.h"
+#include "controller/tournamentrefusedlines.h"
 #include "controller/tournamentschedules.h"
 #include "model/tournamentmodel.h"
 #include "model/tournamentofficeview.h"
@@ -58,11 +59,9 @@ void TournamentView::OnImportSchedules(wxCommandEvent& event) {
                 : FormatText("The schedule file %s was not loaded completely.", path.c_str());
         CurrentPrompter().ShowMessage(this, message, "Import Schedules", kErrorBox);
     } else if (counts.refused > 0) {
-        CurrentPrompter().ShowMessage(
-            this,
-            FormatText("%d of %d lines were refused; the log names the first ones.", counts.refused,
-                       counts.lines),
-            "Import Schedules", kErrorBox);
+        CurrentPrompter().ShowMessage(this,
+                                      TournamentRefusedLines::Message(counts.refused, counts.lines),
+                                      "Import Schedules", kErrorBox);
     }
     MarkPageDirty(kPageSchedule);
 }

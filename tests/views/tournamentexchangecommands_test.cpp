@@ -16,14 +16,12 @@
 #include "servlets/servlettestserver.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
-#include "testlib/scopeddatabase.h"
-#include "testlib/scopedsettings.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "utils/wxprogresssink.h"
 #include "views/officewindow.h"
+#include "views/servedofficewindow.h"
 #include "weblib/config.h"
-#include "weblib/programglobals.h"
 
 namespace {
 
@@ -247,7 +245,7 @@ TEST_F(ExchangeCommandsTest, CancelledDialogsLeaveTheFolderSetting) {
 
 // The import through the program's own server while a room machine sends its score events: the
 // progress dialog on the screen, the room's events served throughout.
-class ImportWhileARoomSendsTest : public testing::Test {
+class ImportWhileARoomSendsTest : public viewtest::ServedOfficeWindowTest {
   protected:
     using Clock = std::chrono::steady_clock;
 
@@ -269,31 +267,18 @@ class ImportWhileARoomSendsTest : public testing::Test {
     };
 
     ImportWhileARoomSendsTest() {
-        gNetworkOff = false;
-        servlettest::ResetRoomAndGameRegistries();
         SetProgressSink(&progress_);
-        view_ = new TournamentView(nullptr, wxID_ANY, "RallyHall Server : (default)", wxPoint(0, 0),
-                                   wxSize(900, 500), 200);
         view_->Show();
     }
     ~ImportWhileARoomSendsTest() override {
         SetProgressSink(nullptr);
-        delete gMainView;
-        gMainView = nullptr;
-        delete view_;
-        gNetworkOff = true;
-        servlettest::ResetRoomAndGameRegistries();
+        TakeDown();
     }
 
     int Count(const char* sql) { return std::stoi(database_.Rows(sql).at(0)); }
 
-    testenv::ScopedConfig settings_{std::string("[RallyHall]\nMainView=Nazarene\n") +
-                                    "/Tournament/SharedKey=" + servlettest::kTestSharedKey + "\n"};
-    testenv::ScopedDatabase database_;
-    servlettest::TestServer server_{database_.Path()};
     TimedProgress progress_;
     ScriptedPrompter operator_;
-    TournamentView* view_ = nullptr;
 };
 
 TEST_F(ImportWhileARoomSendsTest, TenThousandLinesNeverHoldTheRoomForASecond) {
