@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 #include "weblib/odbc/fielddata.h"
@@ -220,8 +221,24 @@ bool ExactValue::FromTagged(const char* raw, SQLLEN length, ExactValue& value) {
     switch (raw[0]) {
         case 'r': {
             value.type = kReal;
+            // SQLite writes an infinity as "Inf" or, in later versions, as "9.0e+999", which is
+            // beyond a double's range.
+            std::string_view digits(body, static_cast<size_t>(end - body));
+            if (digits == "Inf" || digits == "-Inf") {
+                value.real = digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+                return true;
+            }
             auto [stop, error] = std::from_chars(body, end, value.real);
-            return error == std::errc() && stop == end && std::isfinite(value.real);
+            if (stop != end) return false;
+            if (error == std::errc::result_out_of_range) {
+                size_t e = digits.find_first_of("eE");
+                if (e == std::string_view::npos || digits.compare(e + 1, 1, "-") == 0) {
+                    return false;
+                }
+                value.real = digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+                return true;
+            }
+            return error == std::errc() && std::isfinite(value.real);
         }
         case 'i': {
             value.type = kInteger;
