@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "weblib/odbc/columnhelpers.h"
+
 namespace {
 
 const size_t kUuidDigits = 32;
@@ -10,13 +12,6 @@ const size_t kUuidGroups[] = {8, 4, 4, 4, 12};
 const int kInet6Words = 8;
 const size_t kHexDigitsPerWord = 4;
 const unsigned kLargestOctet = 255;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Four dotted numbers of one to three digits, each at most 255.
 bool ReadInet4(std::string_view text, unsigned (&octets)[4]) {
@@ -62,7 +57,7 @@ bool ReadGroups(std::string_view text, uint16_t* words, int& count, int room) {
         if (group.empty() || group.size() > kHexDigitsPerWord || count >= room) return false;
         unsigned value = 0;
         for (char c : group) {
-            int digit = HexValue(c);
+            int digit = HexDigit(c);
             if (digit < 0) return false;
             value = value * 16 + static_cast<unsigned>(digit);
         }
@@ -82,7 +77,7 @@ bool CanonicalUuid(std::string_view text, std::string& canonical) {
             if (i == 0 || i + 1 == text.size() || text[i + 1] == '-') return false;
             continue;
         }
-        int value = HexValue(text[i]);
+        int value = HexDigit(text[i]);
         if (value < 0) return false;
         digits += "0123456789abcdef"[value];
     }

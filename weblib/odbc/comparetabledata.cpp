@@ -128,8 +128,9 @@ std::string Quoted(const Cell& cell) {
                        : cell.shown;
         case Storage::kText: {
             std::string quoted = "'";
-            for (char c : Shown(cell.shown))
+            for (char c : Shown(cell.shown)) {
                 quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            }
             return quoted + "'";
         }
         case Storage::kBlob: {

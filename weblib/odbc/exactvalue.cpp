@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/fielddata.h"
 #include "weblib/odbc/sqlrecord.h"
 
@@ -18,13 +19,6 @@ namespace {
 const char kTaggedDbms[] = "SQLite";
 const size_t kLongTextBuffer = 131072;
 const size_t kBytesPerCharacter = 4;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string Trimmed(const std::string& text) {
     size_t start = text.find_first_not_of(' ');
