@@ -7,8 +7,8 @@
 // one round trip. Each is run three times and the fastest run counts. SQLite works in this thread,
 // so its figures compare CPU time, which other work on the machine inflates far less than the
 // wall time; MariaDB's server does its share in its own process, so there the wall time is
-// compared. The data sources, ini files, server and log live in a temporary folder removed at
-// the end.
+// compared. The data sources, ini files, server and log live in a fresh folder under $TMPDIR
+// (default /tmp), removed at the end.
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/stat.h>
@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "benchfolder.h"
 #include "testlib/mariadbserver.h"
 #include "weblib/config.h"
 #include "weblib/odbc/copytable.h"
@@ -47,8 +48,8 @@ const char kInsert[] = "insert into quiz values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?
 struct BenchFolder {
     std::string root;
     BenchFolder() {
-        char pattern[] = "/tmp/rhbench.XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
+        std::string pattern = bench::ScratchPattern("rhbench");
+        if (!mkdtemp(pattern.data())) std::abort();
         root = pattern;
         setenv("LOGDIR", root.c_str(), 1);
         setenv("APPDATA", root.c_str(), 1);

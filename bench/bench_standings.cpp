@@ -203,8 +203,8 @@ int main(int, char** argv) {
     // again with both in a scratch folder, so nothing lands in the user's data folder.
     const char* scratch = std::getenv("RH_BENCH_FOLDER");
     if (scratch == nullptr) {
-        char folderTemplate[] = "/tmp/rhbench.XXXXXX";
-        const char* folder = ::mkdtemp(folderTemplate);
+        std::string folderTemplate = bench::ScratchPattern("rhbench");
+        const char* folder = ::mkdtemp(folderTemplate.data());
         if (folder == nullptr) return 1;
         setenv("RH_BENCH_FOLDER", folder, 1);
         setenv("LOGDIR", folder, 1);

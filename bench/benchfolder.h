@@ -24,14 +24,19 @@
 
 namespace bench {
 
+// The mkdtemp pattern of a fresh scratch folder called name under $TMPDIR (default /tmp).
+inline std::string ScratchPattern(const char* name) {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".XXXXXX";
+}
+
 // In the first run: makes the folder, runs this program again with APPDATA and LOGDIR (and the
 // variable mark) pointing there, removes the folder and returns the second run's exit status.
 // In the second run (mark set): returns run(folder).
 inline int RunInScratchFolder(char** argv, const char* mark, const char* name,
                               const std::function<int(const std::string&)>& run) {
     if (const char* folder = std::getenv(mark)) return run(folder);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + ".XXXXXX";
+    std::string pattern = ScratchPattern(name);
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;

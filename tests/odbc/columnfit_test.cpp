@@ -133,6 +133,10 @@ TEST(ColumnFit, ColumnsTheServerConvertsTakeOnlyWhatTheyKeepAsItIs) {
     FieldData real = Described(SQL_DOUBLE, 15, 0, "double");
     FieldData single = Described(SQL_REAL, 7, 0, "float");
     FieldData big = Described(SQL_BIGINT, 19, 0, "bigint", true);
+    FieldData uuid = Described(SQL_CHAR, 36, 0, "char");
+    FieldData inet6 = Described(SQL_CHAR, 39, 0, "char");
+    FieldData inet4 = Described(SQL_CHAR, 15, 0, "char");
+    const char* notOfTheType = "is not a value of the column's type";
     const char* notAYear = "is not a year the column keeps as it is (0, or 1901 to 2155)";
     const char* notAMember = "is not one of the column's members";
     const char* notAList = "is not a list of the column's members in their order";
@@ -176,6 +180,39 @@ TEST(ColumnFit, ColumnsTheServerConvertsTakeOnlyWhatTheyKeepAsItIs) {
         {&single, "float(10,2)", Bytes(static_cast<double>(1.125f)),
          "has 3 fraction digits; the column keeps 2"},
         {&big, "bigint(20) unsigned", Bytes<uint64_t>(UINT64_MAX), ""},
+        {&uuid, "uuid", "6ccd780c-baba-1026-9564-5b8c656024db", ""},
+        {&uuid, "uuid", "6CCD780C-BABA-1026-9564-5B8C656024DB",
+         "would read back as 6ccd780c-baba-1026-9564-5b8c656024db"},
+        {&uuid, "uuid", "6ccd780cbaba102695645b8c656024db",
+         "would read back as 6ccd780c-baba-1026-9564-5b8c656024db"},
+        {&uuid, "uuid", "{6ccd780c-baba-1026-9564-5b8c656024db}", notOfTheType},
+        {&uuid, "uuid", "6ccd780c-baba-1026-9564-5b8c656024d", notOfTheType},
+        {&inet6, "inet6", "::1", ""},
+        {&inet6, "inet6", "::", ""},
+        {&inet6, "inet6", "0:0:0:0:0:0:0:1", "would read back as ::1"},
+        {&inet6, "inet6", "2001:DB8::1", "would read back as 2001:db8::1"},
+        {&inet6, "inet6", "2001:0db8::1", "would read back as 2001:db8::1"},
+        // The longest run of zero groups, the first of two as long, also of one group.
+        {&inet6, "inet6", "::2:3:4:5:6:7:8", ""},
+        {&inet6, "inet6", "0:2:3:4:5:6:7:8", "would read back as ::2:3:4:5:6:7:8"},
+        {&inet6, "inet6", "1:2:3:4:5:6:7::", ""},
+        {&inet6, "inet6", "1:0:0:2:0:0:0:3", "would read back as 1:0:0:2::3"},
+        {&inet6, "inet6", "1::2:0:0:3:4", ""},
+        {&inet6, "inet6", "1:0:0:2::3:4", "would read back as 1::2:0:0:3:4"},
+        // IPv4-mapped and -compatible addresses end in dotted form, others not.
+        {&inet6, "inet6", "::ffff:1.2.3.4", ""},
+        {&inet6, "inet6", "::ffff:102:304", "would read back as ::ffff:1.2.3.4"},
+        {&inet6, "inet6", "::1.2.3.4", ""},
+        {&inet6, "inet6", "::0.0.0.2", "would read back as ::2"},
+        {&inet6, "inet6", "::ffff:0:102:304", ""},
+        {&inet6, "inet6", "64:ff9b::1.2.3.4", "would read back as 64:ff9b::102:304"},
+        {&inet6, "inet6", "1:2:3:4:5:6:7:8:9", notOfTheType},
+        {&inet6, "inet6", "1::2::3", notOfTheType},
+        {&inet6, "inet6", "12345::1", notOfTheType},
+        {&inet4, "inet4", "1.2.3.4", ""},
+        {&inet4, "inet4", "01.2.3.4", "would read back as 1.2.3.4"},
+        {&inet4, "inet4", "256.1.1.1", notOfTheType},
+        {&inet4, "inet4", "1.2.3", notOfTheType},
     };
     for (const Case& c : cases) {
         ColumnFit fit(*c.column, "MariaDB", c.declared);

@@ -100,6 +100,13 @@ TEST(ExactValue, TaggedTextsFromSqliteDecodeInFull) {
         {"b00FF", true, ExactValue::kBlob, std::string("\0\xFF", 2)},
         {"i12x", false, ExactValue::kInteger, ""},
         {"rinf", false, ExactValue::kReal, ""},
+        // SQLite's infinities, in its older and newer spelling.
+        {"rInf", true, ExactValue::kReal, "inf"},
+        {"r-Inf", true, ExactValue::kReal, "-inf"},
+        {"r9.0e+999", true, ExactValue::kReal, "inf"},
+        {"r-9.0e+999", true, ExactValue::kReal, "-inf"},
+        {"r1.0e-999", false, ExactValue::kReal, ""},
+        {"rnan", false, ExactValue::kReal, ""},
         {"rabc", false, ExactValue::kReal, ""},
         {"x12", false, ExactValue::kNull, ""},
     };

@@ -22,6 +22,8 @@ namespace odbctest {
 namespace {
 
 const char kDriverFolder[] = "/usr/lib/x86_64-linux-gnu/odbc/";
+// A zone with daylight saving, whose repeated hour the tests copy.
+const char kBerlin[] = "Europe/Berlin";
 
 std::mutex gLock;
 std::string gSources;  // odbc.ini text
@@ -117,7 +119,7 @@ class ProcessServer {
     const MariaDb* Start(std::string* reason) {
         if (started_) return &info_;
         if (failure_.empty())
-            failure_ = server_.Start(Folder() + "/mariadb", {"rhtest", "rhtest2"});
+            failure_ = server_.Start(Folder() + "/mariadb", {"rhtest", "rhtest2"}, {kBerlin});
         if (!failure_.empty()) {
             *reason = failure_;
             return nullptr;
@@ -127,11 +129,21 @@ class ProcessServer {
         info_.dsn = "rhmaria";
         info_.dsn2 = "rhmaria2";
         info_.laxDsn = "rhmarialax";
-        for (const char* dsn : {"rhmaria", "rhmaria2", "rhmarialax"}) {
-            std::string database = dsn == std::string("rhmaria2") ? "rhtest2" : "rhtest";
-            // A session that starts as a server set up with sql_mode '' starts it.
-            std::string lax = dsn == info_.laxDsn ? "INITSTMT=SET SESSION sql_mode=''\n" : "";
-            AddMariaDbSource(dsn, server_, database, lax);
+        info_.berlinDsn = "rhmariaberlin";
+        info_.berlinDsn2 = "rhmaria2berlin";
+        // Sessions that start as a server set up with sql_mode '', or in a zone, starts them.
+        const std::string berlin = std::string("INITSTMT=SET time_zone='") + kBerlin + "'\n";
+        const struct {
+            const std::string& dsn;
+            const char* database;
+            std::string settings;
+        } sources[] = {{info_.dsn, "rhtest", ""},
+                       {info_.dsn2, "rhtest2", ""},
+                       {info_.laxDsn, "rhtest", "INITSTMT=SET SESSION sql_mode=''\n"},
+                       {info_.berlinDsn, "rhtest", berlin},
+                       {info_.berlinDsn2, "rhtest2", berlin}};
+        for (const auto& source : sources) {
+            AddMariaDbSource(source.dsn, server_, source.database, source.settings);
         }
         started_ = true;
         return &info_;

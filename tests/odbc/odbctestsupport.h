@@ -6,8 +6,8 @@
 // and an odbc.ini of the test's own (ODBCSYSINI/ODBCINI in <root>/odbc), a data-source
 // directory file is written there (mode 0600) and a settings file names it. SQLite data
 // sources use Debian's SQLite ODBC driver over a fresh database file; a MariaDB server is
-// started on demand on 127.0.0.1 (a free port, a temporary data folder) and stopped when the
-// process ends.
+// started on demand on 127.0.0.1 (a free port, a temporary data folder, the zone
+// Europe/Berlin in its zone tables) and stopped when the process ends.
 //
 // The raw helpers talk ODBC directly, so tests can set up and check tables without the layer
 // under test.
@@ -52,6 +52,10 @@ struct MariaDb {
     std::string dsn2;  // the same server's second database
     // dsn's database in sessions that start with sql_mode '', as on a server set up so
     std::string laxDsn;
+    // dsn's and dsn2's databases in sessions whose time zone is Europe/Berlin, as on a server
+    // whose system zone it is: its repeated hour at the end of summer time reads twice
+    std::string berlinDsn;
+    std::string berlinDsn2;
     std::string user;  // for raw helpers
     std::string password;
 };

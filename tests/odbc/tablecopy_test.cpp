@@ -233,11 +233,11 @@ TEST_F(TableCopy, UnknownDestinationTypeEndsTheCopy) {
 TEST_F(TableCopy, ComparisonFindsDifferences) {
     std::string create =
         "create table vals (id integer primary key, label char(8), amount "
-        "numeric(6,2), stamp timestamp)";
-    Exec(from_, {create, "insert into vals values (1, 'ab', 1.5, '2009-03-07 14:05:09')",
-                 "insert into vals values (2, 'cd', 2.0, '2009-03-07 14:05:09')"});
-    Exec(to_, {create, "insert into vals values (2, 'cd', 2.0, '2009-03-07 14:05:09')",
-               "insert into vals values (1, 'ab  ', 1.5, '2009-03-07 14:05:09')"});
+        "numeric(6,2), stamp timestamp, kept)";
+    Exec(from_, {create, "insert into vals values (1, 'ab', 1.5, '2009-03-07 14:05:09', 5)",
+                 "insert into vals values (2, 'cd', 2.0, '2009-03-07 14:05:09', 5)"});
+    Exec(to_, {create, "insert into vals values (2, 'cd', 2.0, '2009-03-07 14:05:09', 5)",
+               "insert into vals values (1, 'ab  ', 1.5, '2009-03-07 14:05:09', 5)"});
     struct Case {
         std::vector<std::string> change;  // statements on the destination before comparing
         std::string expected;
@@ -249,13 +249,16 @@ TEST_F(TableCopy, ComparisonFindsDifferences) {
          "Found Invalid record[2](stamp) Column stamp(4), TS: y=2009"},
         {{"update vals set label = 'x' where id = 1"},
          "Found Invalid record[1](char) Column label(2), valFrom=(ab), valTo=(x)\n"},
-        {{"insert into vals values (3, 'ef', 3, NULL)"},
+        // A column without a declared type keeps the kind of each value.
+        {{"update vals set kept = '5' where id = 2"},
+         "Found Invalid record[2](char) Column kept(5), valFrom=(5), valTo=('5')\n"},
+        {{"insert into vals values (3, 'ef', 3, NULL, NULL)"},
          "Validation Failed: Count of Records Different (2,3)\n"},
     };
     for (const Case& c : cases) {
-        Exec(to_,
-             {"delete from vals", "insert into vals values (2, 'cd', 2.0, '2009-03-07 14:05:09')",
-              "insert into vals values (1, 'ab  ', 1.5, '2009-03-07 14:05:09')"});
+        Exec(to_, {"delete from vals",
+                   "insert into vals values (2, 'cd', 2.0, '2009-03-07 14:05:09', 5)",
+                   "insert into vals values (1, 'ab  ', 1.5, '2009-03-07 14:05:09', 5)"});
         Exec(to_, c.change);
         std::string out =
             Printed([&] { compareTableData(from_, "vals", to_, "vals", " ", false); });
@@ -583,6 +586,7 @@ TEST_F(ValueKinds, TheComparisonFindsOneChangedValueOfEachKind) {
         struct Case {
             std::string change;
             std::string found;
+            const Driver* only = nullptr;  // a change only this driver's table can hold
         } cases[] = {
             {"", "Success: 3 of 3 Records Validated"},
             // SQLite's driver describes its decimal columns as texts, hence no kind here.
@@ -606,8 +610,21 @@ TEST_F(ValueKinds, TheComparisonFindsOneChangedValueOfEachKind) {
              "Found Invalid record[1](int) Column tiny(9)"},
             {"update kinds set txt = " + nul2 + " where id = 1",
              "Found Invalid record[1](char) Column txt(10), valFrom=(a\\0b), valTo=(a\\0c)"},
+            // A zero date is no NULL, though MariaDB's driver hands it out as one in a time
+            // stamp record.
+            {"update kinds set dt = '0000-00-00' where id = 3",
+             "Found Invalid record[3](stamp) Column dt(6), From Stamp (NULL), To Stamp:\n|"
+             "0000-00-00"},
+            {"update kinds set ts = '0000-00-00 00:00:00' where id = 3",
+             "Found Invalid record[3](stamp) Column ts(5), From Stamp (NULL), To Stamp:\n|"
+             "0000-00-00 00:00:00"},
+            // The same bytes stored as a blob instead of a text.
+            {"update kinds set txt = cast(txt as blob) where id = 2",
+             "Found Invalid record[2](char) Column txt(10), valFrom=('|valTo=(X'C3A4C3A4C3A4C3A4')",
+             &kSqlite},
         };
         for (const Case& c : cases) {
+            if (c.only && c.only != d) continue;
             Run(*d, copy, {"delete from kinds"});
             Run(*d, copy, KindsRows(*d));
             if (!c.change.empty()) Run(*d, copy, {c.change});
@@ -722,6 +739,20 @@ TEST_F(ValueKinds, ANarrowerColumnGetsTheExactValueOrTheRowIsCounted) {
         {"double", "double", "1.5", "double(10,2)", "1.50", "1.50"},
         {"double", "double", "123456789", "double(10,2)", nullptr, nullptr},
         {"double", "double", "1.25", "float(10,2)", "1.25", "1.25"},
+        // UUID, INET6 and INET4 write back their own form of what they are given.
+        {"varchar(40)", "varchar(40)", "'6CCD780C-BABA-1026-9564-5B8C656024DB'", "uuid", nullptr,
+         nullptr},
+        {"varchar(40)", "varchar(40)", "'6ccd780cbaba102695645b8c656024db'", "uuid", nullptr,
+         nullptr},
+        {"varchar(40)", "varchar(40)", "'6ccd780c-baba-1026-9564-5b8c656024db'", "uuid",
+         "6ccd780c-baba-1026-9564-5b8c656024db", "6ccd780c-baba-1026-9564-5b8c656024db"},
+        {"varchar(40)", "varchar(40)", "'0:0:0:0:0:0:0:1'", "inet6", nullptr, nullptr},
+        {"varchar(40)", "varchar(40)", "'::2:3:4:5:6:7:8'", "inet6", "::2:3:4:5:6:7:8",
+         "::2:3:4:5:6:7:8"},
+        {"varchar(40)", "varchar(40)", "'::ffff:1.2.3.4'", "inet6", "::ffff:1.2.3.4",
+         "::ffff:1.2.3.4"},
+        {"varchar(40)", "varchar(40)", "'01.2.3.4'", "inet4", nullptr, nullptr},
+        {"varchar(40)", "varchar(40)", "'1.2.3.4'", "inet4", "1.2.3.4", "1.2.3.4"},
     };
     ASSERT_EQ(std::vector<std::string>{""},
               odbctest::Query(server_->laxDsn, "select @@session.sql_mode", server_->user,
@@ -837,6 +868,17 @@ TEST_F(ValueKinds, EveryTableArrivesExactlyOrItsRowsAreCounted) {
     const std::string one = "points_scored_in_the_final_round_by_team_one";        // 44
     const std::string two = "points_scored_in_the_final_round_by_team_two";
     auto named = [](int i) { return "(" + std::to_string(i) + ", 'n" + std::to_string(i) + "')"; };
+    // The hour repeated at the end of summer time, written in UTC: each instant of it, and of
+    // its last half second, reads alike in a session in Europe/Berlin.
+    auto repeatedHour = [](const std::string& table) -> std::vector<std::string> {
+        return {"drop table if exists " + table, "set time_zone = '+00:00'",
+                "create table " + table + " (id integer primary key, ts timestamp(6) null)",
+                "insert into " + table +
+                    " values (1, '2024-10-27 00:30:00'), (2, '2024-10-27 01:30:00'), (3, "
+                    "'2024-10-27 00:59:59.5'), (4, '2024-10-27 01:59:59.5')"};
+    };
+    const std::vector<std::string> repeatedInstants = {
+        "1|1729989000.000000", "2|1729992600.000000", "3|1729990799.500000", "4|1729994399.500000"};
     struct Case {
         const char* what;
         const Driver* from;
@@ -958,6 +1000,141 @@ TEST_F(ValueKinds, EveryTableArrivesExactlyOrItsRowsAreCounted) {
           "Copy: Failure: Only copied 249 of 250 Records"},
          "select count(*), sum(pick = 'a'), sum(pick = 'b'), sum(id = 50) from en",
          {"249|125|124|0"}},
+        {"the repeated hour's instants through sessions in Europe/Berlin, copied",
+         &kMaria,
+         server_->berlinDsn,
+         &kMaria,
+         server_->berlinDsn2,
+         "rhc",
+         repeatedHour("rhc"),
+         {"drop table if exists rhc",
+          "create table rhc (id integer primary key, ts timestamp(6) null)"},
+         false,
+         {"Copy: Success: Copied 4 of 4 Records", "Success: 4 of 4 Records Validated"},
+         "select id, unix_timestamp(ts) from rhc order by id",
+         repeatedInstants},
+        {"the repeated hour's instants through sessions in Europe/Berlin, converted",
+         &kMaria,
+         server_->berlinDsn,
+         &kMaria,
+         server_->berlinDsn2,
+         "rhv",
+         repeatedHour("rhv"),
+         {"drop table if exists rhv"},
+         true,
+         {"Copy: Success: Copied 4 of 4 Records", "Success: 4 of 4 Records Validated"},
+         "select concat(id, '|', unix_timestamp(ts)) from rhv union all select column_type from "
+         "information_schema.columns where table_schema = database() and table_name = 'rhv' "
+         "and column_name = 'ts'",
+         {"1|1729989000.000000", "2|1729992600.000000", "3|1729990799.500000",
+          "4|1729994399.500000", "timestamp(6)"}},
+        // SQLite keeps wall-clock texts without a zone: the instant's UTC time.
+        {"the repeated hour's instants from a session in Europe/Berlin into SQLite",
+         &kMaria,
+         server_->berlinDsn,
+         &kSqlite,
+         to_,
+         "rhs",
+         repeatedHour("rhs"),
+         {"create table rhs (id integer primary key, ts timestamp)"},
+         false,
+         {"Copy: Success: Copied 4 of 4 Records"},
+         "select id, ts from rhs order by id",
+         {"1|2024-10-27 00:30:00.000000", "2|2024-10-27 01:30:00.000000",
+          "3|2024-10-27 00:59:59.500000", "4|2024-10-27 01:59:59.500000"}},
+        {"a typeless column of SQLite, fed every kind of value",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "mx",
+         {"create table mx (id integer primary key, u)",
+          "insert into mx values (1, 5), (2, 1.5), (3, '5'), (4, 'abc'), (5, NULL), (6, "
+          "x'00ff'), (7, '007'), (8, 1e300), (9, -0.0), (10, ' 5')"},
+         {"create table mx (id integer primary key, u)"},
+         false,
+         {"Copy: Success: Copied 10 of 10 Records", "Success: 10 of 10 Records Validated"},
+         "select id, typeof(u), quote(u) from mx order by id",
+         {"1|integer|5", "2|real|1.5", "3|text|'5'", "4|text|'abc'", "5|null|NULL",
+          "6|blob|X'00FF'", "7|text|'007'", "8|real|1.0e+300", "9|real|0.0", "10|text|' 5'"}},
+        // Whole 50-row batches and a rest, the kinds changing from row to row.
+        {"a typeless column of SQLite, fed 130 rows of changing kinds",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "mxb",
+         FilledTable("mxb", "create table mxb (id integer primary key, u)", 130,
+                     [](int i) {
+                         std::string n = std::to_string(i);
+                         const std::string values[] = {n, n + ".5", "'" + n + "'",
+                                                       "cast('" + n + "' as blob)"};
+                         return "(" + n + ", " + values[i % 4] + ")";
+                     }),
+         {"create table mxb (id integer primary key, u)"},
+         false,
+         {"Copy: Success: Copied 130 of 130 Records", "Success: 130 of 130 Records Validated"},
+         "select typeof(u), count(*), sum(cast(u as text) = cast(id as text) or u = id + 0.5) "
+         "from mxb group by 1 order by 1",
+         {"blob|32|32", "integer|32|32", "real|33|33", "text|33|33"}},
+        {"numbers of MariaDB into typeless columns of SQLite",
+         &kMaria,
+         server_->dsn2,
+         &kSqlite,
+         to_,
+         "mxm",
+         {"drop table if exists mxm",
+          "create table mxm (id integer primary key, i integer, d double, n decimal(5,2), t "
+          "varchar(5))",
+          "insert into mxm values (1, 5, 1.5, 2.50, 'ab')"},
+         {"create table mxm (id integer primary key, i, d, n, t)"},
+         false,
+         {"Copy: Success: Copied 1 of 1 Records"},
+         "select typeof(i), quote(i), typeof(d), quote(d), typeof(n), quote(n), typeof(t), "
+         "quote(t) from mxm",
+         {"integer|5|real|1.5|real|2.5|text|'ab'"}},
+        {"infinities, SQLite to SQLite",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "inf",
+         {"create table inf (id integer primary key, x double)",
+          "insert into inf values (1, 9e999), (2, -9e999), (3, 1.5)"},
+         {"create table inf (id integer primary key, x double)"},
+         false,
+         {"Copy: Success: Copied 3 of 3 Records", "Success: 3 of 3 Records Validated"},
+         "select id, typeof(x), quote(x) from inf order by id",
+         {"1|real|Inf", "2|real|-Inf", "3|real|1.5"}},
+        {"BIT(1) and FLOAT, converted within MariaDB",
+         &kMaria,
+         server_->dsn2,
+         &kMaria,
+         server_->dsn,
+         "bf",
+         {"drop table if exists bf", "create table bf (id integer primary key, b bit(1), f float)",
+          "insert into bf values (1, 1, 0.5), (2, 0, 0.25), (3, NULL, NULL)"},
+         {"drop table if exists bf"},
+         true,
+         {"Copy: Success: Copied 3 of 3 Records", "Success: 3 of 3 Records Validated"},
+         "select concat_ws('|', id, b + 0, f) from bf union all select "
+         "group_concat(column_type order by ordinal_position) from information_schema.columns "
+         "where table_schema = database() and table_name = 'bf'",
+         {"1|1|0.5", "2|0|0.25", "3", "int(11),bit(1),float"}},
+        {"a second copy into a table without a key",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "kl",
+         {"create table kl (n integer)", "insert into kl values (1), (2), (3), (4), (5)"},
+         {"create table kl (n integer)", "insert into kl values (1), (2), (3), (4), (5)"},
+         false,
+         {"Copy: the destination holds 10 rows, 5 more than this copy inserted",
+          "Copy: Failure: Only copied 5 of 5 Records",
+          "Validation Failed: Count of Records Different (5,10)"},
+         "select count(*), count(distinct n) from kl",
+         {"10|5"}},
     };
     for (const Case& c : cases) {
         Run(*c.from, c.fromDsn, c.source);
@@ -1041,6 +1218,44 @@ TEST_F(ValueKinds, TheComparisonReadsTimesWithTheirFractionAndSign) {
         std::string label = std::string(c.driver->name) + " " + c.source + " " + c.copy;
         EXPECT_EQ(c.equal, Contains(out, "Success: 1 of 1 Records Validated")) << label << out;
         EXPECT_EQ(!c.equal, Contains(out, "Found Invalid record[1](stamp) Column span(2)"))
+            << label << out;
+    }
+}
+
+TEST_F(ValueKinds, TheComparisonComparesTheInstantsOfTimeStamps) {
+    // Written in UTC, read in each side's session zone: the two instants of the hour repeated
+    // at the end of summer time read alike in Europe/Berlin, and one instant reads otherwise
+    // in another zone.
+    struct Case {
+        std::string fromDsn;
+        std::string toDsn;
+        const char* source;
+        const char* copy;
+        bool equal;
+    } cases[] = {
+        {server_->berlinDsn, server_->berlinDsn2, "2024-10-27 00:30:00", "2024-10-27 01:30:00",
+         false},
+        {server_->berlinDsn, server_->berlinDsn2, "2024-10-27 00:59:59.5", "2024-10-27 01:59:59.5",
+         false},
+        {server_->berlinDsn, server_->berlinDsn2, "2024-10-27 01:59:59.5", "2024-10-27 01:59:59.5",
+         true},
+        // The server's own zone (the machine's) against Europe/Berlin.
+        {server_->dsn, server_->berlinDsn2, "2024-07-01 12:00:00", "2024-07-01 12:00:00", true},
+    };
+    for (const Case& c : cases) {
+        const std::pair<std::string, const char*> sides[] = {{c.fromDsn, c.source},
+                                                             {c.toDsn, c.copy}};
+        for (const auto& [dsn, value] : sides) {
+            Run(kMaria, dsn,
+                {"drop table if exists instants", "set time_zone = '+00:00'",
+                 "create table instants (id integer primary key, ts timestamp(6) null)",
+                 std::string("insert into instants values (1, '") + value + "')"});
+        }
+        std::string out = Printed(
+            [&] { compareTableData(c.fromDsn, "instants", c.toDsn, "instants", " ", false); });
+        std::string label = c.fromDsn + " " + c.source + " " + c.toDsn + " " + c.copy;
+        EXPECT_EQ(c.equal, Contains(out, "Success: 1 of 1 Records Validated")) << label << out;
+        EXPECT_EQ(!c.equal, Contains(out, "Found Invalid record[1](stamp) Column ts(2)"))
             << label << out;
     }
 }

@@ -22,6 +22,7 @@ namespace testenv {
 namespace {
 
 const auto kStartLimit = std::chrono::seconds(60);
+const char kZoneFolder[] = "/usr/share/zoneinfo/";
 const auto kPollStep = std::chrono::milliseconds(200);
 
 std::string Slurp(const std::string& path) {
@@ -83,17 +84,31 @@ std::string RandomPassword() {
     return password + "Pw7";
 }
 
+// Runs a program to its end with its output appended to output: "" or why it failed.
+std::string RunToEnd(const std::vector<std::string>& arguments, const std::string& output) {
+    pid_t pid = Spawn(arguments, output);
+    if (pid < 0) return arguments[0] + " could not be started (is mariadb-server installed?)";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return arguments[0] + " failed: " + Slurp(output);
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string MariaDbServer::Start(const std::string& folder,
-                                 const std::vector<std::string>& databases) {
-    std::string failure = Launch(folder, databases);
+                                 const std::vector<std::string>& databases,
+                                 const std::vector<std::string>& zones) {
+    std::string failure = Launch(folder, databases, zones);
     if (!failure.empty()) Stop();
     return failure;
 }
 
 std::string MariaDbServer::Launch(const std::string& folder,
-                                  const std::vector<std::string>& databases) {
+                                  const std::vector<std::string>& databases,
+                                  const std::vector<std::string>& zones) {
     std::string data = folder + "/data";
     mkdir(folder.c_str(), 0700);
     // A temporary folder of its own: servers running side by side must not share their
@@ -101,18 +116,21 @@ std::string MariaDbServer::Launch(const std::string& folder,
     std::string tmp = folder + "/tmp";
     mkdir(tmp.c_str(), 0700);
     std::string log = folder + "/output.log";
-    pid_t install =
-        Spawn({"mariadb-install-db", "--no-defaults", "--datadir=" + data, "--user=root",
-               "--tmpdir=" + tmp, "--auth-root-authentication-method=normal", "--skip-test-db",
-               "--skip-name-resolve"},
-              log);
-    if (install < 0) {
-        return "mariadb-install-db could not be started (is mariadb-server installed?)";
-    }
-    int status = 0;
-    waitpid(install, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "mariadb-install-db failed: " + Slurp(log);
+    std::string failure =
+        RunToEnd({"mariadb-install-db", "--no-defaults", "--datadir=" + data, "--user=root",
+                  "--tmpdir=" + tmp, "--auth-root-authentication-method=normal", "--skip-test-db",
+                  "--skip-name-resolve"},
+                 log);
+    if (!failure.empty()) return failure;
+    // Each zone's rules as statements on the zone tables, run by the init file below.
+    std::string zoneRules = folder + "/zones.sql";
+    unlink(zoneRules.c_str());
+    for (const std::string& zone : zones) {
+        std::string rules = folder + "/zone.sql";
+        unlink(rules.c_str());
+        failure = RunToEnd({"mariadb-tzinfo-to-sql", kZoneFolder + zone, zone}, rules);
+        if (!failure.empty()) return failure;
+        std::ofstream(zoneRules, std::ios::app) << Slurp(rules);
     }
     password_ = RandomPassword();
     std::string init = folder + "/init.sql";
@@ -126,6 +144,7 @@ std::string MariaDbServer::Launch(const std::string& folder,
         for (const std::string& database : databases) {
             out << "GRANT ALL ON " << database << ".* TO '" << user_ << "'@'127.0.0.1';\n";
         }
+        if (!zones.empty()) out << "USE mysql;\n" << Slurp(zoneRules);
     }
     chmod(init.c_str(), 0600);
     port_ = FreePort();

@@ -8,6 +8,10 @@
 // use them. The server ends with Stop, with the object, and (through setpriv's parent-death
 // signal) with this process, also when it crashes. The programs are looked up on PATH.
 //
+// The server knows only fixed offsets as time zones until its zone tables are filled: Start
+// fills them with the named zones of the system's zone files (mariadb-tzinfo-to-sql), one
+// zone's rules a few kilobytes, so that a session can be set to a zone with daylight saving.
+//
 // One thread at a time; Start once per object.
 
 #include <sys/types.h>
@@ -25,8 +29,10 @@ class MariaDbServer {
     MariaDbServer& operator=(const MariaDbServer&) = delete;
 
     // "" once the server accepts connections on its port (at most 60 s), else why not; a
-    // server that did not come up is stopped.
-    std::string Start(const std::string& folder, const std::vector<std::string>& databases);
+    // server that did not come up is stopped. zones ("Europe/Berlin") are loaded into its zone
+    // tables before it listens.
+    std::string Start(const std::string& folder, const std::vector<std::string>& databases,
+                      const std::vector<std::string>& zones = {});
     // Ends the server (SIGTERM, which lets it finish and store its work) and waits for it.
     void Stop();
     // Starts a stopped server again on its data folder and port: "" once it listens.
@@ -37,7 +43,8 @@ class MariaDbServer {
     const std::string& password() const { return password_; }
 
   private:
-    std::string Launch(const std::string& folder, const std::vector<std::string>& databases);
+    std::string Launch(const std::string& folder, const std::vector<std::string>& databases,
+                       const std::vector<std::string>& zones);
     // Starts mariadbd on the installed folder and waits until it listens.
     std::string Run();
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "weblib/misc.h"
+#include "weblib/odbc/canonicalforms.h"
 #include "weblib/odbc/fielddata.h"
 
 namespace {
@@ -194,17 +195,18 @@ bool IsMySqlFamily(const std::string& dbms) {
 bool IsSqlite(const std::string& dbms) { return strcasecmp(dbms.c_str(), "SQLite") == 0; }
 
 ColumnFit::ColumnFit(const FieldData& destination, const std::string& dbms,
-                     const std::string& declared)
+                     const std::optional<std::string>& declared)
     : kind_(KindOfSqlType(destination.sqltype)),
       sqlite_(IsSqlite(dbms)),
       mysqlFamily_(IsMySqlFamily(dbms)),
-      affinity_(AffinityOf(destination.typeName)),
+      // SQLite's driver names the type of a column without one "varchar".
+      affinity_(AffinityOf(sqlite_ && declared ? *declared : destination.typeName)),
       sqltype_(destination.sqltype),
       precision_(destination.precision),
       scale_(destination.scale),
       unsigned_(destination.unsignedNumber),
       wholeCType_(WholeCType(destination)) {
-    readDeclared(declared);
+    if (!sqlite_ && declared) readDeclared(*declared);
 }
 
 void ColumnFit::readDeclared(const std::string& declared) {
@@ -222,6 +224,12 @@ void ColumnFit::readDeclared(const std::string& declared) {
             members_ = Members::kUnknown;
             memberList_.clear();
         }
+    } else if (kind_ == ValueKind::kText && startsWith("uuid")) {
+        form_ = Form::kUuid;
+    } else if (kind_ == ValueKind::kText && startsWith("inet6")) {
+        form_ = Form::kInet6;
+    } else if (kind_ == ValueKind::kText && startsWith("inet4")) {
+        form_ = Form::kInet4;
     } else if (kind_ == ValueKind::kReal && open != std::string::npos &&
                (startsWith("double") || startsWith("float") || startsWith("real"))) {
         // "(M,D)" rounds to D digits; "float(p)" only chooses the width.
@@ -273,6 +281,11 @@ bool ColumnFit::fits(const void* data, SQLLEN length, bool number, std::string& 
                     std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)),
                     reason);
             }
+            if (form_ != Form::kNone) {
+                return formFits(
+                    std::string_view(static_cast<const char*>(data), static_cast<size_t>(length)),
+                    reason);
+            }
             return textFits(static_cast<const char*>(data), static_cast<size_t>(length), reason);
         default:
             return true;
@@ -309,6 +322,20 @@ bool ColumnFit::memberFits(std::string_view text, std::string& reason) const {
         at = comma + 1;
     }
     return true;
+}
+
+bool ColumnFit::formFits(std::string_view text, std::string& reason) const {
+    std::string canonical;
+    bool read = form_ == Form::kUuid    ? CanonicalUuid(text, canonical)
+                : form_ == Form::kInet6 ? CanonicalInet6(text, canonical)
+                                        : CanonicalInet4(text, canonical);
+    if (!read) {
+        reason = "is not a value of the column's type";
+        return false;
+    }
+    if (canonical == text) return true;
+    reason = "would read back as " + canonical;
+    return false;
 }
 
 bool ColumnFit::sqliteKeeps(const void* data, SQLLEN length, bool number,
@@ -377,6 +404,10 @@ bool ColumnFit::realFits(double value, std::string& reason) const {
     // A REAL, or a FLOAT of at most 24 bits, is a 4-byte float.
     bool single =
         sqltype_ == SQL_REAL || (sqltype_ == SQL_FLOAT && precision_ > 0 && precision_ <= 24);
+    if (!std::isfinite(value)) {
+        reason = "is an infinity, which the column does not hold";
+        return false;
+    }
     float narrow = static_cast<float>(value);
     if (single && (!std::isfinite(narrow) || static_cast<double>(narrow) != value)) {
         reason = "cannot be held exactly by the column's 4-byte float";

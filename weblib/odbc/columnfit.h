@@ -10,20 +10,26 @@
 //
 // Some MySQL-family columns convert values that the description cannot tell them from: YEAR
 // (described as a small whole number) reads 1 as 2001, ENUM and SET (described as CHAR) take
-// a number for the index of a member and a member in any letter case, and DOUBLE(M,D) and
-// FLOAT(M,D) (described as plain reals) round to D digits. Their declared type, as SHOW
-// COLUMNS gives it, tells them apart: such a column takes only what it keeps as it is.
+// a number for the index of a member and a member in any letter case, DOUBLE(M,D) and
+// FLOAT(M,D) (described as plain reals) round to D digits, and UUID, INET6 and INET4
+// (described as CHAR) give back their own form of a text ('0:0:0:0:0:0:0:1' as '::1'). Their
+// declared type, as SHOW COLUMNS gives it, tells them apart: such a column takes only what it
+// keeps as it is. No MySQL-family column holds an infinity.
 //
 // SQLite keeps whatever it is given, whatever the column's description says, with one
 // exception: a column whose declared type gives it numeric affinity turns a text that reads as
 // a number into that number (an integer where it is whole and fits 64 bits, else a double,
-// which keeps about 16 digits). There the value must survive that conversion.
+// which keeps about 16 digits). There the value must survive that conversion. Its driver
+// describes a column without a declared type as a text; its declared type, as PRAGMA
+// table_info gives it, tells it apart: such a column keeps each value in the storage class it
+// is given (keepsEachKind), so the value must be given in its own.
 //
 // Plain values, safe on any thread.
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +42,20 @@ class ColumnFit {
   public:
     ColumnFit() = default;
     // destination as its driver describes it; dbms the driver's DBMS name; declared its
-    // declared type where it is known ("enum('a','b')", "year(4)", "double(10,2)").
+    // declared type where it is known ("enum('a','b')", "year(4)", "double(10,2)", on SQLite
+    // "" for none).
     ColumnFit(const FieldData& destination, const std::string& dbms,
-              const std::string& declared = std::string());
+              const std::optional<std::string>& declared = std::nullopt);
 
     // Whether the value arrives unchanged. It is carried as the destination's kind carries
     // values: a 64-bit integer (kWhole), a double (kReal), else a text of length bytes; number
     // says whether it stands for a number (else a text must stay the same text). false with
     // the reason ("has 3 fraction digits; the column keeps 2") when it would change.
     bool fits(const void* data, SQLLEN length, bool number, std::string& reason) const;
+    // Whether the column keeps each value in the storage class it is given (SQLite, no
+    // declared type): an integer, a real, a text and a blob each stay what they are, so each
+    // must be sent as what it is.
+    bool keepsEachKind() const { return sqlite_ && affinity_ == Affinity::kBlob; }
 
   private:
     enum class Affinity { kText, kNumeric, kInteger, kReal, kBlob };
@@ -62,6 +73,7 @@ class ColumnFit {
     // the point (and no sign in an unsigned column).
     bool digitsFit(const std::string& text, size_t precision, int scale, std::string& reason) const;
     bool memberFits(std::string_view text, std::string& reason) const;
+    bool formFits(std::string_view text, std::string& reason) const;
     bool stampFits(const std::string& text, std::string& reason) const;
     bool textFits(const char* text, size_t length, std::string& reason) const;
 
@@ -77,6 +89,9 @@ class ColumnFit {
     bool year_ = false;
     Members members_ = Members::kNone;
     std::vector<std::string> memberList_;
+    // A column that gives back its own form of a text: kNone, or its type's form.
+    enum class Form { kNone, kUuid, kInet6, kInet4 };
+    Form form_ = Form::kNone;
     // The M and D of DOUBLE(M,D) and FLOAT(M,D); 0: none.
     size_t realPrecision_ = 0;
     int realScale_ = 0;

@@ -116,6 +116,13 @@ void insertDefDataonNull(FieldData& column) {
     }
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 std::string TimestampToText(const TIMESTAMP_STRUCT& stamp) {
     return FormatText("%4.4d-%2.2d-%2.2d-%2.2d.%2.2d.%2.2d.%6.6d", stamp.year, stamp.month,
                       stamp.day, stamp.hour, stamp.minute, stamp.second,

@@ -23,6 +23,9 @@ std::string NormalizeName(const std::string& name, bool removeBlanks);
 // indicator is left to the caller.
 void insertDefDataonNull(FieldData& column);
 
+// The value of a hex digit (either letter case), -1 for any other character.
+int HexDigit(char c);
+
 // "yyyy-mm-dd-hh.mm.ss.ffffff".
 std::string TimestampToText(const TIMESTAMP_STRUCT& stamp);
 // All fields 0; returns the stamp.

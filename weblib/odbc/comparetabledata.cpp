@@ -22,6 +22,35 @@ namespace {
 const int kNotNullWarnings = 20;
 const size_t kNumberText = 64;
 
+// The storage class of a value: SQLite's typeof() of it, or what the values of its column's
+// kind are on another driver (kNumber: an integer or a real).
+enum class Storage { kAny, kInteger, kReal, kNumber, kText, kBlob };
+
+bool IsNumber(Storage storage) {
+    return storage == Storage::kInteger || storage == Storage::kReal || storage == Storage::kNumber;
+}
+
+// Whether two values may be equal by their storage classes: 5 and '5' are not.
+bool SameStorage(Storage a, Storage b) {
+    if (a == b || a == Storage::kAny || b == Storage::kAny) return true;
+    return (a == Storage::kNumber && IsNumber(b)) || (b == Storage::kNumber && IsNumber(a));
+}
+
+Storage StorageOf(ExactValue::Type type) {
+    switch (type) {
+        case ExactValue::kInteger:
+            return Storage::kInteger;
+        case ExactValue::kReal:
+            return Storage::kReal;
+        case ExactValue::kText:
+            return Storage::kText;
+        case ExactValue::kBlob:
+            return Storage::kBlob;
+        default:
+            return Storage::kAny;
+    }
+}
+
 // One value of a row in the form it is compared in: that of the source column's kind. A
 // value that cannot take that form (a text in a number column) is compared as its text.
 struct Cell {
@@ -29,6 +58,7 @@ struct Cell {
     bool cut = false;   // longer than the buffer it was read into: never equal
     bool typed = true;  // holds the kind's form, else text
     bool time = false;  // a time, compared as CanonicalTime's text
+    Storage storage = Storage::kAny;
     int64_t whole = 0;
     double real = 0;
     std::string text;
@@ -50,15 +80,12 @@ struct Reader {
     size_t limit = 0;
     // Texts compared without their trailing blanks: a fixed-length column pads with them.
     bool trimBlanks = false;
-    // A time: read as text, as the copier carries it, for its sign, its hours beyond a day
-    // and every fraction digit, which the ODBC time stamp has no room for.
+    // A time: compared as CanonicalTime's text, with its sign, its hours beyond a day and
+    // every fraction digit, which the ODBC time stamp has no room for.
     bool time = false;
+    // The storage class of a value not read tagged: that of the column's kind.
+    Storage storage = Storage::kAny;
 };
-
-// Whether the column is read into an ODBC time stamp: dates and time stamps.
-bool ReadsStamp(const FieldData& column) {
-    return KindOfSqlType(column.sqltype) == ValueKind::kStamp && !IsTimeType(column.sqltype);
-}
 
 int Order(const Cell& a, const Cell& b, ValueKind kind) {
     if (a.null != b.null) return a.null ? -1 : 1;
@@ -82,7 +109,7 @@ int Order(const Cell& a, const Cell& b, ValueKind kind) {
 }
 
 bool Equal(const Cell& a, const Cell& b, ValueKind kind) {
-    return !a.cut && !b.cut && Order(a, b, kind) == 0;
+    return !a.cut && !b.cut && SameStorage(a.storage, b.storage) && Order(a, b, kind) == 0;
 }
 
 // A text for the messages, with embedded NULs shown.
@@ -90,6 +117,34 @@ std::string Shown(const std::string& text) {
     std::string shown;
     for (char c : text) shown += c ? std::string(1, c) : std::string("\\0");
     return shown;
+}
+
+// A value as SQLite's quote() writes it, which tells its storage class: 5, 5.0, '5', X'35'.
+std::string Quoted(const Cell& cell) {
+    switch (cell.storage) {
+        case Storage::kReal:
+            return cell.shown.find_first_not_of("-0123456789") == std::string::npos
+                       ? cell.shown + ".0"
+                       : cell.shown;
+        case Storage::kText: {
+            std::string quoted = "'";
+            for (char c : Shown(cell.shown)) {
+                quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            }
+            return quoted + "'";
+        }
+        case Storage::kBlob: {
+            static const char kHex[] = "0123456789ABCDEF";
+            std::string quoted = "X'";
+            for (unsigned char c : cell.shown) {
+                quoted += kHex[c >> 4];
+                quoted += kHex[c & 0xf];
+            }
+            return quoted + "'";
+        }
+        default:
+            return Shown(cell.shown);
+    }
 }
 
 class TableSide {
@@ -106,8 +161,7 @@ class TableSide {
         for (int i = 0; i < columns && i < static_cast<int>(table_.columns.size()); ++i) {
             const FieldData& column = table_.columns[i];
             std::string name = cursor_.quoteName(column.name, false);
-            items += (items.empty() ? "" : ", ") +
-                     (tagged && !ReadsStamp(column) ? TaggedSelectItem(name) : name);
+            items += (items.empty() ? "" : ", ") + (tagged ? TaggedSelectItem(name) : name);
         }
         cursor_.select(table_.TableN, "Select " + (tagged ? items : std::string("*")) + " from " +
                                           tableText + condition);
@@ -120,13 +174,16 @@ class TableSide {
             reader.time = IsTimeType(source_.columns[i].sqltype);
             ValueKind own = KindOfSqlType(column.sqltype);
             if (reader.kind == ValueKind::kNone || own == ValueKind::kNone) continue;
-            reader.tagged = tagged && !ReadsStamp(column);
+            reader.tagged = tagged;
+            bool number =
+                own == ValueKind::kWhole || own == ValueKind::kReal || own == ValueKind::kDecimal;
+            // A tagged value says its storage class itself.
+            reader.storage = tagged ? Storage::kAny : (number ? Storage::kNumber : Storage::kText);
             size_t size = TextBufferBytes(column);
             reader.limit = size;
-            if (ReadsStamp(column)) {
-                reader.ctype = SQL_C_TIMESTAMP;
-                size = sizeof(TIMESTAMP_STRUCT);
-            } else if (reader.tagged) {
+            // Dates and time stamps are read as text, as the copier carries them: the ODBC
+            // time stamp holds no zero date, which a driver then hands out as NULL.
+            if (reader.tagged) {
                 size = 2 * std::max(size, kNumberText) + 8;
             } else if (own == ValueKind::kWhole || own == ValueKind::kReal) {
                 reader.ctype = CarrierCType(column);
@@ -176,10 +233,7 @@ class TableSide {
             cell.null = true;
             return cell;
         }
-        if (reader.ctype == SQL_C_TIMESTAMP) {
-            std::memcpy(&cell.stamp, reader.buffer.data(), sizeof cell.stamp);
-            return cell;
-        }
+        cell.storage = reader.storage;
         ExactValue value;
         if (reader.ctype != SQL_C_CHAR) {
             value.assign(reader.ctype, reader.buffer.data(), indicator);
@@ -196,6 +250,8 @@ class TableSide {
             cell.cut = true;
             cell.typed = false;
             return cell;
+        } else {
+            cell.storage = StorageOf(value.type);
         }
         value.toText(cell.text);
         cell.shown = cell.text;
@@ -260,6 +316,11 @@ class Comparison {
             std::printf(
                 "Found Invalid record[%d](char) Column %s(%d), value longer than its buffer\n",
                 record, name, number);
+            return false;
+        }
+        if (!from.null && !to.null && !SameStorage(from.storage, to.storage)) {
+            std::printf("Found Invalid record[%d](%s) Column %s(%d), valFrom=(%s), valTo=(%s)\n",
+                        record, Tag(kind), name, number, Quoted(from).c_str(), Quoted(to).c_str());
             return false;
         }
         switch (kind) {
@@ -352,7 +413,7 @@ class Comparison {
                         "Found Invalid record[%d](stamp) Column %s(%d), to Stamp (NULL), "
                         "From Stamp:\n",
                         record, name, number);
-                    PrintTimestamp(from.stamp);
+                    PrintStamp(from);
                     std::printf("\n");
                     return false;
                 }
@@ -361,12 +422,13 @@ class Comparison {
                         "Found Invalid record[%d](stamp) Column %s(%d), From Stamp (NULL), "
                         "To Stamp:\n",
                         record, name, number);
-                    PrintTimestamp(to.stamp);
+                    PrintStamp(to);
                     std::printf("\n");
                     return false;
                 }
                 if (Equal(from, to, kind)) return true;
-                if (from.time || to.time) {
+                // A time, and a text that is no date (a zero date), as they were read.
+                if (from.time || to.time || !from.typed || !to.typed) {
                     std::printf(
                         "Found Invalid record[%d](stamp) Column %s(%d), valFrom=(%s), "
                         "valTo=(%s)\n",
@@ -388,6 +450,31 @@ class Comparison {
     }
 
   private:
+    // The tag of a kind in the messages.
+    static const char* Tag(ValueKind kind) {
+        switch (kind) {
+            case ValueKind::kWhole:
+                return "int";
+            case ValueKind::kReal:
+            case ValueKind::kDecimal:
+                return "doub";
+            case ValueKind::kStamp:
+                return "stamp";
+            default:
+                return "char";
+        }
+    }
+
+    // A date or time stamp as the time-stamp record prints it; a time, or a text that is no
+    // date (a zero date), as it was read, followed by a line end.
+    static void PrintStamp(const Cell& cell) {
+        if (cell.typed && !cell.time) {
+            PrintTimestamp(cell.stamp);
+        } else {
+            std::printf("%s\n", Shown(cell.shown).c_str());
+        }
+    }
+
     // A number as the messages show it: whole numbers in full, reals with six decimals,
     // decimals and values that are no number as they were read.
     static std::string Number(const Cell& cell, ValueKind kind) {
@@ -407,8 +494,11 @@ class Comparison {
 void compareTableData(const std::string& sourceDsn, const std::string& sourceTableName,
                       const std::string& destinationDsn, const std::string& destinationTableName,
                       const std::string& filter, bool verbose) {
-    SQLrecord source(sourceDsn);
-    SQLrecord destination(destinationDsn);
+    // Connections of their own, whose sessions read a TIMESTAMP as its UTC time.
+    SQLrecord source(sourceDsn, SQLrecord::Connection::kOwn);
+    SQLrecord destination(destinationDsn, SQLrecord::Connection::kOwn);
+    UseUtcTimeZone(source);
+    UseUtcTimeZone(destination);
     std::string sourceTable = QualifiedTableName(source, sourceTableName);
     std::string destinationTable = QualifiedTableName(destination, destinationTableName);
     std::string sourceText = source.quoteName(sourceTable);

@@ -7,9 +7,14 @@
 // (for example " where tdrri > 5"), applied to the source only; it is never built from
 // outside input. Table names must be plain or schema-qualified identifiers.
 //
-// Texts keep their trailing blanks unless a fixed-length (CHAR) column takes part. Times are
-// read as text, as the copier carries them, and compared with their sign and every fraction
-// digit; dates and time stamps as ODBC time stamps. Descriptions
+// Texts keep their trailing blanks unless a fixed-length (CHAR) column takes part. Dates, time
+// stamps and times are read as text, as the copier carries them (so a zero date is itself,
+// not NULL): times compared with their sign and every fraction digit, dates and time stamps
+// as the ODBC time stamps they stand for, and a text that is no date as its text. Both sides
+// read on connections of their own; a MySQL-family session reads a TIMESTAMP as its UTC time
+// (UseUtcTimeZone), so that two instants never read alike. Values of SQLite, read with their
+// storage class, differ when their classes do (5 and '5'; a text and a blob of its bytes), as
+// a SQLite value does from another driver's of the other class (a number or a text). Descriptions
 // that differ print "Validation Failed: Error in compareTableData" and, also without verbose,
 // the reason. The verdict counts the records compared, the one that differed included.
 //

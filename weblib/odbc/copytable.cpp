@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -90,6 +91,12 @@ struct Slot {
     ExactValue value;     // kept from row to row, so that its text keeps its memory
     ColumnFit fit;        // whether a value arrives in the destination column unchanged
     bool number = false;  // whether the source's values stand for numbers
+    // The destination keeps each value in the storage class it is given (SQLite, no declared
+    // type): each value goes in the C type of its own kind, chosen row by row.
+    bool keepsEachKind = false;
+    // The destination is SQLite, which keeps a blob as a blob in a column of any type.
+    bool sqlite = false;
+    int rowCType = SQL_C_CHAR;  // the C type of this row's value in buffer
 };
 
 bool IsNumberKind(ValueKind kind) {
@@ -148,6 +155,10 @@ bool Put(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& re
         default: {
             std::string converted;
             const std::string* text = &value.bytes;
+            if (value.type == ExactValue::kReal && !std::isfinite(value.real)) {
+                reason = "is an infinity, which no text stands for";
+                return false;
+            }
             if (value.type != ExactValue::kText && value.type != ExactValue::kBlob) {
                 if (!value.toText(converted)) {
                     reason = "has no text";
@@ -162,6 +173,54 @@ bool Put(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& re
             std::memcpy(slot.buffer.data(), text->data(), text->size());
             slot.buffer[text->size()] = '\0';
             indicator = static_cast<SQLLEN>(text->size());
+            // SQLite keeps a blob as a blob whatever the column's type.
+            if (value.type == ExactValue::kBlob && slot.sqlite) slot.rowCType = SQL_C_BINARY;
+            return true;
+        }
+    }
+}
+
+// Puts value into the buffer of a slot that keeps each value's kind, in the C type of the
+// value's storage class: integers, reals, texts and blobs as what they are. A number another
+// driver reads as text (a decimal, an unsigned above 2^63) goes as the number SQLite would
+// make of it, an integer or a real, where that keeps its digits. false with the reason when
+// the value would change on the way.
+bool PutKeepingKind(Slot& slot, const ExactValue& value, SQLLEN& indicator, std::string& reason) {
+    ExactValue::Type type = value.type;
+    int64_t whole = value.integer;
+    double real = value.real;
+    if (type == ExactValue::kText && slot.number && !slot.tagged) {
+        if (value.toWhole(whole)) {
+            type = ExactValue::kInteger;
+        } else if (value.toReal(real)) {
+            type = ExactValue::kReal;
+        } else {
+            reason = "would lose digits as a SQLite number";
+            return false;
+        }
+    }
+    switch (type) {
+        case ExactValue::kInteger:
+            slot.rowCType = SQL_C_SBIGINT;
+            std::memcpy(slot.buffer.data(), &whole, sizeof whole);
+            indicator = sizeof whole;
+            return true;
+        case ExactValue::kReal:
+            slot.rowCType = SQL_C_DOUBLE;
+            std::memcpy(slot.buffer.data(), &real, sizeof real);
+            indicator = sizeof real;
+            return true;
+        default: {
+            bool blob = type == ExactValue::kBlob;
+            // A text keeps room for its NUL.
+            if (value.bytes.size() + (blob ? 0 : 1) > slot.buffer.size()) {
+                reason = "is longer than its buffer";
+                return false;
+            }
+            slot.rowCType = blob ? SQL_C_BINARY : SQL_C_CHAR;
+            std::memcpy(slot.buffer.data(), value.bytes.data(), value.bytes.size());
+            if (!blob) slot.buffer[value.bytes.size()] = '\0';
+            indicator = static_cast<SQLLEN>(value.bytes.size());
             return true;
         }
     }
@@ -290,22 +349,37 @@ bool MayStream(SQLrecord& source, SQLrecord& destination) {
     return true;
 }
 
-// The declared types of a MySQL-family table's columns by normalised name ("enum('a','b')",
-// "year(4)", "double(10,2)"), which tell apart columns its driver describes alike; empty
-// (logged) when they cannot be read.
+// The declared types of the columns of a table by normalised name, which tell apart columns
+// its driver describes alike: on a MySQL-family server as SHOW COLUMNS gives them
+// ("enum('a','b')", "year(4)", "double(10,2)"), on SQLite as the table was created (PRAGMA
+// table_info: "" for a column without a type). Empty for other drivers, and (logged) when
+// they cannot be read.
 std::map<std::string, std::string> DeclaredTypes(SQLrecord& cursor, const std::string& table) {
     std::map<std::string, std::string> types;
-    std::string qualified = table.find('.') == std::string::npos && !cursor.getSchema().empty()
-                                ? cursor.getSchema() + "." + table
-                                : table;
+    bool sqlite = IsSqlite(cursor.getDbmsName());
+    if (!sqlite && !IsMySqlFamily(cursor.getDbmsName())) return types;
+    std::string text;
+    const char* nameField = sqlite ? "name" : "field";
+    if (sqlite) {
+        size_t dot = table.find('.');
+        text = dot == std::string::npos
+                   ? "PRAGMA table_info(" + cursor.quoteName(table, false) + ")"
+                   : "PRAGMA " + cursor.quoteName(table.substr(0, dot), false) + ".table_info(" +
+                         cursor.quoteName(table.substr(dot + 1), false) + ")";
+    } else {
+        std::string qualified = table.find('.') == std::string::npos && !cursor.getSchema().empty()
+                                    ? cursor.getSchema() + "." + table
+                                    : table;
+        text = "SHOW COLUMNS FROM " + cursor.quoteName(qualified);
+    }
     std::vector<char> field(kNameText, '\0');
     std::vector<char> type(kDeclaredText, '\0');
     try {
-        cursor.select(table, "SHOW COLUMNS FROM " + cursor.quoteName(qualified));
-        cursor.bindField({"field", field.data(), SQL_C_CHAR, 0, static_cast<int>(field.size())});
+        cursor.select(table, text);
+        cursor.bindField({nameField, field.data(), SQL_C_CHAR, 0, static_cast<int>(field.size())});
         cursor.bindField({"type", type.data(), SQL_C_CHAR, 0, static_cast<int>(type.size())});
         for (cursor.first(); !cursor.isEof(); cursor.next()) {
-            SQLLEN name = cursor.getStrlenInd("field");
+            SQLLEN name = cursor.getStrlenInd(nameField);
             SQLLEN declared = cursor.getStrlenInd("type");
             if (name < 0 || static_cast<size_t>(name) >= field.size() || declared < 0) continue;
             // A type cut to the buffer keeps its start, and a list of members cut short
@@ -358,7 +432,9 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     std::string sourceText = source.quoteName(sourceTable);
     std::string destinationText = destination.quoteName(destinationTable);
     const std::string& destinationDbms = destination.getDbmsName();
-    std::map<std::string, std::string> declaredTypes;
+    // A TIMESTAMP is read and written as its instant's UTC time on both sides.
+    UseUtcTimeZone(source);
+    UseUtcTimeZone(destination);
     if (IsMySqlFamily(destinationDbms)) {
         // The server then refuses what it would otherwise cut, clamp or zero with a warning.
         // Without it the copier's own checks still hold back every value they know to change.
@@ -369,8 +445,8 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
             LogWarning("CopyTable: strict modes not set: %s", e->getMessage().c_str());
             delete e;
         }
-        declaredTypes = DeclaredTypes(destination, destinationTable);
     }
+    std::map<std::string, std::string> declaredTypes = DeclaredTypes(destination, destinationTable);
     // A column that cannot be copied stops the copy before any row, with one line.
     auto refuse = [&](const std::string& column, const std::string& why) {
         LogError("CopyTable: column %s cannot be copied: %s", column.c_str(), why.c_str());
@@ -466,16 +542,23 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         slot.tagged = tagged;
         auto declared = declaredTypes.find(destinationColumn->name);
         slot.fit = ColumnFit(*destinationColumn, destinationDbms,
-                             declared == declaredTypes.end() ? std::string() : declared->second);
+                             declared == declaredTypes.end()
+                                 ? std::nullopt
+                                 : std::optional<std::string>(declared->second));
+        slot.keepsEachKind = slot.fit.keepsEachKind();
+        slot.sqlite = IsSqlite(destinationDbms);
         slot.number = IsNumberKind(sourceKind);
-        slot.buffer.assign(CarrierSize(slot.kind, sourceColumn, *destinationColumn), '\0');
+        // Room for a whole number or a double also where the column is described as a text.
+        slot.buffer.assign(
+            std::max(CarrierSize(slot.kind, sourceColumn, *destinationColumn), sizeof(int64_t)),
+            '\0');
         destination.bindField({destinationColumn->name, slot.buffer.data(), slot.ctype, 1,
                                static_cast<int>(slot.buffer.size())});
         // Numbers are read as numbers: a driver's text of a real may round it (MariaDB's of
         // a FLOAT keeps six digits), and a signed carrier would wrap an unsigned BIGINT.
         slot.rawType = tagged ? SQL_C_CHAR : CarrierCType(sourceColumn);
         bool direct =
-            !tagged && slot.rawType == slot.ctype &&
+            !tagged && !slot.keepsEachKind && slot.rawType == slot.ctype &&
             (sourceKind == slot.kind || (IsTextCarried(sourceKind) && IsTextCarried(slot.kind)));
         if (direct) {
             source.bindField({sourceColumn.name, slot.buffer.data(), slot.ctype, 1,
@@ -639,6 +722,8 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                             "Warning: Cannot un-Null Null data intended for a non-Null column\n");
                         continue;
                     }
+                    // The default in the C type of the column's kind.
+                    bound->ctype = slot.ctype;
                     insertDefDataonNull(*bound);
                     bound->strlen_ind = SQL_NTS;
                     ++nulls;
@@ -653,6 +738,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                 }
                 // Set by whatever refuses the value.
                 std::string reason;
+                slot.rowCType = slot.ctype;
                 if (!slot.raw.empty()) {
                     ExactValue& value = slot.value;
                     bool decoded = true;
@@ -662,19 +748,25 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                         value.assign(slot.rawType, read.data(), indicator);
                     }
                     if (!decoded) reason = "could not be read";
-                    if (!decoded || !Put(slot, value, indicator, reason)) {
+                    bool put = decoded &&
+                               (slot.keepsEachKind ? PutKeepingKind(slot, value, indicator, reason)
+                                                   : Put(slot, value, indicator, reason));
+                    if (!put) {
                         failure = "the value of column " + slot.name + " " + reason;
                         break;
                     }
                 }
-                // A tagged value says itself whether it is a number.
+                // A tagged value says itself whether it is a number. A blob stays a blob in
+                // any SQLite column, as does every value in a column that keeps each kind.
                 bool number = slot.tagged ? slot.value.type == ExactValue::kInteger ||
                                                 slot.value.type == ExactValue::kReal
                                           : slot.number;
-                if (!slot.fit.fits(slot.buffer.data(), indicator, number, reason)) {
+                bool kept = slot.keepsEachKind || slot.rowCType == SQL_C_BINARY;
+                if (!kept && !slot.fit.fits(slot.buffer.data(), indicator, number, reason)) {
                     failure = "the value of column " + slot.name + " " + reason;
                     break;
                 }
+                slot.written->ctype = slot.rowCType;
                 slot.written->strlen_ind = indicator;
             }
             if (!failure.empty()) {
@@ -745,6 +837,21 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                     static_cast<long long>(tally.altered));
     }
     if (tally.leftOut > 0) std::printf("Copy: %d columns left out\n", tally.leftOut);
+    // Every row went in, yet the count differs: the destination's other rows are why.
+    if (tally.complete() && tally.inserted == total && copied && *copied != tally.inserted) {
+        long long difference = *copied - tally.inserted;
+        if (difference > 0) {
+            std::printf(
+                "Copy: the destination holds %lld rows, %lld more than this copy inserted (rows "
+                "there before, or added meanwhile)\n",
+                static_cast<long long>(*copied), difference);
+        } else {
+            std::printf(
+                "Copy: the destination holds %lld rows, %lld fewer than this copy inserted (rows "
+                "removed meanwhile)\n",
+                static_cast<long long>(*copied), -difference);
+        }
+    }
     std::string nulls = tally.nulls > 0 ? FormatText("; %lld NULLs replaced by defaults",
                                                      static_cast<long long>(tally.nulls))
                                         : std::string();

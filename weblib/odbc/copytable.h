@@ -12,11 +12,17 @@
 //
 // A row arrives as it is in the source or is not sent: a value that the destination column
 // would not keep unchanged (ColumnFit: scale, fraction digits, float width, length, range, a
-// real date, the members of an ENUM or SET, a YEAR, the D of DOUBLE(M,D); on SQLite the
-// conversion of numeric affinity) refuses its row, logged. Numbers are read from the source as
-// numbers (never as a driver's text, which may round a real), unsigned BIGINTs as unsigned. A
-// MySQL-family destination's session gets strict modes, so that the server refuses, rather
-// than cuts, anything left, and keeps a 0 in an AUTO_INCREMENT column. Rows whose key (or
+// real date, the members of an ENUM or SET, a YEAR, the D of DOUBLE(M,D), the form of a UUID,
+// INET6 or INET4, an infinity; on SQLite the conversion of numeric affinity) refuses its row,
+// logged. Numbers are read from the source as numbers (never as a driver's text, which may
+// round a real), unsigned BIGINTs as unsigned. A SQLite column without a declared type keeps
+// each value in the storage class it is sent in: each goes as what it is (an integer, a real,
+// a text, a blob; another driver's decimal as the integer or real SQLite would make of it, or
+// refused), and a blob goes as a blob into any SQLite column. On MySQL-family servers both
+// sessions read and write a TIMESTAMP as its UTC time (UseUtcTimeZone), so that it arrives
+// with its instant whatever the sessions' zones. A MySQL-family destination's session gets
+// strict modes, so that the server refuses, rather than cuts, anything left, and keeps a 0 in
+// an AUTO_INCREMENT column. Rows whose key (or
 // another unique value) is there already are passed over, counted and logged (the first 20);
 // rows the destination refuses otherwise, or does not take although its statement succeeded
 // (by the statement's row count), are logged and counted; the copy goes on. A NULL bound for a NOT
@@ -26,7 +32,8 @@
 //
 // "Copy: Success" only when every row was inserted, nothing was passed over, refused or left
 // out, and the destination then holds exactly as many rows as the source gave. Progress,
-// warnings, one line per kind of row not copied and the result line go to standard output.
+// warnings, one line per kind of row not copied (or, when every row went in, one that says how
+// many rows the destination holds beside them) and the result line go to standard output.
 // Returns 0 when the copy ran to its end (its result line tells whether every row arrived),
 // -1 when a column cannot be copied (its type carries no value, as binary columns, or its name
 // cannot be written into a statement, or two columns share it: one line naming the column,

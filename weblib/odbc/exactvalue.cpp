@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
+#include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/fielddata.h"
 #include "weblib/odbc/sqlrecord.h"
 
@@ -17,13 +19,6 @@ namespace {
 const char kTaggedDbms[] = "SQLite";
 const size_t kLongTextBuffer = 131072;
 const size_t kBytesPerCharacter = 4;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::string Trimmed(const std::string& text) {
     size_t start = text.find_first_not_of(' ');
@@ -220,8 +215,24 @@ bool ExactValue::FromTagged(const char* raw, SQLLEN length, ExactValue& value) {
     switch (raw[0]) {
         case 'r': {
             value.type = kReal;
+            // SQLite writes an infinity as "Inf" or, in later versions, as "9.0e+999", which is
+            // beyond a double's range.
+            std::string_view digits(body, static_cast<size_t>(end - body));
+            if (digits == "Inf" || digits == "-Inf") {
+                value.real = digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+                return true;
+            }
             auto [stop, error] = std::from_chars(body, end, value.real);
-            return error == std::errc() && stop == end && std::isfinite(value.real);
+            if (stop != end) return false;
+            if (error == std::errc::result_out_of_range) {
+                size_t e = digits.find_first_of("eE");
+                if (e == std::string_view::npos || digits.compare(e + 1, 1, "-") == 0) {
+                    return false;
+                }
+                value.real = digits[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+                return true;
+            }
+            return error == std::errc() && std::isfinite(value.real);
         }
         case 'i': {
             value.type = kInteger;

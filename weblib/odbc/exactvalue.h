@@ -60,9 +60,9 @@ class ExactValue {
   public:
     enum Type { kNull, kInteger, kReal, kText, kBlob };
 
-    // From a tagged text of length bytes: "r" and a real's digits, "i" and an integer's, "t"
-    // and a text without NUL, "h" and the hex digits of a text with one, "b" and the hex
-    // digits of a blob. false when it is not one.
+    // From a tagged text of length bytes: "r" and a real's digits (an infinity as SQLite
+    // writes it included), "i" and an integer's, "t" and a text without NUL, "h" and the hex
+    // digits of a text with one, "b" and the hex digits of a blob. false when it is not one.
     static bool FromTagged(const char* raw, SQLLEN length, ExactValue& value);
     static ExactValue Null();
     static ExactValue Integer(int64_t value);

@@ -60,6 +60,8 @@ const int kBatchSizes[] = {50, 25, 20, 10, 5, 2};
 const int kArraySizes[] = {100, 50, 25, 20, 10, 5, 2};
 const size_t kMaxBatchParameters = 999;
 const size_t kMaxBatchBytes = 8 * 1024 * 1024;
+// The C type of a parameter not bound yet (no C type is 0).
+const int kNotBound = 0;
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
@@ -95,6 +97,14 @@ int NarrowType(int sqltype) {
         default:
             return sqltype;
     }
+}
+
+// Whether the value in a bound buffer claims more bytes than the buffer holds (a text needs
+// room for its NUL as well): it would be read past the buffer.
+bool Overflows(const FieldData& column) {
+    if (column.ctype == SQL_C_CHAR) return column.strlen_ind >= column.maxlen;
+    if (column.ctype == SQL_C_BINARY) return column.strlen_ind > column.maxlen;
+    return false;
 }
 
 // The bytes of a bound value that a staged copy must keep: none for NULL, a text up to and
@@ -164,13 +174,15 @@ bool HasConnectionState(const std::string& states) {
 // as text. A time may carry a sign, more hours than a day and a fraction (MySQL-family
 // servers keep all three); a driver that reads the text into the ODBC time record, which has
 // room for none of them, refuses such a value, while the server reads the text itself.
-SQLSMALLINT ParameterType(const FieldData& column) {
-    bool timeText = column.ctype == SQL_C_CHAR && IsTimeType(column.sqltype);
+SQLSMALLINT ParameterType(const FieldData& column, int ctype) {
+    bool timeText = ctype == SQL_C_CHAR && IsTimeType(column.sqltype);
     return timeText ? SQL_VARCHAR : column.sqltype;
 }
 
-SQLULEN ParameterSize(const FieldData& column) {
-    if (ParameterType(column) == column.sqltype || column.maxlen <= 0) return column.precision;
+SQLULEN ParameterSize(const FieldData& column, int ctype) {
+    if (ParameterType(column, ctype) == column.sqltype || column.maxlen <= 0) {
+        return column.precision;
+    }
     return static_cast<SQLULEN>(column.maxlen - 1);
 }
 
@@ -608,13 +620,14 @@ void SQLrecord::absolute(int row) { fetch(SQL_FETCH_ABSOLUTE, row, false); }
 void SQLrecord::relative(int offset) { fetch(SQL_FETCH_RELATIVE, offset, false); }
 
 void SQLrecord::bindParameter(SQLHSTMT hstmt, int number, FieldData* column) {
-    // A text whose indicator claims more bytes than its buffer holds would be read past the
+    // A value whose indicator claims more bytes than its buffer holds would be read past the
     // buffer: it is refused instead.
-    if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
+    if (Overflows(*column)) {
         throw new SQLexception("Data longer than its buffer in column " + column->name);
     }
     SQLRETURN rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, column->ctype,
-                                    ParameterType(*column), ParameterSize(*column), column->scale,
+                                    ParameterType(*column, column->ctype),
+                                    ParameterSize(*column, column->ctype), column->scale,
                                     column->data, column->maxlen, &column->strlen_ind);
     if (!Succeeded(rc)) ODBC_FAIL(rc, hstmt);
 }
@@ -635,10 +648,17 @@ SQLLEN SQLrecord::insert() {
         // would cost MariaDB's driver a round trip to the server each time.
         if (insertFailed_) SQLFreeStmt(insert_, SQL_CLOSE);
         insertFailed_ = false;
+        int number = 1;
         for (auto& [name, column] : columns_) {
-            if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
+            // A column given a value of another C type than the last row's is bound anew.
+            int& bound = insertCTypes_[static_cast<size_t>(number - 1)];
+            if (column->ctype != bound) {
+                bindParameter(insert_, number, column);
+                bound = column->ctype;
+            } else if (Overflows(*column)) {
                 throw new SQLexception("Data longer than its buffer in column " + column->name);
             }
+            ++number;
         }
     } else {
         if (update_) freeStatement(update_);
@@ -659,7 +679,11 @@ SQLLEN SQLrecord::insert() {
         try {
             if (!Succeeded(rc)) ODBC_FAIL(rc, insert_);
             int number = 1;
-            for (auto& [name, column] : columns_) bindParameter(insert_, number++, column);
+            insertCTypes_.clear();
+            for (auto& [name, column] : columns_) {
+                bindParameter(insert_, number++, column);
+                insertCTypes_.push_back(column->ctype);
+            }
         } catch (SQLexception*) {
             SQLFreeHandle(SQL_HANDLE_STMT, insert_);
             insert_ = SQL_NULL_HSTMT;
@@ -713,6 +737,7 @@ void SQLrecord::prepareBatch() {
     }
     batchData_.assign(offset, '\0');
     batchIndicators_.assign(batchColumns_.size() * batchRows_, SQL_NULL_DATA);
+    batchCTypes_.assign(batchColumns_.size() * batchRows_, kNotBound);
     staged_ = 0;
 }
 
@@ -721,7 +746,7 @@ int SQLrecord::stageRow() {
     if (batchColumns_.empty()) throw new SQLexception("");
     if (staged_ >= batchRows_) throw new SQLexception("The batch of staged rows is full");
     for (FieldData* column : batchColumns_) {
-        if (column->ctype == SQL_C_CHAR && column->strlen_ind >= column->maxlen) {
+        if (Overflows(*column)) {
             throw new SQLexception("Data longer than its buffer in column " + column->name);
         }
     }
@@ -732,6 +757,7 @@ int SQLrecord::stageRow() {
                    static_cast<size_t>(staged_) * static_cast<size_t>(column.maxlen);
         std::memcpy(to, from, ValueBytes(column, from, column.strlen_ind));
         batchIndicators_[c * batchRows_ + staged_] = column.strlen_ind;
+        batchCTypes_[c * batchRows_ + staged_] = column.ctype;
     }
     return ++staged_;
 }
@@ -743,13 +769,44 @@ void SQLrecord::unstageRow(int r) {
         const char* from = batchData_.data() + batchOffsets_[c] +
                            static_cast<size_t>(r) * static_cast<size_t>(column.maxlen);
         SQLLEN indicator = batchIndicators_[c * batchRows_ + r];
+        column.ctype = batchCTypes_[c * batchRows_ + r];
         std::memcpy(column.data, from, ValueBytes(column, from, indicator));
         column.strlen_ind = indicator;
     }
 }
 
+bool SQLrecord::bindBatch(int markerRows) {
+    int number = 1;
+    for (int r = 0; r < markerRows; ++r) {
+        for (size_t c = 0; c < batchColumns_.size(); ++c, ++number) {
+            size_t at = c * static_cast<size_t>(batchRows_) + static_cast<size_t>(r);
+            int ctype = batchCTypes_[at];
+            // The values of a parameter array share one C type.
+            for (int other = 1; markerRows == 1 && other < batchRows_; ++other) {
+                if (batchCTypes_[at + static_cast<size_t>(other)] != ctype) return false;
+            }
+            int& bound = batchBoundCTypes_[static_cast<size_t>(number - 1)];
+            if (bound == ctype) continue;
+            FieldData& column = *batchColumns_[c];
+            char* data = batchData_.data() + batchOffsets_[c] +
+                         static_cast<size_t>(r) * static_cast<size_t>(column.maxlen);
+            if (!Succeeded(SQLBindParameter(batch_, number, SQL_PARAM_INPUT, ctype,
+                                            ParameterType(column, ctype),
+                                            ParameterSize(column, ctype), column.scale, data,
+                                            column.maxlen, &batchIndicators_[at]))) {
+                return false;
+            }
+            bound = ctype;
+        }
+    }
+    return true;
+}
+
 SQLLEN SQLrecord::insertStaged() {
     if (staged_ == 0 || staged_ != batchRows_) return 0;
+    bool arrays = batchesAsArrays();
+    // One row of markers for a parameter array, else one per staged row.
+    int markerRows = arrays ? 1 : batchRows_;
     if (batch_ == SQL_NULL_HSTMT) {
         std::string names;
         std::string markers;
@@ -760,40 +817,31 @@ SQLLEN SQLrecord::insertStaged() {
         names.back() = ')';
         markers.back() = ')';
         std::string text = "INSERT INTO " + quoteName(tableName_) + " (" + names + " VALUES (";
-        bool arrays = batchesAsArrays();
-        // One row of markers for a parameter array, else one per staged row.
-        int markerRows = arrays ? 1 : batchRows_;
         for (int r = 0; r < markerRows; ++r) text += (r == 0 ? "" : ",(") + markers;
         batch_ = allocStatement();
-        bool bound = Succeeded(SQLPrepare(batch_, Sql(text), SQL_NTS));
-        if (bound && arrays) {
+        bool prepared = Succeeded(SQLPrepare(batch_, Sql(text), SQL_NTS));
+        if (prepared && arrays) {
             // Bound column by column: each column's values lie one after the other.
-            bound = Succeeded(SQLSetStmtAttr(batch_, SQL_ATTR_PARAM_BIND_TYPE,
-                                             reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
-                                             0)) &&
-                    Succeeded(SQLSetStmtAttr(
-                        batch_, SQL_ATTR_PARAMSET_SIZE,
-                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(batchRows_)), 0));
+            prepared = Succeeded(SQLSetStmtAttr(
+                           batch_, SQL_ATTR_PARAM_BIND_TYPE,
+                           reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)) &&
+                       Succeeded(SQLSetStmtAttr(
+                           batch_, SQL_ATTR_PARAMSET_SIZE,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(batchRows_)), 0));
         }
-        int number = 1;
-        for (int r = 0; bound && r < markerRows; ++r) {
-            for (size_t c = 0; bound && c < batchColumns_.size(); ++c) {
-                FieldData& column = *batchColumns_[c];
-                char* data = batchData_.data() + batchOffsets_[c] +
-                             static_cast<size_t>(r) * static_cast<size_t>(column.maxlen);
-                bound = Succeeded(SQLBindParameter(batch_, number++, SQL_PARAM_INPUT, column.ctype,
-                                                   ParameterType(column), ParameterSize(column),
-                                                   column.scale, data, column.maxlen,
-                                                   &batchIndicators_[c * batchRows_ + r]));
-            }
-        }
-        if (!bound) {
+        batchBoundCTypes_.assign(static_cast<size_t>(markerRows) * batchColumns_.size(), kNotBound);
+        if (!prepared) {
             // The rows go one by one; whatever refused the batch refuses them too, each with
             // its own diagnostics.
             SQLFreeHandle(SQL_HANDLE_STMT, batch_);
             batch_ = SQL_NULL_HSTMT;
             return 0;
         }
+    }
+    if (!bindBatch(markerRows)) {
+        SQLFreeHandle(SQL_HANDLE_STMT, batch_);
+        batch_ = SQL_NULL_HSTMT;
+        return 0;
     }
     SQLRETURN rc = execute(batch_);
     // A failed batch is no failure yet: its rows are inserted alone, and the row that is

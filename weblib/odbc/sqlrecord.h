@@ -84,7 +84,10 @@ class SQLrecord {
     // the row although the statement succeeded (a conflict clause IGNORE, a value MariaDB
     // refuses with a warning only), -1 when the driver cannot count. The statement is prepared
     // once and executed again for each row until the columns are bound anew or the record
-    // closed.
+    // closed. A bound column's C type (FieldData::ctype, with its buffer large enough for
+    // each) may change from one row to the next, so that a column that keeps each value's
+    // kind (SQLite, no declared type) gets an integer, a real, a text or a blob as it is: the
+    // parameter is bound anew in the row's type.
     SQLLEN insert();
     // Rows in batches. SQLite's driver compiles a statement anew at every execution, so there
     // one statement "INSERT INTO t (names) VALUES (?,...),(?,...)..." takes several rows at
@@ -98,18 +101,19 @@ class SQLrecord {
     //
     // The rows a full batch holds for the bound columns on this driver (1: no batches).
     int batchRows() const;
-    // Copies the bound buffers and their indicators as the next staged row; the number of
-    // staged rows. Throws for a text longer than its buffer (nothing staged).
+    // Copies the bound buffers, their indicators and their C types as the next staged row; the
+    // number of staged rows. Throws for a text longer than its buffer (nothing staged).
     int stageRow();
     int stagedRows() const { return staged_; }
     // Inserts a full batch of staged rows with one statement: the rows the table took, by the
     // statement's row count (all of them when the driver cannot count). 0 when the statement
     // failed or the table took no row (or the batch is not full): the rows stay staged, to be
-    // put back one by one (unstageRow) and inserted alone. Otherwise the batch is emptied; when
-    // the table took fewer rows than staged, which ones it passed over is not known. Throws
-    // when the connection is lost (isConnectionLost).
+    // put back one by one (unstageRow) and inserted alone, as they are when a parameter array
+    // would hold values of two C types. Otherwise the batch is emptied; when the table took
+    // fewer rows than staged, which ones it passed over is not known. Throws when the
+    // connection is lost (isConnectionLost).
     SQLLEN insertStaged();
-    // Copies staged row r back into the bound buffers and indicators.
+    // Copies staged row r back into the bound buffers, indicators and C types.
     void unstageRow(int r);
     void clearStaged() { staged_ = 0; }
 
@@ -238,6 +242,10 @@ class SQLrecord {
     void bindParameter(SQLHSTMT hstmt, int number, FieldData* column);
     void freeInsertAndUpdate();
     void prepareBatch();
+    // Binds the batch statement's markers (markerRows rows of them) in the C types of the
+    // staged values where they differ from their binding: false when that fails, or when a
+    // parameter array's values differ in their C type.
+    bool bindBatch(int markerRows);
     // Whether batches go as parameter arrays rather than as rows of markers.
     bool batchesAsArrays() const;
     // SQLExecute of an insert statement; sets lastInfoStates_ and logs them.
@@ -269,6 +277,8 @@ class SQLrecord {
     bool cursorOpen_ = false;
     std::string insertText_;
     bool insertFailed_ = false;
+    // The C type each parameter of the insert statement is bound in, in map order.
+    std::vector<int> insertCTypes_;
     // The batch: its statement, the bound columns in map order, and per column an array of
     // batchRows_ values (at its offset in batchData_) and of as many indicators.
     SQLHSTMT batch_ = SQL_NULL_HSTMT;
@@ -278,6 +288,9 @@ class SQLrecord {
     std::vector<size_t> batchOffsets_;
     std::vector<char> batchData_;
     std::vector<SQLLEN> batchIndicators_;
+    // The C type of each staged value, as the indicators; and of each marker's binding.
+    std::vector<int> batchCTypes_;
+    std::vector<int> batchBoundCTypes_;
     bool takesParameterArrays_ = false;
     std::string lastInfoStates_;
 

@@ -1,5 +1,7 @@
 #include "weblib/odbc/tabledata.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -305,12 +307,22 @@ int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verb
     std::string typeWord = word->second;
     bool time = IsTimeType(type);
     bool stamp = type == SQL_TIMESTAMP || type == SQL_TYPE_TIMESTAMP;
-    if (IsMySqlFamily(destinationDbms) && (time || stamp)) {
-        // Its TIMESTAMP keeps whole seconds of 1970 to 2038 only, in the session's time zone;
-        // DATETIME and TIME keep the fraction digits they are given.
-        typeWord = stamp ? "datetime" : "time";
+    bool mysqlFamily = IsMySqlFamily(destinationDbms);
+    // A MySQL-family TIMESTAMP of the source keeps an instant, which a DATETIME does not.
+    bool instant =
+        stamp && IsMySqlFamily(DBMS) && strcasecmp(column.typeName.c_str(), "timestamp") == 0;
+    if (mysqlFamily && (time || stamp)) {
+        // A new TIMESTAMP keeps 1970 to 2038 only, as an instant; DATETIME and TIME keep the
+        // wall-clock time they are given, and both the fraction digits they are given.
+        typeWord = instant ? "timestamp" : stamp ? "datetime" : "time";
         int digits = FractionDigits(column);
         if (digits > 0) typeWord += "(" + IntToString(digits) + ")";
+    } else if (mysqlFamily && type == SQL_BIT) {
+        // Its BOOLEAN is a TINYINT, a column of other numbers.
+        typeWord = "bit(1)";
+    } else if (mysqlFamily && type == SQL_REAL) {
+        // Its REAL is a DOUBLE; FLOAT is the 4-byte float.
+        typeWord = "float";
     }
     text += name + " " + typeWord;
     switch (column.sqltype) {
@@ -337,7 +349,8 @@ int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verb
         if (number && column.unsignedNumber) text += " unsigned";
         if (kind == ValueKind::kText) text += " character set utf8mb4";
     }
-    if (column.nullable == SQL_NO_NULLS) {
+    bool notNull = column.nullable == SQL_NO_NULLS;
+    if (notNull) {
         text += " not null";
     } else {
         for (const KeyDataObj& key : keys) {
@@ -347,9 +360,13 @@ int TableData::columnDef(int i, std::string& text, bool charToVarchar, bool verb
                                 column.name.c_str());
                 }
                 text += " not null";
+                notNull = true;
             }
         }
     }
+    // A TIMESTAMP is NOT NULL unless it says otherwise where the server keeps its old
+    // defaults (explicit_defaults_for_timestamp off).
+    if (mysqlFamily && instant && !notNull) text += " null";
     return 0;
 }
 

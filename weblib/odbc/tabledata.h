@@ -49,9 +49,12 @@ class TableData {
     // has no type word or its name cannot be written into a statement. The name is written as
     // QuoteIdentifier does with the destination driver's quote and letter case (no quote: a
     // name that is not a plain word is refused). On a MySQL-family destination (its DBMS
-    // name) a time stamp becomes "datetime(n)" and a time "time(n)", n the source's fraction
-    // digits (FractionDigits; none: no parentheses), an unsigned whole or decimal column gets
-    // " unsigned" and a text column " character set utf8mb4".
+    // name) a time stamp becomes "datetime(n)", or "timestamp(n)" (nullable: " null") where
+    // it is a MySQL-family TIMESTAMP, which keeps an instant, and a time "time(n)", n the
+    // source's fraction digits (FractionDigits; none: no parentheses); a yes/no column (BIT)
+    // becomes "bit(1)" and a 4-byte REAL "float", as the server describes them again; an
+    // unsigned whole or decimal column gets " unsigned" and a text column " character set
+    // utf8mb4".
     int columnDef(int i, std::string& text, bool charToVarchar, bool verbose, bool removeBlanks,
                   const std::string& quote = std::string(), NameCase fold = NameCase::kKept,
                   const std::string& destinationDbms = std::string()) const;

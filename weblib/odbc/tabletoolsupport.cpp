@@ -2,10 +2,17 @@
 
 #include <memory>
 
+#include "weblib/odbc/columnfit.h"
 #include "weblib/odbc/columnhelpers.h"
 #include "weblib/odbc/sqlexception.h"
 #include "weblib/odbc/sqlrecord.h"
 #include "weblib/odbc/tabledata.h"
+
+namespace {
+
+const char kUtcTimeZone[] = "SET time_zone = '+00:00'";
+
+}  // namespace
 
 std::string QualifiedTableName(SQLrecord& cursor, const std::string& table) {
     if (table.find('.') == std::string::npos && TableData::IsDB2(cursor.getDbmsName()) &&
@@ -40,4 +47,10 @@ std::optional<int64_t> CountRows(SQLrecord& cursor, const std::string& table,
     if (!cursor.isEof()) count = floating ? static_cast<int64_t>(real) : whole;
     cursor.close();
     return count;
+}
+
+void UseUtcTimeZone(SQLrecord& record) {
+    if (!IsMySqlFamily(record.getDbmsName())) return;
+    record.select("", kUtcTimeZone);
+    record.close();
 }

@@ -16,3 +16,11 @@ std::string QualifiedTableName(SQLrecord& cursor, const std::string& table);
 // statement is closed again. Throws the cursor's SQLexception.
 std::optional<int64_t> CountRows(SQLrecord& cursor, const std::string& table,
                                  const std::string& text);
+
+// On a MySQL-family connection: sets the session's time zone to UTC. The server keeps a
+// TIMESTAMP as an instant and reads and writes it in the session's zone, where an hour
+// repeated at the end of summer time reads alike for two instants, and sessions in two zones
+// read one instant apart. In UTC every instant has a text of its own, the same in every
+// session. DATETIME, DATE and TIME are not affected. Nothing on other drivers. Meant for a
+// record with a connection of its own; throws the record's SQLexception.
+void UseUtcTimeZone(SQLrecord& record);
