@@ -1291,13 +1291,17 @@ TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
     SetHttpServerTestSettings(settings);
     size_t mark = testenv::LogMark();
     StartHttpServer(port);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(-1, GetHttpServerPort());
+    // The first try is the server thread's: wait for it however busy the machine is.
     const std::string reason =
         "Web server cannot listen on port " + std::to_string(port) + ": Address already in use";
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (GetHttpServerProblem().empty() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(reason, GetHttpServerProblem());
+    EXPECT_EQ(-1, GetHttpServerPort());
     blocker.Close();
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    deadline = Clock::now() + std::chrono::seconds(30);
     while ((GetHttpServerPort() < 0 ||
             testenv::LogSince(mark).find("Http server started") == std::string::npos) &&
            Clock::now() < deadline) {
