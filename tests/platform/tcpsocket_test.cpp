@@ -1,10 +1,15 @@
 #include "platform/tcpsocket.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -296,6 +301,63 @@ TEST(TcpSocket, AbortDropsWhatThePeerHasNotTaken) {
             EXPECT_EQ(sent, received);
         }
     }
+}
+
+// A file sent to a peer that has reset the connection fails with the peer's error, as a plain
+// send does: the caller reads why in errno.
+TEST(TcpSocket, SendFileToAResetPeerFailsWithItsError) {
+    char name[] = "/tmp/rh-sendfile-XXXXXX";
+    const int file = ::mkstemp(name);
+    ASSERT_GE(file, 0);
+    ::unlink(name);
+    const std::string content(1 << 20, 'f');
+    ASSERT_EQ(static_cast<ssize_t>(content.size()), ::write(file, content.data(), content.size()));
+    LoopbackPair pair;
+    ASSERT_NO_FATAL_FAILURE(Connect(pair));
+    struct linger reset = {1, 0};
+    ::setsockopt(pair.client.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    pair.client.Close();
+    long long offset = 0;
+    long result = 0;
+    int error = 0;
+    for (int i = 0; i < 100 && result >= 0; ++i) {
+        errno = 0;
+        result = pair.server.SendFileNow(file, &offset, content.size());
+        error = errno;
+        if (result >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(file);
+    EXPECT_EQ(TcpSocket::kError, result);
+    EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << error << " " << std::strerror(error);
+}
+
+// A file that has no byte at the offset asked for (it ended there, or was cut shorter) says so,
+// apart from a socket that takes nothing now.
+TEST(TcpSocket, SendFileTellsTheFilesEndFromAFullSocket) {
+    char name[] = "/tmp/rh-sendfile-XXXXXX";
+    const int file = ::mkstemp(name);
+    ASSERT_GE(file, 0);
+    ::unlink(name);
+    const std::string content(1 << 20, 'f');
+    ASSERT_EQ(static_cast<ssize_t>(content.size()), ::write(file, content.data(), content.size()));
+    LoopbackPair pair;
+    ASSERT_NO_FATAL_FAILURE(Connect(pair));
+    pair.server.LimitUnsentBytes(16 * 1024);
+    // Non-blocking, as the web server's sockets are.
+    ASSERT_EQ(0,
+              ::fcntl(pair.server.Fd(), F_SETFL, ::fcntl(pair.server.Fd(), F_GETFL) | O_NONBLOCK));
+    // The peer reads nothing: the socket fills and then takes nothing, the file far from its end.
+    long long offset = 0;
+    long taken = 1;
+    for (int i = 0; i < 1000 && taken > 0; ++i) {
+        taken = pair.server.SendFileNow(file, &offset, content.size() - offset);
+    }
+    EXPECT_EQ(0, taken);
+    ASSERT_LT(offset, static_cast<long long>(content.size()));
+    // Cut short under the sender: nothing is left at the offset.
+    ASSERT_EQ(0, ::ftruncate(file, offset / 2));
+    EXPECT_EQ(TcpSocket::kFileEnded, pair.server.SendFileNow(file, &offset, 4096));
+    ::close(file);
 }
 
 TEST(TcpListener, BadAddressIsRefused) {
