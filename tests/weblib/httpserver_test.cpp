@@ -1259,6 +1259,144 @@ TEST(HttpServerFlood, RequestsWaitingForTheServletsTakeTheirShareOfTheBound) {
     StopHttpServer();
 }
 
+// Waits (at most 10 s) until as many requests wait for the servlet thread; false when they
+// never do.
+bool WaitUntilWaiting(int requests) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (GetWaitingServletRequests() != requests && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return GetWaitingServletRequests() == requests;
+}
+
+// Sends "GET <path> HTTP/1.0" on a connection of its own and waits until the server has it
+// waiting for the servlet thread, after the waiting ones before it.
+TcpSocket SendWaitingRequest(int port, const std::string& path) {
+    const int before = GetWaitingServletRequests();
+    TcpSocket socket = ConnectFrom("127.0.0.1", port);
+    EXPECT_TRUE(socket.SendAll("GET " + path + " HTTP/1.0\r\n\r\n", 1000));
+    EXPECT_TRUE(WaitUntilWaiting(before + 1)) << path;
+    return socket;
+}
+
+// A room's request that comes while pages wait for the busy servlet thread runs as soon as the
+// thread is free, before every one of them; the pages follow in their order.
+TEST(HttpServerRooms, RoomRequestRunsAheadOfWaitingPages) {
+    RegisterTestServlets();
+    static HoldServlet* hold = new HoldServlet;
+    RegisterServlet("/hold-for-room", hold);
+    const int port = StartServerForTest(HttpServerTestSettings());
+    ASSERT_GT(port, 0);
+    ClearTestServletRuns();
+    TcpSocket holder = ConnectFrom("127.0.0.1", port);
+    ASSERT_TRUE(holder.SendAll(std::string("GET /hold-for-room HTTP/1.0\r\n\r\n"), 1000));
+    ASSERT_TRUE(hold->WaitUntilHolding());
+
+    std::vector<TcpSocket> pages;
+    for (int n = 0; n < 5; ++n) {
+        pages.push_back(SendWaitingRequest(port, "/page?n=" + std::to_string(n)));
+    }
+    TcpSocket room = SendWaitingRequest(port, "/room?n=1");
+    hold->Release();
+    EXPECT_EQ("held", BodyOf(ReadAll(holder)));
+    EXPECT_EQ("room 1", BodyOf(ReadAll(room)));
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ("page " + std::to_string(n), BodyOf(ReadAll(pages[n])));
+    }
+    const std::vector<std::string> order = {"room 1", "page 0", "page 1",
+                                            "page 2", "page 3", "page 4"};
+    EXPECT_EQ(order, TestServletRuns());
+    StopHttpServer();
+}
+
+// The sum of the counts of the log's "Http requests dropped, their clients gone: <n>" lines.
+int DroppedRequestsLogged(const std::string& log) {
+    const std::regex line("Http requests dropped, their clients gone: ([0-9]+)");
+    int sum = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+         ++it) {
+        sum += std::stoi((*it)[1].str());
+    }
+    return sum;
+}
+
+// Page requests whose clients leave while they wait for the busy servlet thread are dropped
+// before they run, whether the thread had been given them or not; the log counts them.
+TEST(HttpServerRooms, WaitingPagesWhoseClientsLeftAreNotRun) {
+    RegisterTestServlets();
+    static HoldServlet* hold = new HoldServlet;
+    RegisterServlet("/hold-for-gone", hold);
+    const int port = StartServerForTest(HttpServerTestSettings());
+    ASSERT_GT(port, 0);
+    ClearTestServletRuns();
+    const size_t mark = testenv::LogMark();
+    TcpSocket holder = ConnectFrom("127.0.0.1", port);
+    ASSERT_TRUE(holder.SendAll(std::string("GET /hold-for-gone HTTP/1.0\r\n\r\n"), 1000));
+    ASSERT_TRUE(hold->WaitUntilHolding());
+    // The first page goes to the servlet thread beside the held one; the others wait in turn.
+    std::vector<TcpSocket> pages;
+    for (int n = 0; n < 3; ++n) {
+        pages.push_back(SendWaitingRequest(port, "/page?n=" + std::to_string(n)));
+    }
+    pages[0].Close();
+    pages[1].Close();
+    // The page that waited in turn leaves the count at once; the one the thread was given,
+    // when the thread comes to it.
+    ASSERT_TRUE(WaitUntilWaiting(2));
+    TcpSocket status = ConnectFrom("127.0.0.1", port);
+    ASSERT_TRUE(status.SendAll(std::string("GET /HttpStatus HTTP/1.0\r\n\r\n"), 1000));
+    EXPECT_EQ(0u, ReadAll(status).find("HTTP/1.1 200 OK"));
+    hold->Release();
+    EXPECT_EQ("held", BodyOf(ReadAll(holder)));
+    EXPECT_EQ("page 2", BodyOf(ReadAll(pages[2])));
+    EXPECT_EQ(std::vector<std::string>{"page 2"}, TestServletRuns());
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (DroppedRequestsLogged(testenv::LogSince(mark)) < 2 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(2, DroppedRequestsLogged(testenv::LogSince(mark))) << testenv::LogSince(mark);
+    StopHttpServer();
+}
+
+// Clients that ask for one shared page and read nothing hold the page once between them: the
+// server stays far within its bound and drops none; once they read, each gets the page whole.
+TEST(HttpServerFlood, SharedPageCountsOnceForAllItsClients) {
+    RegisterTestServlets();
+    const int port = StartServerForTest(HttpServerTestSettings());
+    ASSERT_GT(port, 0);
+    constexpr size_t kPage = 1 << 20;
+    const int clients = static_cast<int>(2 * kMaxHttpHeldBytes / kPage);
+    const std::string request = "GET /shared?bytes=" + std::to_string(kPage) + " HTTP/1.0\r\n\r\n";
+    std::vector<TcpSocket> stalled;
+    for (int i = 0; i < clients; ++i) {
+        stalled.push_back(ConnectFrom("127.0.0.1", port));
+        ASSERT_TRUE(stalled.back().SendAll(request, 1000));
+        std::vector<bool> ready;
+        ASSERT_EQ(1, WaitReadable({stalled.back().Fd()}, &ready, 10000)) << i;
+    }
+    const HttpServerMemory memory = GetHttpServerMemory();
+    std::printf(
+        "%d clients of a shared %zu-byte page reading nothing: the server held at most "
+        "%zu bytes (bound %zu), %llu dropped\n",
+        clients, kPage, memory.mostHeldBytes, kMaxHttpHeldBytes,
+        static_cast<unsigned long long>(memory.droppedConnections));
+    EXPECT_EQ(0u, memory.droppedConnections);
+    EXPECT_LT(memory.mostHeldBytes, kMaxHttpHeldBytes);
+    std::vector<char> buffer(1 << 16);
+    for (TcpSocket& socket : stalled) {
+        std::string reply;
+        long count;
+        while ((count = socket.Receive(buffer.data(), buffer.size(), 10000)) > 0) {
+            reply.append(buffer.data(), static_cast<size_t>(count));
+        }
+        EXPECT_EQ(TcpSocket::kClosed, count);
+        EXPECT_TRUE(BodyOf(reply) == std::string(kPage, 's'));
+        EXPECT_NE(std::string::npos,
+                  HeadOf(reply).find("\r\nContent-Length: " + std::to_string(kPage) + "\r\n"));
+    }
+    StopHttpServer();
+}
+
 TEST(HttpServerStartup, FailedListenIsLoggedAndTriedAgain) {
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
