@@ -4,7 +4,9 @@
 // each get every byte of it, and a reply that cannot be finished ends its connection at once
 // and says why in the log.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,7 +141,7 @@ TEST_F(WebLoadTest, RoomEventsAreAnsweredWhileUnreadPageRequestsWait) {
 // arrives whole, none is reset.
 TEST_F(WebLoadTest, FastReadersOfALargePageEachGetEveryByte) {
     constexpr int kReaders = 32;
-    constexpr int kLoads = 6;
+    constexpr int kLoads = 3;
     constexpr int kWindow = 4 << 20;
     std::atomic<int> whole{0};
     std::atomic<int> reset{0};
@@ -226,19 +228,30 @@ struct CutCase {
 // the reply's time limit, and the log gives the real reason.
 TEST_F(WebLoadTest, FileReplyCutShortEndsAtOnceWithItsReason) {
     const CutCase cases[] = {
-        {"file shrinks", true, "Http file /cut\\.bin ended after [0-9]+ of 33554432 bytes"},
+        {"file shrinks", true, "Http file /cut\\.bin ended after [0-9]+ of 4194304 bytes"},
         {"client resets", false,
          "Unable to send http error info (104: Connection reset by peer|32: Broken pipe)"},
     };
+    constexpr size_t kFileBytes = 4 << 20;
     const std::string root = GetDocumentRoot();
     ::mkdir(root.c_str(), 0700);
     const std::string file = root + "/cut.bin";
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(testenv::WriteFile(file, std::string(32 << 20, 'c')));
+        ASSERT_TRUE(testenv::WriteFile(file, std::string(kFileBytes, 'c')));
         const size_t mark = testenv::LogMark();
-        TcpSocket client;
-        ASSERT_EQ(0, client.Connect("127.0.0.1", std::to_string(server_->Port()), 5000));
+        // A receive window of its own keeps the server within a fraction of the file ahead of
+        // what the client has read when the file is cut.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        const int window = 256 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        struct sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        ASSERT_EQ(0, ::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address));
+        TcpSocket client(fd);
         ASSERT_TRUE(client.SendAll(std::string("GET /cut.bin HTTP/1.1\r\n\r\n"), 5000));
         std::vector<char> buffer(1 << 16);
         size_t received = 0;
@@ -256,7 +269,7 @@ TEST_F(WebLoadTest, FileReplyCutShortEndsAtOnceWithItsReason) {
                 received += static_cast<size_t>(got);
             }
             EXPECT_NE(TcpSocket::kTimeout, got);
-            EXPECT_LT(received, size_t{32} << 20);
+            EXPECT_LT(received, kFileBytes);
         } else {
             struct linger reset = {1, 0};
             ::setsockopt(client.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

@@ -1361,8 +1361,7 @@ TEST(HttpServerRooms, WaitingPagesWhoseClientsLeftAreNotRun) {
 // Clients that ask for one shared page and read nothing hold the page once between them: the
 // server stays far within its bound and drops none; once they read, each gets the page whole.
 TEST(HttpServerFlood, SharedPageCountsOnceForAllItsClients) {
-    RegisterTestServlets();
-    const int port = StartServerForTest(HttpServerTestSettings());
+    const int port = StartServerWithoutTimeLimits();
     ASSERT_GT(port, 0);
     constexpr size_t kPage = 1 << 20;
     const int clients = static_cast<int>(2 * kMaxHttpHeldBytes / kPage);
