@@ -44,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -88,7 +89,7 @@ constexpr double kLeastFastReaderShare = 0.7;
 // Requests a second for the quiz list that nobody reads, each connection closed a second after
 // its request, from this many clients; the rooms keep at least this share, with p99 at most.
 constexpr int kUnreadPerSecond = 4000;
-constexpr int kUnreadClients = 4;
+constexpr int kUnreadClients = 8;
 constexpr double kLeastUnreadShare = 0.5;
 constexpr double kMostUnreadP99Ms = 1000;
 
@@ -251,107 +252,92 @@ int Failures(const RoundResult& round) {
     return failures;
 }
 
-// Clients that load pages while the rooms send, until stopped.
+// Clients that load pages while the rooms send, until stopped: each runs on a thread of its own
+// and counts what it got.
 class Load {
   public:
-    virtual ~Load() = default;
-    // Waits until the load is under way.
-    virtual void WaitUntilRunning() {}
-    virtual void Stop() = 0;
-    // Pages that arrived whole, and the others.
-    virtual long long Pages() const = 0;
-    virtual long long Failures() const = 0;
-};
+    virtual ~Load() { Stop(); }
 
-// Clients that load a page over and over (a browser's reload, a script) until stopped.
-class PageLoaders : public Load {
-  public:
-    PageLoaders(int clients, int port, const std::string& path) {
-        for (int c = 0; c < clients; ++c) {
-            threads_.emplace_back([this, port, path] {
-                std::vector<char> buffer(HttpFile::kBufferSize);
-                while (!stop_.load()) {
-                    HttpFile reply;
-                    reply.SetMaxContentLength(int64_t{64} << 20);
-                    int64_t bytes = 0;
-                    bool whole = false;
-                    if (reply.Open("http://127.0.0.1:" + std::to_string(port) + path) == 0) {
-                        for (int got; (got = reply.Read(buffer.data(),
-                                                        static_cast<int>(buffer.size()))) > 0;) {
-                            bytes += got;
-                        }
-                        whole = reply.HasContentLength() && bytes == reply.GetContentLength();
-                    }
-                    (whole ? pages_ : failures_) += 1;
-                    if (whole) bytes_ += bytes;
-                }
-            });
-        }
-    }
-    ~PageLoaders() override { Stop(); }
-
-    // Waits until every client has had a page (the first one builds it).
-    void WaitUntilRunning() override {
-        while (pages_.load() < static_cast<long long>(threads_.size()) && failures_.load() == 0) {
+    // Waits until every client has had a page (the first one builds it) or one failed.
+    void WaitUntilRunning() {
+        while (pages_.load() < clients_ && failures_.load() == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    void Stop() override {
+    void Stop() {
         stop_ = true;
         for (std::thread& thread : threads_) thread.join();
         threads_.clear();
     }
-    long long Pages() const override { return pages_.load(); }
-    long long Failures() const override { return failures_.load(); }
+    // Pages that arrived whole (requests sent, for clients that read nothing), the others,
+    // the connections the server reset, and the bytes of the whole pages.
+    long long Pages() const { return pages_.load(); }
+    long long Failures() const { return failures_.load(); }
+    long long Resets() const { return resets_.load(); }
     long long Bytes() const { return bytes_.load(); }
 
-  private:
-    std::atomic<bool> stop_{false};
-    std::atomic<long long> pages_{0};
-    std::atomic<long long> failures_{0};
-    std::atomic<long long> bytes_{0};
-    std::vector<std::thread> threads_;
-};
-
-// Clients that read a page as fast as they can, as a load tool does: half of them on kept
-// connections, half with a connection per request. A reader that the server resets, or whose
-// page does not arrive whole, counts.
-class FastReaders : public Load {
-  public:
-    FastReaders(int clients, int port, const std::string& path) {
-        for (int c = 0; c < clients; ++c) {
-            threads_.emplace_back([this, port, path, c] {
-                testenv::FastPageReader reader(port, path, c % 2 == 0);
-                while (!stop_.load()) {
-                    const testenv::PageLoad load = reader.Load();
-                    if (load.reset) ++resets_;
-                    (load.whole && load.status == 200 ? pages_ : failures_) += 1;
-                }
-            });
-        }
+  protected:
+    // Runs client(c) on a thread of its own for each of the clients.
+    void Start(int clients, const std::function<void(int)>& client) {
+        clients_ = clients;
+        for (int c = 0; c < clients; ++c) threads_.emplace_back(client, c);
     }
-    ~FastReaders() override { Stop(); }
-
-    void WaitUntilRunning() override {
-        while (pages_.load() < static_cast<long long>(threads_.size()) && failures_.load() == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+    bool Stopping() const { return stop_.load(); }
+    void Count(bool whole, bool reset, long long bytes) {
+        (whole ? pages_ : failures_) += 1;
+        if (reset) ++resets_;
+        if (whole) bytes_ += bytes;
     }
-    void Stop() override {
-        stop_ = true;
-        for (std::thread& thread : threads_) thread.join();
-        threads_.clear();
-    }
-    long long Pages() const override { return pages_.load(); }
-    long long Failures() const override { return failures_.load(); }
-    long long Resets() const { return resets_.load(); }
 
   private:
+    int clients_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<long long> pages_{0};
     std::atomic<long long> failures_{0};
     std::atomic<long long> resets_{0};
+    std::atomic<long long> bytes_{0};
     std::vector<std::thread> threads_;
+};
+
+// Clients that load a page over and over (a browser's reload, a script) through the program's
+// own HTTP client.
+class PageLoaders : public Load {
+  public:
+    PageLoaders(int clients, int port, const std::string& path) {
+        Start(clients, [this, port, path](int) {
+            std::vector<char> buffer(HttpFile::kBufferSize);
+            while (!Stopping()) {
+                HttpFile reply;
+                reply.SetMaxContentLength(int64_t{64} << 20);
+                int64_t bytes = 0;
+                bool whole = false;
+                if (reply.Open("http://127.0.0.1:" + std::to_string(port) + path) == 0) {
+                    for (int got;
+                         (got = reply.Read(buffer.data(), static_cast<int>(buffer.size()))) > 0;) {
+                        bytes += got;
+                    }
+                    whole = reply.HasContentLength() && bytes == reply.GetContentLength();
+                }
+                Count(whole, false, bytes);
+            }
+        });
+    }
+};
+
+// Clients that read a page as fast as they can, as a load tool does: half of them on kept
+// connections, half with a connection per request.
+class FastReaders : public Load {
+  public:
+    FastReaders(int clients, int port, const std::string& path) {
+        Start(clients, [this, port, path](int c) {
+            testenv::FastPageReader reader(port, path, c % 2 == 0);
+            while (!Stopping()) {
+                const testenv::PageLoad load = reader.Load();
+                Count(load.whole && load.status == 200, load.reset,
+                      static_cast<long long>(load.bodyBytes));
+            }
+        });
+    }
 };
 
 // A connection to 127.0.0.1:port that has sent request, or -1.
@@ -373,46 +359,29 @@ int SendOnNewConnection(int port, const std::string& request) {
 
 // Clients that send requests for a page and read nothing: each second, each client opens its
 // share of perSecond connections, sends the request on each, waits out the second and closes
-// them all.
+// them all. A request sent counts as a page.
 class UnreadRequests : public Load {
   public:
     UnreadRequests(int clients, int perSecond, int port, const std::string& path) {
         const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
         const int each = perSecond / clients;
-        for (int c = 0; c < clients; ++c) {
-            threads_.emplace_back([this, port, request, each] {
-                std::vector<int> open;
-                while (!stop_.load()) {
-                    const auto second = Clock::now() + std::chrono::seconds(1);
-                    for (int i = 0; i < each && Clock::now() < second && !stop_.load(); ++i) {
-                        const int fd = SendOnNewConnection(port, request);
-                        if (fd >= 0) open.push_back(fd);
-                        (fd >= 0 ? sent_ : failures_) += 1;
-                    }
-                    while (Clock::now() < second && !stop_.load()) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    }
-                    for (int fd : open) ::close(fd);
-                    open.clear();
+        Start(clients, [this, port, request, each](int) {
+            std::vector<int> open;
+            while (!Stopping()) {
+                const auto second = Clock::now() + std::chrono::seconds(1);
+                for (int i = 0; i < each && Clock::now() < second && !Stopping(); ++i) {
+                    const int fd = SendOnNewConnection(port, request);
+                    if (fd >= 0) open.push_back(fd);
+                    Count(fd >= 0, false, 0);
                 }
-            });
-        }
+                while (Clock::now() < second && !Stopping()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                for (int fd : open) ::close(fd);
+                open.clear();
+            }
+        });
     }
-    ~UnreadRequests() override { Stop(); }
-
-    void Stop() override {
-        stop_ = true;
-        for (std::thread& thread : threads_) thread.join();
-        threads_.clear();
-    }
-    long long Pages() const override { return sent_.load(); }
-    long long Failures() const override { return failures_.load(); }
-
-  private:
-    std::atomic<bool> stop_{false};
-    std::atomic<long long> sent_{0};
-    std::atomic<long long> failures_{0};
-    std::vector<std::thread> threads_;
 };
 
 // A round of the rooms, and what the web server's two threads did meanwhile; with clients

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "testlib/testenvironment.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -303,15 +305,27 @@ TEST(TcpSocket, AbortDropsWhatThePeerHasNotTaken) {
     }
 }
 
+// An open file of size bytes in the test's working folder, its name already removed; -1 when
+// it could not be made.
+int OpenScratchFile(size_t size) {
+    const std::string path = testenv::WorkFolder() + "/sendfile.bin";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    ::unlink(path.c_str());
+    const std::string content(size, 'f');
+    if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A file sent to a peer that has reset the connection fails with the peer's error, as a plain
 // send does: the caller reads why in errno.
 TEST(TcpSocket, SendFileToAResetPeerFailsWithItsError) {
-    char name[] = "/tmp/rh-sendfile-XXXXXX";
-    const int file = ::mkstemp(name);
+    constexpr size_t kFileBytes = 1 << 20;
+    const int file = OpenScratchFile(kFileBytes);
     ASSERT_GE(file, 0);
-    ::unlink(name);
-    const std::string content(1 << 20, 'f');
-    ASSERT_EQ(static_cast<ssize_t>(content.size()), ::write(file, content.data(), content.size()));
     LoopbackPair pair;
     ASSERT_NO_FATAL_FAILURE(Connect(pair));
     struct linger reset = {1, 0};
@@ -322,7 +336,7 @@ TEST(TcpSocket, SendFileToAResetPeerFailsWithItsError) {
     int error = 0;
     for (int i = 0; i < 100 && result >= 0; ++i) {
         errno = 0;
-        result = pair.server.SendFileNow(file, &offset, content.size());
+        result = pair.server.SendFileNow(file, &offset, kFileBytes);
         error = errno;
         if (result >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -334,12 +348,9 @@ TEST(TcpSocket, SendFileToAResetPeerFailsWithItsError) {
 // A file that has no byte at the offset asked for (it ended there, or was cut shorter) says so,
 // apart from a socket that takes nothing now.
 TEST(TcpSocket, SendFileTellsTheFilesEndFromAFullSocket) {
-    char name[] = "/tmp/rh-sendfile-XXXXXX";
-    const int file = ::mkstemp(name);
+    constexpr size_t kFileBytes = 1 << 20;
+    const int file = OpenScratchFile(kFileBytes);
     ASSERT_GE(file, 0);
-    ::unlink(name);
-    const std::string content(1 << 20, 'f');
-    ASSERT_EQ(static_cast<ssize_t>(content.size()), ::write(file, content.data(), content.size()));
     LoopbackPair pair;
     ASSERT_NO_FATAL_FAILURE(Connect(pair));
     pair.server.LimitUnsentBytes(16 * 1024);
@@ -350,10 +361,10 @@ TEST(TcpSocket, SendFileTellsTheFilesEndFromAFullSocket) {
     long long offset = 0;
     long taken = 1;
     for (int i = 0; i < 1000 && taken > 0; ++i) {
-        taken = pair.server.SendFileNow(file, &offset, content.size() - offset);
+        taken = pair.server.SendFileNow(file, &offset, kFileBytes - offset);
     }
     EXPECT_EQ(0, taken);
-    ASSERT_LT(offset, static_cast<long long>(content.size()));
+    ASSERT_LT(offset, static_cast<long long>(kFileBytes));
     // Cut short under the sender: nothing is left at the offset.
     ASSERT_EQ(0, ::ftruncate(file, offset / 2));
     EXPECT_EQ(TcpSocket::kFileEnded, pair.server.SendFileNow(file, &offset, 4096));
