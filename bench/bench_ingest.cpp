@@ -13,8 +13,13 @@
 // same run: the log has to hold a tournament day of 60 rooms in its two generations. Then the
 // rooms send a round of new events alone, another while 8 clients load the quiz list
 // ("/quizzes", every game of the tournament, over a megabyte) over and over, in which the rooms
-// must keep at least half their rate alone ("ok" or "OVER"), and a last one while the clients
-// load a static page of the same size instead, beside it.
+// must keep at least half their rate alone ("ok" or "OVER"), and one while the clients load a
+// static page of the same size instead, beside it. Then two more: while 50 clients read the quiz
+// list as fast as they can (half on kept connections, half with a connection per request, as a
+// load tool does), in which the rooms must keep 0.7 of their rate alone and no reader may be
+// reset; and while 4,000 requests a second for the quiz list come that nobody reads (each
+// connection closed a second after its request), in which the rooms must keep half their rate
+// alone with p99 under a second.
 //
 //   bench_ingest [--rooms N] [--events M] [--teams T] [--rounds R]
 //                (defaults 60 rooms x 100 events, 100 teams, 100 rounds)
@@ -23,7 +28,10 @@
 // $TMPDIR (default /tmp), removed at the end; it re-runs itself with APPDATA and LOGDIR
 // pointing there, so the program's log never lands in the user's data folder.
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -55,6 +64,7 @@
 #include "support/sqlstatement.h"
 #include "support/tdrrinfo.h"
 #include "testlib/generatedtournament.h"
+#include "testlib/pagereader.h"
 #include "weblib/httpserver.h"
 #include "weblib/logger.h"
 #include "weblib/programglobals.h"
@@ -73,6 +83,15 @@ constexpr double kMostP99OverP50 = 3.0;
 // Clients loading the quiz list leave the rooms at least this share of their rate alone.
 constexpr int kQuizListClients = 8;
 constexpr double kLeastQuizListShare = 0.5;
+// Clients that read the quiz list as fast as they can leave the rooms at least this share.
+constexpr int kFastReaders = 50;
+constexpr double kLeastFastReaderShare = 0.7;
+// Requests a second for the quiz list that nobody reads, each connection closed a second after
+// its request, from this many clients; the rooms keep at least this share, with p99 at most.
+constexpr int kUnreadPerSecond = 4000;
+constexpr int kUnreadClients = 8;
+constexpr double kLeastUnreadShare = 0.5;
+constexpr double kMostUnreadP99Ms = 1000;
 
 // The size of a file, 0 when it is not there.
 uint64_t FileBytes(const std::string& path) {
@@ -233,36 +252,15 @@ int Failures(const RoundResult& round) {
     return failures;
 }
 
-// Clients that load a page over and over (a browser's reload, a script) until stopped.
-class PageLoaders {
+// Clients that load pages while the rooms send, until stopped: each runs on a thread of its own
+// and counts what it got.
+class Load {
   public:
-    PageLoaders(int clients, int port, const std::string& path) {
-        for (int c = 0; c < clients; ++c) {
-            threads_.emplace_back([this, port, path] {
-                std::vector<char> buffer(HttpFile::kBufferSize);
-                while (!stop_.load()) {
-                    HttpFile reply;
-                    reply.SetMaxContentLength(int64_t{64} << 20);
-                    int64_t bytes = 0;
-                    bool whole = false;
-                    if (reply.Open("http://127.0.0.1:" + std::to_string(port) + path) == 0) {
-                        for (int got; (got = reply.Read(buffer.data(),
-                                                        static_cast<int>(buffer.size()))) > 0;) {
-                            bytes += got;
-                        }
-                        whole = reply.HasContentLength() && bytes == reply.GetContentLength();
-                    }
-                    (whole ? pages_ : failures_) += 1;
-                    if (whole) bytes_ += bytes;
-                }
-            });
-        }
-    }
-    ~PageLoaders() { Stop(); }
+    virtual ~Load() { Stop(); }
 
-    // Waits until every client has had a page (the first one builds it).
-    void WaitForPages(int pages) {
-        while (pages_.load() < pages && failures_.load() == 0) {
+    // Waits until every client has had a page (the first one builds it) or one failed.
+    void WaitUntilRunning() {
+        while (pages_.load() < clients_ && failures_.load() == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -271,16 +269,119 @@ class PageLoaders {
         for (std::thread& thread : threads_) thread.join();
         threads_.clear();
     }
+    // Pages that arrived whole (requests sent, for clients that read nothing), the others,
+    // the connections the server reset, and the bytes of the whole pages.
     long long Pages() const { return pages_.load(); }
     long long Failures() const { return failures_.load(); }
+    long long Resets() const { return resets_.load(); }
     long long Bytes() const { return bytes_.load(); }
 
+  protected:
+    // Runs client(c) on a thread of its own for each of the clients.
+    void Start(int clients, const std::function<void(int)>& client) {
+        clients_ = clients;
+        for (int c = 0; c < clients; ++c) threads_.emplace_back(client, c);
+    }
+    bool Stopping() const { return stop_.load(); }
+    void Count(bool whole, bool reset, long long bytes) {
+        (whole ? pages_ : failures_) += 1;
+        if (reset) ++resets_;
+        if (whole) bytes_ += bytes;
+    }
+
   private:
+    int clients_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<long long> pages_{0};
     std::atomic<long long> failures_{0};
+    std::atomic<long long> resets_{0};
     std::atomic<long long> bytes_{0};
     std::vector<std::thread> threads_;
+};
+
+// Clients that load a page over and over (a browser's reload, a script) through the program's
+// own HTTP client.
+class PageLoaders : public Load {
+  public:
+    PageLoaders(int clients, int port, const std::string& path) {
+        Start(clients, [this, port, path](int) {
+            std::vector<char> buffer(HttpFile::kBufferSize);
+            while (!Stopping()) {
+                HttpFile reply;
+                reply.SetMaxContentLength(int64_t{64} << 20);
+                int64_t bytes = 0;
+                bool whole = false;
+                if (reply.Open("http://127.0.0.1:" + std::to_string(port) + path) == 0) {
+                    for (int got;
+                         (got = reply.Read(buffer.data(), static_cast<int>(buffer.size()))) > 0;) {
+                        bytes += got;
+                    }
+                    whole = reply.HasContentLength() && bytes == reply.GetContentLength();
+                }
+                Count(whole, false, bytes);
+            }
+        });
+    }
+};
+
+// Clients that read a page as fast as they can, as a load tool does: half of them on kept
+// connections, half with a connection per request.
+class FastReaders : public Load {
+  public:
+    FastReaders(int clients, int port, const std::string& path) {
+        Start(clients, [this, port, path](int c) {
+            testenv::FastPageReader reader(port, path, c % 2 == 0);
+            while (!Stopping()) {
+                const testenv::PageLoad load = reader.Load();
+                Count(load.whole && load.status == 200, load.reset,
+                      static_cast<long long>(load.bodyBytes));
+            }
+        });
+    }
+};
+
+// A connection to 127.0.0.1:port that has sent request, or -1.
+int SendOnNewConnection(int port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    struct sockaddr_in server = {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (::connect(fd, reinterpret_cast<struct sockaddr*>(&server), sizeof server) != 0 ||
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Clients that send requests for a page and read nothing: each second, each client opens its
+// share of perSecond connections, sends the request on each, waits out the second and closes
+// them all. A request sent counts as a page.
+class UnreadRequests : public Load {
+  public:
+    UnreadRequests(int clients, int perSecond, int port, const std::string& path) {
+        const std::string request = "GET " + path + " HTTP/1.0\r\n\r\n";
+        const int each = perSecond / clients;
+        Start(clients, [this, port, request, each](int) {
+            std::vector<int> open;
+            while (!Stopping()) {
+                const auto second = Clock::now() + std::chrono::seconds(1);
+                for (int i = 0; i < each && Clock::now() < second && !Stopping(); ++i) {
+                    const int fd = SendOnNewConnection(port, request);
+                    if (fd >= 0) open.push_back(fd);
+                    Count(fd >= 0, false, 0);
+                }
+                while (Clock::now() < second && !Stopping()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                for (int fd : open) ::close(fd);
+                open.clear();
+            }
+        });
+    }
 };
 
 // A round of the rooms, and what the web server's two threads did meanwhile; with clients
@@ -297,16 +398,13 @@ struct ServedRound {
     double Busy(double cpu) const { return 100 * cpu / round.seconds; }
 };
 
-// The round while clients load path (none when path is empty).
+// The round while the load runs (none when it is null); the load is stopped after it.
 ServedRound RunServedRound(int rooms, int events, int port, const std::string& key,
-                           const std::string& round, const std::string& path,
-                           TournamentServer& server) {
+                           const std::string& round, Load* loaders, TournamentServer& server) {
     ServedRound result;
-    std::unique_ptr<PageLoaders> loaders;
     long long pagesBefore = 0;
-    if (!path.empty()) {
-        loaders = std::make_unique<PageLoaders>(kQuizListClients, port, path);
-        loaders->WaitForPages(kQuizListClients);
+    if (loaders != nullptr) {
+        loaders->WaitUntilRunning();
         pagesBefore = loaders->Pages();
     }
     const double servletBefore = ThreadCpuSeconds(kServletThreadName);
@@ -314,15 +412,21 @@ ServedRound RunServedRound(int rooms, int events, int port, const std::string& k
     result.round = RunRound(rooms, events, port, key, round, server);
     result.servletCpu = ThreadCpuSeconds(kServletThreadName) - servletBefore;
     result.connectionsCpu = ThreadCpuSeconds(kHttpThreadName) - connectionsBefore;
-    if (loaders) {
+    if (loaders != nullptr) {
         result.pages = loaders->Pages() - pagesBefore;
         loaders->Stop();
         result.failures = loaders->Failures();
-        if (loaders->Pages() > 0) {
-            result.pageBytes = static_cast<double>(loaders->Bytes()) / loaders->Pages();
-        }
     }
     return result;
+}
+
+// The p99 latency of the rooms' events in the round, in milliseconds.
+double RoomsP99(const RoundResult& round) {
+    std::vector<double> latencies;
+    for (const RoomResult& room : round.rooms) {
+        latencies.insert(latencies.end(), room.latenciesMs.begin(), room.latenciesMs.end());
+    }
+    return Percentile(latencies, 0.99);
 }
 
 struct Options {
@@ -368,7 +472,7 @@ int Run(const std::string& folder, const Options& options) {
     const uint64_t logBefore = FileBytes(logPath);
 
     const ServedRound first =
-        RunServedRound(options.rooms, options.events, port, key, "1", "", *server);
+        RunServedRound(options.rooms, options.events, port, key, "1", nullptr, *server);
     const uint64_t logBytes = ServerLogBytes(logPath, logBefore);
     const uint64_t eventLogBytes = FileBytes(GetDataFolder() + "eventlog");
 
@@ -376,22 +480,37 @@ int Run(const std::string& folder, const Options& options) {
     // tournament) over and over; each round's events are new, and its first events make the
     // rooms' games of that round.
     const ServedRound alone =
-        RunServedRound(options.rooms, options.events, port, key, "2", "", *server);
-    const ServedRound quizList =
-        RunServedRound(options.rooms, options.events, port, key, "3", "/quizzes", *server);
+        RunServedRound(options.rooms, options.events, port, key, "2", nullptr, *server);
+    PageLoaders listLoaders(kQuizListClients, port, "/quizzes");
+    ServedRound quizList =
+        RunServedRound(options.rooms, options.events, port, key, "3", &listLoaders, *server);
+    if (listLoaders.Pages() > 0) {
+        quizList.pageBytes = static_cast<double>(listLoaders.Bytes()) / listLoaders.Pages();
+    }
     // The same clients on a static page of the same size, which the connections' thread serves
     // without the servlet thread: what loading that many bytes costs the rooms on this machine.
     std::error_code folderMade;
     std::filesystem::create_directories(GetDocumentRoot(), folderMade);
     bench::WriteWhole(GetDocumentRoot() + "/same-size.html",
                       std::string(static_cast<size_t>(quizList.pageBytes), 'x'));
+    PageLoaders sameLoaders(kQuizListClients, port, "/same-size.html");
     const ServedRound same =
-        RunServedRound(options.rooms, options.events, port, key, "4", "/same-size.html", *server);
+        RunServedRound(options.rooms, options.events, port, key, "4", &sameLoaders, *server);
+    // Readers that read as fast as they can, then requests that nobody reads.
+    const uint64_t droppedBefore = GetHttpServerMemory().droppedConnections;
+    FastReaders fastReaders(kFastReaders, port, "/quizzes");
+    const ServedRound fast =
+        RunServedRound(options.rooms, options.events, port, key, "5", &fastReaders, *server);
+    const uint64_t droppedReaders = GetHttpServerMemory().droppedConnections - droppedBefore;
+    UnreadRequests unreadRequests(kUnreadClients, kUnreadPerSecond, port, "/quizzes");
+    const ServedRound unread =
+        RunServedRound(options.rooms, options.events, port, key, "6", &unreadRequests, *server);
     const int total = options.rooms * options.events;
     server.reset();
     const int ingested = StoredEvents(database, "1");
-    const int ingestedLater =
-        StoredEvents(database, "2") + StoredEvents(database, "3") + StoredEvents(database, "4");
+    int ingestedLater = 0;
+    for (const char* round : {"2", "3", "4", "5", "6"})
+        ingestedLater += StoredEvents(database, round);
 
     std::vector<double> latencies;
     // A room's first event also makes its game: all rooms at once make the run's first round.
@@ -405,7 +524,7 @@ int Run(const std::string& folder, const Options& options) {
         }
     }
     const int failures = Failures(first.round) + Failures(alone.round) + Failures(quizList.round) +
-                         Failures(same.round);
+                         Failures(same.round) + Failures(fast.round) + Failures(unread.round);
     const double rate = first.Rate(total);
     const double p50 = Percentile(latencies, 0.50);
     const double p99 = Percentile(latencies, 0.99);
@@ -461,9 +580,37 @@ int Run(const std::string& folder, const Options& options) {
                  alone.Busy(alone.servletCpu), quizList.Busy(quizList.servletCpu),
                  same.Busy(same.servletCpu), alone.Busy(alone.connectionsCpu),
                  quizList.Busy(quizList.connectionsCpu), same.Busy(same.connectionsCpu));
+    const double fastShare = aloneRate > 0 ? fast.Rate(total) / aloneRate : 0.0;
+    std::fprintf(figures,
+                 "fast readers: with %d clients reading /quizzes as fast as they can (half on kept "
+                 "connections, half a connection per page; %.0f pages/s, %.0f MB/s): %.0f "
+                 "events/s, %.2f x alone (at least %g: %s), p99 %.2f ms; the servlet thread busy "
+                 "%.0f%%, the connections' thread %.0f%%\n",
+                 kFastReaders, fast.pages / fast.round.seconds,
+                 fast.pages * quizList.pageBytes / 1e6 / fast.round.seconds, fast.Rate(total),
+                 fastShare, kLeastFastReaderShare,
+                 fastShare >= kLeastFastReaderShare ? "ok" : "OVER", RoomsP99(fast.round),
+                 fast.Busy(fast.servletCpu), fast.Busy(fast.connectionsCpu));
+    std::fprintf(
+        figures,
+        "fast readers: %lld resets, %lld pages not whole, %llu connections dropped by "
+        "the server's bound (0: %s)\n",
+        fastReaders.Resets(), fast.failures, static_cast<unsigned long long>(droppedReaders),
+        fastReaders.Resets() == 0 && fast.failures == 0 && droppedReaders == 0 ? "ok" : "OVER");
+    const double unreadShare = aloneRate > 0 ? unread.Rate(total) / aloneRate : 0.0;
+    const double unreadP99 = RoomsP99(unread.round);
+    std::fprintf(figures,
+                 "unread requests: with %.0f requests a second for /quizzes that nobody reads "
+                 "(each connection closed a second later; %lld could not connect): %.0f "
+                 "events/s, %.2f x alone (at least %g: %s), p99 %.2f ms (at most %g: %s); the "
+                 "servlet thread busy %.0f%%, the connections' thread %.0f%%\n",
+                 unread.pages / unread.round.seconds, unread.failures, unread.Rate(total),
+                 unreadShare, kLeastUnreadShare, unreadShare >= kLeastUnreadShare ? "ok" : "OVER",
+                 unreadP99, kMostUnreadP99Ms, unreadP99 <= kMostUnreadP99Ms ? "ok" : "OVER",
+                 unread.Busy(unread.servletCpu), unread.Busy(unread.connectionsCpu));
     std::fclose(figures);
-    return failures == 0 && ingested == total && ingestedLater == 3 * total &&
-                   quizList.failures == 0 && same.failures == 0
+    return failures == 0 && ingested == total && ingestedLater == 5 * total &&
+                   quizList.failures == 0 && same.failures == 0 && fast.failures == 0
                ? 0
                : 1;
 }

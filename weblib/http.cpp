@@ -136,12 +136,17 @@ std::string HttpServletResponse::getHeaderText() const {
                   "Connection: keep-alive\r\n"
                 : "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n";
     if (!hasLength) {
-        snprintf(line, sizeof line, "Content-Length: %d\r\n", static_cast<int>(writer_.length()));
+        const size_t length = sharedBody_ ? sharedBody_->size() : writer_.length();
+        snprintf(line, sizeof line, "Content-Length: %zu\r\n", length);
         text += line;
     }
     if (!hasType) text += "Content-Type: text/html\r\n";
     text += "\r\n";
     return text;
+}
+
+void HttpServletResponse::setSharedBody(std::shared_ptr<const std::string> body) {
+    sharedBody_ = std::move(body);
 }
 
 void HttpServletResponse::setCommitAction(CommitAction action) {
@@ -158,6 +163,8 @@ HttpServlet::HttpServlet() = default;
 HttpServlet::~HttpServlet() = default;
 
 bool HttpServlet::joinsCommitGroup() const { return false; }
+
+bool HttpServlet::servesRooms() const { return false; }
 
 void HttpServlet::doPost(HttpServletRequest&, HttpServletResponse&) {}
 void HttpServlet::doGet(HttpServletRequest&, HttpServletResponse&) {}

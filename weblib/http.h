@@ -6,7 +6,7 @@
 // The server makes one HttpServletRequest and one HttpServletResponse per request, calls the
 // servlet's doGet or doPost on its servlet thread and sends the reply when the call (and the
 // commit of its group, when it has a commit action) is done: first getHeaderText(), then the
-// body text up to its first NUL.
+// body text up to its first NUL, or the shared body whole when one was set.
 //
 // Thread safety: a response and its writer belong to the thread serving the request. The
 // servlet map may be used from any thread; registration and lookup take the map's lock.
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class HttpServletRequest;
@@ -61,12 +62,19 @@ class HttpServletResponse {
     // The value of a header set on this response ("" when none).
     std::string getHeader(const std::string& name) const;
 
+    // A body kept elsewhere between requests (a page that many clients load): when set, the
+    // reply's body is this text, sent whole and without a copy by every reply that shares it,
+    // and what the writer wrote is not sent. The text must not change while it is shared.
+    void setSharedBody(std::shared_ptr<const std::string> body);
+    const std::shared_ptr<const std::string>& getSharedBody() const { return sharedBody_; }
+
     // The header block, built now:
     //   "HTTP/1.1 <status> <reason>\r\nServer: Brisane <version>\r\n" (HttpReasonPhrase)
     //   every header in byte order of its name as "<name>: <value>\r\n"
     //   "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n"
     //   (with "Connection: keep-alive" instead once setKeepAlive(true) was called),
-    //   "Content-Length: <body length>\r\n" unless a Content-Length header was set,
+    //   "Content-Length: <body length>\r\n" unless a Content-Length header was set (the
+    //   shared body's whole length when one is set),
     //   "Content-Type: text/html\r\n" unless a Content-Type header was set (both checks
     //   ignore letter case), and the empty line "\r\n".
     std::string getHeaderText() const;
@@ -92,6 +100,7 @@ class HttpServletResponse {
     std::map<std::string, std::string> headers_;
     bool keepAlive_ = false;
     CommitAction commitAction_;
+    std::shared_ptr<const std::string> sharedBody_;
 };
 
 // Base of every servlet. The server calls doGet for a GET and doPost for a POST; the base
@@ -108,6 +117,10 @@ class HttpServlet {
     // once: each keeps its own writes apart (a savepoint) and leaves what must wait for the
     // commit to a commit action. False in the base.
     virtual bool joinsCommitGroup() const;
+    // True for a servlet that the room machines call as they score (score events, pings, help
+    // messages): its requests go ahead of every page request that waits for the servlet
+    // thread. False in the base.
+    virtual bool servesRooms() const;
 };
 
 // Registers servlet under path (letter case kept). When a path equal to it ignoring letter

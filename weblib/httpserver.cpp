@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -65,7 +66,8 @@ constexpr int kDescriptorPauseMs = 100;
 constexpr size_t kReceivePiece = 16 * 1024;
 // The share of kMaxHttpHeldBytes that requests waiting for the servlet thread may hold.
 constexpr size_t kMaxServletQueueBytes = kMaxHttpHeldBytes / 2;
-// How often at most the log tells of connections dropped for the bound.
+// How often at most the log tells of connections dropped for the bound, and of requests
+// dropped because their clients had gone.
 constexpr int kDropLogEveryMs = 1000;
 
 constexpr uint64_t kListenerKey = 1;
@@ -81,8 +83,37 @@ const char kSessionCookieAttributes[] = "; Path=/; HttpOnly; SameSite=Lax";
 
 enum class Stage {
     kReading,  // until its request is whole
+    kWaiting,  // its page request waits in the loop for its turn with the servlet thread
     kServlet,  // its request is with the servlet thread
     kWriting,  // until its reply has been taken
+};
+
+// Set by the event loop when the client of a request has gone; read by the servlet thread,
+// which then drops the request instead of running it.
+using GoneFlag = std::shared_ptr<std::atomic<bool>>;
+
+// A request on its way through the servlet thread.
+struct ServletWork {
+    uint64_t key = 0;
+    std::unique_ptr<HttpServletRequest> request;
+    HttpServlet* servlet = nullptr;
+    bool isPost = false;
+    bool forRooms = false;  // HttpServlet::servesRooms
+    GoneFlag gone = std::make_shared<std::atomic<bool>>(false);
+    std::string body;
+    std::unique_ptr<HttpServletResponse> response;
+    bool faulted = false;
+    bool usedSession = false;  // the request came with or made a session
+    size_t requestBytes = 0;   // counted toward the server's bound until the reply is back
+};
+
+// What a connection sends: bytes, then a shared buffer, then a file's content.
+struct Reply {
+    std::string bytes;
+    std::shared_ptr<const std::string> shared;
+    int fileFd = -1;  // owned by the reply
+    uint64_t fileLength = 0;
+    std::string filePath;  // the path asked for, for the log
 };
 
 // One connection from acceptance until it is closed. Used by the event loop alone.
@@ -97,10 +128,20 @@ struct Connection {
     bool keepAlive = false;  // read the next request after this reply
     std::string outgoing;    // bytes of the reply not yet taken, from outgoingSent on
     size_t outgoingSent = 0;
-    int fileFd = -1;  // the file whose content follows outgoing
+    // The shared buffer that follows outgoing, from sharedSent on.
+    std::shared_ptr<const std::string> shared;
+    size_t sharedSent = 0;
+    int fileFd = -1;  // the file whose content follows them
     uint64_t fileLeft = 0;
+    uint64_t fileLength = 0;
     long long fileOffset = 0;
+    std::string filePath;
     bool watchingWrite = false;
+    // Waiting: the page request, and its place in the loop's queue of pages.
+    std::unique_ptr<ServletWork> page;
+    uint64_t pageTicket = 0;
+    // Waiting and with the servlet thread: set when the client has gone.
+    GoneFlag gone;
     // What the connection holds, for the server's bound: since when it has made no progress
     // (reading: since its request began; writing: since the client last took bytes), and the
     // reply bytes the system held for it at the last write.
@@ -108,25 +149,18 @@ struct Connection {
     Clock::time_point stalledSince;
     size_t queuedInSystem = 0;
 
-    bool HasPending() const { return outgoingSent < outgoing.size() || fileFd >= 0; }
-};
-
-// A request on its way through the servlet thread.
-struct ServletWork {
-    uint64_t key = 0;
-    std::unique_ptr<HttpServletRequest> request;
-    HttpServlet* servlet = nullptr;
-    bool isPost = false;
-    std::string body;
-    std::unique_ptr<HttpServletResponse> response;
-    bool faulted = false;
-    bool usedSession = false;  // the request came with or made a session
-    size_t requestBytes = 0;   // counted toward the server's bound until the reply is back
+    bool HasPending() const {
+        return outgoingSent < outgoing.size() || (shared && sharedSent < shared->size()) ||
+               fileFd >= 0;
+    }
 };
 
 struct FinishedReply {
-    uint64_t key;
+    uint64_t key = 0;
     std::string bytes;
+    std::shared_ptr<const std::string> shared;
+    bool page = false;     // the request was a page's (not a room's)
+    bool dropped = false;  // not run: its client had gone
 };
 
 // A session presented to a reply made on the loop, for the servlet thread to touch.
@@ -155,7 +189,13 @@ struct ServerState {
     // What the connections hold, and the drops not yet logged.
     HeldBytesLedger ledger;
     uint64_t dropsToLog = 0;
+    uint64_t goneToLog = 0;  // requests dropped because their clients had gone
     Clock::time_point dropsLoggedAt;
+    // Page requests that wait for the servlet thread, in their order of arrival (ticket to
+    // connection key), and how many the servlet thread has been given.
+    std::map<uint64_t, uint64_t> pages;
+    uint64_t nextPageTicket = 1;
+    int pagesOut = 0;
 
     // Shared with the controlling thread.
     std::atomic<int> state{kStateEnded};
@@ -172,12 +212,16 @@ struct ServerState {
     HttpServerTestSettings settings;
     std::atomic<ServletCommitGroup*> commitGroup{nullptr};
 
-    // Between the event loop and the servlet thread.
+    // Between the event loop and the servlet thread: the rooms' requests, and the pages the
+    // loop has let through.
     std::mutex workLock;
     std::condition_variable workReady;
-    std::deque<std::unique_ptr<ServletWork>> work;
+    std::deque<std::unique_ptr<ServletWork>> roomWork;
+    std::deque<std::unique_ptr<ServletWork>> pageWork;
     std::vector<SessionTouch> touches;
     bool servletStop = false;
+    // Requests that wait for the servlet thread and have not begun: in the loop's queue of
+    // pages or handed over.
     std::atomic<int> waitingWork{0};
     // The bytes of the requests handed to the servlet thread whose replies are not back yet.
     std::atomic<size_t> servletBytes{0};
@@ -368,12 +412,15 @@ void LogFault(const char* what) {
 
 // ---- The servlet thread --------------------------------------------------------------
 
-// Gives the reply of work to the event loop; its request no longer counts as waiting.
-void HandBack(ServletWork& work, std::string bytes) {
+// Gives the reply of work to the event loop (with dropped: word that it was not run, its
+// client having gone); its request no longer counts toward the bound.
+void HandBack(ServletWork& work, std::string bytes, std::shared_ptr<const std::string> shared,
+              bool dropped = false) {
     ServerState& server = Server();
     {
         std::lock_guard<std::mutex> hold(server.doneLock);
-        server.done.push_back({work.key, std::move(bytes)});
+        server.done.push_back(
+            {work.key, std::move(bytes), std::move(shared), !work.forRooms, dropped});
     }
     server.servletBytes -= work.requestBytes;
     work.requestBytes = 0;
@@ -421,23 +468,39 @@ void FinishServlet(ServletWork& work, bool stored) {
     // A client that got its reply finds what it did to its session on the status page.
     if (work.usedSession) PublishSessions();
     if (work.faulted) {
-        HandBack(work, BareReply(500));
+        HandBack(work, BareReply(500), nullptr);
         return;
     }
-    std::string bytes = ReplyBytes(*work.response, work.body);
+    // A shared body goes to the connection as it is: the page a thousand clients load is
+    // never copied for them.
+    std::shared_ptr<const std::string> shared = work.response->getSharedBody();
+    std::string bytes =
+        shared ? work.response->getHeaderText() : ReplyBytes(*work.response, work.body);
     if (IsHttpDebug()) {
-        std::string output = MaskSecretsForLog(bytes);
+        std::string output = MaskSecretsForLog(shared ? bytes + *shared : bytes);
         LogInfo("Http Output:\n%s", output.c_str());
     }
-    HandBack(work, std::move(bytes));
+    HandBack(work, std::move(bytes), std::move(shared));
 }
 
-// Runs the requests taken at once, in order; neighbours that join commit groups share one.
+// Whether the client of work has gone: its request is dropped instead of run.
+bool ClientGone(const ServletWork& work) { return work.gone->load(); }
+
+void DropWork(ServletWork& work) { HandBack(work, std::string(), nullptr, true); }
+
+// Runs the requests taken at once, in order; neighbours that join commit groups share one. A
+// request whose client has gone by its turn is dropped, not run.
 void RunServletBatch(std::deque<std::unique_ptr<ServletWork>>& batch) {
     ServerState& server = Server();
     size_t next = 0;
     while (next < batch.size()) {
         ServletCommitGroup* group = server.commitGroup.load();
+        if (ClientGone(*batch[next])) {
+            DropWork(*batch[next]);
+            batch[next].reset();
+            ++next;
+            continue;
+        }
         if (group == nullptr || !batch[next]->servlet->joinsCommitGroup()) {
             RunServlet(*batch[next]);
             FinishServlet(*batch[next], true);
@@ -449,10 +512,16 @@ void RunServletBatch(std::deque<std::unique_ptr<ServletWork>>& batch) {
         while (end < batch.size() && batch[end]->servlet->joinsCommitGroup()) ++end;
         // A group that cannot be opened leaves each servlet to its own bracket and commit.
         const bool grouped = group->Begin();
-        for (size_t i = next; i < end; ++i) RunServlet(*batch[i]);
+        for (size_t i = next; i < end; ++i) {
+            if (!ClientGone(*batch[i])) RunServlet(*batch[i]);
+        }
         const bool stored = grouped ? group->Commit() : true;
         for (size_t i = next; i < end; ++i) {
-            FinishServlet(*batch[i], stored);
+            if (batch[i]->response) {
+                FinishServlet(*batch[i], stored);
+            } else {
+                DropWork(*batch[i]);
+            }
             batch[i].reset();
         }
         if (grouped) group->AfterReplies();
@@ -470,12 +539,19 @@ void ServletThread() {
         {
             std::unique_lock<std::mutex> hold(server.workLock);
             server.workReady.wait(hold, [&server] {
-                return server.servletStop || !server.work.empty() || !server.touches.empty();
+                return server.servletStop || !server.roomWork.empty() || !server.pageWork.empty() ||
+                       !server.touches.empty();
             });
             if (server.servletStop) return;
-            batch.swap(server.work);
+            // Every room's request that waits goes first; a page only when none does.
+            if (!server.roomWork.empty()) {
+                batch.swap(server.roomWork);
+            } else if (!server.pageWork.empty()) {
+                batch.push_back(std::move(server.pageWork.front()));
+                server.pageWork.pop_front();
+            }
             touches.swap(server.touches);
-            server.waitingWork = 0;
+            server.waitingWork -= static_cast<int>(batch.size());
         }
         // Touches come from replies already sent: they precede the requests taken now.
         for (const SessionTouch& touch : touches) TouchSession(touch.id, touch.host);
@@ -502,14 +578,28 @@ void SetDeadline(Connection& connection, int fromNowMs) {
     if (connection.deadline < server.nextSweep) server.nextSweep = connection.deadline;
 }
 
-void Watch(Connection& connection, bool read, bool write) {
+void Watch(Connection& connection, bool read, bool write, bool peerClose = false) {
     connection.watchingWrite = write;
-    Server().poller->Change(connection.socket.Fd(), connection.key, read, write);
+    Server().poller->Change(connection.socket.Fd(), connection.key, read, write, peerClose);
+}
+
+// The connection sends the shared buffer; the server's bound counts it once for all of them.
+void HoldShared(Connection& connection, std::shared_ptr<const std::string> shared) {
+    if (shared) Server().ledger.HoldShared(shared.get(), shared->size());
+    connection.shared = std::move(shared);
+    connection.sharedSent = 0;
+}
+
+void ReleaseShared(Connection& connection) {
+    if (connection.shared) Server().ledger.ReleaseShared(connection.shared.get());
+    connection.shared.reset();
+    connection.sharedSent = 0;
 }
 
 void DropPending(Connection& connection) {
     std::string().swap(connection.outgoing);
     connection.outgoingSent = 0;
+    ReleaseShared(connection);
     if (connection.fileFd >= 0) ::close(connection.fileFd);
     connection.fileFd = -1;
     connection.fileLeft = 0;
@@ -523,29 +613,45 @@ void PublishHeld() {
     if (held > server.mostHeldBytes.load()) server.mostHeldBytes = held;
 }
 
-// Tells the ledger what the connection holds now: the buffer of its request, its reply and
-// what the system held of it at the last write. Only a connection whose request is with the
-// servlet thread may not be dropped.
+// Tells the ledger what the connection holds now of its own: the buffer of its request, its
+// reply and, while it writes, what the system held of the reply at the last write. A reply is
+// dropped for the bound only once its client has taken nothing for a while; whatever else a
+// connection holds (a request that is not coming whole, bytes sent ahead of their turn) may go
+// at once.
 void Account(Connection& connection) {
+    const bool writing = connection.stage == Stage::kWriting;
     const size_t bytes = (connection.received.empty() ? 0 : connection.received.capacity()) +
                          (connection.outgoing.empty() ? 0 : connection.outgoing.capacity()) +
-                         connection.queuedInSystem;
-    Server().ledger.Set(connection.held, connection.key, bytes, connection.stalledSince,
-                        connection.stage != Stage::kServlet);
+                         (writing ? connection.queuedInSystem : 0);
+    Server().ledger.Set(
+        connection.held, connection.key, bytes, connection.stalledSince,
+        writing ? HeldBytesLedger::Drop::kAfterStall : HeldBytesLedger::Drop::kAtOnce);
     PublishHeld();
+}
+
+bool OverBound() {
+    ServerState& server = Server();
+    return server.ledger.Total() + server.servletBytes.load() > kMaxHttpHeldBytes;
 }
 
 void LogDrops(Clock::time_point now) {
     ServerState& server = Server();
-    if (server.dropsToLog == 0 ||
+    if ((server.dropsToLog == 0 && server.goneToLog == 0) ||
         now - server.dropsLoggedAt < std::chrono::milliseconds(kDropLogEveryMs)) {
         return;
     }
-    LogWarning(
-        "Http server holds too much for its clients: connections dropped, the longest stalled "
-        "first: %llu",
-        static_cast<unsigned long long>(server.dropsToLog));
+    if (server.dropsToLog > 0) {
+        LogWarning(
+            "Http server holds too much for its clients: connections dropped, the longest "
+            "stalled first: %llu",
+            static_cast<unsigned long long>(server.dropsToLog));
+    }
+    if (server.goneToLog > 0) {
+        LogInfo("Http requests dropped, their clients gone: %llu",
+                static_cast<unsigned long long>(server.goneToLog));
+    }
     server.dropsToLog = 0;
+    server.goneToLog = 0;
     server.dropsLoggedAt = now;
 }
 
@@ -556,8 +662,16 @@ void CloseNow(uint64_t key, bool reset = false) {
     auto found = server.connections.find(key);
     if (found == server.connections.end()) return;
     Connection& connection = *found->second;
+    // A page request that waits for its turn goes with its connection; one that the servlet
+    // thread has is dropped there.
+    if (connection.page) {
+        server.pages.erase(connection.pageTicket);
+        server.servletBytes -= connection.page->requestBytes;
+        --server.waitingWork;
+        connection.page.reset();
+    }
+    if (connection.gone) connection.gone->store(true);
     server.ledger.Remove(connection.held, key);
-    PublishHeld();
     if (reset) {
         connection.socket.Abort();
     } else if (connection.socket.IsOpen()) {
@@ -576,32 +690,82 @@ void CloseNow(uint64_t key, bool reset = false) {
     }
     DropPending(connection);
     server.connections.erase(found);
+    PublishHeld();
 }
 
-// Brings what the server holds within its bound: the connections stalled longest are reset.
+// A request was dropped before it ran, its client gone: the log tells within a second.
+void NoteGone() {
+    ServerState& server = Server();
+    ++server.goneToLog;
+    const Clock::time_point now = Clock::now();
+    LogDrops(now);
+    const Clock::time_point next =
+        server.dropsLoggedAt + std::chrono::milliseconds(kDropLogEveryMs);
+    if (server.goneToLog > 0 && next < server.nextSweep) server.nextSweep = next;
+}
+
+// The client of a request that waits for the servlet thread, or runs there, has gone (or
+// shut its side): nobody is left for the reply.
+void ClientLeft(Connection& connection) {
+    if (connection.stage == Stage::kWaiting) NoteGone();
+    CloseNow(connection.key);
+}
+
+// Brings what the server holds within its bound: the connections stalled longest are reset,
+// a reply only once its client has taken nothing for kHttpStalledReplyMs. While readers that
+// take their replies keep the server over the bound, it looks again when the first of the
+// others may go.
 void DropOverBound() {
     ServerState& server = Server();
+    const Clock::time_point now = Clock::now();
+    const auto stall = std::chrono::milliseconds(kHttpStalledReplyMs);
     uint64_t dropped = 0;
-    while (server.ledger.Total() + server.servletBytes.load() > kMaxHttpHeldBytes) {
-        const uint64_t key = server.ledger.LongestStalled();
-        if (key == 0) break;
+    while (OverBound()) {
+        const uint64_t key = server.ledger.FirstToDrop(now, stall);
+        if (key == 0) {
+            const Clock::time_point next = server.ledger.NextDroppable(stall);
+            if (next < server.nextSweep) server.nextSweep = next;
+            break;
+        }
         CloseNow(key, true);
         ++dropped;
     }
     if (dropped == 0) return;
     server.droppedConnections += dropped;
     server.dropsToLog += dropped;
-    LogDrops(Clock::now());
+    LogDrops(now);
 }
 
-// A reply that cannot be completed: logged, and the connection is reset.
+// Hands the servlet thread the next page requests in their order of arrival, as long as it
+// has fewer than kPagesWithServletThread and the server holds no more than its bound: while
+// clients leave replies untaken, pages wait instead of adding replies to what the server
+// holds. The rooms' requests never wait here.
+void DispatchPages() {
+    ServerState& server = Server();
+    while (server.pagesOut < kPagesWithServletThread && !server.pages.empty() && !OverBound()) {
+        auto first = server.pages.begin();
+        Connection* connection = FindConnection(first->second);
+        server.pages.erase(first);
+        if (connection == nullptr || !connection->page) continue;
+        std::unique_ptr<ServletWork> work = std::move(connection->page);
+        connection->stage = Stage::kServlet;
+        ++server.pagesOut;
+        {
+            std::lock_guard<std::mutex> hold(server.workLock);
+            server.pageWork.push_back(std::move(work));
+        }
+        server.workReady.notify_one();
+    }
+}
+
+// A reply that cannot be completed: logged with the reason, and the connection is reset.
 void FailReply(uint64_t key, int error) {
     ServerState& server = Server();
     ++server.sendFailures;
     if (server.sendFailures < kSendFailuresBeforeError) {
-        LogInfo("Unable to send http error info %d", error);
+        LogInfo("Unable to send http error info %d: %s", error, std::strerror(error));
     } else {
-        LogError("Unable to send http error info %d", error);
+        LogError("Unable to send http error info %d: %s", error, std::strerror(error));
     }
     CloseNow(key, true);
 }
@@ -618,6 +782,8 @@ void EndReply(Connection& connection) {
     }
     connection.stage = Stage::kReading;
     connection.keepAlive = false;
+    // The whole reply is with the system now, which delivers the rest on its own.
+    connection.queuedInSystem = 0;
     SetDeadline(connection, server.limits.requestTimeLimitMs);
     Watch(connection, true, false);
     Account(connection);
@@ -631,23 +797,41 @@ bool FlushReply(Connection& connection, size_t budget) {
     const uint64_t key = connection.key;
     while (budget > 0 && connection.HasPending()) {
         long taken;
-        if (connection.outgoingSent < connection.outgoing.size()) {
-            size_t left = std::min(connection.outgoing.size() - connection.outgoingSent, budget);
-            taken = connection.socket.SendNow(connection.outgoing.data() + connection.outgoingSent,
-                                              left);
-            if (taken > 0) connection.outgoingSent += static_cast<size_t>(taken);
+        const size_t ownLeft = connection.outgoing.size() - connection.outgoingSent;
+        const size_t sharedLeft =
+            connection.shared ? connection.shared->size() - connection.sharedSent : 0;
+        if (ownLeft + sharedLeft > 0) {
+            // The reply's own bytes and the shared buffer after them leave in one write.
+            const size_t own = std::min(ownLeft, budget);
+            const size_t fromShared = std::min(sharedLeft, budget - own);
+            const std::string_view pieces[] = {
+                std::string_view(connection.outgoing).substr(connection.outgoingSent, own),
+                connection.shared
+                    ? std::string_view(*connection.shared).substr(connection.sharedSent, fromShared)
+                    : std::string_view()};
+            taken = connection.socket.SendPiecesNow(pieces, 2);
+            if (taken > 0) {
+                const size_t toOwn = std::min(static_cast<size_t>(taken), own);
+                connection.outgoingSent += toOwn;
+                connection.sharedSent += static_cast<size_t>(taken) - toOwn;
+            }
+        } else if (connection.fileLeft == 0) {
+            // The announced length has gone out.
+            ::close(connection.fileFd);
+            connection.fileFd = -1;
+            continue;
         } else {
-            size_t want = static_cast<size_t>(std::min<uint64_t>(connection.fileLeft, budget));
-            errno = 0;
-            taken = want > 0 ? connection.socket.SendFileNow(connection.fileFd,
-                                                             &connection.fileOffset, want)
-                             : 0;
-            if (taken == 0 && (want == 0 || errno != EAGAIN)) {
-                // The end of the announced length, or a file that shrank meanwhile.
-                ::close(connection.fileFd);
-                connection.fileFd = -1;
-                connection.fileLeft = 0;
-                continue;
+            const size_t want =
+                static_cast<size_t>(std::min<uint64_t>(connection.fileLeft, budget));
+            taken = connection.socket.SendFileNow(connection.fileFd, &connection.fileOffset, want);
+            if (taken == TcpSocket::kFileEnded) {
+                // The file is shorter now than the length its head announced: the reply cannot
+                // be finished, and a reset tells the client that what it got is not the file.
+                LogInfo("Http file %s ended after %lld of %llu bytes",
+                        CutForLog(connection.filePath).c_str(), connection.fileOffset,
+                        static_cast<unsigned long long>(connection.fileLength));
+                CloseNow(key, true);
+                return false;
             }
             if (taken > 0) connection.fileLeft -= static_cast<uint64_t>(taken);
         }
@@ -668,23 +852,32 @@ bool FlushReply(Connection& connection, size_t budget) {
     }
     std::string().swap(connection.outgoing);
     connection.outgoingSent = 0;
+    ReleaseShared(connection);
     EndReply(connection);
     return FindConnection(key) != nullptr;
 }
 
-void StartReply(Connection& connection, std::string bytes, int fileFd, uint64_t fileLength,
-                bool keepAlive) {
+void StartReply(Connection& connection, Reply reply, bool keepAlive) {
     connection.stage = Stage::kWriting;
     connection.keepAlive = keepAlive;
-    connection.outgoing = std::move(bytes);
+    connection.outgoing = std::move(reply.bytes);
     connection.outgoingSent = 0;
-    connection.fileFd = fileFd;
-    connection.fileLeft = fileLength;
+    HoldShared(connection, std::move(reply.shared));
+    connection.fileFd = reply.fileFd;
+    connection.fileLeft = reply.fileFd >= 0 ? reply.fileLength : 0;
+    connection.fileLength = connection.fileLeft;
     connection.fileOffset = 0;
+    connection.filePath = std::move(reply.filePath);
     connection.stalledSince = Clock::now();
     SetDeadline(connection, Server().limits.replyTimeLimitMs);
     // Most replies leave in this one write.
     FlushReply(connection, kRoundBytesPerConnection);
+}
+
+void StartReply(Connection& connection, std::string bytes, bool keepAlive) {
+    Reply reply;
+    reply.bytes = std::move(bytes);
+    StartReply(connection, std::move(reply), keepAlive);
 }
 
 // The status page from the last copy of the session table: the loop never waits for the
@@ -722,7 +915,7 @@ void AnswerStatusPage(Connection& connection, const HttpServletRequest& request,
         std::string output = MaskSecretsForLog(bytes);
         LogInfo("Http Output:\n%s", output.c_str());
     }
-    StartReply(connection, std::move(bytes), -1, 0, keepAlive);
+    StartReply(connection, std::move(bytes), keepAlive);
 }
 
 // Sends the pages and files of the loop's own; hands servlet requests to the servlet thread.
@@ -737,8 +930,7 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
     const bool isGet = EqualsIgnoringCase(method, "GET");
     const bool isPost = EqualsIgnoringCase(method, "POST");
     if (!isGet && !isPost) {
-        StartReply(connection, ErrorPage(PlainPageHeader(0), kIllegalRequestText, false), -1, 0,
-                   false);
+        StartReply(connection, ErrorPage(PlainPageHeader(0), kIllegalRequestText, false), false);
         return;
     }
 
@@ -750,10 +942,12 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
         return;
     }
     if (servlet != nullptr) {
-        if (server.servletBytes.load() + text.size() > kMaxServletQueueBytes) {
+        const bool forRooms = servlet->servesRooms();
+        if (server.servletBytes.load() + text.size() > kMaxServletQueueBytes ||
+            (!forRooms && server.pages.size() >= static_cast<size_t>(kMaxHttpWaitingPages))) {
             LogInfo("Http request refused from %s: too many requests wait",
                     connection.peer.c_str());
-            StartReply(connection, BareReply(503), -1, 0, false);
+            StartReply(connection, BareReply(503), false);
             return;
         }
         auto work = std::make_unique<ServletWork>();
@@ -761,29 +955,47 @@ void DispatchHttpRequest(Connection& connection, const std::string& text) {
         work->request = std::move(request);
         work->servlet = servlet;
         work->isPost = isPost;
+        work->forRooms = forRooms;
         work->requestBytes = text.size();
         server.servletBytes += work->requestBytes;
-        connection.stage = Stage::kServlet;
-        Watch(connection, false, false);
-        Account(connection);
-        {
-            std::lock_guard<std::mutex> hold(server.workLock);
-            server.work.push_back(std::move(work));
-            ++server.waitingWork;
+        ++server.waitingWork;
+        connection.gone = work->gone;
+        // Until its reply, the loop listens only for the client leaving.
+        Watch(connection, false, false, true);
+        if (forRooms) {
+            connection.stage = Stage::kServlet;
+            Account(connection);
+            {
+                std::lock_guard<std::mutex> hold(server.workLock);
+                server.roomWork.push_back(std::move(work));
+            }
+            server.workReady.notify_one();
+            return;
         }
-        server.workReady.notify_one();
+        connection.stage = Stage::kWaiting;
+        connection.page = std::move(work);
+        connection.pageTicket = server.nextPageTicket++;
+        server.pages.emplace(connection.pageTicket, connection.key);
+        Account(connection);
+        DispatchPages();
         return;
     }
 
     HttpFileReply file;
     if (SendHttpFile(path, keepAlive, &file)) {
-        StartReply(connection, std::move(file.bytes), file.fd, file.fileLength, keepAlive);
+        Reply reply;
+        reply.bytes = std::move(file.bytes);
+        reply.shared = std::move(file.shared);
+        reply.fileFd = file.fd;
+        reply.fileLength = file.fileLength;
+        if (file.fd >= 0) reply.filePath = path;
+        StartReply(connection, std::move(reply), keepAlive);
         return;
     }
     // The request line names what was missing; the request's own log line came first.
     LogInfo("Http Page not found\n%s", LoggableRequestLine(text).c_str());
     StartReply(connection,
-               ErrorPage(PageHeader(0, "", "", true, "/"), kPageNotFoundText, keepAlive), -1, 0,
+               ErrorPage(PageHeader(0, "", "", true, "/"), kPageNotFoundText, keepAlive),
                keepAlive);
 }
 
@@ -794,7 +1006,7 @@ void DispatchGuarded(Connection& connection, const std::string& text) {
     Connection* still = FindConnection(key);
     if (still == nullptr) return;
     if (still->stage == Stage::kReading) {
-        StartReply(*still, BareReply(500), -1, 0, false);
+        StartReply(*still, BareReply(500), false);
     } else {
         CloseNow(key);
     }
@@ -815,7 +1027,7 @@ void ProcessReceived(Connection& connection) {
             // connection ends with the refusal.
             LogInfo("Http request refused from %s", connection.peer.c_str());
             std::string().swap(connection.received);
-            StartReply(connection, BareReply(RefusalStatus(completeness)), -1, 0, false);
+            StartReply(connection, BareReply(RefusalStatus(completeness)), false);
             return;
         case RequestCompleteness::kComplete:
             break;
@@ -839,10 +1051,6 @@ void ProcessReceived(Connection& connection) {
 void ReadConnection(Connection& connection) {
     const uint64_t key = connection.key;
     char piece[kReceivePiece];
-    // A kept connection's client has taken (some of) its last reply meanwhile.
-    if (connection.queuedInSystem > 0) {
-        connection.queuedInSystem = connection.socket.QueuedSendBytes();
-    }
     for (;;) {
         // A head is read up to its limit; a request up to its cap and one byte beyond, which
         // tells an oversized request from one that fills it exactly.
@@ -941,7 +1149,9 @@ void SweepDeadlines() {
     Clock::time_point next = now + std::chrono::milliseconds(kLongestWaitMs);
     std::vector<uint64_t> late;
     for (auto& [key, connection] : server.connections) {
-        if (connection->stage == Stage::kServlet) continue;
+        // A request that waits for the servlet thread, or runs there, has no time limit of
+        // its own: its client may leave, which ends it.
+        if (connection->stage == Stage::kServlet || connection->stage == Stage::kWaiting) continue;
         if (connection->deadline <= now) {
             late.push_back(key);
         } else if (connection->deadline < next) {
@@ -972,9 +1182,12 @@ void SweepDeadlines() {
         WatchListener(true);
     }
     LogDrops(now);
-    if (server.dropsToLog > 0)
+    if (server.dropsToLog > 0 || server.goneToLog > 0)
         next = std::min(next, now + std::chrono::milliseconds(kDropLogEveryMs));
     server.nextSweep = next;
+    // Replies whose clients have taken nothing for long enough may go now.
+    DropOverBound();
+    DispatchPages();
 }
 
 // Writes the replies that came back from the servlet thread.
@@ -986,11 +1199,22 @@ void TakeFinishedReplies() {
         finished.swap(server.done);
     }
     for (FinishedReply& reply : finished) {
+        if (reply.page) --server.pagesOut;
+        if (reply.dropped) NoteGone();
         Connection* connection = FindConnection(reply.key);
         if (connection == nullptr || connection->stage != Stage::kServlet) continue;  // gone
-        StartReply(*connection, std::move(reply.bytes), -1, 0, false);
+        if (reply.dropped) {
+            CloseNow(reply.key);
+            continue;
+        }
+        connection->gone.reset();
+        Reply out;
+        out.bytes = std::move(reply.bytes);
+        out.shared = std::move(reply.shared);
+        StartReply(*connection, std::move(out), false);
         DropOverBound();
     }
+    DispatchPages();
 }
 
 bool OpenHttpListener(const std::string& address, int port) {
@@ -1059,13 +1283,15 @@ void ServeRound(std::vector<EventPoller::Event>& events) {
             FlushReply(*connection, kRoundBytesPerConnection);
         } else if (connection->stage == Stage::kReading && event.readable) {
             ReadConnection(*connection);
-        } else if (connection->stage == Stage::kServlet && event.failed) {
-            // The client went away while its servlet runs; the reply has nobody to go to.
-            CloseNow(event.key);
+        } else if ((connection->stage == Stage::kWaiting || connection->stage == Stage::kServlet) &&
+                   event.peerClosed) {
+            // The client went away while its request waits or runs.
+            ClientLeft(*connection);
         }
         DropOverBound();
     }
     ServePipelined();
+    DispatchPages();
     if (Clock::now() >= server.nextSweep) SweepDeadlines();
 }
 
@@ -1082,12 +1308,11 @@ void EndServerThread(std::thread* servlets) {
     }
     {
         std::lock_guard<std::mutex> hold(server.workLock);
-        server.work.clear();
+        server.roomWork.clear();
+        server.pageWork.clear();
         server.touches.clear();
-        server.waitingWork = 0;
         server.servletStop = false;
     }
-    server.servletBytes = 0;
     {
         std::lock_guard<std::mutex> hold(server.doneLock);
         server.done.clear();
@@ -1096,11 +1321,16 @@ void EndServerThread(std::thread* servlets) {
     std::vector<uint64_t> keys;
     for (const auto& entry : server.connections) keys.push_back(entry.first);
     for (uint64_t key : keys) CloseNow(key);
+    server.pages.clear();
+    server.pagesOut = 0;
+    server.waitingWork = 0;
+    server.servletBytes = 0;
     // The next run's figures start afresh.
     server.heldBytes = 0;
     server.mostHeldBytes = 0;
     server.droppedConnections = 0;
     server.dropsToLog = 0;
+    server.goneToLog = 0;
     server.listener.Close();
     server.listeningPort = -1;
     server.poller.reset();

@@ -15,25 +15,47 @@
 // a servlet or the database: static files, the status page ("/HttpStatus", from the copy of the
 // session table that the servlet thread leaves before each reply of a request that used a session),
 // the error pages and refusals are answered on the loop itself; a request for any other registered
-// servlet is handed to the servlet thread and its reply written when it comes back. Idle
+// servlet goes to the servlet thread and its reply is written when it comes back. Idle
 // connections cost nothing but their descriptor: thousands may be held at once.
+//
+// The rooms first: a request for a servlet that serves the rooms (HttpServlet::servesRooms:
+// score events, pings, help messages) goes to the servlet thread at once and runs before every
+// page request that waits, so that a room waits behind one page at most, whatever clients ask
+// for. Page requests (every other servlet) wait in the loop in their order of arrival; the
+// servlet thread is given kPagesWithServletThread of them at a time, and none while the server
+// holds more than its bound (see Memory). At most kMaxHttpWaitingPages page requests wait: one
+// beyond gets a bare 503 (logged as "Http request refused from <address>: too many requests
+// wait") and its connection is closed. A client that leaves (closes or shuts down its side of
+// the connection, or resets it) while its request waits or runs takes the request with it: it
+// is dropped before it runs, and nothing is answered; once a second at most the log says how
+// many: "Http requests dropped, their clients gone: <n>".
+//
+// A kept page (the quiz list, a small static file) reaches every connection that asks for it as
+// one shared buffer (HttpServletResponse::setSharedBody, the static file cache): no request
+// copies it. A larger file is sent from the file by the kernel.
 //
 // Time limits per connection: a request must be whole within the request time limit (5 s)
 // from the moment the connection was accepted or its previous reply was sent; a client that
 // takes no byte of its reply for the reply time limit (10 s) loses its connection.
 //
-// Memory: what the server holds for its clients (the requests being read, those with the
-// servlet thread, and the replies not yet taken, in its own buffers and in the system's) stays
-// within kMaxHttpHeldBytes whatever clients do. The system holds at most about
-// kMaxHttpUnsentBytes not yet sent per connection. When the whole would pass the bound, the
-// connections that have made no progress for longest (a request unfinished since its first
-// byte, a reply not taken since the client last took some) are dropped with a reset, and once
-// a second at most the log says how many: "Http server holds too much for its clients:
-// connections dropped, the longest stalled first: <n>". Requests that wait for the servlet thread
-// hold at most half the bound: a whole request beyond that gets a bare 503 (logged as "Http
-// request refused from <address>: too many requests wait") and its connection is closed. A
-// connection that cannot be served to its end (its reply time ran out, the client went away)
-// is reset too, so that the system drops what it still held for it.
+// Memory: what the server holds for its clients (the requests being read, those that wait for
+// the servlet thread or run there, and the replies not yet handed whole to the system, in its
+// own buffers and in the system's) stays within about kMaxHttpHeldBytes against clients that
+// take nothing, while every client that reads gets every byte of its reply. A shared buffer
+// counts once, however many connections send it. The system holds at most about
+// kMaxHttpUnsentBytes not yet sent per connection. When the whole passes the bound, the
+// connections that have made no progress for longest are dropped with a reset: at once a
+// request unfinished since its first byte (and bytes a connection sent ahead of its turn), a
+// reply only once its client has taken nothing of it for kHttpStalledReplyMs; and once a second
+// at most the log says how many: "Http server holds too much for its clients: connections
+// dropped, the longest stalled first: <n>". Meanwhile no page request goes to the servlet
+// thread, so replies that clients leave untaken make other pages wait instead of the server
+// grow. Requests that wait for the servlet thread hold at most half the bound: a whole request
+// beyond that gets a bare 503 as above. A connection that cannot be served to its end (its
+// reply time ran out, the client went away, the file it is sent from became shorter than its
+// head announced: "Http file <path> ended after <n> of <length> bytes") is reset too, so that
+// the client sees it cut and the system drops what it still held for it. A failed send is
+// logged with its error: "Unable to send http error info <errno>: <text>".
 //
 // Connections: a servlet's reply always closes its connection ("Connection: close"). A reply
 // of the loop's own (a file, the status page, an error page) keeps the connection open for the
@@ -49,11 +71,12 @@
 // presents is named in its "Set-Cookie" header and touched (by the servlet thread, after the
 // reply), and the page shows the table as it was before.
 //
-// The servlet thread takes every request that waits for it at once and runs them one after
-// the other, in arrival order. Requests of servlets that join commit groups
-// (HttpServlet::joinsCommitGroup) that wait together run inside one group of the installed
-// ServletCommitGroup: the group is begun, each servlet runs, the group is committed once,
-// and only then are the servlets' commit actions run and their replies released.
+// The servlet thread takes every room's request that waits for it at once and runs them one
+// after the other, in arrival order; a page only when no room's request waits. Requests of
+// servlets that join commit groups (HttpServlet::joinsCommitGroup) that wait together run
+// inside one group of the installed ServletCommitGroup: the group is begun, each servlet runs,
+// the group is committed once, and only then are the servlets' commit actions run and their
+// replies released.
 //
 // After a servlet whose request has a session, the reply sets the cookie
 // "marlosessionid=<id>; Path=/; HttpOnly; SameSite=Lax".
@@ -79,6 +102,14 @@ constexpr size_t kMaxHttpHeadBytes = 16384;
 constexpr size_t kMaxHttpHeldBytes = 32u << 20;
 // The most bytes of a reply the system holds not yet sent, per connection.
 constexpr int kMaxHttpUnsentBytes = 16 * 1024;
+// How long a client may take nothing of its reply before the bound may drop it; a client that
+// reads is never dropped for the bound.
+constexpr int kHttpStalledReplyMs = 2000;
+// The most page requests that wait for the servlet thread at once.
+constexpr int kMaxHttpWaitingPages = 1024;
+// How many page requests the servlet thread is given at a time: one to run and the next ready,
+// so that it never waits for the loop between two pages.
+constexpr int kPagesWithServletThread = 2;
 // The port of StartHttpServer without argument.
 constexpr int kDefaultHttpPort = 6258;
 // The most connections held at once; further clients wait in the listener's queue.
@@ -109,7 +140,8 @@ int GetHttpServerPort();
 // Permission denied"); "" when it succeeded or none was made. Any thread.
 std::string GetHttpServerProblem();
 
-// Number of whole requests handed to the servlet thread that it has not taken yet. Any thread.
+// Number of whole requests that wait for the servlet thread and have not begun to run (the
+// pages that wait in the loop included). Any thread.
 int GetWaitingServletRequests();
 
 // What the server holds for its clients (see Memory above). Any thread.

@@ -1,6 +1,7 @@
 #include "weblib/staticfilecache.h"
 
 #include <functional>
+#include <utility>
 
 size_t StaticFileCache::KeyHash::operator()(const Key& key) const {
     size_t hash = std::hash<unsigned long long>()(static_cast<unsigned long long>(key.inode));
@@ -22,8 +23,14 @@ bool StaticFileCache::SameState(const Entry& entry, const struct stat& info) {
            entry.changed.tv_nsec == info.st_ctim.tv_nsec;
 }
 
+namespace {
+
+size_t SizeOf(const std::shared_ptr<const std::string>& reply) { return reply ? reply->size() : 0; }
+
+}  // namespace
+
 size_t StaticFileCache::BytesOf(const Entry& entry) {
-    return entry.content.size() + entry.replies[0].size() + entry.replies[1].size();
+    return entry.content.size() + SizeOf(entry.replies[0]) + SizeOf(entry.replies[1]);
 }
 
 StaticFileCache::Entry* StaticFileCache::FindEntry(const struct stat& info,
@@ -33,15 +40,13 @@ StaticFileCache::Entry* StaticFileCache::FindEntry(const struct stat& info,
     return &found->second;
 }
 
-bool StaticFileCache::FindReply(const struct stat& info, const char* contentType, bool keepAlive,
-                                time_t now, std::string* bytes) {
+std::shared_ptr<const std::string> StaticFileCache::FindReply(const struct stat& info,
+                                                              const char* contentType,
+                                                              bool keepAlive, time_t now) {
     std::lock_guard<std::mutex> hold(lock_);
     Entry* entry = FindEntry(info, contentType);
-    if (entry == nullptr || entry->second != now || entry->replies[keepAlive].empty()) {
-        return false;
-    }
-    *bytes = entry->replies[keepAlive];
-    return true;
+    if (entry == nullptr || entry->second != now) return nullptr;
+    return entry->replies[keepAlive];
 }
 
 bool StaticFileCache::FindContent(const struct stat& info, const char* contentType,
@@ -80,20 +85,20 @@ void StaticFileCache::KeepContent(const struct stat& info, const char* contentTy
 }
 
 void StaticFileCache::KeepReply(const struct stat& info, const char* contentType, bool keepAlive,
-                                time_t now, const std::string& bytes) {
+                                time_t now, std::shared_ptr<const std::string> reply) {
     std::lock_guard<std::mutex> hold(lock_);
     Entry* entry = FindEntry(info, contentType);
-    if (entry == nullptr) return;
+    if (entry == nullptr || !reply) return;
     if (entry->second != now) {
         entry->second = now;
-        bytes_ -= entry->replies[0].size() + entry->replies[1].size();
-        entry->replies[0].clear();
-        entry->replies[1].clear();
+        bytes_ -= SizeOf(entry->replies[0]) + SizeOf(entry->replies[1]);
+        entry->replies[0].reset();
+        entry->replies[1].reset();
     }
-    std::string& kept = entry->replies[keepAlive];
-    if (bytes_ - kept.size() + bytes.size() > kMaxBytes) return;
-    bytes_ = bytes_ - kept.size() + bytes.size();
-    kept = bytes;
+    std::shared_ptr<const std::string>& kept = entry->replies[keepAlive];
+    if (bytes_ - SizeOf(kept) + reply->size() > kMaxBytes) return;
+    bytes_ = bytes_ - SizeOf(kept) + reply->size();
+    kept = std::move(reply);
 }
 
 void StaticFileCache::Clear() {

@@ -14,18 +14,21 @@
 // step could otherwise keep the same state with new bytes.
 //
 // Replies are kept per keep-alive choice and for one second of the clock, the second their
-// Date header names.
+// Date header names. A kept reply is shared: every request for the file in that second is
+// answered with the same buffer, which stays alive as long as a connection still sends it.
 //
 // The cache holds at most kMaxEntries entries and kMaxBytes of content and replies; content
 // that would pass either bound empties it first, and a reply that would pass kMaxBytes is not
 // kept.
 //
-// Thread safety: every member takes the cache's lock; results are copies.
+// Thread safety: every member takes the cache's lock; content is given as a copy, replies as
+// shared buffers that never change.
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -37,10 +40,10 @@ class StaticFileCache {
     static constexpr size_t kMaxEntries = 1024;
 
     // The reply kept for the file in state info served as contentType (a text of the content
-    // type table, compared by address), built in second now with that keep-alive choice: true
-    // with *bytes set, or false.
-    bool FindReply(const struct stat& info, const char* contentType, bool keepAlive, time_t now,
-                   std::string* bytes);
+    // type table, compared by address), built in second now with that keep-alive choice; null
+    // when there is none.
+    std::shared_ptr<const std::string> FindReply(const struct stat& info, const char* contentType,
+                                                 bool keepAlive, time_t now);
     // The content kept for the file in state info: true with *content set, or false.
     bool FindContent(const struct stat& info, const char* contentType, std::string* content);
 
@@ -51,7 +54,7 @@ class StaticFileCache {
     // Keeps the reply built in second now for the file in state info, when its content is
     // kept for that state.
     void KeepReply(const struct stat& info, const char* contentType, bool keepAlive, time_t now,
-                   const std::string& bytes);
+                   std::shared_ptr<const std::string> reply);
 
     // Forgets everything.
     void Clear();
@@ -78,8 +81,9 @@ class StaticFileCache {
         struct timespec modified = {};
         struct timespec changed = {};
         std::string content;
-        time_t second = 0;       // the second the kept replies were built in
-        std::string replies[2];  // without and with keep-alive; "" until built
+        time_t second = 0;  // the second the kept replies were built in
+        // Without and with keep-alive; null until built.
+        std::shared_ptr<const std::string> replies[2];
     };
 
     static Key KeyOf(const struct stat& info, const char* contentType);

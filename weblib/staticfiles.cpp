@@ -125,14 +125,16 @@ bool SendHttpFile(const std::string& requestPath, bool keepAlive, HttpFileReply*
     // A small file served before costs one look at its status while it stays as it was.
     if (::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<uint64_t>(info.st_size) <= kHttpFileInlineBytes) {
+        reply->bytes.clear();
         reply->fd = -1;
         reply->fileLength = 0;
-        if (Cache().FindReply(info, contentType, keepAlive, now, &reply->bytes)) return true;
+        reply->shared = Cache().FindReply(info, contentType, keepAlive, now);
+        if (reply->shared) return true;
         std::string content;
         if (Cache().FindContent(info, contentType, &content)) {
-            reply->bytes =
-                HeaderBlock(contentType, info, content.size(), true, keepAlive, now) + content;
-            Cache().KeepReply(info, contentType, keepAlive, now, reply->bytes);
+            reply->shared = std::make_shared<const std::string>(
+                HeaderBlock(contentType, info, content.size(), true, keepAlive, now) + content);
+            Cache().KeepReply(info, contentType, keepAlive, now, reply->shared);
             return true;
         }
     }
@@ -167,10 +169,14 @@ bool SendHttpFile(const std::string& requestPath, bool keepAlive, HttpFileReply*
         fd = -1;
     }
     reply->bytes = HeaderBlock(contentType, info, length, opened, keepAlive, now);
-    reply->bytes += content;
+    reply->shared.reset();
+    if (fd < 0 && !content.empty()) {
+        reply->shared = std::make_shared<const std::string>(reply->bytes + content);
+        reply->bytes.clear();
+    }
     if (opened && fd < 0 && whole) {
         Cache().KeepContent(info, contentType, now, content);
-        Cache().KeepReply(info, contentType, keepAlive, now, reply->bytes);
+        if (reply->shared) Cache().KeepReply(info, contentType, keepAlive, now, reply->shared);
     }
     // The length announced is what is sent, even when the file grows meanwhile.
     reply->fd = fd;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The folder of the static files, without a final "/".
@@ -15,11 +16,13 @@ void SetDocumentRoot(const std::string& folder);
 // The folder set, or "" while none is.
 std::string GetDocumentRoot();
 
-// What the server sends for a file: bytes first (the header block, and the whole content of
-// a small file), then, when fd is open, fileLength bytes of that file, which the reply then
-// owns (the server closes it).
+// What the server sends for a file: bytes first (the header block), then shared (the whole
+// reply of a small file, header block and content, as kept between requests and shared by
+// every request that is answered with it; bytes is then empty), then, when fd is open,
+// fileLength bytes of that file, which the reply then owns (the server closes it).
 struct HttpFileReply {
     std::string bytes;
+    std::shared_ptr<const std::string> shared;
     int fd = -1;
     uint64_t fileLength = 0;
 };
@@ -44,7 +47,7 @@ constexpr uint64_t kHttpFileInlineBytes = 64 * 1024;
 //
 // Small files are kept between requests (StaticFileCache), by the file (not by the spelling
 // of its path) and its content type: while a file keeps its state, a request for it reads only
-// its status.
+// its status, and the requests of one second share one reply buffer.
 bool SendHttpFile(const std::string& path, bool keepAlive, HttpFileReply* reply);
 
 // What the cache of small files holds now: its entries and their bytes (content and replies).

@@ -7,7 +7,9 @@
 
 namespace {
 
-uint32_t Mask(bool read, bool write) { return (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u); }
+uint32_t Mask(bool read, bool write, bool peerClose) {
+    return (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u) | (peerClose ? EPOLLRDHUP : 0u);
+}
 
 }  // namespace
 
@@ -17,16 +19,16 @@ EventPoller::~EventPoller() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool EventPoller::Add(int fd, uint64_t key, bool read, bool write) {
+bool EventPoller::Add(int fd, uint64_t key, bool read, bool write, bool peerClose) {
     struct epoll_event event = {};
-    event.events = Mask(read, write);
+    event.events = Mask(read, write, peerClose);
     event.data.u64 = key;
     return ::epoll_ctl(fd_, EPOLL_CTL_ADD, fd, &event) == 0;
 }
 
-bool EventPoller::Change(int fd, uint64_t key, bool read, bool write) {
+bool EventPoller::Change(int fd, uint64_t key, bool read, bool write, bool peerClose) {
     struct epoll_event event = {};
-    event.events = Mask(read, write);
+    event.events = Mask(read, write, peerClose);
     event.data.u64 = key;
     return ::epoll_ctl(fd_, EPOLL_CTL_MOD, fd, &event) == 0;
 }
@@ -47,6 +49,7 @@ int EventPoller::Wait(std::vector<Event>* events, int maxEvents, int timeoutMs) 
         event.readable = (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0;
         event.writable = (ready[i].events & EPOLLOUT) != 0;
         event.failed = (ready[i].events & (EPOLLHUP | EPOLLERR)) != 0;
+        event.peerClosed = (ready[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
         events->push_back(event);
     }
     return count;

@@ -16,7 +16,8 @@ class EventPoller {
         uint64_t key = 0;
         bool readable = false;  // data, end of stream or an error waits
         bool writable = false;
-        bool failed = false;  // hung up or in error
+        bool failed = false;      // hung up or in error
+        bool peerClosed = false;  // the peer has closed (at least its sending side), or failed
     };
 
     EventPoller();
@@ -27,10 +28,11 @@ class EventPoller {
     // False when the system refused the poller.
     bool IsValid() const { return fd_ >= 0; }
 
-    // Watches fd for reading and/or writing (neither: only hang-ups and errors are reported).
-    // False with errno set when the system refused.
-    bool Add(int fd, uint64_t key, bool read, bool write);
-    bool Change(int fd, uint64_t key, bool read, bool write);
+    // Watches fd for reading and/or writing (neither: only hang-ups and errors are reported),
+    // and, with peerClose, for the peer's end of its sending (a socket whose data is not read
+    // meanwhile). False with errno set when the system refused.
+    bool Add(int fd, uint64_t key, bool read, bool write, bool peerClose = false);
+    bool Change(int fd, uint64_t key, bool read, bool write, bool peerClose = false);
     // Stops watching fd; closing a descriptor stops it too.
     void Remove(int fd);
 

@@ -13,12 +13,14 @@
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -26,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 // sendfile has no MSG_NOSIGNAL: a peer that has gone raises SIGPIPE on the sending thread, which
 // would end the program. The signal is blocked on this thread for the call, and one it raised is
-// taken off the thread's pending set before the old mask comes back.
+// taken off the thread's pending set before the old mask comes back. The calls that do so leave
+// errno as the send left it: it is the send's result that the caller reads.
 class PipeSignalHeld {
   public:
     PipeSignalHeld() {
@@ -38,12 +41,14 @@ class PipeSignalHeld {
         pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
     }
     ~PipeSignalHeld() {
+        const int error = errno;
         if (!alreadyPending_) {
             const timespec none{0, 0};
             while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
             }
         }
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        errno = error;
     }
     PipeSignalHeld(const PipeSignalHeld&) = delete;
     PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
@@ -228,6 +233,32 @@ long TcpSocket::SendNow(const void* data, size_t length) {
     }
 }
 
+long TcpSocket::SendPiecesNow(const std::string_view* pieces, size_t count) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return kError;
+    }
+    struct iovec vectors[8];
+    size_t used = 0;
+    for (size_t i = 0; i < count && used < std::size(vectors); ++i) {
+        if (pieces[i].empty()) continue;
+        vectors[used].iov_base = const_cast<char*>(pieces[i].data());
+        vectors[used].iov_len = pieces[i].size();
+        ++used;
+    }
+    if (used == 0) return 0;
+    struct msghdr message = {};
+    message.msg_iov = vectors;
+    message.msg_iovlen = used;
+    for (;;) {
+        ssize_t sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) return static_cast<long>(sent);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return kError;
+    }
+}
+
 long TcpSocket::ReceiveNow(void* buffer, size_t length) {
     if (fd_ < 0) {
         errno = EBADF;
@@ -252,6 +283,7 @@ long TcpSocket::SendFileNow(int fd, long long* offset, size_t count) {
     PipeSignalHeld held;
     for (;;) {
         ssize_t sent = ::sendfile(fd_, fd, &at, count);
+        if (sent == 0 && count > 0) return kFileEnded;
         if (sent >= 0) {
             *offset = static_cast<long long>(at);
             return static_cast<long>(sent);

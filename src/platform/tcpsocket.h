@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TcpSocket {
@@ -17,6 +18,8 @@ class TcpSocket {
     static constexpr long kClosed = 0;
     static constexpr long kError = -1;
     static constexpr long kTimeout = -2;
+    // Result of SendFileNow: the file has no byte at the offset asked for.
+    static constexpr long kFileEnded = -3;
 
     TcpSocket() = default;
     // Takes ownership of a connected descriptor.
@@ -45,13 +48,18 @@ class TcpSocket {
     // it takes nothing now), or kError with errno set (EPIPE or ECONNRESET when the peer is
     // gone).
     long SendNow(const void* data, size_t length);
+    // The same for several pieces sent one after the other in one write (a reply's head and
+    // its body leave together): the count taken from the first piece on.
+    long SendPiecesNow(const std::string_view* pieces, size_t count);
 
     // Receives up to length bytes that are there now, without waiting. Returns the count,
     // kClosed when the peer closed, kTimeout when nothing is there, kError (errno set).
     long ReceiveNow(void* buffer, size_t length);
-    // Sends up to count bytes of the file fd from *offset on, as much as the socket takes
-    // now, and moves *offset on. Returns the count (0 when the socket takes nothing now, or
-    // the file has ended), or kError with errno set.
+    // Sends up to count (> 0) bytes of the file fd from *offset on, as much as the socket
+    // takes now, and moves *offset on. Returns the count (0 when the socket takes nothing
+    // now), kFileEnded when the file has no byte at *offset (it is shorter than that), or
+    // kError with errno set (EPIPE or ECONNRESET when the peer is gone, the file's error when
+    // it cannot be read).
     long SendFileNow(int fd, long long* offset, size_t count);
     // Sends small writes at once (TCP_NODELAY); a reply written whole needs no coalescing.
     void SetNoDelay();

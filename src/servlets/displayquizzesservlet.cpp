@@ -97,10 +97,11 @@ void DisplayQuizzesServlet::doPost(HttpServletRequest& request, HttpServletRespo
     }
     DbBracket db(__FILE__, __LINE__);
     if (!db.IsOpen()) LogError("Unable to open db %s", GetDatabasePath().c_str());
-    Answer(response, 200, ListPage(db.IsOpen()));
+    response.setStatus(200);
+    response.setSharedBody(ListPage(db.IsOpen()));
 }
 
-const std::string& DisplayQuizzesServlet::ListPage(bool databaseOpen) {
+std::shared_ptr<const std::string> DisplayQuizzesServlet::ListPage(bool databaseOpen) {
     // Inside the caller's bracket no other writer of this program is at work: every change it
     // made to the games is noted in the list's revision, and a change by another connection
     // moves the kept connection's data version. On a connection not kept, the version tells
@@ -112,12 +113,15 @@ const std::string& DisplayQuizzesServlet::ListPage(bool databaseOpen) {
         SqlStatement version("pragma data_version");
         key.dataVersion = version.Next() ? version.GetInt64("data_version") : -1;
     }
-    if (!key.path.empty() && key.dataVersion >= 0 && listKey_ == key) return listPage_;
-    listPage_ =
+    if (listPage_ && !key.path.empty() && key.dataVersion >= 0 && listKey_ == key) {
+        return listPage_;
+    }
+    std::string page =
         "<table border=1><th>TDRRI</th><th>Tournament</th><th>Division</th><th>Room</th>"
         "<th>Round</th><th>Resend</th><th>Audit</th>\n";
-    if (databaseOpen) AppendGameRows(listPage_);
-    listPage_ += "</table>\n\n";
+    if (databaseOpen) AppendGameRows(page);
+    page += "</table>\n\n";
+    listPage_ = std::make_shared<const std::string>(std::move(page));
     listKey_ = key;
     return listPage_;
 }

@@ -17,14 +17,15 @@
 // Every text the pages show (names, codes, parameters) is HTML-escaped. The list page, which
 // for a tournament of thousands of games is over a megabyte, is built again only when the list
 // of games may have changed (support/gamerevisions.h, or another connection wrote to the file),
-// so that clients that load it keep the servlet thread from the rooms' score events no longer
-// than the copy of the page takes.
+// and the page kept is the shared body of every reply (HttpServletResponse::setSharedBody): a
+// request for it costs the servlet thread a look at the database's version, not a copy.
 //
 // Threads: the web server runs it on its thread, one request at a time; its scratch table has
 // its own lock, and the database is reached through brackets. The match model is read only
 // through its getters that other threads may call.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "support/scoretable.h"
@@ -72,7 +73,8 @@ class DisplayQuizzesServlet : public HttpServlet {
 
     // The list page of games 2 and up, inside the caller's bracket (no rows when the database
     // could not be opened), built again only when the list of games may have changed since.
-    const std::string& ListPage(bool databaseOpen);
+    // The page never changes once built: replies still sending it keep it alive.
+    std::shared_ptr<const std::string> ListPage(bool databaseOpen);
     // Reads the game's rows of table quiz, in order of question and event number, into the
     // scratch table, calling onRow with the slot of each after it went in. The caller holds a
     // database bracket. Failures are logged; the rows read so far stay.
@@ -87,7 +89,7 @@ class DisplayQuizzesServlet : public HttpServlet {
     std::string room_;
     std::string round_;
     ListKey listKey_;
-    std::string listPage_;
+    std::shared_ptr<const std::string> listPage_;
 };
 
 // Makes the match controllers register a DisplayQuizzesServlet at "/quizzes" when the first of

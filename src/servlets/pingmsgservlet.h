@@ -21,4 +21,6 @@ class PingMsgServlet : public HttpServlet {
 
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
+    // A room's request: it goes ahead of the pages that wait.
+    bool servesRooms() const override { return true; }
 };

@@ -38,4 +38,6 @@ class ScoreEventServlet : public HttpServlet {
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
     bool joinsCommitGroup() const override;
+    // A room's request: it goes ahead of the pages that wait.
+    bool servesRooms() const override { return true; }
 };

@@ -15,4 +15,6 @@ class TickerTapeServlet : public HttpServlet {
 
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
+    // A room's request: it goes ahead of the pages that wait.
+    bool servesRooms() const override { return true; }
 };

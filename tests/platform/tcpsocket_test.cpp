@@ -1,13 +1,20 @@
 #include "platform/tcpsocket.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testlib/testenvironment.h"
 
 namespace {
 
@@ -296,6 +303,72 @@ TEST(TcpSocket, AbortDropsWhatThePeerHasNotTaken) {
             EXPECT_EQ(sent, received);
         }
     }
+}
+
+// An open file of size bytes in the test's working folder, its name already removed; -1 when
+// it could not be made.
+int OpenScratchFile(size_t size) {
+    const std::string path = testenv::WorkFolder() + "/sendfile.bin";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    ::unlink(path.c_str());
+    const std::string content(size, 'f');
+    if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A file sent to a peer that has reset the connection fails with the peer's error, as a plain
+// send does: the caller reads why in errno.
+TEST(TcpSocket, SendFileToAResetPeerFailsWithItsError) {
+    constexpr size_t kFileBytes = 1 << 20;
+    const int file = OpenScratchFile(kFileBytes);
+    ASSERT_GE(file, 0);
+    LoopbackPair pair;
+    ASSERT_NO_FATAL_FAILURE(Connect(pair));
+    struct linger reset = {1, 0};
+    ::setsockopt(pair.client.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    pair.client.Close();
+    long long offset = 0;
+    long result = 0;
+    int error = 0;
+    for (int i = 0; i < 100 && result >= 0; ++i) {
+        errno = 0;
+        result = pair.server.SendFileNow(file, &offset, kFileBytes);
+        error = errno;
+        if (result >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(file);
+    EXPECT_EQ(TcpSocket::kError, result);
+    EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << error << " " << std::strerror(error);
+}
+
+// A file that has no byte at the offset asked for (it ended there, or was cut shorter) says so,
+// apart from a socket that takes nothing now.
+TEST(TcpSocket, SendFileTellsTheFilesEndFromAFullSocket) {
+    constexpr size_t kFileBytes = 1 << 20;
+    const int file = OpenScratchFile(kFileBytes);
+    ASSERT_GE(file, 0);
+    LoopbackPair pair;
+    ASSERT_NO_FATAL_FAILURE(Connect(pair));
+    pair.server.LimitUnsentBytes(16 * 1024);
+    // Non-blocking, as the web server's sockets are.
+    ASSERT_EQ(0,
+              ::fcntl(pair.server.Fd(), F_SETFL, ::fcntl(pair.server.Fd(), F_GETFL) | O_NONBLOCK));
+    // The peer reads nothing: the socket fills and then takes nothing, the file far from its end.
+    long long offset = 0;
+    long taken = 1;
+    for (int i = 0; i < 1000 && taken > 0; ++i) {
+        taken = pair.server.SendFileNow(file, &offset, kFileBytes - offset);
+    }
+    EXPECT_EQ(0, taken);
+    ASSERT_LT(offset, static_cast<long long>(kFileBytes));
+    // Cut short under the sender: nothing is left at the offset.
+    ASSERT_EQ(0, ::ftruncate(file, offset / 2));
+    EXPECT_EQ(TcpSocket::kFileEnded, pair.server.SendFileNow(file, &offset, 4096));
+    ::close(file);
 }
 
 TEST(TcpListener, BadAddressIsRefused) {

@@ -79,6 +79,7 @@ class TestHelpMsgServlet : public HttpServlet {
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
         Servlet().doGet(request, response);
     }
+    bool servesRooms() const override { return Servlet().servesRooms(); }
 
   private:
     static HelpMsgServlet& Servlet() {

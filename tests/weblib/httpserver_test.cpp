@@ -1126,22 +1126,52 @@ TEST(HttpServerFlood, UnfinishedHeadsLeaveMemoryWithinItsBound) {
     StopHttpServer();
 }
 
+// Clients, one after the other, that each ask for path and read nothing once its reply has
+// begun (the first bytes wait in the client's buffer).
+void AskAndReadNothing(int port, const std::string& path, int clients,
+                       std::vector<TcpSocket>* stalled) {
+    for (int i = 0; i < clients; ++i) {
+        stalled->push_back(ConnectFrom("127.0.0.1", port));
+        ASSERT_TRUE(stalled->back().SendAll("GET " + path + " HTTP/1.0\r\n\r\n", 1000));
+        std::vector<bool> ready;
+        ASSERT_EQ(1, WaitReadable({stalled->back().Fd()}, &ready, 10000)) << i;
+    }
+}
+
+// Reads what the server sends until it ends the connection (or 10 s pass without a byte) into
+// *reply; the last result of the receive.
+long ReadToEnd(TcpSocket& socket, std::string* reply) {
+    std::vector<char> buffer(1 << 16);
+    long count;
+    while ((count = socket.Receive(buffer.data(), buffer.size(), 10000)) > 0) {
+        reply->append(buffer.data(), static_cast<size_t>(count));
+    }
+    return count;
+}
+
+// The pages of the tests of clients that read nothing, and as many of them as twice the bound
+// holds.
+constexpr size_t kPage = 1 << 20;
+constexpr int kStalledClients = static_cast<int>(2 * kMaxHttpHeldBytes / kPage);
+
+// The server without time limits and kStalledClients clients of a kPage page of the servlet at
+// path, each reading nothing; the port, or -1.
+int StartWithClientsReadingNothing(const std::string& path, std::vector<TcpSocket>* stalled) {
+    const int port = StartServerWithoutTimeLimits();
+    if (port > 0) {
+        AskAndReadNothing(port, path + "?bytes=" + std::to_string(kPage), kStalledClients, stalled);
+    }
+    return port;
+}
+
 // Clients that ask for large pages and read nothing make the server hold no more than its
 // bound: the longest stalled are dropped, and the others get their whole page once they read.
 TEST(HttpServerFlood, NonReadingClientsOfLargePagesLeaveMemoryWithinItsBound) {
-    const int port = StartServerWithoutTimeLimits();
-    ASSERT_GT(port, 0);
-    constexpr size_t kPage = 1 << 20;
-    const int clients = static_cast<int>(2 * kMaxHttpHeldBytes / kPage);
     std::vector<TcpSocket> stalled;
-    for (int i = 0; i < clients; ++i) {
-        stalled.push_back(ConnectFrom("127.0.0.1", port));
-        ASSERT_TRUE(stalled.back().SendAll(
-            "GET /bulk?bytes=" + std::to_string(kPage) + " HTTP/1.0\r\n\r\n", 1000));
-        // Its reply has begun: the first bytes wait in the client's buffer.
-        std::vector<bool> ready;
-        ASSERT_EQ(1, WaitReadable({stalled.back().Fd()}, &ready, 10000)) << i;
-    }
+    const int port = StartWithClientsReadingNothing("/bulk", &stalled);
+    ASSERT_GT(port, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    const int clients = kStalledClients;
     TcpSocket plain = ConnectFrom("127.0.0.1", port);
     ASSERT_TRUE(plain.SendAll(std::string("GET /echo?room=8 HTTP/1.0\r\n\r\n"), 1000));
     const std::string answer = ReadAll(plain, 10000);
@@ -1151,13 +1181,9 @@ TEST(HttpServerFlood, NonReadingClientsOfLargePagesLeaveMemoryWithinItsBound) {
     // Now every client reads: the dropped ones meet a reset, the others their whole page.
     int whole = 0;
     int reset = 0;
-    std::vector<char> buffer(1 << 16);
     for (TcpSocket& socket : stalled) {
         std::string reply;
-        long count;
-        while ((count = socket.Receive(buffer.data(), buffer.size(), 10000)) > 0) {
-            reply.append(buffer.data(), static_cast<size_t>(count));
-        }
+        const long count = ReadToEnd(socket, &reply);
         if (count == TcpSocket::kError && errno == ECONNRESET) {
             ++reset;
         } else if (BodyOf(reply) == std::string(kPage, 'b')) {
@@ -1256,6 +1282,138 @@ TEST(HttpServerFlood, RequestsWaitingForTheServletsTakeTheirShareOfTheBound) {
     EXPECT_GE(refused, requests - share);
     EXPECT_GE(answered, share - 2);
     EXPECT_EQ(requests, refused + answered);
+    StopHttpServer();
+}
+
+// Waits (at most 10 s) until as many requests wait for the servlet thread; false when they
+// never do.
+bool WaitUntilWaiting(int requests) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (GetWaitingServletRequests() != requests && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return GetWaitingServletRequests() == requests;
+}
+
+// Sends "GET <path> HTTP/1.0" on a connection of its own and waits until the server has it
+// waiting for the servlet thread, after the waiting ones before it.
+TcpSocket SendWaitingRequest(int port, const std::string& path) {
+    const int before = GetWaitingServletRequests();
+    TcpSocket socket = ConnectFrom("127.0.0.1", port);
+    EXPECT_TRUE(socket.SendAll("GET " + path + " HTTP/1.0\r\n\r\n", 1000));
+    EXPECT_TRUE(WaitUntilWaiting(before + 1)) << path;
+    return socket;
+}
+
+// The server with the test servlets, its servlet thread kept busy by a request of the test's
+// own until the test releases it.
+class HttpServerRooms : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterTestServlets();
+        // Each test holds the thread with a servlet of its own, at a path of its own.
+        const std::string path =
+            std::string("/hold-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        hold_ = new HoldServlet;  // registered for the rest of the process
+        RegisterServlet(path, hold_);
+        port_ = StartServerForTest(HttpServerTestSettings());
+        ASSERT_GT(port_, 0);
+        ClearTestServletRuns();
+        holder_ = ConnectFrom("127.0.0.1", port_);
+        ASSERT_TRUE(holder_.SendAll("GET " + path + " HTTP/1.0\r\n\r\n", 1000));
+        ASSERT_TRUE(hold_->WaitUntilHolding());
+    }
+    void TearDown() override { StopHttpServer(); }
+
+    // Lets the held request finish; its client gets its reply.
+    void Release() {
+        hold_->Release();
+        EXPECT_EQ("held", BodyOf(ReadAll(holder_)));
+    }
+
+    HoldServlet* hold_ = nullptr;
+    int port_ = -1;
+    TcpSocket holder_;
+};
+
+// A room's request that comes while pages wait for the busy servlet thread runs as soon as the
+// thread is free, before every one of them; the pages follow in their order.
+TEST_F(HttpServerRooms, RoomRequestRunsAheadOfWaitingPages) {
+    std::vector<TcpSocket> pages;
+    for (int n = 0; n < 5; ++n) {
+        pages.push_back(SendWaitingRequest(port_, "/page?n=" + std::to_string(n)));
+    }
+    TcpSocket room = SendWaitingRequest(port_, "/room?n=1");
+    Release();
+    EXPECT_EQ("room 1", BodyOf(ReadAll(room)));
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ("page " + std::to_string(n), BodyOf(ReadAll(pages[n])));
+    }
+    const std::vector<std::string> order = {"room 1", "page 0", "page 1",
+                                            "page 2", "page 3", "page 4"};
+    EXPECT_EQ(order, TestServletRuns());
+}
+
+// The sum of the counts of the log's "Http requests dropped, their clients gone: <n>" lines.
+int DroppedRequestsLogged(const std::string& log) {
+    const std::regex line("Http requests dropped, their clients gone: ([0-9]+)");
+    int sum = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+         ++it) {
+        sum += std::stoi((*it)[1].str());
+    }
+    return sum;
+}
+
+// Page requests whose clients leave while they wait for the busy servlet thread are dropped
+// before they run, whether the thread had been given them or not; the log counts them.
+TEST_F(HttpServerRooms, WaitingPagesWhoseClientsLeftAreNotRun) {
+    const size_t mark = testenv::LogMark();
+    // The first page goes to the servlet thread beside the held one; the others wait in turn.
+    std::vector<TcpSocket> pages;
+    for (int n = 0; n < 3; ++n) {
+        pages.push_back(SendWaitingRequest(port_, "/page?n=" + std::to_string(n)));
+    }
+    pages[0].Close();
+    pages[1].Close();
+    // The page that waited in turn leaves the count at once; the one the thread was given,
+    // when the thread comes to it.
+    ASSERT_TRUE(WaitUntilWaiting(2));
+    TcpSocket status = ConnectFrom("127.0.0.1", port_);
+    ASSERT_TRUE(status.SendAll(std::string("GET /HttpStatus HTTP/1.0\r\n\r\n"), 1000));
+    EXPECT_EQ(0u, ReadAll(status).find("HTTP/1.1 200 OK"));
+    Release();
+    EXPECT_EQ("page 2", BodyOf(ReadAll(pages[2])));
+    EXPECT_EQ(std::vector<std::string>{"page 2"}, TestServletRuns());
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (DroppedRequestsLogged(testenv::LogSince(mark)) < 2 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(2, DroppedRequestsLogged(testenv::LogSince(mark))) << testenv::LogSince(mark);
+}
+
+// Clients that ask for one shared page and read nothing hold the page once between them: the
+// server stays far within its bound and drops none; once they read, each gets the page whole.
+TEST(HttpServerFlood, SharedPageCountsOnceForAllItsClients) {
+    std::vector<TcpSocket> stalled;
+    const int port = StartWithClientsReadingNothing("/shared", &stalled);
+    ASSERT_GT(port, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    const HttpServerMemory memory = GetHttpServerMemory();
+    std::printf(
+        "%d clients of a shared %zu-byte page reading nothing: the server held at most "
+        "%zu bytes (bound %zu), %llu dropped\n",
+        kStalledClients, kPage, memory.mostHeldBytes, kMaxHttpHeldBytes,
+        static_cast<unsigned long long>(memory.droppedConnections));
+    EXPECT_EQ(0u, memory.droppedConnections);
+    EXPECT_LT(memory.mostHeldBytes, kMaxHttpHeldBytes);
+    for (TcpSocket& socket : stalled) {
+        std::string reply;
+        EXPECT_EQ(TcpSocket::kClosed, ReadToEnd(socket, &reply));
+        EXPECT_TRUE(BodyOf(reply) == std::string(kPage, 's'));
+        EXPECT_NE(std::string::npos,
+                  HeadOf(reply).find("\r\nContent-Length: " + std::to_string(kPage) + "\r\n"));
+    }
     StopHttpServer();
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
@@ -68,6 +72,13 @@ class SessionServlet : public HttpServlet {
     }
 };
 
+// The parameter "bytes", at most 16 MiB.
+constexpr unsigned long kMostBytes = 16UL << 20;
+
+unsigned long BytesAsked(HttpServletRequest& request) {
+    return std::min(std::strtoul(request.getParameter("bytes").c_str(), nullptr, 10), kMostBytes);
+}
+
 // A page of "bytes" (at most 16 MiB) letters "b", as text/plain: a reply as large as a test
 // needs.
 class BulkServlet : public HttpServlet {
@@ -76,14 +87,66 @@ class BulkServlet : public HttpServlet {
         doPost(request, response);
     }
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override {
-        constexpr unsigned long kMost = 16UL << 20;
-        unsigned long bytes = std::strtoul(request.getParameter("bytes").c_str(), nullptr, 10);
         response.setHeader("Content-Type", "text/plain");
-        response.getWriter().print(std::string(std::min(bytes, kMost), 'b'));
+        response.getWriter().print(std::string(BytesAsked(request), 'b'));
     }
 };
 
+class SharedPageServlet : public HttpServlet {
+  public:
+    void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
+        doPost(request, response);
+    }
+    void doPost(HttpServletRequest& request, HttpServletResponse& response) override {
+        // The servlets run on one thread: the kept pages need no lock.
+        std::shared_ptr<const std::string>& page = pages_[BytesAsked(request)];
+        if (!page) page = std::make_shared<const std::string>(BytesAsked(request), 's');
+        response.setHeader("Content-Type", "text/plain");
+        response.setSharedBody(page);
+    }
+
+  private:
+    std::map<unsigned long, std::shared_ptr<const std::string>> pages_;
+};
+
+std::mutex gRunsLock;
+std::vector<std::string> gRuns;
+
+void NoteRun(const std::string& run) {
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    gRuns.push_back(run);
+}
+
+// Notes its run as "<what> <n>" and answers the same.
+class NotingServlet : public HttpServlet {
+  public:
+    NotingServlet(const char* what, bool forRooms) : what_(what), forRooms_(forRooms) {}
+    void doGet(HttpServletRequest& request, HttpServletResponse& response) override {
+        doPost(request, response);
+    }
+    void doPost(HttpServletRequest& request, HttpServletResponse& response) override {
+        const std::string run = what_ + " " + request.getParameter("n");
+        NoteRun(run);
+        response.getWriter().print(run);
+    }
+    bool servesRooms() const override { return forRooms_; }
+
+  private:
+    std::string what_;
+    bool forRooms_;
+};
+
 }  // namespace
+
+std::vector<std::string> TestServletRuns() {
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    return gRuns;
+}
+
+void ClearTestServletRuns() {
+    std::lock_guard<std::mutex> hold(gRunsLock);
+    gRuns.clear();
+}
 
 void RegisterTestServlets() {
     static bool registered = false;
@@ -93,4 +156,7 @@ void RegisterTestServlets() {
     RegisterServlet("/fault", new FaultServlet);
     RegisterServlet("/session", new SessionServlet);
     RegisterServlet("/bulk", new BulkServlet);
+    RegisterServlet("/shared", new SharedPageServlet);
+    RegisterServlet("/page", new NotingServlet("page", false));
+    RegisterServlet("/room", new NotingServlet("room", true));
 }

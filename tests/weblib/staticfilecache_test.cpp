@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -11,6 +12,10 @@ constexpr time_t kNow = 1800000000;
 // Content types are told apart by address, as the table's texts are.
 const char kHtml[] = "text/html";
 const char kPlain[] = "text/plain";
+
+std::shared_ptr<const std::string> Reply(const char* text) {
+    return std::make_shared<const std::string>(text);
+}
 
 // A file state that settled long before kNow.
 struct stat SettledState(ino_t inode = 4711) {
@@ -39,14 +44,14 @@ TEST(StaticFileCache, AnyChangeOfTheFilesStateFindsNothing) {
     for (const auto& c : cases) {
         StaticFileCache cache;
         cache.KeepContent(SettledState(), kHtml, kNow, "hello");
-        cache.KeepReply(SettledState(), kHtml, false, kNow, "reply hello");
+        cache.KeepReply(SettledState(), kHtml, false, kNow, Reply("reply hello"));
         std::string found;
         ASSERT_TRUE(cache.FindContent(SettledState(), kHtml, &found)) << c.change;
         EXPECT_EQ("hello", found);
         struct stat changed = SettledState();
         c.apply(changed);
         EXPECT_FALSE(cache.FindContent(changed, kHtml, &found)) << c.change;
-        EXPECT_FALSE(cache.FindReply(changed, kHtml, false, kNow, &found)) << c.change;
+        EXPECT_FALSE(cache.FindReply(changed, kHtml, false, kNow)) << c.change;
     }
     StaticFileCache cache;
     cache.KeepContent(SettledState(), kHtml, kNow, "hello");
@@ -83,27 +88,33 @@ TEST(StaticFileCache, ContentOfAFileThatChangedMomentsAgoIsNotKept) {
 TEST(StaticFileCache, RepliesServeTheirOwnSecondAndKeepAliveChoice) {
     StaticFileCache cache;
     const struct stat info = SettledState();
-    std::string found;
-    cache.KeepReply(info, kHtml, true, kNow, "no content kept: nothing to build on");
-    EXPECT_FALSE(cache.FindReply(info, kHtml, true, kNow, &found));
+    cache.KeepReply(info, kHtml, true, kNow, Reply("no content kept: nothing to build on"));
+    EXPECT_FALSE(cache.FindReply(info, kHtml, true, kNow));
 
     cache.KeepContent(info, kHtml, kNow, "hello");
-    cache.KeepReply(info, kHtml, true, kNow, "kept reply");
-    EXPECT_FALSE(cache.FindReply(info, kHtml, false, kNow, &found)) << "closing reply not built";
-    ASSERT_TRUE(cache.FindReply(info, kHtml, true, kNow, &found));
-    EXPECT_EQ("kept reply", found);
-    cache.KeepReply(info, kHtml, false, kNow, "closing reply");
-    ASSERT_TRUE(cache.FindReply(info, kHtml, false, kNow, &found));
-    EXPECT_EQ("closing reply", found);
+    cache.KeepReply(info, kHtml, true, kNow, Reply("kept reply"));
+    EXPECT_FALSE(cache.FindReply(info, kHtml, false, kNow)) << "closing reply not built";
+    std::shared_ptr<const std::string> found = cache.FindReply(info, kHtml, true, kNow);
+    ASSERT_TRUE(found);
+    EXPECT_EQ("kept reply", *found);
+    // Every request of the second gets the one buffer, not a copy of it.
+    EXPECT_EQ(found.get(), cache.FindReply(info, kHtml, true, kNow).get());
+    cache.KeepReply(info, kHtml, false, kNow, Reply("closing reply"));
+    found = cache.FindReply(info, kHtml, false, kNow);
+    ASSERT_TRUE(found);
+    EXPECT_EQ("closing reply", *found);
 
-    EXPECT_FALSE(cache.FindReply(info, kHtml, true, kNow + 1, &found)) << "a new Date";
-    cache.KeepReply(info, kHtml, true, kNow + 1, "next second");
-    EXPECT_FALSE(cache.FindReply(info, kHtml, false, kNow + 1, &found))
-        << "dropped with its second";
-    ASSERT_TRUE(cache.FindReply(info, kHtml, true, kNow + 1, &found));
-    EXPECT_EQ("next second", found);
-    ASSERT_TRUE(cache.FindContent(info, kHtml, &found)) << "the content stays";
-    EXPECT_EQ("hello", found);
+    EXPECT_FALSE(cache.FindReply(info, kHtml, true, kNow + 1)) << "a new Date";
+    cache.KeepReply(info, kHtml, true, kNow + 1, Reply("next second"));
+    EXPECT_FALSE(cache.FindReply(info, kHtml, false, kNow + 1)) << "dropped with its second";
+    // A connection still sending the last second's reply keeps it whole.
+    EXPECT_EQ("closing reply", *found);
+    found = cache.FindReply(info, kHtml, true, kNow + 1);
+    ASSERT_TRUE(found);
+    EXPECT_EQ("next second", *found);
+    std::string content;
+    ASSERT_TRUE(cache.FindContent(info, kHtml, &content)) << "the content stays";
+    EXPECT_EQ("hello", content);
     EXPECT_EQ(std::string("hello").size() + std::string("next second").size(), cache.ByteCount());
 }
 
@@ -124,8 +135,8 @@ TEST(StaticFileCache, ContentBeyondTheLimitEmptiesTheCache) {
     cache.KeepContent(second, kHtml, kNow, std::string(half, 'c'));
     EXPECT_TRUE(cache.FindContent(first, kHtml, &found));
     // A reply that would pass the limit is not kept.
-    cache.KeepReply(first, kHtml, false, kNow, "reply");
-    EXPECT_FALSE(cache.FindReply(first, kHtml, false, kNow, &found));
+    cache.KeepReply(first, kHtml, false, kNow, Reply("reply"));
+    EXPECT_FALSE(cache.FindReply(first, kHtml, false, kNow));
     cache.KeepContent(third, kHtml, kNow, "d");
     EXPECT_FALSE(cache.FindContent(first, kHtml, &found));
     EXPECT_FALSE(cache.FindContent(second, kHtml, &found));
@@ -139,7 +150,7 @@ TEST(StaticFileCache, EntriesStayWithinTheirCount) {
     StaticFileCache cache;
     for (ino_t inode = 1; inode <= StaticFileCache::kMaxEntries + 10; ++inode) {
         cache.KeepContent(SettledState(inode), kHtml, kNow, "hello");
-        cache.KeepReply(SettledState(inode), kHtml, true, kNow, "a reply");
+        cache.KeepReply(SettledState(inode), kHtml, true, kNow, Reply("a reply"));
         EXPECT_LE(cache.EntryCount(), StaticFileCache::kMaxEntries);
     }
     std::string found;

@@ -23,7 +23,7 @@ std::string Serve(const std::string& path, bool keepAlive) {
     HttpFileReply reply;
     EXPECT_TRUE(SendHttpFile(path, keepAlive, &reply)) << path;
     EXPECT_EQ(-1, reply.fd) << "a small file leaves with its header block";
-    return reply.bytes;
+    return reply.bytes + (reply.shared ? *reply.shared : std::string());
 }
 
 // Waits until the file's last change lies far enough back for its content to be kept.
