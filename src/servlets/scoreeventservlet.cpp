@@ -272,14 +272,14 @@ void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bo
         Refuse(response);
         return;
     }
-    // An earlier event of the same commit group may have listed the game already.
+    // An earlier event of the same commit group, or the loading of the file, may have listed
+    // the game already.
     TDRRInfo* listed = TDRRInfo::FindByTdrri(game.tdrri);
     if (listed == nullptr) {
-        listed = new TDRRInfo(game.tournament, game.division, game.room, game.round, in.room.key,
-                              game.tdrri);
-        TDRRInfo::Add(listed);
+        listed = TDRRInfo::FindOrAdd(game.tournament, game.division, game.room, game.round,
+                                     in.room.key, game.tdrri, nullptr);
     }
-    if (inserted) listed->SetQuestion(in.room.question);
+    if (inserted && listed != nullptr) listed->SetQuestion(in.room.question);
     if (TournamentController* office = gTournamentController) office->RequestAudit(true);
 
     response.getWriter().print("sha1sum=");
