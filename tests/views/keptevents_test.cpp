@@ -3,9 +3,11 @@
 // kept, and the message of the next start that wrote them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/defs.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
+#include "testlib/sqlitefulldisk.h"
 #include "testlib/testfiles.h"
 #include "utils/wxusernotifier.h"
 #include "views/nazareneview.h"
@@ -108,6 +111,58 @@ TEST(KeptEventsMessages, TheQuitQuestionAndTheNextStartsMessage) {
                              std::to_string(game) + " and event = 'NJ' order by question")
                                 .c_str()));
 
+    SetUserNotifier(nullptr);
+    GenericController::SetProcessExit(nullptr);
+    delete gSeatInterface;
+    gSeatInterface = nullptr;
+}
+
+// On a full disk (the tournament file and the kept file beside it) the quizmaster's message and
+// the quit question give the database's own reason in the real boxes.
+TEST(KeptEventsMessages, AFullDiskIsToldInTheDatabasesOwnWords) {
+    testenv::ScopedConfig settings(
+        "[RallyHall]\nMainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
+    testenv::ScopedDatabase database;
+    const std::string keptFile = GetDataFolder() + kKeptEventsFileName;
+    std::remove(keptFile.c_str());
+    gSeatInterface = new SeatInterface();
+    WxUserNotifier notifier;
+    SetUserNotifier(&notifier);
+    GenericController::SetProcessExit([](int) { ADD_FAILURE() << "the program ended"; });
+    KeepDatabaseConnection(true);
+    int game = 0;
+    {
+        Room room(keptFile);
+        ASSERT_TRUE(room.controller->NewQuiz("Tournament", "Spring", "Senior", "North", "1"));
+        game = room.model->GetTdrri();
+        // The kept file on the same full disk (after the start read it: the device never ends).
+        ASSERT_EQ(0, ::symlink("/dev/full", keptFile.c_str()));
+        testenv::RealMessageBoxes boxes({"full_disk_kept_events", "quit_question_on_a_full_disk"},
+                                        {wxID_OK, wxID_NO});
+        {
+            testenv::SqliteFullDisk full(database.Path());
+            room.controller->NoJump();
+            ASSERT_EQ(1u, room.model->CountKeptEvents());
+            room.controller->Quit(0);
+        }
+        ASSERT_EQ(2u, boxes.messages.size());
+        EXPECT_EQ(0u, boxes.messages[0].find("The database could not take the score events just "
+                                             "now (database or disk is full)."))
+            << boxes.messages[0];
+        EXPECT_EQ(0u, boxes.messages[1].find(
+                          "1 score event not in the database yet: database or disk is full.\nIt "
+                          "could not be kept in " +
+                          keptFile + " (No space left on device)"))
+            << boxes.messages[1];
+        ASSERT_EQ(2u, boxes.saved.size());
+        for (const std::string& saved : boxes.saved) EXPECT_TRUE(testenv::FileExists(saved));
+        ASSERT_TRUE(room.model->WriteKeptEvents(5000));
+    }
+    KeepDatabaseConnection(false);
+    EXPECT_EQ(std::vector<std::string>{"1|NJ"},
+              database.Rows(("select question, event from quiz where tdrri = " +
+                             std::to_string(game) + " and event = 'NJ'")
+                                .c_str()));
     SetUserNotifier(nullptr);
     GenericController::SetProcessExit(nullptr);
     delete gSeatInterface;
