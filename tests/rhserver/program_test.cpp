@@ -411,6 +411,14 @@ class ProgramTest : public testing::Test {
         return FocusTree() && ChooseFromNodeMenu({"End", "Return"});
     }
 
+    // Starts the program and switches the network on in its window, as the director does
+    // before a day; returns once a room's event is acknowledged.
+    void ServeTheRooms() {
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitUntilServing());
+        ASSERT_TRUE(SwitchNetworkOn());
+        ASSERT_EQ("on", Said(Rooms({"wait-network", "60"}), "network"));
+    }
+
     // File > Exit from the keyboard (the menu bar's first menu, its last item); true once the
     // question "Quit?" shows.
     bool AskToQuit() {
@@ -682,9 +690,7 @@ TEST_F(ProgramTest, ServesTheRoomsAtOnceOnceTheDirectorSwitchesTheNetworkOn) {
 // acknowledged: the program ends with status 0 and leaves the tournament file whole, with no
 // write-ahead log beside it, so that a copy of the file alone holds every acknowledged event.
 TEST_F(ProgramTest, AQuitLeavesEveryAcknowledgedEventInTheFileItself) {
-    StartAndWaitUntilServing();
-    ASSERT_TRUE(SwitchNetworkOn());
-    EXPECT_EQ("on", Said(Rooms({"wait-network", "60"}), "network"));
+    ASSERT_NO_FATAL_FAILURE(ServeTheRooms());
     const std::string day = Rooms({"rooms", "15", "23"});
     EXPECT_EQ("345", Said(day, "acknowledged")) << day;
     EXPECT_EQ("0", Said(day, "refused")) << day;
@@ -719,9 +725,7 @@ TEST_F(ProgramTest, AQuitLeavesEveryAcknowledgedEventInTheFileItself) {
 // goes on without them. The log says what became of the checkpoint, the program ends with status
 // 0, and every acknowledged event is in the file and the write-ahead log beside it.
 TEST_F(ProgramTest, AQuitWhileAnotherProgramReadsTheFileTakesTheWindowsAwayAtOnce) {
-    StartAndWaitUntilServing();
-    ASSERT_TRUE(SwitchNetworkOn());
-    EXPECT_EQ("on", Said(Rooms({"wait-network", "60"}), "network"));
+    ASSERT_NO_FATAL_FAILURE(ServeTheRooms());
     const std::string day = Rooms({"rooms", "5", "10"});
     EXPECT_EQ("50", Said(day, "acknowledged")) << day;
 
