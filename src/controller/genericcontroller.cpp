@@ -455,9 +455,12 @@ bool GenericController::MayEndWithKeptEvents() {
     const int kept = static_cast<int>(gModel->CountKeptEvents());
     const std::string file = gModel->KeptEventsFile();
     const std::string notKept = gModel->KeptEventsFileFailure();
+    const std::string refusal = gModel->KeptEventsRefusal();
     const bool one = kept == 1;
     const bool inFile = !file.empty() && notKept.empty();
-    std::string text = EventSpool::CountText(kept) + " not in the database yet: it is busy.\n";
+    // The database's own reason when it refused them (a full disk), else it was busy.
+    std::string text = EventSpool::CountText(kept) + " not in the database yet: " +
+                       (refusal.empty() ? std::string("it is busy") : refusal) + ".\n";
     if (inFile) {
         text += "Kept in " + file + ", to be written when RallyHall starts again";
     } else {

@@ -55,6 +55,9 @@ std::string EventValuesText(int tdrri, const ScoreEvent& event, const std::strin
 // A row that can never be written: waiting would not help.
 bool RefusedForGood(int code) { return (code & 0xff) == SQLITE_CONSTRAINT; }
 
+// Another connection or thread has the file for now.
+bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
 // ---- the kept file ----
 
 constexpr char kFieldSeparator = '\t';
@@ -430,7 +433,7 @@ bool EventSpool::RunRow(sqlite3* db, const Row& row, int& code, std::string& mes
     if (ran) GameRevisions::NoteChanged(row.tdrri);
     code = statement.ErrorCode();
     message = statement.ErrorMessage();
-    const bool busy = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+    const bool busy = IsBusy(code);
     // A row kept for a busy file is tried again and again; it is logged when it is written.
     if (!quietStatement && (ran || !busy || !quietWhenBusy)) {
         LogInfo(insert ? "Write SQL: %s\n%s" : "Update SQL: %s\n%s", sql,
@@ -450,6 +453,7 @@ size_t EventSpool::RunRows(sqlite3* db, const std::vector<Row>& rows, Attempt& a
         if (!RunRow(db, row, code, message, true)) {
             if (!RefusedForGood(code)) {
                 attempt.reason = message.empty() ? kBusyReason : message;
+                attempt.busy = IsBusy(code) || message.empty();
                 break;
             }
             if (row.restored && row.kind == Kind::kInsert) {
@@ -537,8 +541,28 @@ bool EventSpool::Flush(int waitMs) {
 }
 
 void EventSpool::AfterAttempt(const Attempt& attempt) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Rows another thread's transaction holds are settled, and told of, by that thread.
+        if (attempt.kept && !attempt.otherThread) {
+            refusal_ = attempt.busy ? std::string() : attempt.reason;
+        } else if (attempt.empty) {
+            refusal_.clear();
+        }
+    }
     SyncKeptFile();
     NoteDrained(attempt);
+}
+
+std::string EventSpool::DatabaseRefusal() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rows_.empty() ? std::string() : refusal_;
+}
+
+void EventSpool::NoteCommitFailure(Attempt& attempt) {
+    const CommitFailure failure = LastCommitFailure();
+    attempt.reason = failure.words.empty() ? kNotStoredReason : failure.words;
+    attempt.busy = IsBusy(failure.code);
 }
 
 void EventSpool::NoteDrained(const Attempt& attempt) {
@@ -576,6 +600,7 @@ EventSpool::Attempt EventSpool::Busy() {
     Attempt attempt;
     attempt.kept = true;
     attempt.reason = kBusyReason;
+    attempt.busy = true;
     return attempt;
 }
 
@@ -644,12 +669,18 @@ EventSpool::Attempt EventSpool::WriteInBracket(const std::string& database, int 
     if (first == 0 && handled > 0) {
         WhenBracketCloses([this](bool committed) { Confirm(committed); });
     }
-    if (own) (void)own->Close();
+    const bool committed = !own || own->Close();
     std::lock_guard<std::mutex> lock(mutex_);
     attempt.empty = rows_.empty();
     const bool mine = inFlight_ > 0 && flightOwner_ == std::this_thread::get_id();
     attempt.kept = rows_.size() > (mine ? inFlight_ : 0);
-    if (attempt.kept && attempt.reason.empty()) attempt.reason = kNotStoredReason;
+    if (attempt.kept && attempt.reason.empty()) {
+        if (committed) {
+            attempt.reason = kNotStoredReason;
+        } else {
+            NoteCommitFailure(attempt);
+        }
+    }
     return attempt;
 }
 
@@ -669,7 +700,12 @@ EventSpool::Attempt EventSpool::WriteOtherFile(const std::string& database, int 
         sqlite3_busy_timeout(db, waitMs);
         SqlStatement(db, "begin", "Unable to read db").Run();
         handled = RunRows(db, batch, attempt);
-        committed = SqlStatement(db, "commit", "Unable to read db").Run();
+        SqlStatement commit(db, "commit", "Unable to read db");
+        committed = commit.Run();
+        if (!committed && attempt.reason.empty()) {
+            attempt.reason = commit.ErrorMessage();
+            attempt.busy = IsBusy(commit.ErrorCode());
+        }
         SqlConnection::CloseHandle(db);
     }
     {
@@ -695,7 +731,7 @@ void EventSpool::Confirm(bool committed) {
             rows_.erase(rows_.begin(), rows_.begin() + static_cast<long>(inFlight_));
         } else if (inFlight_ > 0) {
             attempt.kept = true;
-            attempt.reason = kNotStoredReason;
+            NoteCommitFailure(attempt);
         }
         inFlight_ = 0;
         flightOwner_ = std::thread::id();

@@ -128,6 +128,10 @@ class EventSpool {
     // (<the system's words>)" after its last write or sync failed; "" while it holds them,
     // while nothing is kept, or without a kept file. Any thread.
     std::string KeptFileFailure();
+    // The database's own words for why it did not take the rows not yet stored, at the last
+    // attempt ("database or disk is full"); "" when it was only busy (another thread or
+    // program had it), or while nothing is kept. Any thread.
+    std::string DatabaseRefusal();
     // Writes the rows a previous run left in the kept file, waiting at most waitMs for the
     // database; rows still kept stay in the file and are written later, like any kept row.
     // Rows of a database file that no longer exists are logged and dropped. Main thread, at
@@ -166,6 +170,7 @@ class EventSpool {
         bool empty = false;                 // nothing kept afterwards
         bool kept = false;                  // rows remain
         std::string reason;                 // why rows remain
+        bool busy = false;                  // only because the file or lock was busy
         std::vector<std::string> refusals;  // texts of rows refused for good, to show
         std::vector<uint64_t> refused;      // the sequence numbers of those rows
         bool otherThread = false;           // another thread's transaction held the rows
@@ -191,6 +196,9 @@ class EventSpool {
     void Settle(size_t first, size_t handled);
     // The written rows of a caller's bracket: confirmed or given back.
     void Confirm(bool committed);
+    // The reason of an attempt whose rows the calling thread's last outermost bracket did not
+    // commit: SQLite's words for the failed commit.
+    static void NoteCommitFailure(Attempt& attempt);
     // What KeptFileFailure says; the caller holds the lock.
     std::string FailureWords() const;
     // Tells the quizmaster what an attempt of the main thread found.
@@ -240,4 +248,6 @@ class EventSpool {
     uint64_t filedThrough_ = 0;
     bool fileWhole_ = true;
     std::string fileError_;
+    // What DatabaseRefusal says, from the last attempt that kept rows.
+    std::string refusal_;
 };

@@ -1389,3 +1389,5 @@ EventSpool::Restored GenericModel::KeepEventsIn(const std::string& path, int wai
 std::string GenericModel::KeptEventsFile() { return spool_.KeptFile(); }
 
 std::string GenericModel::KeptEventsFileFailure() { return spool_.KeptFileFailure(); }
+
+std::string GenericModel::KeptEventsRefusal() { return spool_.DatabaseRefusal(); }

@@ -339,6 +339,9 @@ class GenericModel {
     // Why the kept rows are not in that file, "" while they are (EventSpool::KeptFileFailure).
     // Any thread.
     std::string KeptEventsFileFailure();
+    // The database's own words for why it did not take the kept events ("database or disk is
+    // full"); "" when it was only busy, or nothing is kept (EventSpool::DatabaseRefusal).
+    std::string KeptEventsRefusal();
 
     // The event table: count, the event in a slot (null when empty; valid until the table is
     // cleared), and emptying it. Main thread.

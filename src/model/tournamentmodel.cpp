@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <unordered_set>
 
 #include "model/genericmodel.h"
 #include "model/tournamentofficeview.h"
@@ -105,32 +104,11 @@ TournamentModel::Settings TournamentModel::ReadSettings() {
     return s;
 }
 
-namespace {
-
-// A game's four names without regard to case, each after its length, as one key.
-std::string GameKey(const std::string& tournament, const std::string& division,
-                    const std::string& room, const std::string& round) {
-    std::string key;
-    for (const std::string* part : {&tournament, &division, &room, &round}) {
-        key += std::to_string(part->size()) + ':' + NoCaseKey(*part);
-    }
-    return key;
-}
-
-}  // namespace
-
 void TournamentModel::LoadQuizzes(const std::function<void(int done, int total)>& progress) {
     GetProperties();
     int highest = GetMaxGameTdrri(GetDatabasePath());
-    // The games already listed, by their names, so that a game met twice is found without a
-    // walk of the registry for every game.
-    std::unordered_set<std::string> listed;
-    for (int index = 0;; ++index) {
-        TDRRInfo* game = TDRRInfo::GetAt(index);
-        if (game == nullptr) break;
-        listed.insert(
-            GameKey(game->GetTournament(), game->GetDivision(), game->GetRoom(), game->GetRound()));
-    }
+    // Games that rooms' score events, stored in this file while it loads, listed first.
+    int listedByRooms = 0;
     for (int tdrri = 2; tdrri <= highest; ++tdrri) {
         if (progress) {
             progress(tdrri, highest);
@@ -142,13 +120,21 @@ void TournamentModel::LoadQuizzes(const std::function<void(int done, int total)>
                      key4server)) {
             continue;
         }
-        if (!listed.insert(GameKey(tournament, division, room, round)).second) {
-            LogCritical("ILLEGAL: TDRRInfo FOUND TWICE??? %s,%s,%s,%s,%d", tournament.c_str(),
-                        division.c_str(), room.c_str(), round.c_str(), tdrri);
+        bool added = false;
+        TDRRInfo* listed =
+            TDRRInfo::FindOrAdd(tournament, division, room, round, key4server, tdrri, &added);
+        if (listed == nullptr || added) continue;
+        if (listed->GetTdrri() == tdrri) {
+            ++listedByRooms;
             continue;
         }
-        // The registry keeps its games until the process ends.
-        TDRRInfo::Add(new TDRRInfo(tournament, division, room, round, key4server, tdrri));
+        // Two games of the file under one name: the registry knows one of them only.
+        LogCritical("ILLEGAL: TDRRInfo FOUND TWICE??? %s,%s,%s,%s,%d", tournament.c_str(),
+                    division.c_str(), room.c_str(), round.c_str(), tdrri);
+    }
+    if (listedByRooms > 0) {
+        LogInfo("Loading quizzes: %d games were listed already by the rooms' score events",
+                listedByRooms);
     }
 }
 

@@ -38,6 +38,7 @@
 #include "support/tdrrinfo.h"
 #include "support/teaminfo.h"
 #include "utils/displayarea.h"
+#include "utils/hidewindowsforexit.h"
 #include "utils/startupsettings.h"
 #include "utils/wxprogresssink.h"
 #include "utils/wxusernotifier.h"
@@ -73,11 +74,13 @@ InstanceLock gInstanceLock;
 // Runs until the process ends; its threads are never joined.
 TournamentServer* gServer = nullptr;
 
-// A confirmed quit from either window: the process ends at once under the running threads,
-// once the tournament file holds everything the database took (a copy of the file alone is
-// then whole) and no thread can write it any more.
+// A confirmed quit from either window: the windows go at once, and the process ends under the
+// running threads once the tournament file holds everything the database took (a copy of the
+// file alone is then whole) and no thread can write it any more. That may wait up to the
+// database's busy time-out while another program reads the file; the windows do not.
 void EndProgram(int code) {
     LogInfo("Exiting %d", code);
+    HideWindowsForExit();
     CloseDatabaseForExit();
     EndProcess(code);
 }

@@ -22,32 +22,39 @@ constexpr int64_t kDroppedRoomsReportSeconds = 60;
 
 namespace {
 
-// The number at the start of text: its low 32 bits, and whether it fits a 32-bit signed
-// integer.
+// The number at the start of text: its low 32 bits, its sign and magnitude, and whether the
+// magnitude ran past 64 bits.
 struct LeadingNumber {
     uint32_t low = 0;
-    bool fits = true;
+    bool negative = false;
+    uint64_t magnitude = 0;
+    bool pastRange = false;
+
+    bool FitsSigned(uint64_t highest) const {
+        return !pastRange && magnitude <= (negative ? highest + 1 : highest);
+    }
 };
 
 LeadingNumber ReadLeadingNumber(const std::string& text) {
     size_t i = 0;
-    bool negative = false;
+    LeadingNumber number;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
+        number.negative = text[i] == '-';
         ++i;
     }
     // Unsigned arithmetic wraps instead of overflowing on absurdly long digit runs; the
-    // magnitude stops counting once it is past any 32-bit value.
-    constexpr uint64_t kPastRange = uint64_t{1} << 32;
-    LeadingNumber number;
-    uint64_t magnitude = 0;
+    // magnitude stops counting once it is past any 64-bit value.
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         const uint32_t digit = static_cast<uint32_t>(text[i] - '0');
         number.low = number.low * 10u + digit;
-        if (magnitude < kPastRange) magnitude = magnitude * 10u + digit;
+        if (number.pastRange) continue;
+        if (number.magnitude > (UINT64_MAX - digit) / 10u) {
+            number.pastRange = true;
+        } else {
+            number.magnitude = number.magnitude * 10u + digit;
+        }
     }
-    if (negative) number.low = 0u - number.low;
-    number.fits = magnitude <= (negative ? uint64_t{0x80000000} : uint64_t{0x7FFFFFFF});
+    if (number.negative) number.low = 0u - number.low;
     return number;
 }
 
@@ -57,7 +64,19 @@ int32_t ParseRequestNumber(const std::string& text) {
     return static_cast<int32_t>(ReadLeadingNumber(text).low);
 }
 
-bool RequestNumberFits(const std::string& text) { return ReadLeadingNumber(text).fits; }
+bool RequestNumberFits(const std::string& text) {
+    return ReadLeadingNumber(text).FitsSigned(INT32_MAX);
+}
+
+bool ParseRequestTime(const std::string& text, int64_t& seconds) {
+    const LeadingNumber number = ReadLeadingNumber(text);
+    seconds = 0;
+    if (!number.FitsSigned(INT64_MAX)) return false;
+    // The negative edge, -2^63, has no positive counterpart to negate.
+    seconds = number.negative ? static_cast<int64_t>(uint64_t{0} - number.magnitude)
+                              : static_cast<int64_t>(number.magnitude);
+    return true;
+}
 
 bool IsDottedIPv4(const std::string& text) {
     int parts = 0;
@@ -90,7 +109,7 @@ RoomReport RoomReport::Read(const HttpServletRequest& request) {
     report.questionText = request.getParameter("qn");
     report.timeText = request.getParameter("ts");
     report.question = ParseRequestNumber(report.questionText);
-    report.checkInTime = ParseRequestNumber(report.timeText);
+    report.timeFits = ParseRequestTime(report.timeText, report.checkInTime);
     return report;
 }
 

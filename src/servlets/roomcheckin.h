@@ -23,6 +23,11 @@ int32_t ParseRequestNumber(const std::string& text);
 // 32-bit signed range, so that it is read whole; true when text does not begin with one.
 bool RequestNumberFits(const std::string& text);
 
+// A time of the query in seconds since 1970: the leading decimal digits of text, with an optional
+// sign, read as a 64-bit signed integer (a room's clock past 2038 is read whole); 0 when text
+// does not begin with a number. False, with 0, when the number lies beyond the 64-bit range.
+bool ParseRequestTime(const std::string& text, int64_t& seconds);
+
 // Whether text is a dotted IPv4 address: four decimal numbers of 0 to 255 (at most three
 // digits each) joined by ".", nothing else.
 bool IsDottedIPv4(const std::string& text);
@@ -39,7 +44,8 @@ struct RoomReport {
     std::string questionText;   // "qn"
     std::string timeText;       // "ts"
     int32_t question = 0;       // qn as a number
-    int64_t checkInTime = 0;    // ts as a 32-bit number widened
+    int64_t checkInTime = 0;    // ts as a 64-bit number (0 when it is beyond that range)
+    bool timeFits = true;       // ts lies within the 64-bit range
 
     static RoomReport Read(const HttpServletRequest& request);
 };

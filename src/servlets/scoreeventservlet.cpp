@@ -243,13 +243,16 @@ void Refuse(const RoomReport& report, const std::string& peer, const char* reaso
 }
 
 // Whether the quiz's score table and the match model can hold the event: every number of the
-// request arrived within 32 bits (a longer one would be read cut to its low bits), and the
-// question, event number, team and seat are ones a quiz has.
+// request arrived within 32 bits (a longer one would be read cut to its low bits), the
+// question, event number, team and seat are ones a quiz has, and the time is one that the
+// table's time-stamp text holds (a clock past 2038 is stored as it is; a time beyond the year
+// 9999, or a number beyond 64 bits, would be stored as another time).
 bool FitsScoreTable(const EventRequest& in, const ScoreEvent& event) {
     for (const std::string* number :
          {&in.room.questionText, &in.eventNumberText, &in.teamText, &in.quizzerText}) {
         if (!RequestNumberFits(*number)) return false;
     }
+    if (!in.room.timeFits || !QuizTimestampHolds(in.room.checkInTime)) return false;
     return ScoreTable::Holds(event.getQuestion(), event.getEventNumber()) &&
            GenericModel::FitsMatch(event);
 }
@@ -269,14 +272,14 @@ void FinishEvent(bool stored, const EventRequest& in, const GameChoice& game, bo
         Refuse(response);
         return;
     }
-    // An earlier event of the same commit group may have listed the game already.
+    // An earlier event of the same commit group, or the loading of the file, may have listed
+    // the game already.
     TDRRInfo* listed = TDRRInfo::FindByTdrri(game.tdrri);
     if (listed == nullptr) {
-        listed = new TDRRInfo(game.tournament, game.division, game.room, game.round, in.room.key,
-                              game.tdrri);
-        TDRRInfo::Add(listed);
+        listed = TDRRInfo::FindOrAdd(game.tournament, game.division, game.room, game.round,
+                                     in.room.key, game.tdrri, nullptr);
     }
-    if (inserted) listed->SetQuestion(in.room.question);
+    if (inserted && listed != nullptr) listed->SetQuestion(in.room.question);
     if (TournamentController* office = gTournamentController) office->RequestAudit(true);
 
     response.getWriter().print("sha1sum=");
@@ -320,10 +323,10 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     const ScoreEvent event(r.question, in.eventNumber, in.name, in.team, in.quizzer, in.code,
                            in.parm1, in.parm2, r.checkInTime, in.md5);
     if (!FitsScoreTable(in, event)) {
-        LogInfo("Score event of %s refused: question %s, event %s, team %s, quizzer %s",
+        LogInfo("Score event of %s refused: question %s, event %s, team %s, quizzer %s, time %s",
                 CutForLog(r.bldgRoom).c_str(), CutForLog(r.questionText).c_str(),
                 CutForLog(in.eventNumberText).c_str(), CutForLog(in.teamText).c_str(),
-                CutForLog(in.quizzerText).c_str());
+                CutForLog(in.quizzerText).c_str(), CutForLog(r.timeText).c_str());
         Refuse(r, in.peer, kStatusOutsideTable, response);
         return;
     }

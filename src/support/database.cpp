@@ -62,6 +62,8 @@ constexpr int kBusyStepMs = 10;
 // What to run when the thread's outermost bracket has closed; per thread, since only the lock
 // holder adds to it.
 thread_local std::vector<std::function<void(bool)>> tCloseListeners;
+// Why the thread's last outermost bracket was not committed.
+thread_local CommitFailure tCommitFailure;
 
 void MakeFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -338,6 +340,7 @@ bool CloseDB(const char* file, int line) {
         // A reader on another connection holds the file for a moment; the commit must not
         // be given up while the caller believes its writes are stored.
         bool committed = false;
+        tCommitFailure = CommitFailure();
         const int attempts = gBracketBounded ? 1 : kCommitAttempts;
         if (gBracketBounded) {
             gBracketDeadline =
@@ -355,6 +358,7 @@ bool CloseDB(const char* file, int line) {
                 continue;
             }
             commit.LogFailure("ERROR", "Unable to read db");
+            tCommitFailure = CommitFailure{commit.ErrorCode(), commit.ErrorMessage()};
             break;
         }
         if (!committed) result = false;
@@ -408,6 +412,8 @@ bool WhenBracketCloses(std::function<void(bool committed)> done) {
     tCloseListeners.push_back(std::move(done));
     return true;
 }
+
+CommitFailure LastCommitFailure() { return tCommitFailure; }
 
 bool BeginTransaction() {
     SqlStatement begin("BEGIN TRANSACTION", nullptr);

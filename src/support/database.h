@@ -152,6 +152,16 @@ void LetDatabaseWaitersIn(int waitMs);
 // know whether its writes were stored.
 bool WhenBracketCloses(std::function<void(bool committed)> done);
 
+// Why the calling thread's last outermost bracket was not committed: SQLite's result code and
+// its words for the failed commit ("database or disk is full"), or SQLITE_OK and "" when it
+// was committed. Set by that bracket's CloseDB, before its WhenBracketCloses listeners run.
+// Per thread.
+struct CommitFailure {
+    int code = SQLITE_OK;
+    std::string words;
+};
+CommitFailure LastCommitFailure();
+
 // Runs "BEGIN TRANSACTION" on gDatabase inside a bracket. The bracket has already begun a
 // transaction, so SQLite refuses it: logged as "Sqlite error %d", false, and the bracket's
 // transaction stays in force.

@@ -17,6 +17,17 @@ std::string QuizTimestampText(int64_t when) {
     return text;
 }
 
+bool QuizTimestampHolds(int64_t when) {
+    constexpr int kFirstYear = 1900;
+    constexpr int kLastYear = 9999;
+    const time_t time = static_cast<time_t>(when);
+    if (static_cast<int64_t>(time) != when) return false;
+    struct tm local;
+    if (localtime_r(&time, &local) == nullptr) return false;
+    const long long year = static_cast<long long>(local.tm_year) + 1900;
+    return year >= kFirstYear && year <= kLastYear;
+}
+
 namespace {
 
 // The digits at position, up to the first other character; 0 when there are none.

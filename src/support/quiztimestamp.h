@@ -14,6 +14,11 @@
 // The text of a time in seconds since 1970, in local time; the fraction is always 0.
 std::string QuizTimestampText(int64_t when);
 
+// Whether the text of the time reads back as that time: its local year has four digits and is
+// 1900 or later (the years that ParseQuizTimestamp and the column's other readers take as a
+// calendar date), so 1901-12-13 (the earliest time of a 32-bit clock) to 9999-12-31.
+bool QuizTimestampHolds(int64_t when);
+
 // Reads the decimal numbers that begin at character positions 0 (year), 5 (month), 8 (day),
 // 11 (hour), 14 (minute) and 17 (second), each up to its first character that is not a
 // digit, as local time (daylight saving decided by the system) and returns seconds since

@@ -175,6 +175,21 @@ TDRRInfo* TDRRInfo::FindByTDRR(const std::string& tournament, const std::string&
     return FirstInIndex(Index().byNames, key);
 }
 
+TDRRInfo* TDRRInfo::FindOrAdd(const std::string& tournament, const std::string& division,
+                              const std::string& room, const std::string& round,
+                              const std::string& key4server, int32_t tdrri, bool* added) {
+    if (added != nullptr) *added = false;
+    const std::string key = NamesKey(tournament, division, room, round);
+    RegistryLock lock = Games().Lock();
+    if (!lock.IsLocked()) return nullptr;
+    if (TDRRInfo* listed = FirstInIndex(Index().byNames, key)) return listed;
+    // Kept until the process ends, like every listed game.
+    TDRRInfo* game = new TDRRInfo(tournament, division, room, round, key4server, tdrri);
+    Add(game);
+    if (added != nullptr) *added = true;
+    return game;
+}
+
 int32_t TDRRInfo::GetMaxTdrri() {
     RegistryLock lock = Games().Lock();
     if (!lock.IsLocked() || Index().byNumber.empty()) return -1;

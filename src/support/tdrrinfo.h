@@ -74,6 +74,13 @@ class TDRRInfo {
     // Names compared without regard to case.
     static TDRRInfo* FindByTDRR(const std::string& tournament, const std::string& division,
                                 const std::string& room, const std::string& round);
+    // The listed game of those names (without regard to case), or, when none is, a new record
+    // made from the arguments and listed: under one hold of the lock, so that two threads that
+    // list the same game (a room's score event and the loading of the file) list it once.
+    // *added (when given) tells whether the record is new. Null when the lock failed.
+    static TDRRInfo* FindOrAdd(const std::string& tournament, const std::string& division,
+                               const std::string& room, const std::string& round,
+                               const std::string& key4server, int32_t tdrri, bool* added);
     // The highest tdrri listed; -1 when there is none or the lock failed.
     static int32_t GetMaxTdrri();
     // Takes the first record with that number out of the list (it is not destroyed).

@@ -22,6 +22,7 @@
 #include "support/database.h"
 #include "support/jobtestsupport.h"
 #include "testlib/filewritelock.h"
+#include "testlib/sqlitefulldisk.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "testlib/timedhold.h"
@@ -328,6 +329,63 @@ TEST_F(SpoolMatchTest, AKeptFileThatCannotBeWrittenIsNotClaimed) {
         EXPECT_EQ(ModelEvents(), StoredEvents());
         EXPECT_FALSE(testenv::FileExists(kept));
         GenericController::SetProcessExit(nullptr);
+    }
+}
+
+// On a full disk the database refuses the quiz's events (at the statement, with a connection per
+// bracket on a file with a rollback journal; at their commit, in the write-ahead log of the
+// connection the program keeps), and the kept file on
+// the same disk cannot take them either: the quizmaster's message and the quit question give the
+// database's own words, not a busy or silent database, and the log has the same words. Once
+// there is room again every event is stored, once and in order.
+TEST_F(SpoolMatchTest, AFullDiskIsToldInTheDatabasesOwnWords) {
+    const char kFull[] = "database or disk is full";
+    for (const bool keptConnection : {false, true}) {
+        SCOPED_TRACE(keptConnection ? "kept connection" : "a connection per bracket");
+        KeepDatabaseConnection(keptConnection);
+        {
+            // The kept connection puts the file into write-ahead-log mode as it opens.
+            DbBracket db(__FILE__, __LINE__);
+        }
+        const std::string folder =
+            testenv::Root() + (keptConnection ? "/fulldisk-kept" : "/fulldisk-each");
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+        const std::string kept = folder + "/keptevents";
+        model_->KeepEventsIn(kept, 0);
+        ASSERT_EQ(0, ::symlink("/dev/full", kept.c_str()));
+        GenericController::SetProcessExit([](int) { ADD_FAILURE() << "the program ended"; });
+        ScriptedNotifier notifier;
+        notifier.answer = wxNO;
+        const std::string unkept = "could not be kept in " + kept + " (No space left on device)";
+        const size_t mark = testenv::LogMark();
+        {
+            testenv::SqliteFullDisk full(database_.Path());
+            controller_->NoJump();
+            ASSERT_EQ(1u, model_->CountKeptEvents());
+            EXPECT_GT(full.Refused(), 0);
+            ASSERT_EQ(1u, notifier.shown.size());
+            EXPECT_EQ(std::string("Writing Scoring Event to Disk: The database could not take the "
+                                  "score events just now (") +
+                          kFull +
+                          ").\nThey are held, in order, and written as soon as it is free, but "
+                          "only while RallyHall runs: they " +
+                          unkept + ". Quitting RallyHall before they are written loses them.",
+                      notifier.shown[0]);
+
+            controller_->Quit(0);
+            EXPECT_EQ(std::string("Quit?: 1 score event not in the database yet: ") + kFull +
+                          ".\nIt " + unkept +
+                          ": it is held only while RallyHall runs.\nEnding RallyHall now loses "
+                          "it.\n\nExit now?\n(No: go back to the quiz; the database takes them "
+                          "as soon as it is free.)",
+                      notifier.shown.back());
+        }
+        EXPECT_NE(std::string::npos, testenv::LogSince(mark).find(kFull));
+        ASSERT_TRUE(model_->WriteKeptEvents(5000));
+        EXPECT_EQ(ModelEvents(), StoredEvents());
+        EXPECT_FALSE(testenv::FileExists(kept));
+        GenericController::SetProcessExit(nullptr);
+        KeepDatabaseConnection(false);
     }
 }
 

@@ -202,6 +202,42 @@ TEST(TournamentModel, LoadQuizzesAddsEveryStoredGameOnceAndShowsItsProgress) {
         view.Calls());
 }
 
+// Rooms' score events stored while the file loads (a file opened while the rooms send) list
+// their games before the loading reaches them, before it began or while it runs: each game is
+// listed once, and the log says so plainly, once, with no alarm.
+TEST(TournamentModel, LoadQuizzesMeetsGamesTheRoomsListedFirstWithoutAnAlarm) {
+    Tournament tournament;
+    for (int tdrri : {2, 3, 4, 5}) {
+        ASSERT_TRUE(tournament.Database().InsertGame(tdrri, "Spring", "Senior",
+                                                     "R" + std::to_string(tdrri), "1"));
+    }
+    TournamentModel& model = tournament.MakeModel();
+    // A room's event of a game of the file that the registry does not know lists it.
+    auto roomLists = [](int tdrri) {
+        if (TDRRInfo::FindByTdrri(tdrri) != nullptr) return;
+        TDRRInfo::Add(
+            new TDRRInfo("Spring", "Senior", "R" + std::to_string(tdrri), "1", "room", tdrri));
+    };
+    roomLists(2);
+    const size_t mark = testenv::LogMark();
+    model.LoadQuizzes([&](int done, int) {
+        if (done == 3) roomLists(4);
+    });
+    for (int tdrri : {2, 3, 4, 5}) {
+        int listed = 0;
+        for (int i = 0; TDRRInfo::GetAt(i) != nullptr; ++i) {
+            listed += TDRRInfo::GetAt(i)->GetTdrri() == tdrri ? 1 : 0;
+        }
+        EXPECT_EQ(1, listed) << tdrri;
+    }
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(std::string::npos, log.find("CRITICAL")) << log;
+    EXPECT_EQ(1, testenv::CountOf(log,
+                                  "Loading quizzes: 2 games were listed already by the "
+                                  "rooms' score events"))
+        << log;
+}
+
 TEST(TournamentModel, WebRootFromThePropertyStoreIsServedAfterTheModelIsMadeAgain) {
     Tournament tournament;
     tournament.MakeModel();

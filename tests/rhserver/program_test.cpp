@@ -35,6 +35,7 @@ using testenv::ReadFile;
 const char kTournamentTitle[] = "RallyHall Server : (default)";
 const char kRoomTitle[] = "RallyHall";
 const char kSecondCopyTitle[] = "RallyHall is already running";
+const char kQuitTitle[] = "Quit?";
 
 std::string ProgramFolder() {
     std::string path = RH_PROGRAM_PATH;
@@ -410,6 +411,24 @@ class ProgramTest : public testing::Test {
         return FocusTree() && ChooseFromNodeMenu({"End", "Return"});
     }
 
+    // Starts the program and switches the network on in its window, as the director does
+    // before a day; returns once a room's event is acknowledged.
+    void ServeTheRooms() {
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitUntilServing());
+        ASSERT_TRUE(SwitchNetworkOn());
+        ASSERT_EQ("on", Said(Rooms({"wait-network", "60"}), "network"));
+    }
+
+    // File > Exit from the keyboard (the menu bar's first menu, its last item); true once the
+    // question "Quit?" shows.
+    bool AskToQuit() {
+        return FocusTree() && testenv::PressKeys(display_, {"F10"}) &&
+               WaitUntil([&] { return testenv::ShowsPopup(display_); }, std::chrono::seconds(10)) &&
+               testenv::PressKeys(display_, {"Up", "Return"}) &&
+               WaitUntil([&] { return testenv::HasTopLevel(display_, kQuitTitle); },
+                         std::chrono::seconds(30));
+    }
+
     std::string root_, install_, appdata_, home_, startFolder_, dataFolder_, display_, bin_,
         played_;
     int port_ = 0;
@@ -671,20 +690,13 @@ TEST_F(ProgramTest, ServesTheRoomsAtOnceOnceTheDirectorSwitchesTheNetworkOn) {
 // acknowledged: the program ends with status 0 and leaves the tournament file whole, with no
 // write-ahead log beside it, so that a copy of the file alone holds every acknowledged event.
 TEST_F(ProgramTest, AQuitLeavesEveryAcknowledgedEventInTheFileItself) {
-    StartAndWaitUntilServing();
-    ASSERT_TRUE(SwitchNetworkOn());
-    EXPECT_EQ("on", Said(Rooms({"wait-network", "60"}), "network"));
+    ASSERT_NO_FATAL_FAILURE(ServeTheRooms());
     const std::string day = Rooms({"rooms", "15", "23"});
     EXPECT_EQ("345", Said(day, "acknowledged")) << day;
     EXPECT_EQ("0", Said(day, "refused")) << day;
 
     // File > Exit from the keyboard, then Yes in the question.
-    ASSERT_TRUE(FocusTree());
-    ASSERT_TRUE(testenv::PressKeys(display_, {"F10"}));
-    ASSERT_TRUE(WaitUntil([&] { return testenv::ShowsPopup(display_); }, std::chrono::seconds(10)));
-    ASSERT_TRUE(testenv::PressKeys(display_, {"Up", "Return"}));
-    ASSERT_TRUE(WaitUntil([&] { return testenv::HasTopLevel(display_, "Quit?"); },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(AskToQuit());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(testenv::SaveDisplayPng(display_, 1280, 1024,
@@ -705,6 +717,71 @@ TEST_F(ProgramTest, AQuitLeavesEveryAcknowledgedEventInTheFileItself) {
                      "select count(*) from quiz where tdrri in (select tdrri from games where "
                      "tournament = 'Spring')"));
     EXPECT_NE(std::string::npos, ReadFile(dataFolder_ + "/RHServer.1").find("Exiting 0"));
+}
+
+// The director quits (File > Exit, Yes) while another program reads the tournament file, as the
+// sqlite3 shell does with a read transaction open: the windows and the question leave the screen
+// at once, while the closing work, which waits for that reader up to the database's busy time,
+// goes on without them. The log says what became of the checkpoint, the program ends with status
+// 0, and every acknowledged event is in the file and the write-ahead log beside it.
+TEST_F(ProgramTest, AQuitWhileAnotherProgramReadsTheFileTakesTheWindowsAwayAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(ServeTheRooms());
+    const std::string day = Rooms({"rooms", "5", "10"});
+    EXPECT_EQ("50", Said(day, "acknowledged")) << day;
+
+    const std::string database = dataFolder_ + "/RHServer2.sdb";
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(database.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_exec(reader, "begin; select count(*) from quiz;", nullptr, nullptr, nullptr));
+
+    ASSERT_TRUE(AskToQuit());
+    const std::string log = dataFolder_ + "/RHServer.1";
+    const Clock::time_point yes = Clock::now();
+    ASSERT_TRUE(testenv::PressKeys(display_, {"Alt+y"}));
+    Clock::time_point exiting{}, gone{};
+    bool runningWhenGone = false;
+    const Clock::time_point deadline = yes + std::chrono::seconds(60);
+    while ((exiting == Clock::time_point{} || gone == Clock::time_point{}) &&
+           Clock::now() < deadline) {
+        if (exiting == Clock::time_point{} &&
+            ReadFile(log).find("Exiting 0") != std::string::npos) {
+            exiting = Clock::now();
+        }
+        if (exiting != Clock::time_point{} && gone == Clock::time_point{} &&
+            !testenv::ShowsTopLevel(display_, kTournamentTitle) &&
+            !testenv::ShowsTopLevel(display_, kRoomTitle) &&
+            !testenv::ShowsTopLevel(display_, kQuitTitle)) {
+            gone = Clock::now();
+            // Looked at without reaping it: WaitForExit below takes its status.
+            siginfo_t ended = {};
+            runningWhenGone = ::waitid(P_PID, static_cast<id_t>(program_), &ended,
+                                       WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                              ended.si_pid == 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(Clock::time_point{}, exiting) << ReadFile(root_ + "/rhserver.out");
+    ASSERT_NE(Clock::time_point{}, gone);
+    EXPECT_EQ(0, WaitForExit(program_, std::chrono::seconds(60)))
+        << ReadFile(root_ + "/rhserver.out");
+    const Clock::time_point ended = Clock::now();
+    program_ = -1;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    std::printf("Yes to the windows gone %.2f s (after the quit began %.2f s), to the end %.2f s\n",
+                seconds(gone - yes), seconds(gone - exiting), seconds(ended - yes));
+    EXPECT_LT(seconds(gone - exiting), 1.0);
+    EXPECT_TRUE(runningWhenGone) << "the windows went before the closing work was done";
+    EXPECT_NE(std::string::npos,
+              ReadFile(log).find("Database checkpoint of " + database + " left pages behind"))
+        << ReadFile(log);
+
+    sqlite3_close(reader);
+    EXPECT_TRUE(FileExists(database + "-wal"));
+    EXPECT_EQ(std::vector<std::string>{"50"},
+              Column(database,
+                     "select count(*) from quiz where tdrri in (select tdrri from games where "
+                     "tournament = 'Spring')"));
 }
 
 // The served site lives in the data folder: the first start copies the shipped one there, and

@@ -94,6 +94,15 @@ bool HasTopLevel(const std::string& display, const std::string& title) {
     return open.get() != nullptr && FindTopLevel(open.get(), title) != 0;
 }
 
+bool ShowsTopLevel(const std::string& display, const std::string& title) {
+    OpenDisplay open(display);
+    if (open.get() == nullptr) return false;
+    const Window window = FindTopLevel(open.get(), title);
+    XWindowAttributes attributes;
+    return window != 0 && XGetWindowAttributes(open.get(), window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 bool TopLevelRect(const std::string& display, const std::string& title, int& x, int& y, int& width,
                   int& height) {
     OpenDisplay open(display);

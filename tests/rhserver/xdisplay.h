@@ -12,6 +12,9 @@ namespace testenv {
 bool CanOpenDisplay(const std::string& display);
 // Whether the display shows a top-level window with exactly that title.
 bool HasTopLevel(const std::string& display, const std::string& title);
+// Whether such a window is on the screen (mapped and viewable), not only made: a hidden window
+// keeps its title.
+bool ShowsTopLevel(const std::string& display, const std::string& title);
 // The place and size of that window on the display, its window manager's frame included when
 // it has one; false without it.
 bool TopLevelRect(const std::string& display, const std::string& title, int& x, int& y, int& width,

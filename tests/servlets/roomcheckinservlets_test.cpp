@@ -205,6 +205,36 @@ TEST_F(RoomCheckInTest, RequestNumbersAndAddresses) {
     }
 }
 
+// A room's clock ("ts") is read whole as a 64-bit number, so a ping from a clock past 2038
+// shows its own time; a number beyond 64 bits reads as none.
+TEST_F(RoomCheckInTest, ARoomsClockIsReadWholePast2038) {
+    struct Time {
+        const char* text;
+        int64_t seconds;
+        bool fits;
+    } times[] = {{"", 0, true},
+                 {"abc", 0, true},
+                 {"-1", -1, true},
+                 {"2147483647", 2147483647, true},
+                 {"2147483648", 2147483648, true},
+                 {"4102444800x", 4102444800, true},
+                 {"9223372036854775807", INT64_MAX, true},
+                 {"-9223372036854775808", INT64_MIN, true},
+                 {"9223372036854775808", 0, false},
+                 {"18446744073709551621", 0, false},
+                 {"-99999999999999999999", 0, false}};
+    for (const Time& t : times) {
+        int64_t seconds = 7;
+        EXPECT_EQ(t.fits, ParseRequestTime(t.text, seconds)) << t.text;
+        EXPECT_EQ(t.seconds, seconds) << t.text;
+    }
+    const std::string ping =
+        std::string(kPing).replace(std::string(kPing).find("ts=1300000100"), 13, "ts=4102444800");
+    ASSERT_TRUE(IsOk(From("127.0.0.1", ping)));
+    ASSERT_NE(nullptr, RoomInfo::FindByKey("room-key-7"));
+    EXPECT_EQ(4102444800, RoomInfo::FindByKey("room-key-7")->GetCheckInTime());
+}
+
 TEST_F(RoomCheckInTest, HelpMessageIsShownAndSoundedWithoutWaiting) {
     servlettest::RecordingSoundPlayer& player = servlettest::TestSoundPlayer();
     servlettest::AdvanceSoundClockMs(HelpSounds::kDefaultGapMs);

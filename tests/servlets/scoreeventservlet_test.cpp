@@ -25,6 +25,7 @@
 #include "support/database.h"
 #include "support/databasecommitgroup.h"
 #include "support/jobtestsupport.h"
+#include "support/quiztimestamp.h"
 #include "support/roominfo.h"
 #include "support/scheduleinfo.h"
 #include "support/scoreevent.h"
@@ -344,6 +345,55 @@ TEST_F(ScoreEventServletTest, SignedEventsOutsideTheScoreTableAreRefusedAndStore
         ASSERT_NE(nullptr, room);
         EXPECT_EQ("Score event outside the score table", room->GetStatus());
         EXPECT_EQ("", room->GetVerifiedHost());
+    }
+}
+
+// A room's clock is stored as the time it says, past 2038 too, and read back as that time by the
+// rest of the program; a time that the table's time-stamp text cannot hold (beyond the year
+// 9999, before 1900, a number beyond 64 bits) is refused as outside the score table rather than
+// stored as another time. A 32-bit room past 2038 sends its clock's low 32 bits, a negative
+// number: that is stored as sent, as before.
+TEST_F(ScoreEventServletTest, ARoomsClockIsStoredAsItsTimeOrRefusedWhenNoTimeStampHoldsIt) {
+    struct Case {
+        const char* ts;
+        const char* stored;  // the ts column in UTC, or nullptr when refused
+    } cases[] = {
+        {"2147483647", "2038-01-19-03.14.07.000000"},
+        {"2147483648", "2038-01-19-03.14.08.000000"},
+        {"4102444800", "2100-01-01-00.00.00.000000"},
+        {"253402300799", "9999-12-31-23.59.59.000000"},
+        {"-1", "1969-12-31-23.59.59.000000"},
+        {"-2147483648", "1901-12-13-20.45.52.000000"},
+        {"253402300800", nullptr},
+        {"-2208988801", nullptr},
+        {"9223372036854775807", nullptr},
+        {"-9223372036854775808", nullptr},
+        {"99999999999999999999", nullptr},
+        {"-99999999999999999999", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ts);
+        servlettest::ResetRoomAndGameRegistries();
+        ASSERT_TRUE(database_.Execute("delete from games where tdrri <> 1"));
+        ASSERT_TRUE(database_.Execute("delete from quiz where tdrri <> 1"));
+        EventFields fields;
+        fields.ts = c.ts;
+        const std::string reply = Send(fields);
+        RoomInfo* room = RoomInfo::FindByKey("room-key-7");
+        ASSERT_NE(nullptr, room);
+        const std::vector<std::string> stored =
+            database_.Rows("select ts from quiz where tdrri <> 1");
+        if (c.stored == nullptr) {
+            EXPECT_TRUE(IsRefused(reply)) << reply;
+            EXPECT_TRUE(stored.empty());
+            EXPECT_EQ("Score event outside the score table", room->GetStatus());
+            continue;
+        }
+        EXPECT_TRUE(IsOk(reply)) << reply;
+        EXPECT_EQ(std::vector<std::string>{c.stored}, stored);
+        const int64_t sent = std::stoll(c.ts);
+        EXPECT_EQ(sent, ParseQuizTimestamp(c.stored)) << "read back as the time sent";
+        EXPECT_EQ(sent, room->GetCheckInTime());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -37,6 +38,25 @@ TEST(QuizTimestamp, RoundTripsThroughTheText) {
     ScopedTimeZone zone("Europe/Berlin");
     for (int64_t when : {int64_t{1237061366}, int64_t{1256432400}, int64_t{1700000000}}) {
         EXPECT_EQ(when, ParseQuizTimestamp(QuizTimestampText(when))) << when;
+    }
+}
+
+// The times whose text reads back as themselves in the local zone are held: four-digit years
+// from 1900 on, past 2038 as well; the others are not (they would be read as another time).
+TEST(QuizTimestamp, HoldsTheTimesWhoseTextReadsBack) {
+    ScopedTimeZone zone("Europe/Berlin");
+    struct Case {
+        int64_t when;
+        bool held;
+    } cases[] = {
+        {INT32_MIN, true},     {-1, true},           {2147483647, true}, {2147483648, true},
+        {4102444800, true},    {253402297199, true},  // 9999-12-31 23:59:59 in Berlin
+        {253402297200, false}, {-2208992401, false},  // 1899-12-31 23:59:59 in Berlin
+        {INT64_MAX, false},    {INT64_MIN, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.held, QuizTimestampHolds(c.when)) << c.when;
+        if (c.held) EXPECT_EQ(c.when, ParseQuizTimestamp(QuizTimestampText(c.when))) << c.when;
     }
 }
 

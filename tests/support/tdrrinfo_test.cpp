@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class TDRRInfoTest : public ::testing::Test {
@@ -60,6 +64,41 @@ TEST_F(TDRRInfoTest, FindsTheFirstListedGameByNamesOrNumber) {
     EXPECT_EQ(-1, TDRRInfo::GetMaxTdrri());
     TDRRInfo::Add(&other);
     EXPECT_EQ(&other, TDRRInfo::FindByTdrri(6));
+}
+
+// Two threads that list the same game at once (a room's score event and the loading of the
+// file) list it once: each gets the one record listed under its names.
+TEST_F(TDRRInfoTest, FindOrAddListsAGameOnceWhoeverComesFirst) {
+    TDRRInfo listedBefore{"Spring", "Senior", "Room 1", "1", "k", 2};
+    TDRRInfo::Add(&listedBefore);
+    bool added = true;
+    EXPECT_EQ(&listedBefore,
+              TDRRInfo::FindOrAdd("SPRING", "senior", "room 1", "1", "other", 2, &added));
+    EXPECT_FALSE(added);
+
+    constexpr int kGames = 50;
+    std::vector<TDRRInfo*> found[2];
+    std::vector<std::thread> listers;
+    for (int who = 0; who < 2; ++who) {
+        listers.emplace_back([who, &found] {
+            for (int g = 0; g < kGames; ++g) {
+                found[who].push_back(TDRRInfo::FindOrAdd("Spring", "Senior",
+                                                         "Room " + std::to_string(g + 10), "1", "k",
+                                                         g + 10, nullptr));
+            }
+        });
+    }
+    for (std::thread& lister : listers) lister.join();
+    EXPECT_EQ(found[0], found[1]);
+    int listed = 0;
+    while (TDRRInfo::GetAt(listed) != nullptr) ++listed;
+    EXPECT_EQ(1 + kGames, listed);
+    for (int g = 0; g < kGames; ++g) {
+        ASSERT_NE(nullptr, found[0][g]);
+        EXPECT_EQ(g + 10, found[0][g]->GetTdrri());
+    }
+    TDRRInfo::Clear();
+    for (TDRRInfo* made : found[0]) delete made;
 }
 
 TEST_F(TDRRInfoTest, ColumnTextsOfTheQuizzesGrid) {

@@ -3,9 +3,11 @@
 // kept, and the message of the next start that wrote them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/defs.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
+#include "testlib/sqlitefulldisk.h"
 #include "testlib/testfiles.h"
 #include "utils/wxusernotifier.h"
 #include "views/nazareneview.h"
@@ -54,14 +57,38 @@ struct Room {
     EventSpool::Restored restored;
 };
 
-TEST(KeptEventsMessages, TheQuitQuestionAndTheNextStartsMessage) {
-    testenv::ScopedConfig settings(
-        "[RallyHall]\nMainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n");
-    testenv::ScopedDatabase database;
-    const std::string keptFile = GetDataFolder() + kKeptEventsFileName;
-    gSeatInterface = new SeatInterface();
-    WxUserNotifier notifier;
-    SetUserNotifier(&notifier);
+// The room's machine: its settings, its tournament file, its kept file in the data folder and
+// the toolkit's message boxes; the globals the room sets are undone afterwards.
+class KeptEventsMessages : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::remove(keptFile_.c_str());
+        gSeatInterface = new SeatInterface();
+        SetUserNotifier(&notifier_);
+    }
+    void TearDown() override {
+        SetUserNotifier(nullptr);
+        GenericController::SetProcessExit(nullptr);
+        delete gSeatInterface;
+        gSeatInterface = nullptr;
+    }
+
+    // The game's no-jump events as "<question>|NJ", in question order.
+    std::vector<std::string> NoJumps(int game) {
+        return database_.Rows(("select question, event from quiz where tdrri = " +
+                               std::to_string(game) + " and event = 'NJ' order by question")
+                                  .c_str());
+    }
+
+    testenv::ScopedConfig settings_{
+        "[RallyHall]\nMainView=Nazarene\n/Tournament/Key4Server=ROOM-A\n"};
+    testenv::ScopedDatabase database_;
+    const std::string keptFile_ = GetDataFolder() + kKeptEventsFileName;
+    WxUserNotifier notifier_;
+};
+
+TEST_F(KeptEventsMessages, TheQuitQuestionAndTheNextStartsMessage) {
+    const std::string& keptFile = keptFile_;
     static int exits = 0;
     GenericController::SetProcessExit([](int) { ++exits; });
     int game = 0;
@@ -71,7 +98,7 @@ TEST(KeptEventsMessages, TheQuitQuestionAndTheNextStartsMessage) {
         Room room(keptFile);
         ASSERT_TRUE(room.controller->NewQuiz("Tournament", "Spring", "Senior", "North", "1"));
         game = room.model->GetTdrri();
-        file = std::make_unique<testenv::FileWriteLock>(database.Path(), std::chrono::seconds(60));
+        file = std::make_unique<testenv::FileWriteLock>(database_.Path(), std::chrono::seconds(60));
         ASSERT_TRUE(file->Held());
         testenv::RealMessageBoxes boxes({"", "quit_question_with_kept_events"}, {wxID_OK, wxID_NO});
         room.controller->NoJump();
@@ -103,15 +130,45 @@ TEST(KeptEventsMessages, TheQuitQuestionAndTheNextStartsMessage) {
     ASSERT_EQ(1u, boxes.saved.size());
     EXPECT_TRUE(testenv::FileExists(boxes.saved[0]));
     EXPECT_FALSE(testenv::FileExists(keptFile));
-    EXPECT_EQ((std::vector<std::string>{"1|NJ", "2|NJ"}),
-              database.Rows(("select question, event from quiz where tdrri = " +
-                             std::to_string(game) + " and event = 'NJ' order by question")
-                                .c_str()));
+    EXPECT_EQ((std::vector<std::string>{"1|NJ", "2|NJ"}), NoJumps(game));
+}
 
-    SetUserNotifier(nullptr);
-    GenericController::SetProcessExit(nullptr);
-    delete gSeatInterface;
-    gSeatInterface = nullptr;
+// On a full disk (the tournament file and the kept file beside it) the quizmaster's message and
+// the quit question give the database's own reason in the real boxes.
+TEST_F(KeptEventsMessages, AFullDiskIsToldInTheDatabasesOwnWords) {
+    const std::string& keptFile = keptFile_;
+    GenericController::SetProcessExit([](int) { ADD_FAILURE() << "the program ended"; });
+    KeepDatabaseConnection(true);
+    int game = 0;
+    {
+        Room room(keptFile);
+        ASSERT_TRUE(room.controller->NewQuiz("Tournament", "Spring", "Senior", "North", "1"));
+        game = room.model->GetTdrri();
+        // The kept file on the same full disk (after the start read it: the device never ends).
+        ASSERT_EQ(0, ::symlink("/dev/full", keptFile.c_str()));
+        testenv::RealMessageBoxes boxes({"full_disk_kept_events", "quit_question_on_a_full_disk"},
+                                        {wxID_OK, wxID_NO});
+        {
+            testenv::SqliteFullDisk full(database_.Path());
+            room.controller->NoJump();
+            ASSERT_EQ(1u, room.model->CountKeptEvents());
+            room.controller->Quit(0);
+        }
+        ASSERT_EQ(2u, boxes.messages.size());
+        EXPECT_EQ(0u, boxes.messages[0].find("The database could not take the score events just "
+                                             "now (database or disk is full)."))
+            << boxes.messages[0];
+        EXPECT_EQ(0u, boxes.messages[1].find(
+                          "1 score event not in the database yet: database or disk is full.\nIt "
+                          "could not be kept in " +
+                          keptFile + " (No space left on device)"))
+            << boxes.messages[1];
+        ASSERT_EQ(2u, boxes.saved.size());
+        for (const std::string& saved : boxes.saved) EXPECT_TRUE(testenv::FileExists(saved));
+        ASSERT_TRUE(room.model->WriteKeptEvents(5000));
+    }
+    KeepDatabaseConnection(false);
+    EXPECT_EQ(std::vector<std::string>{"1|NJ"}, NoJumps(game));
 }
 
 }  // namespace
