@@ -1121,6 +1121,78 @@ TEST_F(ValueKinds, EveryTableArrivesExactlyOrItsRowsAreCounted) {
          "group_concat(column_type order by ordinal_position) from information_schema.columns "
          "where table_schema = database() and table_name = 'bf'",
          {"1|1|0.5", "2|0|0.25", "3", "int(11),bit(1),float"}},
+        // The destination's driver describes the columns it was given otherwise than the
+        // source's (SQLite a FLOAT as a DOUBLE, its SMALLINT and TINYINT a digit wider, a
+        // DECIMAL as a text; MariaDB SQLite's doubles with 15 digits, its times and time
+        // stamps with 6 fraction digits): every value arrives all the same. Without a key:
+        // SQLite adds none to a table it has made.
+        {"every kind of MariaDB, converted into SQLite",
+         &kMaria,
+         server_->dsn2,
+         &kSqlite,
+         to_,
+         "ek",
+         {"drop table if exists ek",
+          "create table ek (id integer, b bit(1), f float, d double, n decimal(7,2), "
+          "big bigint, ti tinyint, si smallint, mi mediumint, bo boolean, dt date, tm time, dtm "
+          "datetime(6), c char(4), v varchar(8), tx text)",
+          "insert into ek values (1, 1, 0.5, 0.1, -12345.67, 9223372036854775807, -128, -32768, "
+          "-8388608, 1, '2024-02-29', '23:59:59', '2024-02-29 12:34:56.789012', 'ab', 'cd', "
+          "'ef'), (2, 0, -0.25, 1e300, 0.05, -1, 127, 32767, 8388607, 0, '1970-01-01', "
+          "'00:00:00', '1999-12-31 23:59:59.000001', 'abcd', '', 'g'), (3, NULL, NULL, NULL, "
+          "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"},
+         {},
+         true,
+         {"Copy: Success: Copied 3 of 3 Records", "Success: 3 of 3 Records Validated"},
+         "select id, quote(b), quote(f), quote(d), quote(n), quote(big), quote(ti), quote(si), "
+         "quote(mi), quote(bo), quote(dt), quote(tm), quote(dtm), quote(c), quote(v), quote(tx) "
+         "from ek order by id",
+         {"1|1|0.5|0.1|-12345.67|9223372036854775807|-128|-32768|-8388608|1|'2024-02-29'|'23:59:"
+          "59'|'2024-02-29 12:34:56.789012'|'ab'|'cd'|'ef'",
+          "2|0|-0.25|1.0e+300|0.05|-1|127|32767|8388607|0|'1970-01-01'|'00:00:00'|'1999-12-31 "
+          "23:59:59.000001'|'abcd'|''|'g'",
+          "3|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}},
+        {"every kind of SQLite, converted into MariaDB",
+         &kSqlite,
+         from_,
+         &kMaria,
+         server_->dsn,
+         "es",
+         {"create table es (id integer primary key, r real, f float, d double, n numeric(7,2), "
+          "big bigint, ti tinyint, si smallint, bo boolean, bi bit, dt date, tm time, ts "
+          "timestamp, c char(4), v varchar(8), tx text)",
+          "insert into es values (1, 0.5, 0.1, 1e300, -12345.67, 9223372036854775807, -128, "
+          "-32768, 1, 1, '2024-02-29', '23:59:59', '2024-02-29 12:34:56.789012', 'ab', 'cd', "
+          "'ef'), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+          "NULL, NULL, NULL)"},
+         {"drop table if exists es"},
+         true,
+         {"Copy: Success: Copied 2 of 2 Records", "Success: 2 of 2 Records Validated"},
+         "select concat_ws('|', id, r, f, d, n, big, ti, si, bo + 0, bi + 0, dt, tm, ts, c, v, "
+         "tx) from es union all select group_concat(column_type order by ordinal_position) from "
+         "information_schema.columns where table_schema = database() and table_name = 'es'",
+         {"1|0.5|0.1|1e300|-12345.67|9223372036854775807|-128|-32768|1|1|2024-02-29|23:59:59."
+          "000000|2024-02-29 12:34:56.789012|ab|cd|ef",
+          "2",
+          "int(11),double,double,double,double,bigint(20),tinyint(4),smallint(6),bit(1),bit(1),"
+          "date,time(6),datetime(6),varchar(4),varchar(8),mediumtext"}},
+        // Its driver describes a SQLite DECIMAL as a text, which the converter then creates: a
+        // number arrives as its text, and the check says so.
+        {"a SQLite decimal, converted into MariaDB",
+         &kSqlite,
+         from_,
+         &kMaria,
+         server_->dsn,
+         "esd",
+         {"create table esd (id integer primary key, de decimal(7,2))",
+          "insert into esd values (1, 0.05)"},
+         {"drop table if exists esd"},
+         true,
+         {"Copy: Success: Copied 1 of 1 Records",
+          "Found Invalid record[1](char) Column de(2), valFrom=(0.05), valTo=('0.05')",
+          "Failure: 1 of 1 Records Validated"},
+         "select concat_ws('|', id, de) from esd",
+         {"1|0.05"}},
         {"a second copy into a table without a key",
          &kSqlite,
          from_,
