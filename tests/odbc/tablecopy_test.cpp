@@ -1077,6 +1077,25 @@ TEST_F(ValueKinds, EveryTableArrivesExactlyOrItsRowsAreCounted) {
          "select typeof(u), count(*), sum(cast(u as text) = cast(id as text) or u = id + 0.5) "
          "from mxb group by 1 order by 1",
          {"blob|32|32", "integer|32|32", "real|33|33", "text|33|33"}},
+        // Its driver describes a column of no type, or of a type that names no size, as 255
+        // characters wide; SQLite keeps texts of any length there.
+        {"long texts and blobs in SQLite columns that name no size",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "mxl",
+         {"create table mxl (id integer primary key, u, lv long varchar)",
+          "insert into mxl values (1, printf('%.*c', 3000, 'x') || 'y', printf('%.*c', 2000, "
+          "'x') || 'y'), (2, zeroblob(5000), NULL), (3, printf('%.*c', 100000, 'z'), "
+          "printf('%.*c', 100000, 'z'))"},
+         {"create table mxl (id integer primary key, u, lv long varchar)"},
+         false,
+         {"Copy: Success: Copied 3 of 3 Records", "Success: 3 of 3 Records Validated"},
+         "select id, typeof(u), length(u), substr(u, -2), typeof(lv), length(lv), substr(lv, -2) "
+         "from mxl order by id",
+         {"1|text|3001|xy|text|2001|xy", "2|blob|5000|X'0000'|null|NULL|NULL",
+          "3|text|100000|zz|text|100000|zz"}},
         {"numbers of MariaDB into typeless columns of SQLite",
          &kMaria,
          server_->dsn2,

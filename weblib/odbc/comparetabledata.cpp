@@ -179,7 +179,7 @@ class TableSide {
                 own == ValueKind::kWhole || own == ValueKind::kReal || own == ValueKind::kDecimal;
             // A tagged value says its storage class itself.
             reader.storage = tagged ? Storage::kAny : (number ? Storage::kNumber : Storage::kText);
-            size_t size = TextBufferBytes(column);
+            size_t size = TextBufferBytes(column, table_.DBMS);
             reader.limit = size;
             // Dates and time stamps are read as text, as the copier carries them: the ODBC
             // time stamp holds no zero date, which a driver then hands out as NULL.
