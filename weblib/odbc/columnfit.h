@@ -103,7 +103,8 @@ bool IsSqlite(const std::string& dbms);
 
 // The bytes a text buffer for a column of the DBMS needs: TextBufferBytes's, and the long-text
 // size for a SQLite column its driver describes with the width it gives a declared type that
-// names none (no type, "long varchar", "clob"), as SQLite keeps texts of any length there.
+// names none (no type, "long varchar", "clob"; a "varchar(255)" alike), as SQLite keeps texts
+// of any length there.
 size_t TextBufferBytes(const FieldData& column, const std::string& dbms);
 
 // A time of day or span as "[-]H:MM:SS[.fraction]": the hours without leading zeros, the
