@@ -1077,6 +1077,41 @@ TEST_F(ValueKinds, EveryTableArrivesExactlyOrItsRowsAreCounted) {
          "select typeof(u), count(*), sum(cast(u as text) = cast(id as text) or u = id + 0.5) "
          "from mxb group by 1 order by 1",
          {"blob|32|32", "integer|32|32", "real|33|33", "text|33|33"}},
+        // Its driver describes a column of no type, or of a type that names no size, as 255
+        // characters wide; SQLite keeps texts of any length there.
+        {"long texts and blobs in SQLite columns that name no size",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "mxl",
+         {"create table mxl (id integer primary key, u, lv long varchar)",
+          "insert into mxl values (1, printf('%.*c', 3000, 'x') || 'y', printf('%.*c', 2000, "
+          "'x') || 'y'), (2, zeroblob(5000), NULL), (3, printf('%.*c', 100000, 'z'), "
+          "printf('%.*c', 100000, 'z'))"},
+         {"create table mxl (id integer primary key, u, lv long varchar)"},
+         false,
+         {"Copy: Success: Copied 3 of 3 Records", "Success: 3 of 3 Records Validated"},
+         "select id, typeof(u), length(u), substr(u, -2), typeof(lv), length(lv), substr(lv, -2) "
+         "from mxl order by id",
+         {"1|text|3001|xy|text|2001|xy", "2|blob|5000|X'0000'|null|NULL|NULL",
+          "3|text|100000|zz|text|100000|zz"}},
+        // Two texts that differ in their last byte only.
+        {"a long text in a SQLite column of no type, the destination's differing at its end",
+         &kSqlite,
+         from_,
+         &kSqlite,
+         to_,
+         "mxd",
+         {"create table mxd (id integer primary key, u)",
+          "insert into mxd values (1, printf('%.*c', 3000, 'x') || 'y')"},
+         {"create table mxd (id integer primary key on conflict ignore, u)",
+          "insert into mxd values (1, printf('%.*c', 3000, 'x') || 'z')"},
+         false,
+         {"Copy: 1 rows refused by the destination", "Copy: Failure: Only copied 0 of 1 Records",
+          "Found Invalid record[1](char) Column u(2)", "Failure: 1 of 1 Records Validated"},
+         "select id, length(u), substr(u, -2) from mxd",
+         {"1|3001|xz"}},
         {"numbers of MariaDB into typeless columns of SQLite",
          &kMaria,
          server_->dsn2,
@@ -1121,6 +1156,78 @@ TEST_F(ValueKinds, EveryTableArrivesExactlyOrItsRowsAreCounted) {
          "group_concat(column_type order by ordinal_position) from information_schema.columns "
          "where table_schema = database() and table_name = 'bf'",
          {"1|1|0.5", "2|0|0.25", "3", "int(11),bit(1),float"}},
+        // The destination's driver describes the columns it was given otherwise than the
+        // source's (SQLite a FLOAT as a DOUBLE, its SMALLINT and TINYINT a digit wider, a
+        // DECIMAL as a text; MariaDB SQLite's doubles with 15 digits, its times and time
+        // stamps with 6 fraction digits): every value arrives all the same. Without a key:
+        // SQLite adds none to a table it has made.
+        {"every kind of MariaDB, converted into SQLite",
+         &kMaria,
+         server_->dsn2,
+         &kSqlite,
+         to_,
+         "ek",
+         {"drop table if exists ek",
+          "create table ek (id integer, b bit(1), f float, d double, n decimal(7,2), "
+          "big bigint, ti tinyint, si smallint, mi mediumint, bo boolean, dt date, tm time, dtm "
+          "datetime(6), c char(4), v varchar(8), tx text)",
+          "insert into ek values (1, 1, 0.5, 0.1, -12345.67, 9223372036854775807, -128, -32768, "
+          "-8388608, 1, '2024-02-29', '23:59:59', '2024-02-29 12:34:56.789012', 'ab', 'cd', "
+          "'ef'), (2, 0, -0.25, 1e300, 0.05, -1, 127, 32767, 8388607, 0, '1970-01-01', "
+          "'00:00:00', '1999-12-31 23:59:59.000001', 'abcd', '', 'g'), (3, NULL, NULL, NULL, "
+          "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"},
+         {},
+         true,
+         {"Copy: Success: Copied 3 of 3 Records", "Success: 3 of 3 Records Validated"},
+         "select id, quote(b), quote(f), quote(d), quote(n), quote(big), quote(ti), quote(si), "
+         "quote(mi), quote(bo), quote(dt), quote(tm), quote(dtm), quote(c), quote(v), quote(tx) "
+         "from ek order by id",
+         {"1|1|0.5|0.1|-12345.67|9223372036854775807|-128|-32768|-8388608|1|'2024-02-29'|'23:59:"
+          "59'|'2024-02-29 12:34:56.789012'|'ab'|'cd'|'ef'",
+          "2|0|-0.25|1.0e+300|0.05|-1|127|32767|8388607|0|'1970-01-01'|'00:00:00'|'1999-12-31 "
+          "23:59:59.000001'|'abcd'|''|'g'",
+          "3|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}},
+        {"every kind of SQLite, converted into MariaDB",
+         &kSqlite,
+         from_,
+         &kMaria,
+         server_->dsn,
+         "es",
+         {"create table es (id integer primary key, r real, f float, d double, n numeric(7,2), "
+          "big bigint, ti tinyint, si smallint, bo boolean, bi bit, dt date, tm time, ts "
+          "timestamp, c char(4), v varchar(8), tx text)",
+          "insert into es values (1, 0.5, 0.1, 1e300, -12345.67, 9223372036854775807, -128, "
+          "-32768, 1, 1, '2024-02-29', '23:59:59', '2024-02-29 12:34:56.789012', 'ab', 'cd', "
+          "'ef'), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+          "NULL, NULL, NULL)"},
+         {"drop table if exists es"},
+         true,
+         {"Copy: Success: Copied 2 of 2 Records", "Success: 2 of 2 Records Validated"},
+         "select concat_ws('|', id, r, f, d, n, big, ti, si, bo + 0, bi + 0, dt, tm, ts, c, v, "
+         "tx) from es union all select group_concat(column_type order by ordinal_position) from "
+         "information_schema.columns where table_schema = database() and table_name = 'es'",
+         {"1|0.5|0.1|1e300|-12345.67|9223372036854775807|-128|-32768|1|1|2024-02-29|23:59:59."
+          "000000|2024-02-29 12:34:56.789012|ab|cd|ef",
+          "2",
+          "int(11),double,double,double,double,bigint(20),tinyint(4),smallint(6),bit(1),bit(1),"
+          "date,time(6),datetime(6),varchar(4),varchar(8),mediumtext"}},
+        // Its driver describes a SQLite DECIMAL as a text, which the converter then creates: a
+        // number arrives as its text, and the check says so.
+        {"a SQLite decimal, converted into MariaDB",
+         &kSqlite,
+         from_,
+         &kMaria,
+         server_->dsn,
+         "esd",
+         {"create table esd (id integer primary key, de decimal(7,2))",
+          "insert into esd values (1, 0.05)"},
+         {"drop table if exists esd"},
+         true,
+         {"Copy: Success: Copied 1 of 1 Records",
+          "Found Invalid record[1](char) Column de(2), valFrom=(0.05), valTo=('0.05')",
+          "Failure: 1 of 1 Records Validated"},
+         "select concat_ws('|', id, de) from esd",
+         {"1|0.05"}},
         {"a second copy into a table without a key",
          &kSqlite,
          from_,

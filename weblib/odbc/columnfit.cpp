@@ -22,6 +22,8 @@ const int kFractionDigits = 9;
 // The years a MySQL-family YEAR column holds besides 0.
 const int64_t kFirstYear = 1901;
 const int64_t kLastYear = 2155;
+// The width SQLite's driver describes a text column with when its declared type gives none.
+const SQLULEN kSqliteDefaultWidth = 255;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -193,6 +195,16 @@ bool IsMySqlFamily(const std::string& dbms) {
 }
 
 bool IsSqlite(const std::string& dbms) { return strcasecmp(dbms.c_str(), "SQLite") == 0; }
+
+size_t TextBufferBytes(const FieldData& column, const std::string& dbms) {
+    if (IsSqlite(dbms) && KindOfSqlType(column.sqltype) == ValueKind::kText &&
+        column.precision == kSqliteDefaultWidth) {
+        FieldData unsized = column;
+        unsized.precision = 0;
+        return TextBufferBytes(unsized);
+    }
+    return TextBufferBytes(column);
+}
 
 ColumnFit::ColumnFit(const FieldData& destination, const std::string& dbms,
                      const std::optional<std::string>& declared)

@@ -101,6 +101,12 @@ class ColumnFit {
 bool IsMySqlFamily(const std::string& dbms);
 bool IsSqlite(const std::string& dbms);
 
+// The bytes a text buffer for a column of the DBMS needs: TextBufferBytes's, and the long-text
+// size for a SQLite column its driver describes with the width it gives a declared type that
+// names none (no type, "long varchar", "clob"; a "varchar(255)" alike), as SQLite keeps texts
+// of any length there.
+size_t TextBufferBytes(const FieldData& column, const std::string& dbms);
+
 // A time of day or span as "[-]H:MM:SS[.fraction]": the hours without leading zeros, the
 // fraction without trailing zeros, no sign on zero ("-01:00:00.500" -> "-1:00:00.5"), so that
 // two texts of one time are equal. false when text is no time.

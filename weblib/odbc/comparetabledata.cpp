@@ -179,7 +179,7 @@ class TableSide {
                 own == ValueKind::kWhole || own == ValueKind::kReal || own == ValueKind::kDecimal;
             // A tagged value says its storage class itself.
             reader.storage = tagged ? Storage::kAny : (number ? Storage::kNumber : Storage::kText);
-            size_t size = TextBufferBytes(column);
+            size_t size = TextBufferBytes(column, table_.DBMS);
             reader.limit = size;
             // Dates and time stamps are read as text, as the copier carries them: the ODBC
             // time stamp holds no zero date, which a driver then hands out as NULL.
@@ -489,11 +489,11 @@ class Comparison {
     int notNullWarnings_ = 0;
 };
 
-}  // namespace
-
-void compareTableData(const std::string& sourceDsn, const std::string& sourceTableName,
-                      const std::string& destinationDsn, const std::string& destinationTableName,
-                      const std::string& filter, bool verbose) {
+// The comparison of both entry points; created: the destination's descriptions when the
+// converter made it, which its columns are held to instead of the source's.
+void CompareTables(const std::string& sourceDsn, const std::string& sourceTableName,
+                   const std::string& destinationDsn, const std::string& destinationTableName,
+                   const std::string& filter, bool verbose, const TableData* created) {
     // Connections of their own, whose sessions read a TIMESTAMP as its UTC time.
     SQLrecord source(sourceDsn, SQLrecord::Connection::kOwn);
     SQLrecord destination(destinationDsn, SQLrecord::Connection::kOwn);
@@ -509,7 +509,10 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
     from.init(sourceDsn, sourceTable);
     to.init(destinationDsn, destinationTable);
     std::string reason;
-    if (!from.compare(to, verbose, &reason)) {
+    bool structure = created ? from.compare(to, verbose, &reason, ColumnMatch::kName) &&
+                                   created->compare(to, verbose, &reason)
+                             : from.compare(to, verbose, &reason);
+    if (!structure) {
         std::printf("Validation Failed: Error in compareTableData\n");
         // Printed above already when verbose.
         if (!verbose) std::printf("%s", reason.c_str());
@@ -603,4 +606,20 @@ void compareTableData(const std::string& sourceDsn, const std::string& sourceTab
                     compared, destinationCount);
     }
     std::fflush(stdout);
+}
+
+}  // namespace
+
+void compareTableData(const std::string& sourceDsn, const std::string& sourceTable,
+                      const std::string& destinationDsn, const std::string& destinationTable,
+                      const std::string& filter, bool verbose) {
+    CompareTables(sourceDsn, sourceTable, destinationDsn, destinationTable, filter, verbose,
+                  nullptr);
+}
+
+void compareTableData(const std::string& sourceDsn, const std::string& sourceTable,
+                      const std::string& destinationDsn, const std::string& destinationTable,
+                      const std::string& filter, bool verbose, const TableData& created) {
+    CompareTables(sourceDsn, sourceTable, destinationDsn, destinationTable, filter, verbose,
+                  &created);
 }

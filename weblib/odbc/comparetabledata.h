@@ -23,6 +23,18 @@
 
 #include <string>
 
+class TableData;
+
 void compareTableData(const std::string& sourceDsn, const std::string& sourceTable,
                       const std::string& destinationDsn, const std::string& destinationTable,
                       const std::string& filter, bool verbose);
+
+// The check of a table the converter created and filled. Its driver may describe a created
+// column otherwise than the source's although every value arrives exactly (SQLite describes a
+// FLOAT as a DOUBLE and a SMALLINT one digit wider; MariaDB a time stamp of SQLite with six
+// fraction digits): so the destination's columns are held to the source's by name and number,
+// and to created (the converter's reading of the table it made) by their whole descriptions.
+// The counts and every value are then compared as above, each in the source column's kind.
+void compareTableData(const std::string& sourceDsn, const std::string& sourceTable,
+                      const std::string& destinationDsn, const std::string& destinationTable,
+                      const std::string& filter, bool verbose, const TableData& created);

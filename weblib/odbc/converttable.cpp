@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "weblib/odbc/comparetabledata.h"
 #include "weblib/odbc/copytable.h"
 #include "weblib/odbc/sqldirectory.h"
 #include "weblib/odbc/tabledata.h"
@@ -35,5 +36,12 @@ void convertTable(const std::string& sourceDsn, const std::string& tableName,
     std::fflush(stdout);
     std::cout << "Duplicating " << source.DBMS << ":" << source.TableN << " and Copying to "
               << destination.DBMS << ":" << destination.TableN << " " << std::endl;
-    CopyTable(sourceDsn, tableName, destinationDsn, destination.TableN, validate, verbose);
+    if (CopyTable(sourceDsn, tableName, destinationDsn, destination.TableN, false, verbose) != 0) {
+        return;
+    }
+    if (validate) {
+        std::printf("Validating Table Duplication\n");
+        compareTableData(sourceDsn, tableName, destinationDsn, destination.TableN, " ", verbose,
+                         destination);
+    }
 }

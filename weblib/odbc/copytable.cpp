@@ -108,10 +108,12 @@ bool IsTextCarried(ValueKind kind) {
 }
 
 // The size of the buffer that carries the values of source into destination.
-size_t CarrierSize(ValueKind kind, const FieldData& source, const FieldData& destination) {
+size_t CarrierSize(ValueKind kind, const FieldData& source, const std::string& sourceDbms,
+                   const FieldData& destination, const std::string& destinationDbms) {
     switch (kind) {
         case ValueKind::kText:
-            return std::max(TextBufferBytes(source), TextBufferBytes(destination));
+            return std::max(TextBufferBytes(source, sourceDbms),
+                            TextBufferBytes(destination, destinationDbms));
         case ValueKind::kDecimal:
             return std::max<size_t>(kNumberText,
                                     std::max(source.precision, destination.precision) + 4);
@@ -431,6 +433,7 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
     std::string destinationTable = QualifiedTableName(destination, destinationTableName);
     std::string sourceText = source.quoteName(sourceTable);
     std::string destinationText = destination.quoteName(destinationTable);
+    const std::string& sourceDbms = source.getDbmsName();
     const std::string& destinationDbms = destination.getDbmsName();
     // A TIMESTAMP is read and written as its instant's UTC time on both sides.
     UseUtcTimeZone(source);
@@ -549,9 +552,10 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
         slot.sqlite = IsSqlite(destinationDbms);
         slot.number = IsNumberKind(sourceKind);
         // Room for a whole number or a double also where the column is described as a text.
-        slot.buffer.assign(
-            std::max(CarrierSize(slot.kind, sourceColumn, *destinationColumn), sizeof(int64_t)),
-            '\0');
+        slot.buffer.assign(std::max(CarrierSize(slot.kind, sourceColumn, sourceDbms,
+                                                *destinationColumn, destinationDbms),
+                                    sizeof(int64_t)),
+                           '\0');
         destination.bindField({destinationColumn->name, slot.buffer.data(), slot.ctype, 1,
                                static_cast<int>(slot.buffer.size())});
         // Numbers are read as numbers: a driver's text of a real may round it (MariaDB's of
@@ -569,8 +573,10 @@ int CopyTable(int sleepEvery, const std::string& sourceDsn, const std::string& s
                               static_cast<int>(slot.raw.size())});
         } else {
             // The source's value as text (tagged or the driver's own), converted here.
-            size_t text = std::max(CarrierSize(ValueKind::kText, sourceColumn, sourceColumn),
-                                   CarrierSize(slot.kind, sourceColumn, *destinationColumn));
+            size_t text = std::max(
+                CarrierSize(ValueKind::kText, sourceColumn, sourceDbms, sourceColumn, sourceDbms),
+                CarrierSize(slot.kind, sourceColumn, sourceDbms, *destinationColumn,
+                            destinationDbms));
             slot.raw.assign(tagged ? 2 * text + 8 : text, '\0');
             source.bindField({sourceColumn.name, slot.raw.data(), SQL_C_CHAR, 0,
                               static_cast<int>(slot.raw.size())});

@@ -72,7 +72,8 @@ bool FieldData::operator<(const FieldData& other) const {
            strlen_ind < other.strlen_ind && data < other.data;
 }
 
-bool FieldData::compare(const FieldData& other, bool verbose, std::string* reason) const {
+bool FieldData::compare(const FieldData& other, bool verbose, std::string* reason,
+                        ColumnMatch match) const {
     CompareReport report(verbose, reason);
     std::string mine = NormalizeName(name, true);
     std::string theirs = NormalizeName(other.name, true);
@@ -87,6 +88,7 @@ bool FieldData::compare(const FieldData& other, bool verbose, std::string* reaso
         report.differ(FormatText("ColNum's do not Match (%d,%d)\n", colNum, other.colNum));
         return false;
     }
+    if (match == ColumnMatch::kName) return true;
     if (sqltype != other.sqltype) {
         if (IsPair(sqltype, other.sqltype, SQL_CHAR, SQL_VARCHAR)) {
             report.note("Warning Converted char to varchar\n");

@@ -12,6 +12,9 @@
 
 #include <string>
 
+// How much of two column descriptions must match: all of it, or the name and number only.
+enum class ColumnMatch { kDescription, kName };
+
 class FieldData {
   public:
     FieldData() = default;
@@ -22,9 +25,11 @@ class FieldData {
 
     // Whether two columns of two tables match: name (normalised, blanks removed), number,
     // SQL type, size and scale, with the allowances for CHAR/VARCHAR, time-stamp sizes and
-    // long texts. With verbose, each reason is printed on standard output; the reason they
-    // differ is also appended to reason when given.
-    bool compare(const FieldData& other, bool verbose, std::string* reason = nullptr) const;
+    // long texts; with ColumnMatch::kName the name and number only. With verbose, each reason
+    // is printed on standard output; the reason they differ is also appended to reason when
+    // given.
+    bool compare(const FieldData& other, bool verbose, std::string* reason = nullptr,
+                 ColumnMatch match = ColumnMatch::kDescription) const;
     // Prints the description on standard output.
     void print() const;
 

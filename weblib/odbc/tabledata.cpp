@@ -209,7 +209,8 @@ bool TableData::checkDefKey(const TableData& other, int& n, bool verbose) const 
     return false;
 }
 
-bool TableData::compare(const TableData& other, bool verbose, std::string* reason) const {
+bool TableData::compare(const TableData& other, bool verbose, std::string* reason,
+                        ColumnMatch match) const {
     CompareReport report(verbose, reason);
     int n = 0;
     bool defaultKey = checkDefKey(other, n, verbose);
@@ -224,10 +225,10 @@ bool TableData::compare(const TableData& other, bool verbose, std::string* reaso
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        bool match = static_cast<size_t>(i) < columns.size() &&
-                     static_cast<size_t>(i) < other.columns.size() &&
-                     columns[i].compare(other.columns[i], verbose, reason);
-        if (!match) {
+        bool same = static_cast<size_t>(i) < columns.size() &&
+                    static_cast<size_t>(i) < other.columns.size() &&
+                    columns[i].compare(other.columns[i], verbose, reason, match);
+        if (!same) {
             report.differ(FormatText("Columns (%d) don;t match\n", i));
             return false;
         }

@@ -35,9 +35,10 @@ class TableData {
     // Recognises the one extra "defprimkey" column of a DB2 copy; n becomes the number of
     // columns to compare.
     bool checkDefKey(const TableData& other, int& n, bool verbose) const;
-    // Whether the two descriptions match (columns, then keys). The reason they differ is
-    // printed when verbose and appended to reason when given.
-    bool compare(const TableData& other, bool verbose, std::string* reason = nullptr) const;
+    // Whether the two descriptions match (columns, as match says, then keys). The reason they
+    // differ is printed when verbose and appended to reason when given.
+    bool compare(const TableData& other, bool verbose, std::string* reason = nullptr,
+                 ColumnMatch match = ColumnMatch::kDescription) const;
     void print() const;
 
     // Creates a table of this structure in the destination data source and fills dst from
