@@ -330,7 +330,11 @@ bool TournamentController::AuditStep() {
     }
 }
 
-void TournamentController::AddStatistic(const std::string& name) { office_->AddStatistic(name); }
+void TournamentController::AddStatistic(const std::string& name) {
+    office_->AddStatistic(name);
+    // The quizzes played already are filed into it, and no longer said to count nowhere.
+    RequestAudit(false);
+}
 
 void TournamentController::DeleteStatistic(const std::string& name, int32_t tdrri) {
     office_->DeleteStatistic(name, tdrri);
@@ -569,7 +573,10 @@ int TournamentController::LoadSchedules(const std::string& path) {
 
 bool TournamentController::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome,
                                              ScheduleLineCounts* counts) {
-    return TournamentSchedules::ImportScheduleCsv(path, outcome, counts);
+    if (!TournamentSchedules::ImportScheduleCsv(path, outcome, counts)) return false;
+    // The quizzes played already are filed by the new schedule.
+    RequestAudit(false);
+    return true;
 }
 
 int TournamentController::ExportScheduleCsv(const std::string& path) {

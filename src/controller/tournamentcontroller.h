@@ -111,7 +111,8 @@ class TournamentController {
 
     // ==== office operations ====
     // Statistics, buildings, rooms and stored quizzes (controller/tournamentoffice.h). Main
-    // thread.
+    // thread. A statistic added requests an audit pass (RequestAudit(false)), which files the
+    // quizzes played already into it.
     void AddStatistic(const std::string& name);
     void DeleteStatistic(const std::string& name, int32_t tdrri);
     void AddBuilding(const std::string& name);
@@ -207,7 +208,8 @@ class TournamentController {
     // Loads a schedule file into the schedule registry; the number of lines read.
     int LoadSchedules(const std::string& path);
     // Imports a chosen schedule file as the data folder's "namesched.src" and loads it; true
-    // when it was copied and loaded whole and held a schedule row (else nothing changed).
+    // when it was copied and loaded whole and held a schedule row (else nothing changed). An
+    // imported schedule requests an audit pass, which files the quizzes played already.
     bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr,
                            ScheduleLineCounts* counts = nullptr);
     // Writes the schedule registry to path; 0 when written, -1 otherwise.
