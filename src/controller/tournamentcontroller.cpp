@@ -444,12 +444,26 @@ TournamentStandings& TournamentController::Standings() {
 // ==== exports ====
 
 bool TournamentController::AutoExportStep() {
-    if (autoExportState.load() <= 0) return false;
-    const std::string folder =
-        gTournamentModel != nullptr ? gTournamentModel->GetExportDirectory() : std::string();
-    Reports().AutoExport(folder, static_cast<time_t>(TournamentNow()));
-    autoExportState = 0;
-    return false;
+    switch (autoExportState.load()) {
+        case 1: {
+            const std::string folder = gTournamentModel != nullptr
+                                           ? gTournamentModel->GetExportDirectory()
+                                           : std::string();
+            if (!Reports().BeginAutoExport(folder, static_cast<time_t>(TournamentNow()))) {
+                autoExportState = 0;
+                return false;
+            }
+            autoExportState = 2;
+            return true;
+        }
+        case 2:
+            // A few games a step: the windows keep their input while the export runs.
+            if (Reports().ContinueAutoExport(GetTournamentTiming().officeStepMs)) return true;
+            autoExportState = 0;
+            return false;
+        default:
+            return false;
+    }
 }
 
 int TournamentController::ExportTeamStats(const std::string& statistic, const std::string& path,

@@ -168,9 +168,13 @@ class TournamentController {
                           const std::function<void(int done, int total)>& progress = {});
 
     // ==== exports ====
-    // One step of the automatic export: when one is due, writes the quiz data of the last five
-    // days into "QuizData<YYYYMMDDhhmmss>.csv" of the export folder (controller/
-    // tournamentreports.h) and sets autoExportState back to 0. False: no further step.
+    // One step of the automatic export of the quiz data of the last five days into
+    // "QuizData<YYYYMMDDhhmmss>.csv" of the export folder (controller/tournamentreports.h):
+    // state 1 makes the file (state 0 when it cannot be made, as shown), state 2 writes the
+    // next games for TournamentTiming::officeStepMs (at least one) and, once the export has
+    // been through every game or was cut short, sets autoExportState back to 0. No progress
+    // dialog: the progress is shown in status field 1, and neither window waits on the export
+    // nor loses its input. False: no further step.
     bool AutoExportStep();
     // A statistic's standings as a file (format 0 CSV, 1 HTML, 2 text): 0 when written, -1
     // when the statistic does not exist or the file cannot be written (shown).
