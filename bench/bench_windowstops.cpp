@@ -13,7 +13,12 @@
 //      person);
 //  (d) Generate Now: the whole web site (the statistic's pages, every team's schedule page, the
 //      3,400 score sheets, the ticker tape of sixty rooms heard from within the hour) written by
-//      the window's idle work, as the general properties' button starts it.
+//      the window's idle work, as the general properties' button starts it;
+//  (e) the automatic export of the quiz data of all 3,400 games, as the background tick requests
+//      it, written by the window's idle work with the room window on show; the line also says
+//      at how many beats either window took no input;
+//  (f) Import Quizzes of a file of 650,000 event lines, cancelled at its first progress: the
+//      stop before the progress shows.
 // A timer of the window thread ticks every 5 ms; the longest time between two ticks is the
 // longest stop. Each line gives it beside the work's total time (wall time) and
 // ends "ok" when the stop is at most 0.2 s, else "OVER". Without a display the program starts
@@ -40,12 +45,15 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "benchfolder.h"
 #include "controller/tournamentcontroller.h"
+#include "controller/tournamentquizimport.h"
+#include "controller/tournamenttiming.h"
 #include "interfaces/seatinterface.h"
 #include "model/tournamentmodel.h"
 #include "support/database.h"
@@ -72,6 +80,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBoundSeconds = 0.2;
 constexpr int kBeatMs = 5;
 constexpr int kSettleMs = 1500;
+// The event lines of the quiz file that (f) imports.
+constexpr int kImportLines = 650000;
 
 FILE* gFigures = stdout;
 
@@ -88,6 +98,12 @@ class Heartbeat : public wxEvtHandler {
             const Clock::time_point now = Clock::now();
             longest_ = std::max(longest_, now - last_);
             last_ = now;
+            ++beats_;
+            // A window disabled under a modal display takes no click.
+            if ((gTournamentView != nullptr && !gTournamentView->IsEnabled()) ||
+                (gMainView != nullptr && !gMainView->IsEnabled())) {
+                ++held_;
+            }
         });
         Reset();
         timer_.Start(kBeatMs);
@@ -96,14 +112,21 @@ class Heartbeat : public wxEvtHandler {
     void Reset() {
         longest_ = Clock::duration::zero();
         last_ = Clock::now();
+        beats_ = 0;
+        held_ = 0;
     }
     // Including the time up to now, so that a stop still going on counts.
     Clock::duration Longest() const { return std::max(longest_, Clock::now() - last_); }
+    // The beats since the reset, and those at which a window took no input.
+    long Beats() const { return beats_; }
+    long Held() const { return held_; }
 
   private:
     wxTimer timer_;
     Clock::duration longest_{};
     Clock::time_point last_;
+    long beats_ = 0;
+    long held_ = 0;
 };
 
 // One piece of work run from the window's event loop, then the loop left running for a while.
@@ -365,6 +388,93 @@ Step GenerateNowStep() {
     return {"(d) Generate Now", start, done, describe};
 }
 
+// The clock of the office during (e): an hour after the generated quizzes' events, so that the
+// export's five days hold them all.
+int64_t AfterTheQuizzes() { return 1149148800 + 3600; }
+
+// (e): the automatic export of every game as the background tick requests it; the step ends
+// when the export is done.
+Step AutomaticExportStep(const std::string& folder, int games, Heartbeat& beat) {
+    auto start = [folder] {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        SetTournamentClock(&AfterTheQuizzes);
+        gTournamentModel->SetExportDirectory(folder);
+        gTournamentController->StartAutoExport();
+        return std::string();
+    };
+    auto done = [] { return gTournamentController->autoExportState.load() == 0; };
+    auto describe = [folder, games, &beat] {
+        SetTournamentClock(nullptr);
+        // The file's size, not its lines: this runs on the window thread, inside the step.
+        uintmax_t bytes = 0;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            bytes += entry.file_size(ignored);
+        }
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%.1f MB of event lines of %d games; the windows took no input at %ld of "
+                      "%ld beats",
+                      static_cast<double>(bytes) / 1e6, games, beat.Held(), beat.Beats());
+        return std::string(text);
+    };
+    return {"(e) automatic export", start, done, describe};
+}
+
+// The program's progress display that cancels at its first update, noting when it opened.
+class CancelAtFirstProgress : public ProgressSink {
+  public:
+    explicit CancelAtFirstProgress(ProgressSink& shown) : shown_(shown) {}
+    void Begin(const std::string& title, const std::string& message, int maximum) override {
+        begun = Clock::now();
+        shown_.Begin(title, message, maximum);
+    }
+    bool Update(int value, const std::string& message) override {
+        shown_.Update(value, message);
+        return false;
+    }
+    void End() override { shown_.End(); }
+    Clock::time_point begun{};
+
+  private:
+    ProgressSink& shown_;
+};
+
+// Writes a quiz file of lines event lines (quizzes of 100 events); false when it failed.
+bool WriteQuizFile(const std::string& path, int lines) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    for (int i = 0; i < lines; ++i) {
+        std::fprintf(file,
+                     "'key','Imported','Open','Room %d','1','%d','%d','Quizzer %d',%d,%d,'TC','',"
+                     "'','2006-06-01-08.00.00.000000'\n",
+                     i / 100, 1 + (i % 100) / 5, i % 5, i % 5, i % 3, i % 5);
+    }
+    return std::fclose(file) == 0;
+}
+
+// (f): Import Quizzes of the file, through the program's progress display, cancelled at its
+// first progress.
+Step ImportStep(const std::string& path, int lines, ProgressSink& shown) {
+    auto cancelling = std::make_shared<CancelAtFirstProgress>(shown);
+    auto started = std::make_shared<Clock::time_point>();
+    auto counts = std::make_shared<QuizImportCounts>();
+    auto work = [=, &shown]() {
+        SetProgressSink(cancelling.get());
+        *started = Clock::now();
+        gTournamentController->ImportQuizzesCsv(path, counts.get());
+        SetProgressSink(&shown);
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%d lines in the file; the progress shown %.3f s after the command, %d "
+                      "lines stored when it was cancelled",
+                      lines, Seconds(cancelling->begun - *started), counts->linesRead);
+        return std::string(text);
+    };
+    return {"(f) Import Quizzes", work};
+}
+
 int Run(const std::string& folder) {
     gFigures = fdopen(dup(1), "w");
     if (gFigures == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
@@ -446,9 +556,16 @@ int Run(const std::string& folder) {
          }},
         GenerateNowStep(),
     };
+    const std::string quizFile = folder + "/Quizzes.csv";
+    if (!WriteQuizFile(quizFile, kImportLines)) {
+        std::fprintf(stderr, "writing the quiz file failed\n");
+        return 1;
+    }
 
     {
         Heartbeat beat;
+        steps.push_back(AutomaticExportStep(folder + "/exports", made.games, beat));
+        steps.push_back(ImportStep(quizFile, kImportLines, progress));
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
         Scenario run(std::move(steps), beat, loop);

@@ -330,7 +330,11 @@ bool TournamentController::AuditStep() {
     }
 }
 
-void TournamentController::AddStatistic(const std::string& name) { office_->AddStatistic(name); }
+void TournamentController::AddStatistic(const std::string& name) {
+    office_->AddStatistic(name);
+    // The quizzes played already are filed into it, and no longer said to count nowhere.
+    RequestAudit(false);
+}
 
 void TournamentController::DeleteStatistic(const std::string& name, int32_t tdrri) {
     office_->DeleteStatistic(name, tdrri);
@@ -440,12 +444,26 @@ TournamentStandings& TournamentController::Standings() {
 // ==== exports ====
 
 bool TournamentController::AutoExportStep() {
-    if (autoExportState.load() <= 0) return false;
-    const std::string folder =
-        gTournamentModel != nullptr ? gTournamentModel->GetExportDirectory() : std::string();
-    Reports().AutoExport(folder, static_cast<time_t>(TournamentNow()));
-    autoExportState = 0;
-    return false;
+    switch (autoExportState.load()) {
+        case 1: {
+            const std::string folder = gTournamentModel != nullptr
+                                           ? gTournamentModel->GetExportDirectory()
+                                           : std::string();
+            if (!Reports().BeginAutoExport(folder, static_cast<time_t>(TournamentNow()))) {
+                autoExportState = 0;
+                return false;
+            }
+            autoExportState = 2;
+            return true;
+        }
+        case 2:
+            // A few games a step: the windows keep their input while the export runs.
+            if (Reports().ContinueAutoExport(GetTournamentTiming().officeStepMs)) return true;
+            autoExportState = 0;
+            return false;
+        default:
+            return false;
+    }
 }
 
 int TournamentController::ExportTeamStats(const std::string& statistic, const std::string& path,
@@ -569,7 +587,10 @@ int TournamentController::LoadSchedules(const std::string& path) {
 
 bool TournamentController::ImportScheduleCsv(const std::string& path, ScheduleImport* outcome,
                                              ScheduleLineCounts* counts) {
-    return TournamentSchedules::ImportScheduleCsv(path, outcome, counts);
+    if (!TournamentSchedules::ImportScheduleCsv(path, outcome, counts)) return false;
+    // The quizzes played already are filed by the new schedule.
+    RequestAudit(false);
+    return true;
 }
 
 int TournamentController::ExportScheduleCsv(const std::string& path) {

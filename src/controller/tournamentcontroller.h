@@ -111,7 +111,8 @@ class TournamentController {
 
     // ==== office operations ====
     // Statistics, buildings, rooms and stored quizzes (controller/tournamentoffice.h). Main
-    // thread.
+    // thread. A statistic added requests an audit pass (RequestAudit(false)), which files the
+    // quizzes played already into it.
     void AddStatistic(const std::string& name);
     void DeleteStatistic(const std::string& name, int32_t tdrri);
     void AddBuilding(const std::string& name);
@@ -167,9 +168,13 @@ class TournamentController {
                           const std::function<void(int done, int total)>& progress = {});
 
     // ==== exports ====
-    // One step of the automatic export: when one is due, writes the quiz data of the last five
-    // days into "QuizData<YYYYMMDDhhmmss>.csv" of the export folder (controller/
-    // tournamentreports.h) and sets autoExportState back to 0. False: no further step.
+    // One step of the automatic export of the quiz data of the last five days into
+    // "QuizData<YYYYMMDDhhmmss>.csv" of the export folder (controller/tournamentreports.h):
+    // state 1 makes the file (state 0 when it cannot be made, as shown), state 2 writes the
+    // next games for TournamentTiming::officeStepMs (at least one) and, once the export has
+    // been through every game or was cut short, sets autoExportState back to 0. No progress
+    // dialog: the progress is shown in status field 1, and neither window waits on the export
+    // nor loses its input. False: no further step.
     bool AutoExportStep();
     // A statistic's standings as a file (format 0 CSV, 1 HTML, 2 text): 0 when written, -1
     // when the statistic does not exist or the file cannot be written (shown).
@@ -207,7 +212,8 @@ class TournamentController {
     // Loads a schedule file into the schedule registry; the number of lines read.
     int LoadSchedules(const std::string& path);
     // Imports a chosen schedule file as the data folder's "namesched.src" and loads it; true
-    // when it was copied and loaded whole and held a schedule row (else nothing changed).
+    // when it was copied and loaded whole and held a schedule row (else nothing changed). An
+    // imported schedule requests an audit pass, which files the quizzes played already.
     bool ImportScheduleCsv(const std::string& path, ScheduleImport* outcome = nullptr,
                            ScheduleLineCounts* counts = nullptr);
     // Writes the schedule registry to path; 0 when written, -1 otherwise.

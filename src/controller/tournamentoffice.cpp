@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "controller/tournamentcontroller.h"
@@ -44,6 +45,54 @@ ScheduleInfo* FindScheduled(const std::string& tournament, const std::string& di
             return entry;
         }
     }
+}
+
+constexpr char kCountsInNoStatistic[] = "Counts in no statistic: ";
+
+// Why a quiz that the schedule does not hold counts nowhere. A schedule quiz that differs in
+// one of the four names only (a room's typo) is named with it: first one of the quiz's own room,
+// whose machine names the room it stands in, else one of another room.
+std::string NotInSchedule(const std::string& tournament, const std::string& division,
+                          const std::string& room, const std::string& round) {
+    static const char* const kWhat[] = {"tournament", "division", "room", "round"};
+    constexpr int kRoom = 2;
+    const std::string names[] = {tournament, division, room, round};
+    int differs = -1;
+    std::string there;
+    for (int i = 0;; ++i) {
+        ScheduleInfo* entry = ScheduleInfo::GetAt(i);
+        if (entry == nullptr) break;
+        const std::string scheduled[] = {entry->GetTournament(), entry->GetDivision(),
+                                         entry->GetRoom(), entry->GetRound()};
+        int name = -1;
+        int differences = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (EqualsNoCase(names[k], scheduled[k])) continue;
+            name = k;
+            ++differences;
+        }
+        if (differences != 1 || (differs >= 0 && name == kRoom)) continue;
+        differs = name;
+        there = scheduled[name];
+        if (differs != kRoom) break;
+    }
+    if (differs < 0) {
+        return "not in the schedule (no quiz there has its tournament, division, room and round)";
+    }
+    return FormatText("not in the schedule; its %s \"%s\" is \"%s\" there", kWhat[differs],
+                      names[differs].c_str(), there.c_str());
+}
+
+// Why a scheduled quiz counts nowhere: its schedule row names no statistic, or only statistics
+// that do not exist (unknown).
+std::string NoStatisticOfSchedule(const std::vector<std::string>& unknown) {
+    if (unknown.empty()) return "its quiz in the schedule names no statistic";
+    std::string names;
+    for (const std::string& name : unknown) {
+        if (!names.empty()) names += ",";
+        names += "\"" + name + "\"";
+    }
+    return "the statistics its quiz in the schedule names do not exist: " + names;
 }
 
 // The building of that name, compared without regard to case.
@@ -156,23 +205,44 @@ void TournamentOffice::AuditQuizByTdrri(int32_t tdrri) {
     game->SetQuestion(model.GetCurrentQuestion());
     game->SetDone(replay_->AuditQuiz());
     game->SetDataOk(model.AuditQuiz());
-    game->SetInformation(model.GetAuditReport());
 
+    bool counted = false;
     for (int i = 0;; ++i) {
         StatInfo* statistic = StatInfo::GetAt(i);
         if (statistic == nullptr) break;
-        if (Counts(*statistic, tdrri)) statistic->SetDirty(true);
+        if (Counts(*statistic, tdrri)) {
+            statistic->SetDirty(true);
+            counted = true;
+        }
     }
 
     ScheduleInfo* scheduled = FindScheduled(model.GetTournament(), model.GetDivision(),
                                             model.GetRoom(), model.GetRound());
-    if (scheduled == nullptr) return;
-    for (const std::string& name : scheduled->GetStats()) {
-        StatInfo* statistic = StatInfo::FindByName(name);
-        if (statistic == nullptr || Counts(*statistic, tdrri)) continue;
-        statistic->AddGame(tdrri);
-        InsertStatItem(statistic->GetName(), tdrri);
+    std::vector<std::string> unknown;
+    if (scheduled != nullptr) {
+        for (const std::string& name : scheduled->GetStats()) {
+            StatInfo* statistic = StatInfo::FindByName(name);
+            if (statistic == nullptr) {
+                unknown.push_back(name);
+                continue;
+            }
+            counted = true;
+            if (Counts(*statistic, tdrri)) continue;
+            statistic->AddGame(tdrri);
+            InsertStatItem(statistic->GetName(), tdrri);
+        }
     }
+    // A quiz whose events are whole but that no statistic takes would look like one that
+    // counts: the director is told why it counts nowhere, before what else it lacks.
+    std::string information = model.GetAuditReport();
+    if (!counted) {
+        const std::string why = scheduled != nullptr
+                                    ? NoStatisticOfSchedule(unknown)
+                                    : NotInSchedule(model.GetTournament(), model.GetDivision(),
+                                                    model.GetRoom(), model.GetRound());
+        information = kCountsInNoStatistic + why + (information.empty() ? "" : "; " + information);
+    }
+    game->SetInformation(information);
 }
 
 void TournamentOffice::RequestResend(const std::string& tournament, const std::string& division,

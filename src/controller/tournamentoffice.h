@@ -43,7 +43,11 @@ class TournamentOffice {
                    const std::string& room, const std::string& round);
     // Replays the game and stores its question, done and data-verified flags and audit report
     // in its games-registry record; marks the statistics that count it for recomputation and
-    // files it into the statistics its schedule entry names. Nothing for an unknown game.
+    // files it into the statistics its schedule entry names. A game that then belongs to no
+    // statistic has its information begin "Counts in no statistic: " and why (not in the
+    // schedule, naming the one name that differs from a scheduled quiz's when there is one; its
+    // schedule entry names no statistic; the statistics it names do not exist), followed by
+    // "; " and the audit report when there is one. Nothing for an unknown game.
     void AuditQuizByTdrri(int32_t tdrri);
 
     // Queues the re-send command for every room machine that reports this room.

@@ -65,6 +65,31 @@ void ReportStop(ImportStop stop, const std::string& path, int firstLost) {
     NotifyOffice(text, "Importing Quizzes", wxOK | wxICON_ERROR, wxOK);
 }
 
+// The progress display's range: the percentage of the file's bytes read.
+constexpr int kProgressRange = 100;
+
+int ShownProgress(FILE* file, long long fileSize) {
+    const long long read = TextLineReader::Position(file);
+    if (fileSize <= 0 || read <= 0) return 0;
+    return static_cast<int>(std::min<long long>(read * kProgressRange / fileSize, kProgressRange));
+}
+
+std::string ProgressText(const std::string& path, int lines, FILE* file, long long fileSize) {
+    if (fileSize <= 0) {
+        return FormatText("Importing Quizzes from %s (line %d)", path.c_str(), lines);
+    }
+    return FormatText("Importing Quizzes from %s (line %d, %d%%)", path.c_str(), lines,
+                      ShownProgress(file, fileSize));
+}
+
+// True when nothing more can be read from the file.
+bool AtEnd(FILE* file) {
+    const int next = std::getc(file);
+    if (next == EOF) return true;
+    std::ungetc(next, file);
+    return false;
+}
+
 // A line of blanks and line ends only: no event line, neither read nor refused.
 bool IsBlankLine(const std::string& line) {
     return line.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -146,10 +171,11 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
         LogError("Unable to read quiz file %s", path.c_str());
         return 0;
     }
-    const int lineCount = TextLineReader::CountPieces(file.get(), kEventLineLength);
-
+    // The progress goes by the bytes read of the file's size: it shows at once, with no pass
+    // over the file before the import.
+    const long long fileSize = TextLineReader::FileSize(file.get());
     ProgressSink& progress = CurrentProgressSink();
-    progress.Begin("Importing Quizzes", "Importing Quizzes from csv file", lineCount);
+    progress.Begin("Importing Quizzes", "Importing Quizzes from csv file", kProgressRange);
 
     // The file is stored in pieces, each one bracket and one commit that lasts about a step of
     // the office's work, so that the rooms' requests are served between them; the progress is
@@ -208,9 +234,13 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
         const Clock::time_point now = Clock::now();
         if (!lastShown || now - *lastShown >= kProgressInterval) {
             lastShown = now;
-            const int shown = std::min(eventsStored, lineCount);
-            if (!progress.Update(shown, FormatText("Importing Quizzes from %s (%d/%d)",
-                                                   path.c_str(), shown, lineCount))) {
+            if (!progress.Update(ShownProgress(file.get(), fileSize),
+                                 ProgressText(path, lineNumber, file.get(), fileSize))) {
+                // A cancel after the file's last line ends nothing.
+                if (!AtEnd(file.get())) {
+                    kept.cancelled = true;
+                    kept.firstLineNotStored = lineNumber + 1;
+                }
                 break;
             }
         }
@@ -218,7 +248,14 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
     }
     file.reset();
     progress.End();
-    if (stop) ReportStop(*stop, path, kept.linesRead > 0 ? pieceFirstLine : 0);
+    if (kept.cancelled) {
+        LogWarning("Quiz import of %s cancelled: lines %d and on not stored", path.c_str(),
+                   kept.firstLineNotStored);
+    }
+    if (stop) {
+        kept.firstLineNotStored = pieceFirstLine;
+        ReportStop(*stop, path, kept.linesRead > 0 ? pieceFirstLine : 0);
+    }
     refusals.LogCount(kept.linesRefused, kept.linesRead);
     if (counts != nullptr) *counts = kept;
     return quizzesKept;

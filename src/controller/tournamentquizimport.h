@@ -37,6 +37,11 @@ struct QuizImportCounts {
     int linesRead = 0;     // event lines read
     int linesRefused = 0;  // of those, lines whose event was not stored
     int eventsStored = 0;  // events inserted or updated
+    // The import ended before the file's end: the operator cancelled it (cancelled), or a piece
+    // could not be stored. firstLineNotStored is then the file's first line (counted from 1)
+    // not stored; the lines before it were. 0 when the whole file was read.
+    bool cancelled = false;
+    int firstLineNotStored = 0;
 };
 
 class TournamentQuizImport {
@@ -50,12 +55,15 @@ class TournamentQuizImport {
                          std::vector<int>* newGames = nullptr);
 
     // Imports every line of the file with a cancellable progress display and returns the
-    // number of quizzes met. The lines are stored in pieces: each piece is one bracket, one
-    // transaction, that takes lines until TournamentTiming::officeStepMs has passed (at least
-    // one line), so that no other thread waits on the import for much longer than that. The
-    // progress is shown between pieces, at most every 100 ms, and a cancel there ends the
-    // import with the pieces stored so far. Before its next piece the import lets a thread that
-    // waits for the database have it first (LetDatabaseWaitersIn).
+    // number of quizzes met. The display shows from the start: it goes by the share of the
+    // file's bytes read (0 to 100) and names the line read last; the file is read once.
+    // The lines are stored in pieces: each piece is one bracket, one transaction, that takes
+    // lines until TournamentTiming::officeStepMs has passed (at least one line), so that no
+    // other thread waits on the import for much longer than that. The progress is shown
+    // between pieces, at most every 100 ms, and a cancel there ends the import with the pieces
+    // stored so far (counts then tell that it was cancelled and its first line not stored).
+    // Before its next piece the import lets a thread that waits for the database have it first
+    // (LetDatabaseWaitersIn).
     // When a piece cannot be stored (the database cannot be opened, or the commit fails) the
     // import stops there: the games the piece registered are taken out again, the user is
     // told from which line on nothing was stored (or that nothing was), and the count and

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "controller/tournamentreplay.h"
+#include "controller/tournamenttiming.h"
 #include "model/genericmodel.h"
 #include "support/database.h"
 #include "support/gametables.h"
@@ -28,6 +29,10 @@ constexpr int kErrorBox = wxOK | wxICON_ERROR;
 constexpr char kReportTitle[] = "Export Statistics";
 constexpr char kScoreSheetTitle[] = "Export Scoresheet CSV";
 constexpr char kAutoExportTitle[] = "Automatic Export";
+// The automatic export takes the events up to a day after its time.
+constexpr time_t kAutoExportDaySeconds = 86400;
+// The least time between two showings of the automatic export's progress.
+constexpr int kStatusIntervalMs = 100;
 // Score-sheet columns: the questions of a quizzer's cells, the running-score columns and the
 // questions of a team's points.
 constexpr int kCellQuestions = 21;
@@ -401,7 +406,8 @@ std::string TournamentReports::AutoExportPath(const std::string& folder, time_t 
                            stamp.day, stamp.hour, stamp.minute, stamp.second));
 }
 
-bool TournamentReports::AutoExport(const std::string& folder, time_t now) {
+bool TournamentReports::BeginAutoExport(const std::string& folder, time_t now) {
+    autoExport_.reset();
     if (folder.empty()) {
         LogError("No export folder for the automatic export");
         NotifyOffice("The automatic export has no export folder.", kAutoExportTitle, kErrorBox,
@@ -409,8 +415,8 @@ bool TournamentReports::AutoExport(const std::string& folder, time_t now) {
         return false;
     }
     const std::string path = AutoExportPath(folder, now);
-    // The export appends line by line and cannot report a file it could not write; the file
-    // is made first, so that an unwritable folder is reported.
+    // The export appends game by game; the file is made first, so that an unwritable folder is
+    // reported before any game is read.
     errno = 0;
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr || std::fclose(file) != 0) {
@@ -420,6 +426,77 @@ bool TournamentReports::AutoExport(const std::string& folder, time_t now) {
                      kAutoExportTitle, kErrorBox, wxOK);
         return false;
     }
-    ExportQuizzes(GetDatabasePath(), path, now - kAutoExportWindowSeconds, now);
+    AutoExportRun run;
+    run.database = GetDatabasePath();
+    run.path = path;
+    run.start = now - kAutoExportWindowSeconds;
+    run.end = now + kAutoExportDaySeconds;
+    run.next = kFirstTournamentGame;
+    run.highest = GetMaxGameTdrri(run.database);
+    run.shown = std::chrono::steady_clock::now();
+    autoExport_ = run;
+    LogInfo("Automatic export into %s of games %d to %d", path.c_str(), kFirstTournamentGame,
+            run.highest);
+    ShowStatus(FormatText("Exporting Quizzes (%d/%d)", 0, std::max(run.highest, 0)));
     return true;
+}
+
+bool TournamentReports::ContinueAutoExport(int stepMs) {
+    if (!autoExport_) return false;
+    AutoExportRun& run = *autoExport_;
+    // The games are numbered in the file the export began with.
+    if (GetDatabasePath() != run.database) {
+        EndAutoExport("another tournament file was opened");
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    do {
+        if (run.next > run.highest) break;
+        const GameExport result =
+            ExportQuizGame(run.database, run.path, run.next, run.start, run.end);
+        if (result == GameExport::kNotWritten) {
+            EndAutoExport("the file did not take the quiz data of game " +
+                          std::to_string(run.next));
+            return false;
+        }
+        if (result == GameExport::kExported) ++run.exported;
+        ++run.next;
+    } while (Clock::now() - started < std::chrono::milliseconds(stepMs));
+    if (run.next > run.highest) {
+        EndAutoExport("");
+        return false;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - run.shown >= std::chrono::milliseconds(kStatusIntervalMs)) {
+        run.shown = now;
+        ShowStatus(FormatText("Exporting Quizzes (%d/%d)", run.next - 1, run.highest));
+    }
+    return true;
+}
+
+void TournamentReports::EndAutoExport(const std::string& why) {
+    if (!autoExport_) return;
+    const AutoExportRun run = *autoExport_;
+    autoExport_.reset();
+    autoExportWhole_ = why.empty();
+    if (!why.empty()) {
+        LogError("Automatic export into %s cut short at game %d of %d: %s", run.path.c_str(),
+                 run.next, run.highest, why.c_str());
+        ShowStatus(FormatText("Automatic export cut short (%d/%d): %s", run.next - 1, run.highest,
+                              why.c_str()));
+        return;
+    }
+    LogInfo("Automatic export into %s: %d quizzes exported", run.path.c_str(), run.exported);
+    TimestampRecord stamp;
+    TimeToTimestamp(stamp, static_cast<time_t>(TournamentNow()));
+    ShowStatus(
+        FormatText("Exported %d quizzes @ %2.2d:%2.2d", run.exported, stamp.hour, stamp.minute));
+}
+
+bool TournamentReports::AutoExport(const std::string& folder, time_t now) {
+    if (!BeginAutoExport(folder, now)) return false;
+    while (ContinueAutoExport(0)) {
+    }
+    return autoExportWhole_;
 }

@@ -24,9 +24,11 @@
 // kept for the main thread, see usernotifier.h). Does not own the lock.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,9 +80,24 @@ class TournamentReports {
     // the replay, each ending in "\n".
     static std::string ScoreSheetLines(TournamentReplay& replay);
 
-    // Writes the quiz data of the 5 days before now into
-    // "<folder>/QuizData<YYYYMMDDhhmmss>.csv" (local time of now). False, logged and shown,
-    // when the folder is empty or the file cannot be written.
+    // The automatic export of the quiz data of the 5 days before now (and the day after) into
+    // "<folder>/QuizData<YYYYMMDDhhmmss>.csv" (local time of now), in steps, so that no window
+    // waits on it and none takes input from it: BeginAutoExport makes the file and notes the
+    // database in use and its highest game; each ContinueAutoExport appends the lines of the
+    // next games (from 2 up, as ExportQuizzes writes them) until stepMs have passed, at least
+    // one game, and shows "Exporting Quizzes (<game>/<highest>)" in the status field at most
+    // every 100 ms. The export that has been through every game shows "Exported <n> quizzes @
+    // hh:mm" and logs it. An export cut short says so in the status field, "Automatic export cut
+    // short (<game>/<highest>): <why>", and in the log (ERROR): when another tournament file
+    // has been opened meanwhile, or when the file does not take a game's lines; what was
+    // written stays. A BeginAutoExport while one is under way starts it afresh.
+    // BeginAutoExport: false, logged and shown, when the folder is empty or the file cannot be
+    // written. ContinueAutoExport: true while games remain, false when the export has ended (or
+    // none is under way).
+    bool BeginAutoExport(const std::string& folder, time_t now);
+    bool ContinueAutoExport(int stepMs);
+    // The whole automatic export at once: BeginAutoExport and every step. False as
+    // BeginAutoExport, or when the export was cut short.
     bool AutoExport(const std::string& folder, time_t now);
     // The file name of the automatic export at a time.
     static std::string AutoExportPath(const std::string& folder, time_t now);
@@ -96,7 +113,25 @@ class TournamentReports {
     int WriteReport(const std::string& path, const std::string& text);
     void ShowStatus(const std::string& text);
 
+    // Ends the automatic export under way: done when why is empty, else cut short for why.
+    void EndAutoExport(const std::string& why);
+
     RHMutex* statisticsMutex_;
     std::atomic<int> lockWaitMs_{kLockWaitMs};
     StatusSink status_;
+
+    // The automatic export under way.
+    struct AutoExportRun {
+        std::string database;  // the tournament file it reads
+        std::string path;      // the file it writes
+        time_t start = 0;      // the window of event times
+        time_t end = 0;
+        int next = 0;  // the game it exports next
+        int highest = 0;
+        int exported = 0;
+        std::chrono::steady_clock::time_point shown;
+    };
+    std::optional<AutoExportRun> autoExport_;
+    // Whether the automatic export that ended last went through every game.
+    bool autoExportWhole_ = false;
 };

@@ -45,6 +45,13 @@ int NumberAt(const std::string& text, size_t at) {
     return value;
 }
 
+// The days of a month of the Gregorian calendar.
+int DaysInMonth(int year, int month) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 std::string Quoted(const std::string& field) {
     std::string out = "\"";
     for (char c : field) {
@@ -133,18 +140,66 @@ std::string Division2008(const std::string& path) {
 
 }  // namespace
 
-int64_t TournamentSchedules::ParseRoundTime(const std::string& field) {
-    if (field.size() <= 16) return 0;
+TournamentSchedules::RoundTimeField TournamentSchedules::ReadRoundTime(const std::string& field,
+                                                                       int64_t& roundTime) {
+    roundTime = 0;
+    // The whole form, as the rooms take it: "-" at 4, 7 and 10, ":" at 13 and 16, "." at 19 and
+    // digits everywhere else.
+    bool form = field.size() == kRoundTimeLength;
+    for (size_t i = 0; form && i < field.size(); ++i) {
+        const char c = field[i];
+        switch (i) {
+            case 4:
+            case 7:
+            case 10:
+                form = c == '-';
+                break;
+            case 13:
+            case 16:
+                form = c == ':';
+                break;
+            case 19:
+                form = c == '.';
+                break;
+            default:
+                form = std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }
+    }
+    if (!form) {
+        // Four digits and a dash: a date, however it goes on.
+        const bool dated = field.size() > 5 && IsDigits(field.substr(0, 4)) && field[4] == '-' &&
+                           std::isdigit(static_cast<unsigned char>(field[5])) != 0;
+        return dated ? RoundTimeField::kMisshapen : RoundTimeField::kNone;
+    }
+    const int year = NumberAt(field, 0);
+    const int month = NumberAt(field, 5);
+    const int day = NumberAt(field, 8);
+    const int hour = NumberAt(field, 11);
+    const int minute = NumberAt(field, 14);
+    const int second = NumberAt(field, 17);
+    // The calendar's days, checked here: mktime would move 30 February into March.
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59) {
+        return RoundTimeField::kNotInCalendar;
+    }
     struct tm when = {};
-    when.tm_year = NumberAt(field, 0) - 1900;
-    when.tm_mon = NumberAt(field, 5) - 1;
-    when.tm_mday = NumberAt(field, 8);
-    when.tm_hour = NumberAt(field, 11);
-    when.tm_min = NumberAt(field, 14);
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
     when.tm_sec = 0;
     when.tm_isdst = -1;
-    time_t t = std::mktime(&when);
-    return t > 0 ? static_cast<int64_t>(t) : 0;
+    const time_t t = std::mktime(&when);
+    if (t <= 0) return RoundTimeField::kNotInCalendar;
+    roundTime = static_cast<int64_t>(t);
+    return RoundTimeField::kRoundTime;
+}
+
+int64_t TournamentSchedules::ParseRoundTime(const std::string& field) {
+    int64_t roundTime = 0;
+    ReadRoundTime(field, roundTime);
+    return roundTime;
 }
 
 std::string TournamentSchedules::FormatRoundTime(int64_t roundTime) {
@@ -246,8 +301,9 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, const std::st
     while (TextLineReader::ReadPiece(file.get(), kScheduleLineLength, piece)) {
         ++line;
         const std::string text = TextLineReader::StripLineEnd(piece);
-        const int64_t roundTime = ParseRoundTime(GetCsvField(text, 0, ',', '"'));
-        if (roundTime > 0) {
+        int64_t roundTime = 0;
+        const RoundTimeField first = ReadRoundTime(GetCsvField(text, 0, ',', '"'), roundTime);
+        if (first == RoundTimeField::kRoundTime) {
             auto field = [&](int i) { return GetCsvField(text, i, ',', '"'); };
             ScheduleRow row;
             row.roundTime = roundTime;
@@ -262,7 +318,11 @@ int TournamentSchedules::ReadScheduleRows(const std::string& path, const std::st
                 if (!name.empty()) row.stats.push_back(name);
             }
             rows.push_back(std::move(row));
-        } else if (CountCsvFields(text, ',', '"') >= kScheduleRowFields) {
+        } else if (first == RoundTimeField::kNotInCalendar) {
+            // The rooms would take it for another day, the server for none.
+            refusals.Refuse(line, "field 0 is no date and time of the calendar", text);
+        } else if (first == RoundTimeField::kMisshapen ||
+                   CountCsvFields(text, ',', '"') >= kScheduleRowFields) {
             // A mistyped time would make the row a team of the name lists that the rooms read.
             refusals.Refuse(line, "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000", text);
         }

@@ -9,11 +9,16 @@
 //   round time ("YYYY-MM-DD-hh:mm:ss.000000", local time), tournament, division, room, round,
 //   team 1, team 2, team 3, quizmaster, content judge, scorekeeper, statistic names...
 //
-// A line that has a schedule row's fields (kScheduleRowFields or more) but no round time in
-// field 0 (a mistyped time) is refused: it is neither stored nor taken for a name row; the
-// first kLoggedRefusals of a file are logged as WARNINGs with their numbers and texts, and the
-// file's count of them at its end. Every other line is a name row (team, quizzer), which the
-// server ignores and the room machines read for their name lists. Lines are read at most
+// The round time is taken only in the whole form that the rooms take (kRoundTimeLength
+// characters) and only when it names a day and time of the calendar. A line meant as a
+// schedule row that the rooms would not take as the server does is refused: it is neither
+// stored nor taken for a name row. Such a line has a schedule row's fields (kScheduleRowFields
+// or more) but no round time in field 0 (a mistyped time), or, whatever its fields, a field 0
+// that begins as a date ("2026-06-01 8:00") but is not a round time, or a round time that no
+// calendar has ("2026-02-30-08:00:00.000000"). The first kLoggedRefusals of a file are logged
+// as WARNINGs with their numbers, the reason and their texts, and the file's count of them at
+// its end. Every other line is a name row (team, quizzer), which the server ignores and the
+// room machines read for their name lists. Lines are read at most
 // kScheduleLineLength characters at a time; a longer line is read in pieces, each counted as a
 // line.
 //
@@ -39,6 +44,8 @@
 inline constexpr size_t kScheduleLineLength = 32764;
 // The fields of a schedule row up to its scorekeeper: a line with as many is meant as one.
 inline constexpr int kScheduleRowFields = 11;
+// The round time's characters: "YYYY-MM-DD-hh:mm:ss.000000".
+inline constexpr size_t kRoundTimeLength = 26;
 
 // What the lines of a schedule file came to.
 struct ScheduleLineCounts {
@@ -89,8 +96,10 @@ class TournamentSchedules {
     // source or the output cannot be opened.
     static int ConvertScheduleCsv2008(const std::string& path);
 
-    // The round time of a schedule row's field 0, seconds since 1970; 0 when the field is
-    // not a round time (16 characters or fewer, or no positive time). Seconds are taken as 0.
+    // The round time of a schedule row's field 0, seconds since 1970 (local time); 0 when the
+    // field is not a round time: not the whole form, or no day and time of the calendar (month
+    // 1 to 12, the month's days, hour 0 to 23, minute and second 0 to 59), or no positive
+    // time. Seconds are taken as 0.
     static int64_t ParseRoundTime(const std::string& field);
 
     // The round time written as the schedule file has it,
@@ -98,6 +107,15 @@ class TournamentSchedules {
     static std::string FormatRoundTime(int64_t roundTime);
 
   private:
+    // What field 0 of a line is.
+    enum class RoundTimeField {
+        kRoundTime,      // a round time
+        kNotInCalendar,  // the form, but no day and time of the calendar
+        kMisshapen,      // begins as a date (four digits, "-", a digit) but is not the form
+        kNone,           // anything else
+    };
+    static RoundTimeField ReadRoundTime(const std::string& field, int64_t& roundTime);
+
     // One schedule row of a file.
     struct ScheduleRow {
         int64_t roundTime = 0;

@@ -81,16 +81,16 @@ struct GameNames {
     std::string tournament, division, room, round, ignore, key4server;
 };
 
-// Writes the lines of one game's events; true when no event lay outside the window.
-bool ExportGameEvents(const std::string& path, const std::string& exportPath, int index,
-                      const GameNames& game, time_t start, time_t end) {
+// Writes the lines of one game's events.
+GameExport ExportGameEvents(const std::string& path, const std::string& exportPath, int index,
+                            const GameNames& game, time_t start, time_t end) {
     bool outside = false;
     bool failed = false;
     std::string text;
     {
         // Read whole first: the file is written after the database is let go.
         DbFileAccess db(path);
-        if (!db.IsOpen()) return false;
+        if (!db.IsOpen()) return GameExport::kNotExported;
         SqlStatement events(db.Handle(),
                             "select * from quiz where tdrri=? order by question, eventnum");
         events.Bind(1, index);
@@ -119,8 +119,8 @@ bool ExportGameEvents(const std::string& path, const std::string& exportPath, in
         }
         failed = events.Failed();
     }
-    if (!text.empty()) AppendToFile(exportPath, text);
-    return !failed && !outside;
+    if (!text.empty() && !AppendToFile(exportPath, text)) return GameExport::kNotWritten;
+    return failed || outside ? GameExport::kNotExported : GameExport::kExported;
 }
 
 int ExportGames(const std::string& path, const std::string& exportPath, time_t start, time_t end,
@@ -130,14 +130,10 @@ int ExportGames(const std::string& path, const std::string& exportPath, time_t s
     progress.Begin(kExportTitle, kExportTitle, highest > 0 ? highest : 0);
     for (int index = kFirstTournamentGame; index <= highest; ++index) {
         if (!progress.Update(index, kExportTitle)) break;
-        GameNames game;
-        if (!GetGame(path, index, game.tournament, game.division, game.room, game.round,
-                     game.ignore, game.key4server)) {
-            continue;
+        // A line the file did not take is lost; the export goes on with the next game.
+        if (ExportQuizGame(path, exportPath, index, start, end) == GameExport::kExported) {
+            ++exported;
         }
-        LogInfo("%s,%s,%s,%s", game.tournament.c_str(), game.division.c_str(), game.room.c_str(),
-                game.round.c_str());
-        if (ExportGameEvents(path, exportPath, index, game, start, end)) ++exported;
     }
     progress.End();
     return exported;
@@ -362,6 +358,18 @@ void DeleteGameEvents(const std::string& path, int index) {
     DeleteRows(path, "delete from quiz where tdrri=?", index);
 }
 
+GameExport ExportQuizGame(const std::string& path, const std::string& exportPath, int index,
+                          time_t start, time_t end) {
+    GameNames game;
+    if (!GetGame(path, index, game.tournament, game.division, game.room, game.round, game.ignore,
+                 game.key4server)) {
+        return GameExport::kNoGame;
+    }
+    LogInfo("%s,%s,%s,%s", game.tournament.c_str(), game.division.c_str(), game.room.c_str(),
+            game.round.c_str());
+    return ExportGameEvents(path, exportPath, index, game, start, end);
+}
+
 int ExportQuizzes(const std::string& path, const std::string& exportPath, time_t start,
                   time_t endDay) {
     return ExportGames(path, exportPath, start, endDay + kOneDay, CurrentProgressSink());
@@ -382,12 +390,17 @@ std::string QuizExportLine(const QuizLineFields& fields) {
            Quoted(fields.parm1) + "," + Quoted(fields.parm2) + "," + Quoted(fields.timeText) + "\n";
 }
 
-void AppendToFile(const std::string& path, const std::string& text) {
+bool AppendToFile(const std::string& path, const std::string& text) {
     FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) {
         LogInfo("Unable to open file %d %s", errno, path.c_str());
-        return;
+        return false;
     }
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        LogInfo("Unable to write file %d %s", written ? errno : error, path.c_str());
+        return false;
+    }
+    return true;
 }

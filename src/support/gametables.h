@@ -93,6 +93,21 @@ void DeleteGameEvents(const std::string& path, int index);
 int ExportQuizzes(const std::string& path, const std::string& exportPath, time_t start,
                   time_t endDay);
 
+// What the export of one game came to.
+enum class GameExport {
+    kNoGame,       // no game of that index
+    kExported,     // every event lay in the window (none at all counts), and every line written
+    kNotExported,  // an event lay outside the window, or the events could not be read
+    kNotWritten,   // the export file did not take the game's lines
+};
+
+// The export of one game as ExportQuizzes makes it for each index, with the window start ..
+// end as given (nothing added): logs the game's names at INFO and appends its lines. The
+// automatic export goes through the games with it a few at a time. Own bracket and file
+// access, as ExportQuizzes.
+GameExport ExportQuizGame(const std::string& path, const std::string& exportPath, int index,
+                          time_t start, time_t end);
+
 // The same export without progress display, with the window start .. end as given.
 int ExportQuizzesNoProgress(const std::string& path, const std::string& exportPath, time_t start,
                             time_t end);
@@ -113,7 +128,8 @@ struct QuizLineFields {
 // event number as quoted numbers, team and quizzer bare. Pure; any thread.
 std::string QuizExportLine(const QuizLineFields& fields);
 
-// Appends text to the file (created when missing) and closes it again; when the file cannot
-// be opened logs INFO "Unable to open file %d %s" (errno, path) and writes nothing. Any
-// thread.
-void AppendToFile(const std::string& path, const std::string& text);
+// Appends text to the file (created when missing) and closes it again; true when all of it
+// was written. When the file cannot be opened logs INFO "Unable to open file %d %s" (errno,
+// path) and writes nothing; when it does not take the text, INFO "Unable to write file %d %s".
+// Any thread.
+bool AppendToFile(const std::string& path, const std::string& text);

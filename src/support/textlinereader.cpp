@@ -1,5 +1,7 @@
 #include "support/textlinereader.h"
 
+#include <sys/stat.h>
+
 #include "weblib/logmask.h"
 
 bool TextLineReader::ReadPiece(FILE* file, size_t maxChars, std::string& piece) {
@@ -21,6 +23,14 @@ int TextLineReader::CountPieces(FILE* file, size_t maxChars) {
     if (start >= 0) std::fseek(file, start, SEEK_SET);
     return count;
 }
+
+long long TextLineReader::FileSize(FILE* file) {
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return static_cast<long long>(status.st_size);
+}
+
+long long TextLineReader::Position(FILE* file) { return static_cast<long long>(ftello(file)); }
 
 std::string TextLineReader::StripLineEnd(const std::string& piece) {
     size_t end = piece.size();

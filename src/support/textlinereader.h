@@ -14,6 +14,11 @@ class TextLineReader {
     static bool ReadPiece(FILE* file, size_t maxChars, std::string& piece);
     // Counts the pieces from the current position to the end, then goes back to where it was.
     static int CountPieces(FILE* file, size_t maxChars);
+    // The bytes of a regular file, read without going through it; -1 for anything else (a pipe)
+    // or when it cannot be told.
+    static long long FileSize(FILE* file);
+    // The bytes read so far; -1 when it cannot be told.
+    static long long Position(FILE* file);
     // The piece without its trailing carriage returns and line feeds.
     static std::string StripLineEnd(const std::string& piece);
     // The piece as an import's log line shows a refused line: without its line end, and when

@@ -77,6 +77,17 @@ int RunExport(Report report, const std::string& statistic, const std::string& pa
     return -1;
 }
 
+// The sentence on a file whose import ended before its end: where it ended and how the rest
+// is stored (an import stores a line stored already once, so the whole file may go again).
+std::string CutShortText(const std::string& path, const QuizImportCounts& counts) {
+    const char* how = counts.cancelled ? "was cancelled" : "was stopped by the database";
+    return FormatText(
+        "The import of %s %s at line %d: that line and the lines after it were not stored. "
+        "Importing the file again goes on from line %d (the lines before it are stored "
+        "already and are not stored twice).",
+        path.c_str(), how, counts.firstLineNotStored, counts.firstLineNotStored);
+}
+
 }  // namespace
 
 void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
@@ -99,7 +110,10 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
     int total = 0;
     int linesRead = 0;
     int linesRefused = 0;
-    for (const std::string& path : answer.paths) {
+    // What tells of the files whose import ended before their end.
+    std::string cutShort;
+    for (size_t file = 0; file < answer.paths.size(); ++file) {
+        const std::string& path = answer.paths[file];
         LogInfo("Importing quizzes from csv file: %s", path.c_str());
         if (!wxFileName::FileExists(ToWx(path))) {
             prompter.ShowMessage(this, FormatText("%s doesn't exist!", path.c_str()),
@@ -111,6 +125,12 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
             total += gTournamentController->ImportQuizzesCsv(path, &counts);
             linesRead += counts.linesRead;
             linesRefused += counts.linesRefused;
+            if (counts.firstLineNotStored > 0) cutShort += "\n" + CutShortText(path, counts);
+            // A cancel ends the whole command.
+            if (counts.cancelled && file + 1 < answer.paths.size()) {
+                cutShort += "\nThe files chosen after it were not imported.";
+                break;
+            }
         }
     }
     if (gTournamentController != nullptr) gTournamentController->RequestAudit(false);
@@ -120,7 +140,7 @@ void TournamentView::OnImportQuizzes(wxCommandEvent& event) {
     if (linesRefused > 0) {
         report += "\n" + TournamentRefusedLines::Message(linesRefused, linesRead);
     }
-    prompter.ShowMessage(this, report, kImportCaption, kErrorBox);
+    prompter.ShowMessage(this, report + cutShort, kImportCaption, kErrorBox);
 }
 
 // The four exports share their steps; the texts and the operation come from kExports.

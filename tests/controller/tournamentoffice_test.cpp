@@ -7,6 +7,7 @@
 
 #include "controller/tournamentcontroller.h"
 #include "controller/tournamentfixture.h"
+#include "controller/tournamenttestsupport.h"
 #include "support/bldginfo.h"
 #include "support/roominfo.h"
 #include "support/scheduleinfo.h"
@@ -190,6 +191,85 @@ TEST_F(TournamentOfficeTest, AnAuditFilesTheGameIntoTheScheduledStatisticsOnce) 
               Rows("select statname, tdrri from statitems order by tdrri"));
     TDRRInfo* game = TDRRInfo::FindByTdrri(2);
     EXPECT_FALSE(game->IsDone());  // question 1 of 20: not finished
+}
+
+// A quiz that no statistic takes says so in its information, first, and why; one that counts
+// says nothing of it. A room's typo in one of the four names is named with the schedule's.
+TEST_F(TournamentOfficeTest, AQuizThatCountsInNoStatisticSaysWhyInItsInformation) {
+    controller_->AddStatistic("Prelims");
+    ScheduleInfo::Add(new ScheduleInfo(1000, "Spring Meet", "Open", "Room 1", "Round 1",
+                                       {"Alpha", "Bravo"}, {}, {"Prelims"}));
+    ScheduleInfo::Add(new ScheduleInfo(1000, "Spring Meet", "Open", "Room 2", "Round 1",
+                                       {"Alpha", "Bravo"}, {}, {}));
+    ScheduleInfo::Add(new ScheduleInfo(1000, "Spring Meet", "Open", "Room 3", "Round 1",
+                                       {"Alpha", "Bravo"}, {}, {"Finals", "Semis"}));
+    ScheduleInfo::Add(new ScheduleInfo(1000, "Spring Meet", "Open", "Room 4", "Round 1",
+                                       {"Alpha", "Bravo"}, {}, {"Finals", "prelims"}));
+    const std::string notScheduled =
+        "Counts in no statistic: not in the schedule (no quiz there has its tournament, "
+        "division, room and round)";
+    struct Case {
+        const char* what;
+        std::string tournament, division, room, round;
+        int questions;
+        std::string information;
+    } cases[] = {
+        {"scheduled for a statistic", "Spring Meet", "Open", "Room 1", "Round 1", 20, ""},
+        {"names in other letter cases", "spring meet", "OPEN", "room 1", "round 1", 20, ""},
+        {"a statistic of two, the other missing", "Spring Meet", "Open", "Room 4", "Round 1", 20,
+         ""},
+        {"a round not in the schedule", "Spring Meet", "Open", "Room 9", "Round 7", 20,
+         notScheduled},
+        {"a room's typo in the division", "Spring Meet", "Opne", "Room 1", "Round 1", 20,
+         "Counts in no statistic: not in the schedule; its division \"Opne\" is \"Open\" "
+         "there"},
+        {"a room's typo in the round", "Spring Meet", "Open", "Room 1", "Rund 1", 20,
+         "Counts in no statistic: not in the schedule; its round \"Rund 1\" is \"Round 1\" "
+         "there"},
+        {"a room's typo in the tournament", "Spring Meat", "Open", "Room 1", "Round 1", 20,
+         "Counts in no statistic: not in the schedule; its tournament \"Spring Meat\" is "
+         "\"Spring Meet\" there"},
+        {"scheduled without a statistic", "Spring Meet", "Open", "Room 2", "Round 1", 20,
+         "Counts in no statistic: its quiz in the schedule names no statistic"},
+        {"scheduled for statistics that do not exist", "Spring Meet", "Open", "Room 3", "Round 1",
+         20,
+         "Counts in no statistic: the statistics its quiz in the schedule names do not exist: "
+         "\"Finals\",\"Semis\""},
+        {"unfinished and not scheduled", "Spring Meet", "Open", "Room 9", "Round 8", 12,
+         notScheduled + "; Question 13: No correct toss up/errors or nojump"},
+        {"unfinished and counted", "Spring Meet", "Open", "Room 1", "Round 1", 12,
+         "Question 13: No correct toss up/errors or nojump"},
+    };
+    int32_t tdrri = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tournamenttest::FixtureQuiz quiz;
+        quiz.tournament = c.tournament;
+        quiz.division = c.division;
+        quiz.room = c.room;
+        quiz.round = c.round;
+        quiz.questions = c.questions;
+        quiz.teams = {tournamenttest::Team("Alpha", "0001"), tournamenttest::Team("Bravo", "01")};
+        ASSERT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), tdrri, quiz));
+        TDRRInfo::Add(new TDRRInfo(c.tournament, c.division, c.room, c.round, "", tdrri));
+        controller_->AuditQuizByTdrri(tdrri);
+        const TDRRInfo* game = TDRRInfo::FindByTdrri(tdrri);
+        EXPECT_EQ(c.information, game->GetInformation());
+        // "DataOk" tells of the events alone.
+        EXPECT_EQ(c.questions == 20, game->IsDataOk());
+        ++tdrri;
+    }
+
+    // The director adds a statistic the schedule names: the audit pass this asks for files the
+    // quiz, which then counts.
+    controller_->auditState = 0;
+    controller_->AddStatistic("Finals");
+    EXPECT_EQ(1, controller_->auditState.load());
+    for (int step = 0; step < 100 && controller_->AuditStep(); ++step) {
+    }
+    const TDRRInfo* filed = TDRRInfo::FindByTDRR("Spring Meet", "Open", "Room 3", "Round 1");
+    ASSERT_NE(nullptr, filed);
+    EXPECT_EQ("", filed->GetInformation());
 }
 
 TEST_F(TournamentOfficeTest, RenamesReachTheStatisticsGamesAndNothingElse) {

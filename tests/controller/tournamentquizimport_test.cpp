@@ -1,13 +1,19 @@
 #include "controller/tournamentquizimport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "controller/recordingprogress.h"
 #include "controller/tournamentcontroller.h"
 #include "controller/tournamentfixture.h"
 #include "controller/tournamentselkinimport.h"
@@ -24,6 +30,13 @@
 namespace {
 
 using tournamenttest::Tournament;
+
+// The line read last that a progress text names ("... (line 12, 40%)"), -1 when none.
+int LinesShown(const std::string& message) {
+    const size_t open = message.rfind(" (line ");
+    if (open == std::string::npos) return -1;
+    return std::atoi(message.c_str() + open + 7);
+}
 
 // One line as the quiz export writes it.
 std::string ExportLine(const std::string& room, int question, int eventnum, const std::string& name,
@@ -194,10 +207,12 @@ TEST_F(TournamentQuizImportTest, EveryPieceIsCommittedBeforeTheProgressIsShown) 
         }
         ~ProgressWithARoom() override { SetProgressSink(nullptr); }
         void Begin(const std::string&, const std::string&, int) override {}
-        bool Update(int value, const std::string&) override {
+        bool Update(int value, const std::string& message) override {
             ++updates;
-            // What the import has stored so far is in the file for every other connection.
-            if (events_() != value) ++notCommitted;
+            // What the import has stored so far is in the file for every other connection:
+            // every line of the file is an event, and the display names the line read last.
+            if (events_() != LinesShown(message)) ++notCommitted;
+            if (value < 0 || value > 100) ++notCommitted;
             std::thread room([this] {
                 DbBracket db(__FILE__, __LINE__, 200);
                 if (!db.IsOpen()) ++roomsKeptOut;
@@ -230,17 +245,100 @@ TEST_F(TournamentQuizImportTest, EveryPieceIsCommittedBeforeTheProgressIsShown) 
     }
     EXPECT_EQ(30, Events());
 
-    // A cancel ends the import with what it has stored.
+    // A cancel ends the import with what it has stored, and says from which line on nothing
+    // was stored.
     ASSERT_TRUE(tournament_.Database().Execute("delete from quiz where tdrri >= 2"));
     {
         ProgressWithARoom progress([this] { return Events(); });
         progress.cancelAt = 1;
-        EXPECT_EQ(1, import_.ImportQuizzesCsv(file_));
+        QuizImportCounts counts;
+        EXPECT_EQ(1, import_.ImportQuizzesCsv(file_, &counts));
         EXPECT_EQ(1, progress.updates);
         EXPECT_EQ(0, progress.notCommitted);
+        EXPECT_TRUE(counts.cancelled);
+        EXPECT_EQ(2, counts.firstLineNotStored);
+        EXPECT_EQ(1, counts.linesRead);
     }
     EXPECT_EQ(1, Events());
+
+    // A cancel after the file's last line has cut nothing short.
+    ASSERT_TRUE(testenv::WriteFile(file_, ExportLine("Room 5", 1, 0, "Ann", "TC") + "\n"));
+    {
+        ProgressWithARoom progress([this] { return Events() - 1; });
+        progress.cancelAt = 1;
+        QuizImportCounts counts;
+        EXPECT_EQ(1, import_.ImportQuizzesCsv(file_, &counts));
+        EXPECT_FALSE(counts.cancelled);
+        EXPECT_EQ(0, counts.firstLineNotStored);
+        EXPECT_EQ(1, counts.linesRead);
+    }
+    EXPECT_EQ(2, Events());
     SetTournamentTiming(saved);
+}
+
+// The progress display opens before the file is read: its range is the share of the file read
+// (0 to 100), not a count of lines that would need a pass over the whole file first. The file
+// here is a pipe whose second half is written only once the display is open.
+TEST_F(TournamentQuizImportTest, TheProgressShowsBeforeTheFileIsReadToItsEnd) {
+    const std::string pipe = testenv::Root() + "/quizzes.pipe";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    class BeginWatch : public controllertest::RecordingProgress {
+      public:
+        void Begin(const std::string& title, const std::string& message, int maximum) override {
+            RecordingProgress::Begin(title, message, maximum);
+            begun.store(true);
+        }
+        std::atomic<bool> begun{false};
+    } progress;
+    std::atomic<bool> begunBeforeTheEnd{false};
+    std::thread writer([&] {
+        FILE* out = std::fopen(pipe.c_str(), "wb");
+        if (out == nullptr) return;
+        std::string half;
+        for (int i = 0; i < 5; ++i) half += ExportLine("Room 1", 1, i, "Ann", "TC") + "\n";
+        std::fputs(half.c_str(), out);
+        std::fflush(out);
+        // The display comes at once; the wait is only for an import that reads on first.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!progress.begun.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        begunBeforeTheEnd.store(progress.begun.load());
+        half.clear();
+        for (int i = 5; i < 10; ++i) half += ExportLine("Room 1", 1, i, "Ann", "TC") + "\n";
+        std::fputs(half.c_str(), out);
+        std::fclose(out);
+    });
+    QuizImportCounts counts;
+    EXPECT_EQ(1, import_.ImportQuizzesCsv(pipe, &counts));
+    writer.join();
+    EXPECT_TRUE(begunBeforeTheEnd.load());
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ("Begin Importing Quizzes | Importing Quizzes from csv file | 100",
+              progress.calls.front());
+    EXPECT_EQ(10, counts.linesRead);
+    EXPECT_EQ(10, Events());
+}
+
+// On a file the display moves with the bytes read and names the line read last.
+TEST_F(TournamentQuizImportTest, TheProgressGoesByTheShareOfTheFileRead) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += ExportLine("Room " + std::to_string(i / 10), 1, i % 10, "Ann", "TC") + "\n";
+    ASSERT_TRUE(testenv::WriteFile(file_, text));
+    const TournamentTiming saved = GetTournamentTiming();
+    TournamentTiming timing = saved;
+    timing.officeStepMs = 0;  // one line a piece
+    SetTournamentTiming(timing);
+    controllertest::RecordingProgress progress;
+    EXPECT_EQ(4, import_.ImportQuizzesCsv(file_));
+    SetTournamentTiming(saved);
+    ASSERT_GE(progress.calls.size(), 3u);
+    EXPECT_EQ("Begin Importing Quizzes | Importing Quizzes from csv file | 100",
+              progress.calls.front());
+    // The first piece, one line of forty, is shown at once.
+    EXPECT_EQ("Update 2 Importing Quizzes from " + file_ + " (line 1, 2%)", progress.calls[1]);
+    EXPECT_EQ("End", progress.calls.back());
 }
 
 // ---- the online results service ----

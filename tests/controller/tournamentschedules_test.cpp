@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "testlib/readmeexample.h"
 #include "testlib/scopedtimezone.h"
 #include "testlib/testfiles.h"
+#include "weblib/misc.h"
 
 namespace {
 
@@ -149,18 +151,51 @@ TEST_F(TournamentSchedulesTest, AFileWithoutAScheduleLineIsRefusedAndTheSchedule
     }
 }
 
-// A line meant as a schedule row (its fields are there) whose time cannot be read is neither a
-// quiz nor a team of the name lists: it is counted and logged as refused, the first five of a
-// file each with its number and text, and the rest of the file is imported. A two-field name
-// row and a line of fewer fields stay name rows.
+// A line meant as a schedule row whose time the rooms would not take is neither a quiz nor a
+// team of the name lists: it is counted and logged as refused, the first five of a file each
+// with its number and text, and the rest of the file is imported. Rooms take only the whole
+// 26-character form, so a shorter time is refused however many of its fields the server could
+// read; so is a date the calendar does not have, and a line that starts with a time but lacks
+// a field. A two-field name row and a line of fewer fields stay name rows.
 TEST_F(TournamentSchedulesTest, AScheduleLineWithABadTimeIsCountedAndLoggedAsRefused) {
-    const char* badTimes[] = {
-        "2026-06-01 08:00",    "08:00",  "", "June 1 2026 8:00 am", "1-6-2026 8:00 am",
-        "2026-06-01-08:00:00", "Round 1"};
+    // A row of ten fields: the scorekeeper and the statistics left out.
+    auto tenFields = [](const std::string& time) {
+        return "\"" + time +
+               "\",\"T\",\"D\",\"Room 9\",\"R1\",\"Eagles\",\"Hawks\",\"\",\"QM\",\"CJ\"\n";
+    };
+    const struct {
+        std::string line;
+        const char* reason;
+    } bad[] = {
+        {Row("2026-06-01 08:00", "Room 9"), "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {Row("08:00", "Room 9"), "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {Row("", "Room 9"), "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {Row("June 1 2026 8:00 am", "Room 9"),
+         "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {Row("1-6-2026 8:00 am", "Room 9"), "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {Row("2026-06-01-08:00:00", "Room 9"),
+         "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {Row("Round 1", "Room 9"), "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        // 25 characters: the hour without its leading zero.
+        {Row("2026-06-01-9:00:00.000000", "Room 9"),
+         "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {Row("2026-02-30-08:00:00.000000", "Room 9"),
+         "field 0 is no date and time of the calendar"},
+        {Row("2026-06-01-24:00:00.000000", "Room 9"),
+         "field 0 is no date and time of the calendar"},
+        {tenFields("2026-06-01 08:00"), "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+        {tenFields("2026-06-01-9:00:00.000000"),
+         "field 0 is no round time YYYY-MM-DD-hh:mm:ss.000000"},
+    };
+    const int badCount = static_cast<int>(std::size(bad));
+    // Lines 1 to 4 are good; the bad lines follow from line 5.
+    const int firstBad = 5;
     std::string text = Row("2026-06-01-08:00:00.000000", "Room 1") + NameRows(2) +
                        "\"Alpha\",\"Dana Smith\",\"note\"\n";
-    for (const char* time : badTimes) text += Row(time, "Room 9");
-    text += Row("2026-06-01-08:30:00.000000", "Room 2");
+    for (const auto& b : bad) text += b.line;
+    text +=
+        Row("2026-06-01-08:30:00.000000", "Room 2") + Row("2028-02-29-08:00:00.000000", "Room 3");
+    const int lines = firstBad - 1 + badCount + 2;
     ASSERT_TRUE(testenv::WriteFile(source_, text));
 
     const size_t mark = testenv::LogMark();
@@ -168,11 +203,10 @@ TEST_F(TournamentSchedulesTest, AScheduleLineWithABadTimeIsCountedAndLoggedAsRef
     ScheduleLineCounts counts;
     EXPECT_TRUE(TournamentSchedules::ImportScheduleCsv(source_, &outcome, &counts));
     EXPECT_EQ(ScheduleImport::kImported, outcome);
-    // "2026-06-01-08:00:00" is a round time the server reads, though rooms take only the full
-    // form: it is no refused line.
-    EXPECT_EQ(6, counts.refused);
-    EXPECT_EQ(12, counts.lines);
-    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 9", "Room 2"}), ScheduleRooms());
+    EXPECT_EQ(badCount, counts.refused);
+    EXPECT_EQ(lines, counts.lines);
+    // A leap day is a day of the calendar.
+    EXPECT_EQ((std::vector<std::string>{"Room 1", "Room 2", "Room 3"}), ScheduleRooms());
 
     const std::string log = testenv::LogSince(mark);
     EXPECT_EQ(TournamentSchedules::kLoggedRefusals,
@@ -183,14 +217,30 @@ TEST_F(TournamentSchedulesTest, AScheduleLineWithABadTimeIsCountedAndLoggedAsRef
                        "\"2026-06-01 08:00\",\"T\",\"D\",\"Room 9\""))
         << log;
     EXPECT_EQ(std::string::npos, log.find(": line 4 refused")) << "a name row with a note";
-    EXPECT_NE(std::string::npos, log.find("Schedule file " + source_ + ": 6 of 12 lines refused"))
+    EXPECT_NE(std::string::npos, log.find(FormatText("Schedule file %s: %d of %d lines refused",
+                                                     source_.c_str(), badCount, lines)))
         << log;
     EXPECT_EQ(std::string::npos, log.find(" ERROR ")) << log;
 
+    // Each bad line alone, so that each is named in the log with its reason.
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.line);
+        ASSERT_TRUE(testenv::WriteFile(source_, b.line));
+        const size_t alone = testenv::LogMark();
+        Tournament::EmptyRegistries();
+        EXPECT_EQ(1, TournamentSchedules::LoadSchedules(source_));
+        EXPECT_EQ(nullptr, ScheduleInfo::GetAt(0));
+        EXPECT_NE(std::string::npos,
+                  testenv::LogSince(alone).find(FormatText(": line 1 refused (%s): ", b.reason)))
+            << testenv::LogSince(alone);
+    }
+
     // Loading the file again at start-up refuses the same lines.
+    ASSERT_TRUE(testenv::WriteFile(source_, text));
     const size_t again = testenv::LogMark();
-    EXPECT_EQ(12, TournamentSchedules::LoadSchedules(GetDataFolder() + "namesched.src"));
-    EXPECT_NE(std::string::npos, testenv::LogSince(again).find("6 of 12 lines refused"));
+    EXPECT_EQ(lines, TournamentSchedules::LoadSchedules(source_));
+    EXPECT_NE(std::string::npos,
+              testenv::LogSince(again).find(FormatText("%d of %d lines refused", badCount, lines)));
 }
 
 // A line longer than one read is copied and loaded as the same number of pieces.

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "controller/recordingprogress.h"
 #include "controller/tournamenttestsupport.h"
+#include "controller/tournamenttiming.h"
 #include "servlets/scoreeventclient.h"
 #include "servlets/servlettestserver.h"
 #include "support/statinfo.h"
@@ -90,6 +92,63 @@ TEST_F(ExchangeCommandsTest, ImportReadsEveryChosenFileAndCountsTheQuizzes) {
     Command(TournamentView::kImportQuizzesId);
     EXPECT_TRUE(StartsWith(operator_.transcript.back(),
                            "message Import Quizzes from CSV|0 quizzes were imported or updated"));
+}
+
+// A cancelled import says so, and from which line importing the file again goes on; the whole
+// import that follows stores the rest, and says nothing of a cancel.
+TEST_F(ExchangeCommandsTest, ACancelledImportSaysFromWhichLineANewImportGoesOn) {
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += EventLine("Q" + std::to_string(i / 10), i % 10, "Ann", "TC");
+    testenv::WriteFile(Folder() + "/cut.csv", text);
+    const std::string path = Folder() + "/cut.csv";
+    const TournamentTiming saved = GetTournamentTiming();
+    TournamentTiming timing = saved;
+    timing.officeStepMs = 0;  // one line a piece
+    SetTournamentTiming(timing);
+    auto events = [this] {
+        return tournament_.Database().Rows(
+            "select count(*) from quiz where tdrri in (select tdrri from games where room like "
+            "'Q%')");
+    };
+    // A second file chosen with it is not imported after the cancel.
+    testenv::WriteFile(Folder() + "/after.csv", EventLine("After", 0, "Owls", "TN"));
+    {
+        controllertest::RecordingProgress progress;
+        progress.cancelAt = 1;
+        operator_.files.push_back(ScriptedPrompter::ChosenMany(Folder(), {"cut.csv", "after.csv"}));
+        Command(TournamentView::kImportQuizzesId);
+    }
+    ASSERT_EQ(2u, operator_.transcript.size());
+    const std::string& cancelled = operator_.transcript[1];
+    EXPECT_TRUE(StartsWith(
+        cancelled, "message Import Quizzes from CSV|1 quizzes were imported or updated in "))
+        << cancelled;
+    EXPECT_NE(std::string::npos,
+              cancelled.find("\nThe import of " + path +
+                             " was cancelled at line 2: that line and the lines after it were not "
+                             "stored. Importing the file again goes on from line 2 (the lines "
+                             "before it are stored already and are not stored twice).\nThe "
+                             "files chosen after it were not imported."))
+        << cancelled;
+    EXPECT_EQ(std::vector<std::string>{"1"}, events());
+    EXPECT_EQ(nullptr, TDRRInfo::FindByTDRR("Spring", "Senior", "After", "R1"));
+
+    operator_.Clear();
+    {
+        controllertest::RecordingProgress progress;
+        operator_.files.push_back(ScriptedPrompter::Chosen(path));
+        Command(TournamentView::kImportQuizzesId);
+    }
+    SetTournamentTiming(saved);
+    ASSERT_EQ(2u, operator_.transcript.size());
+    // The quiz of the first line is the one the cancelled import ended in: counted once.
+    EXPECT_TRUE(
+        StartsWith(operator_.transcript[1],
+                   "message Import Quizzes from CSV|2 quizzes were imported or updated in "))
+        << operator_.transcript[1];
+    EXPECT_EQ(std::string::npos, operator_.transcript[1].find("cancelled"));
+    EXPECT_EQ(std::vector<std::string>{"30"}, events());
 }
 
 // A path typed in the dialog names a file outside the folder the dialog showed; the command

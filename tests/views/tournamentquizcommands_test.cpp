@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "controller/tournamentcontroller.h"
 #include "controller/tournamenttestsupport.h"
 #include "support/registrytables.h"
 #include "support/roominfo.h"
+#include "support/scheduleinfo.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "testlib/screenshot.h"
+#include "testlib/testfiles.h"
 #include "views/officewindow.h"
 
 namespace {
@@ -187,6 +191,56 @@ TEST_F(QuizCommandsTest, AuditChecksTheSelectedQuizzesAtOnce) {
     EXPECT_FALSE(TDRRInfo::FindByTdrri(2)->IsDone());
     EXPECT_TRUE(TDRRInfo::FindByTdrri(3)->IsDone()) << "a finished quiz audits as done";
     EXPECT_FALSE(TDRRInfo::FindByTdrri(4)->IsDone());
+}
+
+// The director finds the quizzes that count in no statistic where the README sends him: the
+// quizzes page's "Information", filled by the audit of the window's idle work. Every quiz here
+// is whole ("Done" and "DataOk" Y).
+TEST_F(QuizCommandsTest, TheQuizzesPageSaysWhichQuizzesCountInNoStatistic) {
+    ScheduleInfo::Add(new ScheduleInfo(1000, "Spring Meet", "Open", "Room 1", "1",
+                                       {"Alpha", "Bravo"}, {}, {"Prelims"}));
+    // Room 2's machine was given "Open" for the division "Junior".
+    ScheduleInfo::Add(new ScheduleInfo(1000, "Spring Meet", "Junior", "Room 2", "1",
+                                       {"Alpha", "Bravo"}, {}, {"Prelims"}));
+    // Room 3 played a round the schedule does not hold.
+    ScheduleInfo::Add(new ScheduleInfo(1000, "Spring Meet", "Open", "Room 3", "2",
+                                       {"Alpha", "Bravo"}, {}, {"Prelims"}));
+    ScheduleInfo::Add(new ScheduleInfo(2000, "Spring Meet", "Open", "Room 3", "3",
+                                       {"Alpha", "Bravo"}, {}, {"Prelims"}));
+    TournamentController& office = tournament_.Controller();
+    office.RequestAudit(false);
+    for (int step = 0; step < 100 && office.auditState.load() != 0; ++step) office.DoIdleWork();
+    ASSERT_EQ(0, office.auditState.load());
+
+    view_->SetSize(1250, 400);
+    view_->Show();
+    view_->SetPage(kPageQuizzes, "");
+    view_->ShowQuizzes("");
+    const struct {
+        const char* room;
+        std::string information;
+    } expected[] = {
+        {"Room 1", ""},
+        {"Room 2",
+         "Counts in no statistic: not in the schedule; its division \"Open\" is "
+         "\"Junior\" there"},
+        {"Room 3",
+         "Counts in no statistic: not in the schedule; its round \"1\" is \"2\" "
+         "there"},
+    };
+    wxGrid* grid = view_->GetGrid();
+    ASSERT_EQ("Information", grid->GetColLabelValue(8).utf8_string());
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.room);
+        const int row = RowReading(2, e.room);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ("Y", grid->GetCellValue(row, 5).utf8_string());
+        EXPECT_EQ("Y", grid->GetCellValue(row, 6).utf8_string());
+        EXPECT_EQ(e.information, grid->GetCellValue(row, 8).utf8_string());
+    }
+    EXPECT_EQ((std::vector<int32_t>{2}), statistic_->GetGames());
+    const std::string picture = testenv::SaveScreenshot(view_, "quizzes-counting-nowhere");
+    EXPECT_TRUE(testenv::FileExists(picture)) << picture;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/tournamentcontroller.h"
 #include "controller/tournamenttestsupport.h"
 #include "model/tournamentmodel.h"
 #include "support/database.h"
@@ -42,6 +43,7 @@ TEST_F(ScheduleCommandsTest, ScheduleFilesAreImportedAndExportedFromTheirFolder)
     testenv::WriteFile(chosen, ScheduleRow("2006-06-01-08:00:00.000000", "Room 1") +
                                    ScheduleRow("2006-06-01-08:30:00.000000", "Room 2"));
     operator_.files.push_back(ScriptedPrompter::Chosen(chosen));
+    tournament_.Controller().auditState = 0;
     Command(TournamentView::kImportSchedulesId);
     EXPECT_EQ("open Import a Schedule CSV file||Schedule|Schedule csv Files (*.csv)|*.csv",
               operator_.transcript.at(0));
@@ -50,6 +52,8 @@ TEST_F(ScheduleCommandsTest, ScheduleFilesAreImportedAndExportedFromTheirFolder)
     EXPECT_EQ(testenv::ReadFile(chosen), testenv::ReadFile(GetDataFolder() + "namesched.src"));
     EXPECT_TRUE(view_->IsPageDirty(kPageSchedule));
     EXPECT_EQ(Folder(), Property());
+    // The quizzes played already are filed by the new schedule at the audit this asks for.
+    EXPECT_EQ(1, tournament_.Controller().auditState.load());
 
     // The export starts where the import was chosen and writes the schedule.
     operator_.Clear();

@@ -7,6 +7,7 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -17,16 +18,24 @@
 #include <memory>
 #include <thread>
 
+#include "controller/tournamentcontroller.h"
+#include "controller/tournamentreports.h"
+#include "controller/tournamenttestsupport.h"
+#include "controller/tournamenttiming.h"
 #include "dialogs/roomtestsupport.h"
 #include "platform/tcpsocket.h"
 #include "support/roominfo.h"
+#include "testlib/keypress.h"
 #include "testlib/modalanswer.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/screenshot.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
+#include "utils/wxprogresssink.h"
 #include "views/genericview.h"
+#include "views/officewindow.h"
 #include "weblib/httpserver.h"
+#include "weblib/misc.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -469,6 +478,122 @@ class TournamentViewPrintTest : public TournamentViewTest {
 TEST_F(TournamentViewPrintTest, PrintDataComesFromTheSettings) {
     EXPECT_EQ(wxLANDSCAPE, view_->GetPrintData().GetOrientation());
     EXPECT_EQ(wxPAPER_A4, view_->GetPrintData().GetPaperId());
+}
+
+// The automatic export as the program runs it: requested by the background tick, written by
+// the tournament window's idle work, a game or a few at a time, while a quizmaster works in the
+// room window. No progress display opens, both windows keep their input all along, an Escape
+// typed meanwhile reaches the room window (which asks whether to quit, answered No) and does
+// not end the export, and the export says in the status bar that it is done.
+class AutomaticExportWindowTest : public viewtest::OfficeWindowTest {
+  protected:
+    // The program's progress display, watched: what was opened, and whether the windows took
+    // input while it was up. An Escape is typed into it at its third update, as a quizmaster
+    // typing into whatever is in front of him would.
+    class WatchedProgress : public ProgressSink {
+      public:
+        WatchedProgress() { SetProgressSink(this); }
+        ~WatchedProgress() override { SetProgressSink(nullptr); }
+        void Begin(const std::string& title, const std::string& message, int maximum) override {
+            opened.push_back(title);
+            shown_.Begin(title, message, maximum);
+        }
+        bool Update(int value, const std::string& message) override {
+            if (!gTournamentView->IsEnabled() || !gMainView->IsEnabled()) ++windowsHeld;
+            if (++updates == 3 && shown_.Dialog() != nullptr) {
+                testenv::PressKey(shown_.Dialog(), WXK_ESCAPE);
+            }
+            return shown_.Update(value, message);
+        }
+        void End() override { shown_.End(); }
+        std::vector<std::string> opened;
+        int updates = 0;
+        int windowsHeld = 0;
+
+      private:
+        WxProgressSink shown_;
+    };
+
+    static int64_t Now() { return tournamenttest::QuizStart() + 60; }
+
+    AutomaticExportWindowTest() {
+        for (int game = 2; game < 2 + kGames; ++game) {
+            tournamenttest::FixtureQuiz quiz;
+            quiz.room = "Room " + std::to_string(game);
+            quiz.round = "1";
+            quiz.teams = {tournamenttest::Team("Alpha", "0001"),
+                          tournamenttest::Team("Bravo", "01")};
+            EXPECT_TRUE(tournamenttest::StoreQuiz(tournament_.Database(), game, quiz));
+        }
+        ::mkdir(folder_.c_str(), 0700);
+        tournament_.Model().SetExportDirectory(folder_);
+        SetTournamentClock(&Now);
+        saved_ = GetTournamentTiming();
+        TournamentTiming timing = saved_;
+        timing.officeStepMs = 0;  // one game a step
+        SetTournamentTiming(timing);
+    }
+    ~AutomaticExportWindowTest() override {
+        SetTournamentTiming(saved_);
+        SetTournamentClock(nullptr);
+    }
+
+    static constexpr int kGames = 12;
+    std::string folder_ = testenv::Root() + "/automatic";
+    TournamentTiming saved_;
+};
+
+TEST_F(AutomaticExportWindowTest, TheExportTakesNoInputFromEitherWindowAndAnEscapeDoesNotEndIt) {
+    WatchedProgress progress;
+    TournamentController& office = tournament_.Controller();
+    office.auditState = 0;
+    view_->Show();
+    gMainView->Show();
+    office.StartAutoExport();
+
+    // The loop's turns one by one: an idle event for the tournament window, as the loop sends
+    // one when it has handled the rest, and the windows' own events now and then; the quizmaster
+    // presses Escape in the room window at every turn.
+    int turns = 0;
+    int windowsHeld = 0;
+    int escapes = 0;
+    std::string shownMidway;
+    while (office.autoExportState.load() != 0 && turns < 10 * kGames) {
+        wxIdleEvent idle;
+        view_->ProcessWindowEvent(idle);
+        if (++turns % 10 == 0) wxTheApp->Yield(true);
+        if (!view_->IsEnabled() || !gMainView->IsEnabled()) ++windowsHeld;
+        if (turns == kGames) {
+            shownMidway = view_->GetStatusBar()->GetStatusText(1).utf8_string();
+        }
+        if (office.autoExportState.load() != 0) {
+            testenv::PressKey(gMainView, WXK_ESCAPE);
+            ++escapes;
+        }
+    }
+    EXPECT_EQ(0, office.autoExportState.load());
+    EXPECT_TRUE(progress.opened.empty()) << progress.opened.front();
+    EXPECT_EQ(0, progress.windowsHeld);
+    EXPECT_EQ(0, windowsHeld);
+    // A step a game, spread over the loop's turns.
+    EXPECT_GT(turns, kGames);
+    EXPECT_EQ(0u, shownMidway.find("Exporting Quizzes (")) << shownMidway;
+    // Each Escape reached the room window, which asked and was told No.
+    EXPECT_EQ(static_cast<size_t>(escapes), operator_.Lines("notify Quit?|").size());
+    EXPECT_GE(escapes, kGames);
+    EXPECT_TRUE(testenv::FileExists(testenv::SaveScreenshot(gMainView, "automatic-export-room")));
+    EXPECT_TRUE(testenv::FileExists(testenv::SaveScreenshot(view_, "automatic-export-office")));
+
+    // Every event of every quiz is in the file, and the export says it is done.
+    const std::string path = TournamentReports::AutoExportPath(folder_, Now());
+    const int eventsOfAQuiz =
+        std::stoi(tournament_.Database().Rows("select count(*) from quiz where tdrri = 2").at(0));
+    EXPECT_EQ(kGames * eventsOfAQuiz, testenv::CountOf(testenv::ReadFile(path), "\n"));
+    EXPECT_EQ(FormatText("Exported %d quizzes @ 10:01", kGames),
+              view_->GetStatusBar()->GetStatusText(1).utf8_string());
+    EXPECT_NE(std::string::npos,
+              testenv::LogText().find(FormatText("Automatic export into %s: %d quizzes exported",
+                                                 path.c_str(), kGames)));
 }
 
 }  // namespace
