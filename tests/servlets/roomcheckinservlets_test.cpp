@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,69 @@ TEST_F(RoomCheckInTest, DistinctKeyPingsAndRefusedEventsStayWithinTheirBounds) {
     EXPECT_EQ(bound + refusals, CountRooms());
     EXPECT_EQ("Data corrupted during transmission shas don't match",
               RoomInfo::FindByKey("flood-0")->GetStatus());
+}
+
+// The keys of the records the Rooms page and the coordinators' pages list, in their order.
+std::vector<std::string> ListedKeys() {
+    std::vector<std::string> keys;
+    for (int i = 0;; ++i) {
+        std::optional<RoomInfo> room = RoomInfo::GetCopyAt(i);
+        if (!room) return keys;
+        keys.push_back(room->GetKey());
+    }
+}
+
+// Rooms that proved themselves with signed score events stay listed through any number of
+// distinct-key pings, which anyone may send; so does a room's record with a resend queued for
+// it, which its machine takes once it has proved itself. The pings' own records stay within
+// their bound.
+TEST_F(RoomCheckInTest, ProvenRoomsAndQueuedResendsOutlastAFloodOfDistinctKeyPings) {
+    const int proven = 20;
+    auto pingOf = [](const std::string& key, const std::string& room) {
+        return "/pingmsg?bldgroom=Hall+" + room + "&key=" + key +
+               "&tn=Spring&dn=Senior&rm=" + room + "&rd=1&qn=4";
+    };
+    for (int i = 0; i < proven; ++i) {
+        servlettest::EventFields event;
+        event.key = "proven-" + std::to_string(i);
+        event.bldgroom = "Hall " + std::to_string(i);
+        event.rm = "Room " + std::to_string(i);
+        const std::string reply = From("127.0.0.1", servlettest::EventPath(event));
+        ASSERT_TRUE(IsOk(reply)) << i << reply;
+    }
+    // A room that has only pinged so far; the office asks it and room 3 to send a quiz again.
+    ASSERT_TRUE(IsOk(From("127.0.0.2", pingOf("late-prover", "Annex"))));
+    RoomInfo::QueueResendForRoom("Spring", "Senior", "Annex", "1");
+    RoomInfo::QueueResendForRoom("Spring", "Senior", "Room 3", "1");
+
+    const int flood = RoomInfo::kMaxReportingRooms + 100;
+    for (int i = 0; i < flood; ++i) {
+        ASSERT_TRUE(IsOk(From("127.0.0.1", pingOf("flood-" + std::to_string(i), "F"))));
+    }
+
+    const std::vector<std::string> listed = ListedKeys();
+    auto isListed = [&listed](const std::string& key) {
+        return std::find(listed.begin(), listed.end(), key) != listed.end();
+    };
+    for (int i = 0; i < proven; ++i) {
+        EXPECT_TRUE(isListed("proven-" + std::to_string(i))) << i;
+    }
+    EXPECT_TRUE(isListed("late-prover"));
+    EXPECT_FALSE(isListed("flood-0"));
+    EXPECT_TRUE(isListed("flood-" + std::to_string(flood - 1)));
+    EXPECT_EQ(static_cast<size_t>(RoomInfo::kMaxReportingRooms + proven + 1), listed.size());
+
+    // Room 3's machine takes its command at its next ping.
+    EXPECT_EQ("quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Room+3&round=1\n\n",
+              BodyOf(From("127.0.0.1", pingOf("proven-3", "Room+3"))));
+    // The late room proves itself and takes its own.
+    servlettest::EventFields late;
+    late.key = "late-prover";
+    late.bldgroom = "Hall Annex";
+    late.rm = "Annex";
+    ASSERT_TRUE(IsOk(From("127.0.0.2", servlettest::EventPath(late))));
+    EXPECT_EQ("quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Annex&round=1\n\n",
+              BodyOf(From("127.0.0.2", pingOf("late-prover", "Annex"))));
 }
 
 TEST_F(RoomCheckInTest, NewRecordTakesOnlyADottedAddressFromMyIp) {
