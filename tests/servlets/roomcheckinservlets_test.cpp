@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "testlib/httptexts.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
@@ -98,6 +101,11 @@ TEST_F(RoomCheckInTest, PingKeepsTheRoomRecord) {
     EXPECT_EQ(0, room->GetQuestion());
     EXPECT_EQ(0, room->GetCheckInTime());
     EXPECT_EQ(nullptr, RoomInfo::GetAt(1));
+}
+
+off_t LogSize() {
+    struct stat info;
+    return ::stat(testenv::LogFilePath().c_str(), &info) == 0 ? info.st_size : 0;
 }
 
 int CountRooms() {
@@ -227,6 +235,47 @@ TEST_F(RoomCheckInTest, ProvenRoomsAndQueuedResendsOutlastAFloodOfDistinctKeyPin
     ASSERT_TRUE(IsOk(From("127.0.0.2", servlettest::EventPath(late))));
     EXPECT_EQ("quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Annex&round=1\n\n",
               BodyOf(From("127.0.0.2", pingOf("late-prover", "Annex"))));
+}
+
+// A flood of pings with long fields costs the log a bounded number of bytes and leaves the
+// warning written before it in the log.
+TEST_F(RoomCheckInTest, APingFloodWithLongFieldsLeavesTheLogsHistory) {
+    static std::atomic<int64_t> logClockMs{1000000};
+    SetLogRepeatClock([] { return logClockMs.load(); });
+    const size_t mark = testenv::LogMark();
+    LogWarning("Failed logins for user Ann Lee from 10.0.0.66: further tries are slowed");
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    const off_t before = LogSize();
+    const std::string field(500, 'x');
+    const int pings = 500;
+    for (int i = 0; i < pings; ++i) {
+        const std::string reply = From(
+            "127.0.0.1", "/pingmsg?bldgroom=" + field + std::to_string(i) + "&key=long-" +
+                             std::to_string(i) + "&tk=" + field + "&tn=" + field + "&dn=" + field +
+                             "&rm=" + field + "&rd=" + field + "&rhv=" + field);
+        ASSERT_TRUE(IsOk(reply)) << i;
+    }
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    // Every ping's lines would take 750 KB.
+    EXPECT_LT(LogSize() - before, 256 * 1024);
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1, testenv::CountOf(log,
+                                  "\nFailed logins for user Ann Lee from 10.0.0.66: further "
+                                  "tries are slowed"));
+    EXPECT_NE(std::string::npos, log.find("\nPingEvent: BldgRoom: xxx")) << "the first is kept";
+
+    // A minute on, the background work's rotation writes what the pings' lines left out.
+    logClockMs += 60000;
+    gLogger.Rotate();
+    const std::string summaries = testenv::LogSince(mark);
+    SetLogRepeatClock(nullptr);
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(
+        summaries, said,
+        std::regex("  INFO pingmsgservlet\\.cpp [0-9]+\n\\.\\.\\. and ([0-9]+) like lines")))
+        << summaries.substr(summaries.size() > 3000 ? summaries.size() - 3000 : 0);
+    const int leftOut = std::stoi(said[1]);
+    EXPECT_EQ(pings, leftOut + testenv::CountOf(summaries, "\nPingEvent: BldgRoom: xxx"));
 }
 
 TEST_F(RoomCheckInTest, NewRecordTakesOnlyADottedAddressFromMyIp) {
