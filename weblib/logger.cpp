@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/datafolder.h"
+#include "weblib/logrepeats.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ ComposedEntry SummaryEntry(const LogRepeatSummary& summary) {
             message};
 }
 
-// Writes the summaries owed by windows that are over (all of them with everything) to the file
+// Writes the summaries owed by stretches that are over (all of them with everything) to the file
 // and standard output; the caller holds LoggerLock and gLogger lives.
 void WriteOwedSummaries(bool everything) {
     for (const LogRepeatSummary& summary : Repeats().TakeOwed(everything)) {

@@ -14,10 +14,10 @@
 // output instead of a closed stream.
 //
 // A flood of like entries (from one source file and line) cannot push the history out of the
-// two generations: past its share of a minute a source's entries are counted instead of written
+// two generations: past its share of bytes a source's entries are counted instead of written
 // and echoed, and one entry of that source then says "... and N like lines" (logrepeats.h).
-// The summaries owed by windows that are over go to the log before the next entry of any
-// source, at the next Rotate of the global logger (once a minute) and when it is destroyed.
+// The summaries owed go to the log before the next entry of any source, at the next Rotate of
+// the global logger (once a minute) and when it is destroyed.
 //
 // A thread that must never wait on the log file (the web server's event loop) hands its
 // entries off (LogWithoutWaiting): they are queued, with their time stamps, and written by
@@ -26,11 +26,12 @@
 // the entries were made. The handing-off thread waits only for the queue's own short lock.
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-#include "weblib/logrepeats.h"
+struct LogRepeatTiming;
 
 class Logger {
   public:
@@ -94,8 +95,8 @@ void LogWithoutWaiting(bool on);
 // Waits until every entry handed off so far is in the file (at most waitMs). Any thread.
 bool FlushHandedOffLog(int waitMs);
 
-// The share of like entries of one source a window (logrepeats.h), and the steady clock in
-// milliseconds it is measured with (null: the system's). The program keeps the defaults.
+// The share of log bytes of each source (logrepeats.h), and the steady clock in milliseconds
+// it is measured with (null: the system's). The program keeps the defaults.
 void SetLogRepeatTiming(const LogRepeatTiming& timing);
 void SetLogRepeatClock(int64_t (*clock)());
 // Forgets the counts of like entries, owing nothing (each test starts afresh).

@@ -1,10 +1,21 @@
 #include "weblib/logrepeats.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "weblib/misc.h"
 
 LogRepeats::LogRepeats(Clock clock) : clock_(clock != nullptr ? clock : SteadyMs) {}
+
+void LogRepeats::Refill(Source& source, int64_t now) const {
+    if (now > source.refilledAt) {
+        const double gained = static_cast<double>(now - source.refilledAt) *
+                              static_cast<double>(timing_.refillBytesPerMinute) / 60000.0;
+        source.share = std::min(static_cast<double>(timing_.burstBytes), source.share + gained);
+    }
+    source.refilledAt = now;
+}
 
 void LogRepeats::TakeOwedLocked(int64_t now, bool everything, std::vector<LogRepeatSummary>* owed) {
     while (!owing_.empty() && (everything || owing_.begin()->first <= now)) {
@@ -28,25 +39,28 @@ bool LogRepeats::Admit(const char* level, const char* file, int line, size_t byt
     auto found = sources_.find(key);
     if (found == sources_.end()) {
         if (sources_.size() >= kMaxSources) {
-            std::erase_if(sources_, [this, now](const auto& entry) {
-                return entry.second.heldBack == 0 &&
-                       now - entry.second.windowStart >= timing_.windowMs;
-            });
+            for (auto entry = sources_.begin(); entry != sources_.end();) {
+                Refill(entry->second, now);
+                const bool idle = entry->second.heldBack == 0 &&
+                                  entry->second.share >= static_cast<double>(timing_.burstBytes);
+                entry = idle ? sources_.erase(entry) : std::next(entry);
+            }
         }
         if (sources_.size() >= kMaxSources) return true;
-        found = sources_.emplace(std::move(key), Source{level, file, line, now, 0, 0}).first;
+        Source fresh{level, file, line, static_cast<double>(timing_.burstBytes), now, 0};
+        found = sources_.emplace(std::move(key), std::move(fresh)).first;
     }
     Source& source = found->second;
-    if (now - source.windowStart >= timing_.windowMs) {
-        // Its summary, if it owed one, went out above.
-        source.windowStart = now;
-        source.bytes = 0;
-    }
-    if (source.bytes == 0 || source.bytes + bytes <= timing_.bytesPerWindow) {
-        source.bytes += bytes;
+    Refill(source, now);
+    // A stretch that has begun goes on until its summary is written; a full share takes an
+    // entry of any size.
+    const double need =
+        std::min(static_cast<double>(bytes), static_cast<double>(timing_.burstBytes));
+    if (source.heldBack == 0 && source.share >= need) {
+        source.share -= static_cast<double>(bytes);
         return true;
     }
-    if (source.heldBack++ == 0) owing_.emplace(source.windowStart + timing_.windowMs, found->first);
+    if (source.heldBack++ == 0) owing_.emplace(now + timing_.summaryEveryMs, found->first);
     return false;
 }
 

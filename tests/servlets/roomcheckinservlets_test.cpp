@@ -31,6 +31,7 @@
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
+#include "weblib/logrepeats.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -242,6 +243,11 @@ TEST_F(RoomCheckInTest, ProvenRoomsAndQueuedResendsOutlastAFloodOfDistinctKeyPin
 TEST_F(RoomCheckInTest, APingFloodWithLongFieldsLeavesTheLogsHistory) {
     static std::atomic<int64_t> logClockMs{1000000};
     SetLogRepeatClock([] { return logClockMs.load(); });
+    // Each source writes 32 KiB at once and 32 KiB a minute (the program allows more).
+    LogRepeatTiming timing;
+    timing.burstBytes = 32 * 1024;
+    timing.refillBytesPerMinute = 32 * 1024;
+    SetLogRepeatTiming(timing);
     const size_t mark = testenv::LogMark();
     LogWarning("Failed logins for user Ann Lee from 10.0.0.66: further tries are slowed");
     ASSERT_TRUE(FlushHandedOffLog(10000));
@@ -257,7 +263,7 @@ TEST_F(RoomCheckInTest, APingFloodWithLongFieldsLeavesTheLogsHistory) {
     }
     ASSERT_TRUE(FlushHandedOffLog(10000));
     // Every ping's lines would take 750 KB.
-    EXPECT_LT(LogSize() - before, 256 * 1024);
+    EXPECT_LT(LogSize() - before, 4 * timing.burstBytes);
     const std::string log = testenv::LogSince(mark);
     EXPECT_EQ(1, testenv::CountOf(log,
                                   "\nFailed logins for user Ann Lee from 10.0.0.66: further "
@@ -269,6 +275,7 @@ TEST_F(RoomCheckInTest, APingFloodWithLongFieldsLeavesTheLogsHistory) {
     gLogger.Rotate();
     const std::string summaries = testenv::LogSince(mark);
     SetLogRepeatClock(nullptr);
+    SetLogRepeatTiming(LogRepeatTiming());
     std::smatch said;
     ASSERT_TRUE(std::regex_search(
         summaries, said,

@@ -18,6 +18,7 @@
 
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
+#include "weblib/logrepeats.h"
 
 namespace {
 
@@ -324,8 +325,8 @@ TEST(Logger, AFloodOfLikeLinesKeepsTheEarlierWarningAndBoundsTheLogsGrowth) {
     const std::string echoed = testing::internal::GetCapturedStdout();
     LogWarning("another warning after the flood");
     const off_t grown = SizeOf(testenv::LogFilePath()) - before;
-    // Each line is about 570 bytes: all of them would be 22 MB.
-    EXPECT_LT(grown, 200 * 1024);
+    // Each line is about 570 bytes: all of them would be 22 MB. The source writes its burst.
+    EXPECT_LT(grown, LogRepeatTiming().burstBytes + 16 * 1024);
     const std::string log = testenv::LogSince(mark);
     EXPECT_EQ(1, testenv::CountOf(
                      log, "\nFailed logins for user Ann from 10.0.0.66: further tries are slowed"));
@@ -335,7 +336,7 @@ TEST(Logger, AFloodOfLikeLinesKeepsTheEarlierWarningAndBoundsTheLogsGrowth) {
     EXPECT_GT(written, 50);
     EXPECT_EQ(written, testenv::CountOf(echoed, "PingEvent: BldgRoom: ")) << "nor echoed";
 
-    // Once its minute is over, the next entry of any source comes after the count of the lines
+    // Once a minute has passed, the next entry of any source comes after the count of the lines
     // left out, an entry of the flood's own level, file and line.
     clockMs += 60000;
     LogError("a later error");

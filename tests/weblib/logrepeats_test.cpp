@@ -15,8 +15,9 @@ class LogRepeatsTest : public testing::Test {
     void SetUp() override {
         gNowMs = 1000000;
         LogRepeatTiming timing;
-        timing.windowMs = 60000;
-        timing.bytesPerWindow = 1000;
+        timing.burstBytes = 1000;
+        timing.refillBytesPerMinute = 600;
+        timing.summaryEveryMs = 60000;
         repeats_.SetTiming(timing);
     }
 
@@ -33,14 +34,15 @@ class LogRepeatsTest : public testing::Test {
     std::vector<LogRepeatSummary> owed_;
 };
 
-// A source writes its share of a window and counts the rest; the count is owed once the
-// window is over and goes out before the source's (or any source's) next entry.
-TEST_F(LogRepeatsTest, ASourcePastItsShareIsCountedAndSummarisedOnceItsWindowIsOver) {
+// A source writes its burst, then holds its entries back for a period; the count is owed once
+// the period is over and goes out before the next entry of any source. Then the source writes
+// what its share took in meanwhile, and holds back again.
+TEST_F(LogRepeatsTest, ASourcePastItsShareHoldsBackForAPeriodThenSaysHowMany) {
     EXPECT_EQ(10, Offer("INFO", "pingmsgservlet.cpp", 30, 5000));
     EXPECT_TRUE(owed_.empty());
     gNowMs += 59999;
-    EXPECT_EQ(0, Offer("INFO", "pingmsgservlet.cpp", 30, 10));
-    EXPECT_TRUE(repeats_.TakeOwed(false).empty()) << "the window is not over yet";
+    EXPECT_EQ(0, Offer("INFO", "pingmsgservlet.cpp", 30, 10)) << "the stretch goes on";
+    EXPECT_TRUE(repeats_.TakeOwed(false).empty()) << "its period is not over yet";
     gNowMs += 1;
     EXPECT_EQ(1, Offer("INFO", "roomcheckin.cpp", 131, 1));
     ASSERT_EQ(1u, owed_.size());
@@ -48,15 +50,18 @@ TEST_F(LogRepeatsTest, ASourcePastItsShareIsCountedAndSummarisedOnceItsWindowIsO
     EXPECT_EQ("pingmsgservlet.cpp", owed_[0].file);
     EXPECT_EQ(30, owed_[0].line);
     EXPECT_EQ(5000, owed_[0].count);
-    // A new window begins with the source's next entry.
+    // A minute took in 600 bytes: six more entries, then the next stretch.
     owed_.clear();
-    EXPECT_EQ(10, Offer("INFO", "pingmsgservlet.cpp", 30, 12));
+    EXPECT_EQ(6, Offer("INFO", "pingmsgservlet.cpp", 30, 12));
     EXPECT_TRUE(owed_.empty());
     gNowMs += 60000;
     const std::vector<LogRepeatSummary> late = repeats_.TakeOwed(false);
     ASSERT_EQ(1u, late.size());
-    EXPECT_EQ(2, late[0].count);
-    EXPECT_TRUE(repeats_.TakeOwed(true).empty()) << "each summary is handed out once";
+    EXPECT_EQ(6, late[0].count);
+    EXPECT_TRUE(repeats_.TakeOwed(true).empty()) << "each stretch is summarised once";
+    // A quiet source's share fills up again, to its burst and no more.
+    gNowMs += 10 * 60000;
+    EXPECT_EQ(10, Offer("INFO", "pingmsgservlet.cpp", 30, 20));
 }
 
 // Every source has a share of its own: a flood of one kind, of any level, hides nothing of
