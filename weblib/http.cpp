@@ -74,6 +74,10 @@ void HttpServletResponse::setHeader(const std::string& name, const std::string& 
     headers_[WithoutLineBreaks(name)] = WithoutLineBreaks(value);
 }
 
+void HttpServletResponse::addCookie(const std::string& cookie) {
+    cookies_.push_back(WithoutLineBreaks(cookie));
+}
+
 void HttpServletResponse::sendRedirect(const std::string& url) {
     setHeader("Location", url);
     status_ = 302;
@@ -131,6 +135,7 @@ std::string HttpServletResponse::getHeaderText() const {
         if (strcasecmp(name.c_str(), "Content-Type") == 0) hasType = true;
         if (strcasecmp(name.c_str(), "Content-Length") == 0) hasLength = true;
     }
+    for (const std::string& cookie : cookies_) text += "Set-Cookie: " + cookie + "\r\n";
     text += keepAlive_
                 ? "Cache-Control: no-cache\r\nCache-Control: no-store\r\n"
                   "Connection: keep-alive\r\n"

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class HttpServletRequest;
 
@@ -55,6 +56,10 @@ class HttpServletResponse {
     // value. CR and LF are dropped from name and value so that no text can add lines to the
     // header block.
     void setHeader(const std::string& name, const std::string& value);
+    // Adds a "Set-Cookie" line with the text (name=value and its attributes), besides any
+    // "Set-Cookie" header set with setHeader: a reply may set several cookies. CR and LF are
+    // dropped as by setHeader.
+    void addCookie(const std::string& cookie);
     // Header "Location" = url, status 302.
     void sendRedirect(const std::string& url);
     void setStatus(int32_t code);
@@ -70,7 +75,8 @@ class HttpServletResponse {
 
     // The header block, built now:
     //   "HTTP/1.1 <status> <reason>\r\nServer: Brisane <version>\r\n" (HttpReasonPhrase)
-    //   every header in byte order of its name as "<name>: <value>\r\n"
+    //   every header in byte order of its name as "<name>: <value>\r\n",
+    //   then "Set-Cookie: <cookie>\r\n" for each cookie added, in the order added,
     //   "Cache-Control: no-cache\r\nCache-Control: no-store\r\nConnection: close\r\n"
     //   (with "Connection: keep-alive" instead once setKeepAlive(true) was called),
     //   "Content-Length: <body length>\r\n" unless a Content-Length header was set (the
@@ -98,6 +104,7 @@ class HttpServletResponse {
     ResponseWriter writer_;
     int32_t status_ = 200;
     std::map<std::string, std::string> headers_;
+    std::vector<std::string> cookies_;
     bool keepAlive_ = false;
     CommitAction commitAction_;
     std::shared_ptr<const std::string> sharedBody_;

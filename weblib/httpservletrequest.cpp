@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kSessionCookie[] = "marlosessionid=";
+const char kSessionCookieName[] = "marlosessionid";
 
 bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view prefix) {
     if (pos > text.size() || text.size() - pos < prefix.size()) return false;
@@ -30,26 +30,26 @@ int HexCount(char c) {
     return c - '0';
 }
 
-// Adds the values of the "marlosessionid" cookies of one Cookie header value to ids
-// ("a=1; marlosessionid=...; b=2": cookies separated by ";", blanks around them ignored, the
-// value possibly in double quotes), in order.
-void AddSessionIdsOfCookies(const std::string& cookies, std::vector<std::string>* ids) {
-    const size_t nameLength = sizeof kSessionCookie - 1;
+// Adds the values of the cookies named name (letters in any case) of one Cookie header value
+// to values ("a=1; marlosessionid=...; b=2": cookies separated by ";", blanks around them
+// ignored, the value possibly in double quotes), in order.
+void AddCookieValues(const std::string& cookies, const std::string& name,
+                     std::vector<std::string>* values) {
     size_t start = 0;
     while (start <= cookies.size()) {
         size_t end = cookies.find(';', start);
         if (end == std::string::npos) end = cookies.size();
         std::string cookie = Trim(cookies.substr(start, end - start));
         start = end + 1;
-        if (cookie.size() < nameLength ||
-            strncasecmp(cookie.c_str(), kSessionCookie, nameLength) != 0) {
+        if (cookie.size() <= name.size() || cookie[name.size()] != '=' ||
+            strncasecmp(cookie.c_str(), name.c_str(), name.size()) != 0) {
             continue;
         }
-        std::string id = cookie.substr(nameLength);
-        if (id.size() >= 2 && id.front() == '"' && id.back() == '"') {
-            id = id.substr(1, id.size() - 2);
+        std::string value = cookie.substr(name.size() + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
         }
-        ids->push_back(id);
+        values->push_back(value);
     }
 }
 
@@ -224,13 +224,17 @@ std::string HttpServletRequest::getHeader(const std::string& name, int& index) c
     return std::string();
 }
 
-std::vector<std::string> HttpServletRequest::getSessionCookieIds() const {
-    std::vector<std::string> ids;
+std::vector<std::string> HttpServletRequest::getCookies(const std::string& cookieName) const {
+    std::vector<std::string> values;
     for (const auto& [name, value] : headers_) {
         if (name.empty() || strcasecmp(name.c_str(), "Cookie") != 0) continue;
-        AddSessionIdsOfCookies(value, &ids);
+        AddCookieValues(value, cookieName, &values);
     }
-    return ids;
+    return values;
+}
+
+std::vector<std::string> HttpServletRequest::getSessionCookieIds() const {
+    return getCookies(kSessionCookieName);
 }
 
 HttpSession* HttpServletRequest::getSession(bool create) {

@@ -92,8 +92,11 @@ class HttpServletRequest {
     HttpSession* getSession(bool create);
     HttpSession* getSession() { return getSession(true); }
 
-    // The values of every "marlosessionid" cookie of every "Cookie" header, in the order
-    // getSession looks at them (double quotes around a value removed). Reads no session.
+    // The values of every cookie named name (letters in any case) of every "Cookie" header,
+    // in order (double quotes around a value removed).
+    std::vector<std::string> getCookies(const std::string& name) const;
+    // getCookies("marlosessionid"): the ids in the order getSession looks at them. Reads no
+    // session.
     std::vector<std::string> getSessionCookieIds() const;
 
   private:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/datafolder.h"
+#include "weblib/logrepeats.h"
 
 namespace {
 
@@ -61,6 +62,47 @@ std::string ComposeEntry(const char* level, const char* file, int line, const ch
     return entry;
 }
 
+std::string ComposeEntryf(const char* level, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+std::string ComposeEntryf(const char* level, const char* file, int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string entry = ComposeEntry(level, file, line, format, args);
+    va_end(args);
+    return entry;
+}
+
+// The counts of like entries. Never destroyed: threads may log while the process exits.
+LogRepeats& Repeats() {
+    static LogRepeats* repeats = new LogRepeats;
+    return *repeats;
+}
+
+// An entry ready for the file, and its message for standard output.
+struct ComposedEntry {
+    std::string entry;
+    std::string message;
+};
+
+ComposedEntry SummaryEntry(const LogRepeatSummary& summary) {
+    char message[64];
+    std::snprintf(message, sizeof message, "... and %lld like lines",
+                  static_cast<long long>(summary.count));
+    return {ComposeEntryf(summary.level.c_str(), summary.file.c_str(), summary.line, "%s", message),
+            message};
+}
+
+// Writes the summaries owed by stretches that are over (all of them with everything) to the file
+// and standard output; the caller holds LoggerLock and gLogger lives.
+void WriteOwedSummaries(bool everything) {
+    for (const LogRepeatSummary& summary : Repeats().TakeOwed(everything)) {
+        const ComposedEntry composed = SummaryEntry(summary);
+        gLogger.WriteComposed(composed.entry);
+        std::printf("%s\n", composed.message.c_str());
+    }
+}
+
 }  // namespace
 
 Logger gLogger("RHServer", 0x2000000, false);
@@ -76,8 +118,9 @@ Logger::Logger(const char* name, int maxSize, bool exitOnFailure) {
 
 Logger::~Logger() {
     std::lock_guard<std::recursive_mutex> hold(LoggerLock());
-    if (this == &gLogger) {
+    if (this == &gLogger && gLoggerState.load() == 1) {
         WriteHandedOff();
+        WriteOwedSummaries(true);
         gLoggerState = 2;
     }
     if (file_) std::fclose(file_);
@@ -118,6 +161,11 @@ bool Logger::OpenCurrent() {
 void Logger::Rotate() {
     std::lock_guard<std::recursive_mutex> hold(LoggerLock());
     if (previousPath_.empty() || currentPath_.empty()) return;
+    // Once a minute at least: a flood that ended owes its count even when nothing follows it.
+    if (this == &gLogger && gLoggerState.load() == 1) {
+        WriteHandedOff();
+        WriteOwedSummaries(false);
+    }
     struct stat info;
     if (::stat(currentPath_.c_str(), &info) != 0) {
         // The file has gone: start a new one under the same name.
@@ -244,18 +292,12 @@ const char* LogBaseName(const char* path) {
 
 namespace {
 
-// An entry made by a thread that hands its entries off, and its message for standard output.
-struct HandedOffEntry {
-    std::string entry;
-    std::string message;
-};
-
 // The entries handed off and not yet written, and the writer thread that writes them. Never
 // destroyed: threads may log while the process exits.
 struct HandOff {
     std::mutex lock;  // guards the fields below; never held while writing
     std::condition_variable waiting;
-    std::vector<HandedOffEntry> queue;
+    std::vector<ComposedEntry> queue;
     uint64_t queued = 0;   // entries handed off so far
     uint64_t written = 0;  // of those, entries in the file
     bool writerStarted = false;
@@ -272,7 +314,7 @@ thread_local bool tHandsOff = false;
 // between them.
 void WriteHandedOff() {
     HandOff& state = HandOffState();
-    std::vector<HandedOffEntry> entries;
+    std::vector<ComposedEntry> entries;
     uint64_t taken = 0;
     {
         std::lock_guard<std::mutex> hold(state.lock);
@@ -280,7 +322,7 @@ void WriteHandedOff() {
         entries.swap(state.queue);
         taken = state.queued;
     }
-    for (const HandedOffEntry& handed : entries) {
+    for (const ComposedEntry& handed : entries) {
         if (gLoggerState.load() == 1) {
             gLogger.WriteComposed(handed.entry);
         } else {
@@ -349,29 +391,45 @@ void LogMessage(const char* level, const char* file, int line, const char* forma
     va_list forFile;
     va_copy(forFile, args);
     const char* base = LogBaseName(file);
-    if (tHandsOff) {
-        std::string entry = ComposeEntry(level, base, line, format, forFile);
-        va_end(forFile);
+    std::string entry = ComposeEntry(level, base, line, format, forFile);
+    va_end(forFile);
+    // Owed summaries go first, so that the file keeps the order in which entries were made.
+    std::vector<LogRepeatSummary> owed;
+    const bool admitted = Repeats().Admit(level, base, line, entry.size(), &owed);
+    std::vector<ComposedEntry> entries;
+    entries.reserve(owed.size() + 1);
+    for (const LogRepeatSummary& summary : owed) entries.push_back(SummaryEntry(summary));
+    if (admitted) {
         char message[kLogEntryLimit];
         std::vsnprintf(message, sizeof message, format, args);
-        HandOffEntry(std::move(entry), message);
+        entries.push_back({std::move(entry), message});
+    }
+    if (entries.empty()) return;
+    if (tHandsOff) {
+        for (ComposedEntry& composed : entries) {
+            HandOffEntry(std::move(composed.entry), std::move(composed.message));
+        }
         return;
     }
     {
         std::lock_guard<std::recursive_mutex> hold(LoggerLock());
         WriteHandedOff();
-        if (gLoggerState.load() == 1) {
-            gLogger.Write(level, base, line, format, forFile);
-        } else {
-            std::string entry = ComposeEntry(level, base, line, format, forFile);
-            std::printf("Unable to write to logfile!!!!\n%s\n", entry.c_str());
+        for (const ComposedEntry& composed : entries) {
+            if (gLoggerState.load() == 1) {
+                gLogger.WriteComposed(composed.entry);
+            } else {
+                std::printf("Unable to write to logfile!!!!\n%s\n", composed.entry.c_str());
+            }
         }
     }
-    va_end(forFile);
-    char message[kLogEntryLimit];
-    std::vsnprintf(message, sizeof message, format, args);
-    std::printf("%s\n", message);
+    for (const ComposedEntry& composed : entries) std::printf("%s\n", composed.message.c_str());
 }
+
+void SetLogRepeatTiming(const LogRepeatTiming& timing) { Repeats().SetTiming(timing); }
+
+void SetLogRepeatClock(int64_t (*clock)()) { Repeats().SetClock(clock); }
+
+void ResetLogRepeats() { Repeats().Reset(); }
 
 // The macros of the header share these names; the parentheses keep them from expanding.
 void(LogMessageAt)(const char* level, const char* file, int line, const char* format, ...) {

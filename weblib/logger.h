@@ -13,6 +13,12 @@
 // global logger, so threads still logging while the process exits fall back to standard
 // output instead of a closed stream.
 //
+// A flood of like entries (from one source file and line) cannot push the history out of the
+// two generations: past its share of bytes a source's entries are counted instead of written
+// and echoed, and one entry of that source then says "... and N like lines" (logrepeats.h).
+// The summaries owed go to the log before the next entry of any source, at the next Rotate of
+// the global logger (once a minute) and when it is destroyed.
+//
 // A thread that must never wait on the log file (the web server's event loop) hands its
 // entries off (LogWithoutWaiting): they are queued, with their time stamps, and written by
 // the log's writer thread, or by the next thread that writes an entry itself, whichever comes
@@ -20,9 +26,12 @@
 // the entries were made. The handing-off thread waits only for the queue's own short lock.
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
+
+struct LogRepeatTiming;
 
 class Logger {
   public:
@@ -34,7 +43,8 @@ class Logger {
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Moves the current file to ".0" when it is larger than the maximum size.
+    // Moves the current file to ".0" when it is larger than the maximum size. The global
+    // logger first writes the summaries of like entries that are owed.
     void Rotate();
     // Writes one entry: header "\n<time stamp> <level> <file> <line>\n" then the message,
     // at most 4095 bytes in all, as one write followed by a flush. An entry that takes the
@@ -84,6 +94,13 @@ void LogWithoutWaiting(bool on);
 
 // Waits until every entry handed off so far is in the file (at most waitMs). Any thread.
 bool FlushHandedOffLog(int waitMs);
+
+// The share of log bytes of each source (logrepeats.h), and the steady clock in milliseconds
+// it is measured with (null: the system's). The program keeps the defaults.
+void SetLogRepeatTiming(const LogRepeatTiming& timing);
+void SetLogRepeatClock(int64_t (*clock)());
+// Forgets the counts of like entries, owing nothing (each test starts afresh).
+void ResetLogRepeats();
 
 // Test hook: holds the lock under which entries are written to the file, as a thread does
 // while its write waits on a slow disk, until the result is let go.

@@ -13,7 +13,7 @@ namespace {
 
 const char kSessionCookie[] = "marlosessionid=";
 const char kMask[] = "***";
-const char* const kSecretNames[] = {"tk", "key", "s1s", "token"};
+const char* const kSecretNames[] = {"tk", "key", "s1s", "token", kBrowserMarkCookie};
 
 // Characters that end a parameter name going backwards, or a value going forwards.
 bool IsBoundary(char c) { return strchr("?&; \t\r\n\"'<>,", c) != nullptr || c == '\0'; }

@@ -4,13 +4,18 @@
 //
 // Every request or reply text that goes to the log passes through MaskSecretsForLog first:
 // the session id after "marlosessionid=" (in Cookie and Set-Cookie lines) is cut to the few
-// digits the status page shows, and the values of the parameters "tk", "key", "s1s", "token"
-// and of any parameter whose name contains "password" or "challenge" become "***". A secret
+// digits the status page shows, and the values of the parameters "tk", "key", "s1s", "token",
+// of the cookie kBrowserMarkCookie and of any parameter whose name contains "password" or
+// "challenge" become "***". A secret
 // whose value is written in double quotes (a script line of a page, name="value") is masked up to
 // its closing quote. Everything else is kept as it was. Pure function; any thread.
 
 #include <string>
 #include <string_view>
+
+// The cookie that marks a browser where a coordinator has logged in; its value lets that
+// browser past the wait that guessing elsewhere puts on her name.
+inline constexpr char kBrowserMarkCookie[] = "rhdevice";
 
 std::string MaskSecretsForLog(std::string_view text);
 

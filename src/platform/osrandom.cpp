@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <vector>
 
 bool OsRandomBytes(void* buffer, size_t length) {
     unsigned char* out = static_cast<unsigned char*>(buffer);
@@ -16,4 +17,17 @@ bool OsRandomBytes(void* buffer, size_t length) {
         filled += static_cast<size_t>(got);
     }
     return true;
+}
+
+std::string OsRandomHex(size_t bytes) {
+    std::vector<unsigned char> random(bytes);
+    if (!OsRandomBytes(random.data(), random.size())) return "";
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes);
+    for (unsigned char byte : random) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0f];
+    }
+    return hex;
 }

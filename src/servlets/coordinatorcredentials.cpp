@@ -1,11 +1,6 @@
 #include "servlets/coordinatorcredentials.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -14,6 +9,7 @@
 
 #include "platform/datafolder.h"
 #include "platform/osrandom.h"
+#include "platform/privatefile.h"
 #include "weblib/logger.h"
 #include "weblib/misc.h"
 
@@ -25,15 +21,8 @@ constexpr size_t kMaxPasswordLength = 256;
 constexpr size_t kSaltBytes = 16;
 
 bool RandomHex(size_t bytes, std::string& hex) {
-    std::vector<unsigned char> random(bytes);
-    if (!OsRandomBytes(random.data(), random.size())) return false;
-    hex.clear();
-    char digits[3];
-    for (unsigned char byte : random) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        hex += digits;
-    }
-    return true;
+    hex = OsRandomHex(bytes);
+    return !hex.empty();
 }
 
 bool IsHexDigest(const std::string& text) {
@@ -75,26 +64,7 @@ bool WriteAll(const std::string& path, const std::vector<CoordinatorCredential>&
     for (const CoordinatorCredential& entry : all) {
         text += entry.user + "\t" + entry.salt + "\t" + entry.digest + "\n";
     }
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string tempPath = folder + "/.coordinators.XXXXXX";
-    int fd = mkostemp(&tempPath[0], O_CLOEXEC);  // created 0600
-    if (fd < 0) return false;
-    bool written = fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (written && done < text.size()) {
-        ssize_t count = write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        written = count > 0;
-        if (written) done += static_cast<size_t>(count);
-    }
-    written = written && fsync(fd) == 0;
-    if (close(fd) != 0) written = false;
-    if (!written || rename(tempPath.c_str(), path.c_str()) != 0) {
-        unlink(tempPath.c_str());
-        return false;
-    }
-    return true;
+    return WritePrivateFile(path, text);
 }
 
 const std::string& ProcessSecret() {

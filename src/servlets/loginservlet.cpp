@@ -87,14 +87,17 @@ std::string BuildMd5ScriptPage() {
            "</form></body></html>\n";
 }
 
-LoginServlet::LoginServlet() : LoginServlet(CoordinatorWebRoot, CoordinatorCredentialsPath()) {}
+LoginServlet::LoginServlet()
+    : LoginServlet(CoordinatorWebRoot, CoordinatorCredentialsPath(), nullptr,
+                   KnownDevices::DefaultPath()) {}
 
 LoginServlet::LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath,
-                           LoginThrottle::Clock clock)
+                           LoginThrottle::Clock clock, std::string devicesPath)
     : webRoot_(std::move(webRoot)),
       credentialsPath_(std::move(credentialsPath)),
       throttle_(clock),
-      challenges_(clock) {
+      challenges_(clock),
+      devices_(std::move(devicesPath)) {
     gMd5ScriptPage = BuildMd5ScriptPage();
 }
 
@@ -139,7 +142,15 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
     }
 
     const std::string address = request.getRemoteAddr();
-    if (int64_t waitMs = throttle_.WaitBeforeTry(user, address); waitMs > 0) {
+    // The browser's mark for this user, when it has one (the first that is this user's).
+    std::string mark;
+    for (const std::string& presented : request.getCookies(KnownDevices::kDeviceCookie)) {
+        if (devices_.IsKnown(user, presented)) {
+            mark = presented;
+            break;
+        }
+    }
+    if (int64_t waitMs = throttle_.WaitBeforeTry(user, address, !mark.empty()); waitMs > 0) {
         // Not weighed at all: the guesser learns nothing until the wait is over, and the
         // server's thread goes on serving the rooms.
         const int64_t seconds = (waitMs + 999) / 1000;
@@ -215,6 +226,8 @@ void LoginServlet::doPost(HttpServletRequest& request, HttpServletResponse& resp
     session->setAttribute(kSessionLoginIsGood, "true");
     session->setAttribute(kSessionLoginUser, user);
     HoldLogin(*session, user);
+    const std::string kept = devices_.Remember(user, mark);
+    if (!kept.empty()) response.addCookie(KnownDevices::CookieText(kept));
     LogInfo("Coordinator %s logged in", user.c_str());
     response.sendRedirect(next);
 }

@@ -23,8 +23,14 @@
 // "/Login/nexturl" ("/" when empty or not a path of this server). Neither the password nor the
 // response nor the challenge is ever logged.
 //
+// A good login also marks the browser as one where the user has logged in (knowndevices.h):
+// the reply sets the cookie "rhdevice" (HttpOnly, SameSite=Lax, sent back to "/login" only), a
+// browser's own mark again when it had one. The mark is never logged.
+//
 // Guessing is slowed (loginthrottle.h): failed passwords (unknown user or wrong response with
-// a good challenge) count for the user, for the client's address and for both together. A form
+// a good challenge) count for the user, for the client's address and for both together. A
+// browser that presents its mark for the user it was given to is not held by the user's own
+// streak, which guessers elsewhere feed; its address's streaks still hold it. A form
 // posted while it must still wait is not weighed: it gets status 429 with "Retry-After" (whole
 // seconds) and a fresh login page whose "<!MESSAGE>" says when to try again. The first slowed
 // failure of a streak logs a WARNING: "Failed logins for user <name> from <address>: further
@@ -38,20 +44,22 @@
 #include <functional>
 #include <string>
 
+#include "servlets/knowndevices.h"
 #include "servlets/loginchallenges.h"
 #include "servlets/loginthrottle.h"
 #include "weblib/http.h"
 
 class LoginServlet : public HttpServlet {
   public:
-    // The program's servlet: the tournament's web root and the coordinators file of the data
-    // folder.
+    // The program's servlet: the tournament's web root, and the coordinators file and the file
+    // of their browsers (KnownDevices::DefaultPath) in the data folder.
     LoginServlet();
     // webRoot gives the current web root (read on every request); credentialsPath is the
     // coordinators file; clock is the clock of the guessing throttle and of the challenges'
-    // life (milliseconds; null: the steady clock).
+    // life (milliseconds; null: the steady clock); devicesPath keeps the coordinators'
+    // browsers ("": in memory only).
     LoginServlet(std::function<std::string()> webRoot, std::string credentialsPath,
-                 LoginThrottle::Clock clock = nullptr);
+                 LoginThrottle::Clock clock = nullptr, std::string devicesPath = "");
 
     void doPost(HttpServletRequest& request, HttpServletResponse& response) override;
     void doGet(HttpServletRequest& request, HttpServletResponse& response) override;
@@ -68,6 +76,7 @@ class LoginServlet : public HttpServlet {
     std::string credentialsPath_;
     LoginThrottle throttle_;
     LoginChallenges challenges_;
+    KnownDevices devices_;
 };
 
 // The MD5 script that the login page runs (a function md5hex(text) over the text's UTF-8

@@ -130,7 +130,8 @@ bool LoginThrottle::CountSpread(const std::string& user, int64_t now,
     return true;
 }
 
-int64_t LoginThrottle::WaitBeforeTry(const std::string& user, const std::string& address) {
+int64_t LoginThrottle::WaitBeforeTry(const std::string& user, const std::string& address,
+                                     bool knownBrowser) {
     const LoginThrottleTiming timing = GetLoginThrottleTiming();
     std::lock_guard<std::mutex> hold(mutex_);
     const int64_t now = clock_();
@@ -139,10 +140,11 @@ int64_t LoginThrottle::WaitBeforeTry(const std::string& user, const std::string&
         until = streak->waitUntilMs;
     }
     // An address that has failed itself waits for the user's failures elsewhere; any address
-    // does once the user's failures have spread over many addresses.
+    // does once the user's failures have spread over many addresses, but for the user's own
+    // browsers, which no guesser elsewhere can present.
     const Streak* addressStreak = Find(addresses_, address, now, timing);
     if (addressStreak != nullptr) until = std::max(until, addressStreak->waitUntilMs);
-    if (addressStreak != nullptr || SpreadOver(user, now, timing)) {
+    if (!knownBrowser && (addressStreak != nullptr || SpreadOver(user, now, timing))) {
         if (Streak* userStreak = Find(users_, user, now, timing)) {
             until = std::max(until, userStreak->waitUntilMs);
         }

@@ -19,6 +19,10 @@
 // coordinator at an address without failures out; many guessers do only after hundreds of
 // failures, and only while their failures go on.
 //
+// A browser in which the user has logged in before (knowndevices.h) is never held by the
+// user's streak: guessers elsewhere cannot make her wait there. Its address's own streaks
+// still hold it, as they hold any browser at that address.
+//
 // A try that comes while it must still wait is not weighed at all (the login servlet answers
 // it at once with "try again later"), so a guesser gets one answer per wait however fast it
 // asks, and the server's thread never sleeps. A good login ends the streaks of its address and
@@ -73,8 +77,9 @@ class LoginThrottle {
     explicit LoginThrottle(Clock clock = nullptr);
 
     // How many milliseconds a try of user from address must still wait; 0 when it may be
-    // weighed now.
-    int64_t WaitBeforeTry(const std::string& user, const std::string& address);
+    // weighed now. knownBrowser: the try comes from a browser where the user logged in before.
+    int64_t WaitBeforeTry(const std::string& user, const std::string& address,
+                          bool knownBrowser = false);
     // The streaks a failure counts in, as bits of RecordFailure's result.
     static constexpr int kUserAtAddress = 1;
     static constexpr int kAddress = 2;

@@ -51,6 +51,9 @@ void PingMsgServlet::doPost(HttpServletRequest& request, HttpServletResponse& re
     std::string commands;
     const std::string verified = VerifiedHostOf(*room);
     if (!verified.empty() && verified == peer) {
+        // The machine proved itself from here (maybe before a restart): its record is kept as
+        // a proven room's.
+        FindOrAddRoom(report, host, RoomInfo::Origin::kProven);
         commands = room->TakePendingCommands();
     }
     response.getWriter().print(commands);

@@ -53,9 +53,10 @@ struct RoomReport {
 // The room's record (found by key without regard to case), or a new record made from the
 // report and host and added to the registry, logging INFO "Added a room to RoomInfo"
 // (RoomInfo::FindOrAdd, which keeps the records within their bounds; a request refused before
-// it proved itself passes kRefusal). When the registry dropped machines' records to stay
-// within its bound, a WARNING says how many, at most once a minute. Null only when the
-// registry's lock failed. The record lives until this thread's next FindOrAddRoom.
+// it proved itself passes kRefusal, a score event whose check value matched kProven). When the
+// registry dropped machines' records to stay within its bound, a WARNING says how many, at most
+// once a minute. Null only when the registry's lock failed. The record lives until this thread's
+// next FindOrAddRoom.
 RoomInfo* FindOrAddRoom(const RoomReport& report, const std::string& host,
                         RoomInfo::Origin origin = RoomInfo::Origin::kReport);
 

@@ -334,7 +334,8 @@ void ScoreEventServlet::doPost(HttpServletRequest& request, HttpServletResponse&
     // The event log holds the event; the program's log has the request's own line (written
     // by the web server), and nothing more of an event that is stored.
     AppendEventLog(in);
-    RoomInfo* room = FindOrAddRoom(r, in.peer);
+    // The room has proved itself: no request that has not can push its record out.
+    RoomInfo* room = FindOrAddRoom(r, in.peer, RoomInfo::Origin::kProven);
     if (room == nullptr) {
         Refuse(response);
         return;

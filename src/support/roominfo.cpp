@@ -21,12 +21,40 @@ Registry<RoomInfo>& Rooms() {
 // Guarded by the registry's lock, kept in step with its list. byKey holds the listed records
 // by key (without regard to case), each list in the order the records were added, so that its
 // first entry is the one a walk over the registry would have found. byHeard holds the
-// registry's own records of each kind by when they were last heard from, the longest ago first.
+// registry's own records of each kind by when they were last heard from, the longest ago first,
+// but for those with pending commands, which are held (and never dropped) until their machine
+// takes them.
 struct RoomIndex {
     std::unordered_map<std::string, std::vector<RoomInfo*>> byKey;
-    std::map<uint64_t, RoomInfo*> byHeard[2];
+    std::map<uint64_t, RoomInfo*> byHeard[3];
+    std::unordered_set<RoomInfo*> held;
     uint64_t lastHeard = 0;
 };
+
+// How far a kind of record has proved itself; a record keeps the highest kind it was seen as.
+int Rank(RoomInfo::Origin origin) {
+    switch (origin) {
+        case RoomInfo::Origin::kRefusal:
+            return 0;
+        case RoomInfo::Origin::kReport:
+            return 1;
+        case RoomInfo::Origin::kProven:
+            return 2;
+    }
+    return 0;
+}
+
+int BoundOf(RoomInfo::Origin origin) {
+    switch (origin) {
+        case RoomInfo::Origin::kRefusal:
+            return RoomInfo::kMaxRefusedRooms;
+        case RoomInfo::Origin::kReport:
+            return RoomInfo::kMaxReportingRooms;
+        case RoomInfo::Origin::kProven:
+            return RoomInfo::kMaxProvenRooms;
+    }
+    return 0;
+}
 
 RoomIndex& Index() {
     static RoomIndex* index = new RoomIndex;
@@ -111,6 +139,11 @@ void RoomInfo::QueueResend(const std::string& tournament, const std::string& div
         if (EqualsNoCase(pending, command)) return;
     }
     pendingCommands_.push_back(command);
+    // The registry's own record stays until its machine takes the command.
+    if (origin_ && pendingCommands_.size() == 1) {
+        Index().byHeard[static_cast<int>(*origin_)].erase(heard_);
+        Index().held.insert(this);
+    }
 }
 
 std::string RoomInfo::TakePendingCommands() {
@@ -119,6 +152,10 @@ std::string RoomInfo::TakePendingCommands() {
     std::string commands;
     for (const std::string& pending : pendingCommands_) commands += pending + "\n";
     gResendCount += static_cast<int32_t>(pendingCommands_.size());
+    if (origin_ && Index().held.erase(this) > 0) {
+        // Listed again by when it was heard from; the next request of its kind trims the kind.
+        Index().byHeard[static_cast<int>(*origin_)].emplace(heard_, this);
+    }
     pendingCommands_.clear();
     return commands;
 }
@@ -173,7 +210,17 @@ void RoomInfo::Destroy(RoomInfo* room) {
     records.erase(std::find(records.begin(), records.end(), room));
     UnlistFromIndex(Index().byKey, NoCaseKey(room->key_), room);
     Index().byHeard[static_cast<int>(*room->origin_)].erase(room->heard_);
+    Index().held.erase(room);
     delete room;
+}
+
+void RoomInfo::TrimKind(Origin origin) {
+    std::map<uint64_t, RoomInfo*>& kind = Index().byHeard[static_cast<int>(origin)];
+    while (kind.size() > static_cast<size_t>(BoundOf(origin))) {
+        RoomInfo* oldest = kind.begin()->second;
+        if (origin != Origin::kRefusal) ++gDroppedRooms;
+        Destroy(oldest);
+    }
 }
 
 RoomInfo* RoomInfo::FindOrAdd(const RoomInfo& fresh, Origin origin, bool* added) {
@@ -191,20 +238,14 @@ RoomInfo* RoomInfo::FindOrAdd(const RoomInfo& fresh, Origin origin, bool* added)
         if (added != nullptr) *added = true;
     } else if (room->origin_) {
         index.byHeard[static_cast<int>(*room->origin_)].erase(room->heard_);
-        // A machine's request makes the record of its refused ones the machine's.
-        if (origin == Origin::kReport) room->origin_ = origin;
+        if (Rank(origin) > Rank(*room->origin_)) room->origin_ = origin;
     }
     if (!room->origin_) return room;
     room->heard_ = ++index.lastHeard;
-    std::map<uint64_t, RoomInfo*>& kind = index.byHeard[static_cast<int>(*room->origin_)];
-    kind.emplace(room->heard_, room);
-    const size_t bound = *room->origin_ == Origin::kReport ? kMaxReportingRooms : kMaxRefusedRooms;
-    while (kind.size() > bound) {
-        // The record just heard from is the newest of its kind and never the one dropped.
-        RoomInfo* oldest = kind.begin()->second;
-        if (*oldest->origin_ == Origin::kReport) ++gDroppedRooms;
-        Destroy(oldest);
-    }
+    if (index.held.count(room) != 0) return room;
+    index.byHeard[static_cast<int>(*room->origin_)].emplace(room->heard_, room);
+    // The record just heard from is the newest of its kind and never the one dropped.
+    TrimKind(*room->origin_);
     return room;
 }
 
@@ -235,8 +276,9 @@ std::vector<RoomInfo*> RoomInfo::Clear() {
     if (!lock.IsLocked()) return callers;
     RoomIndex& index = Index();
     // A caller's record may be gone already (a test's), so it is never read here: the
-    // registry's own are the ones it lists by when they were heard from.
-    std::unordered_set<RoomInfo*> own;
+    // registry's own are the ones it lists by when they were heard from or holds.
+    std::unordered_set<RoomInfo*> own = index.held;
+    index.held.clear();
     for (auto& kind : index.byHeard) {
         for (const auto& [heard, room] : kind) own.insert(room);
         kind.clear();

@@ -11,11 +11,15 @@
 //
 // Ownership and bounds: a record given to Add stays its caller's, and the registry never drops
 // it. The records that FindOrAdd makes for the room machines' requests (which anyone on the
-// network may send, with any key) belong to the registry, which keeps a bounded number of
-// them: at most kMaxReportingRooms of machines that reported, and at most kMaxRefusedRooms of
-// requests refused before they proved themselves. Past a bound the record of that kind that
-// was heard from the longest ago is taken out and destroyed (the dropped machines are counted,
-// GetDroppedCount).
+// network may send, with any key) belong to the registry, which keeps a bounded number of each
+// kind: at most kMaxProvenRooms of machines that proved themselves with a score event whose
+// check value matched, kMaxReportingRooms of other machines that reported, and
+// kMaxRefusedRooms of requests refused before they proved themselves. Past a bound the record
+// of that kind that was heard from the longest ago is taken out and destroyed (the dropped
+// machines are counted, GetDroppedCount), so that no number of requests of one kind can push
+// out a record of another: above all, unproven requests never push out a proven machine. A
+// record with commands pending (QueueResend) is kept past its bound until its machine takes
+// them.
 //
 // Threads: the servlets write records on the HTTP server's thread while the window's thread
 // shows them, so every accessor of a record takes the registry's lock and returns copies.
@@ -78,7 +82,8 @@ class RoomInfo {
     void SetVersion(const std::string& version);
 
     // Queues "quizzes?cmd=Resend&tournament=..&division=..&room=..&round=.." with each value
-    // URL-encoded, unless the same command (ignoring case) is already pending.
+    // URL-encoded, unless the same command (ignoring case) is already pending. The registry
+    // keeps the record while it holds a command.
     void QueueResend(const std::string& tournament, const std::string& division,
                      const std::string& room, const std::string& round);
     // Every pending command followed by "\n" ("" when none), oldest first; empties the list
@@ -99,16 +104,19 @@ class RoomInfo {
     static RoomInfo* FindByKey(const std::string& key);
 
     // The kinds of records the registry makes for requests, and how many of each it keeps.
-    enum class Origin { kReport, kRefusal };
+    // A record takes the highest kind of the requests it was found or made for: kRefusal, then
+    // kReport, then kProven.
+    enum class Origin { kReport, kRefusal, kProven };
     static constexpr int kMaxReportingRooms = 1000;
     static constexpr int kMaxRefusedRooms = 20;
+    static constexpr int kMaxProvenRooms = 1000;
     // The record of fresh's key (FindByKey), else a copy of fresh made and listed as Add lists
-    // it (added is then true). Either counts as heard from now. A request of a machine
-    // (kReport) makes a record made by a refused request (kRefusal) the machine's. Then, past
-    // the bound of its kind, the registry's record of that kind heard from the longest ago
-    // is taken out and destroyed. Null only when the lock failed. Servlet thread.
+    // it (added is then true). Either counts as heard from now and takes origin when that kind
+    // is higher than its own. Then, past the bound of its kind, the registry's record of that
+    // kind heard from the longest ago (of those without pending commands) is taken out and
+    // destroyed. Null only when the lock failed. Servlet thread.
     static RoomInfo* FindOrAdd(const RoomInfo& fresh, Origin origin, bool* added = nullptr);
-    // The machines' records (kReport) dropped for the bound since Init.
+    // The machines' records (kReport, kProven) dropped for their bounds since Init.
     static int64_t GetDroppedCount();
     // Queues the resend (QueueResend) on every listed record whose room equals room without
     // regard to case, all under one hold of the lock. Any thread.
@@ -129,9 +137,10 @@ class RoomInfo {
   private:
     // Under the registry's lock: puts the record into the list after every name that sorts
     // before or equal to its own; takes the registry's own record out of the list and the
-    // indexes and destroys it.
+    // indexes and destroys it; drops the oldest records of a kind past its bound.
     static void InsertInOrder(RoomInfo* room);
     static void Destroy(RoomInfo* room);
+    static void TrimKind(Origin origin);
 
     std::string key_;
     std::string bldgRoom_;
@@ -149,7 +158,8 @@ class RoomInfo {
     std::string version_;
     std::vector<std::string> pendingCommands_;
     // For a record FindOrAdd made: its kind, and when it was last heard from in the order of
-    // the registry's requests. Kept by the registry under its lock.
+    // the registry's requests. Kept by the registry under its lock, which lists it by that
+    // time while it has no pending commands.
     std::optional<Origin> origin_;
     uint64_t heard_ = 0;
 };

@@ -31,6 +31,7 @@
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/httpserver.h"
+#include "weblib/logger.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ class CoordinatorPagesOverHttp : public testing::Test {
         ASSERT_TRUE(SetCoordinatorPassword(kUser, kPassword, CoordinatorCredentialsPath()));
     }
     void TearDown() override {
+        SetHttpDebug(false);
         StopHttpServer();
         BldgInfo::RemoveByName("North");
         SetLoginThrottleTiming(LoginThrottleTiming());
@@ -304,6 +306,61 @@ TEST_F(CoordinatorPagesOverHttp, GuessingFromOneAddressKeepsNobodyOutAtAnother) 
                 loggedIn, slowed.load(), tries.load());
     EXPECT_EQ(3, loggedIn);
     EXPECT_GT(slowed.load(), tries.load() / 2);
+}
+
+// A good login gives her browser its mark as a cookie of its own beside the session's: only
+// the login page gets it back and no script reads it, and the log never shows it, not even
+// with the whole requests and replies logged. Once guesses of her name from many addresses keep
+// every other address waiting, the browser with the mark logs in at once, from anywhere.
+TEST_F(CoordinatorPagesOverHttp, HerBrowsersMarkTravelsAsItsOwnCookieAndSparesHerTheWait) {
+    // A coordinator of this test alone: the server's login keeps what earlier tests guessed.
+    const std::string user = "Cy Lane";
+    const std::string password = "cy's own";
+    ASSERT_TRUE(SetCoordinatorPassword(user, password, CoordinatorCredentialsPath()));
+    LoginThrottleTiming timing;
+    timing.spreadFreeFailures = 5;
+    timing.userFreeFailures = 3;
+    timing.firstDelayMs = 60000;
+    timing.maxDelayMs = 60000;
+    SetLoginThrottleTiming(timing);
+    SetHttpDebug(true);
+    const size_t mark = testenv::LogMark();
+    auto login = [&user](const std::string& password, const std::string& from,
+                         const std::vector<std::string>& headers = {}) {
+        const std::string page = Exchange("GET", "/login", {}, "", from);
+        const std::string form = coordtest::LoginForm(
+            user, password, coordtest::PageChallenge(BodyOf(page)), CoordinatorCredentialsPath());
+        return Exchange("POST", "/login", headers, form, from);
+    };
+
+    const std::string head = HeadOf(login(password, "127.0.0.30"));
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        head, found,
+        std::regex("\r\nSet-Cookie: marlosessionid=[0-9a-f]{32}; Path=/; HttpOnly; "
+                   "SameSite=Lax\r\nSet-Cookie: (rhdevice=([0-9a-f]{32})); Path=/login; "
+                   "Max-Age=15552000; HttpOnly; SameSite=Lax\r\n")))
+        << head;
+    const std::string cookie = found[1];
+    const std::string value = found[2];
+
+    for (int i = 0; i <= timing.spreadFreeFailures; ++i) {
+        const std::string guess = login("guess", "127.0.0." + std::to_string(40 + i));
+        ASSERT_EQ("/login", Header(guess, "Location")) << i << HeadOf(guess);
+    }
+    EXPECT_EQ(429, Status(login(password, "127.0.0.50")));
+    const std::string hers = login(password, "127.0.0.51", {"Cookie: theme=dark; " + cookie});
+    EXPECT_EQ(302, Status(hers)) << HeadOf(hers);
+    EXPECT_EQ("/", Header(hers, "Location"));
+    EXPECT_NE("", CookieId(hers));
+    EXPECT_NE(std::string::npos, HeadOf(hers).find("\r\nSet-Cookie: " + cookie + ";"))
+        << "the same mark again";
+
+    SetHttpDebug(false);
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_NE(std::string::npos, log.find("rhdevice=***")) << "the cookie was logged, masked";
+    EXPECT_EQ(std::string::npos, log.find(value));
 }
 
 // A link of another site that the coordinator's browser follows with her cookie writes and

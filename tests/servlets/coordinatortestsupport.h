@@ -29,6 +29,8 @@ struct Reply {
     std::string retryAfter;
     std::string body;
     std::string sessionId;  // the cookie the server would set ("" without a session)
+    // What the servlet's reply head sets with "Set-Cookie", one text a cookie.
+    std::vector<std::string> cookies;
 };
 
 // One GET (body empty) or POST (form body) of target ("/path?query") with the session cookie
@@ -57,6 +59,13 @@ inline Reply Call(HttpServlet& servlet, const std::string& target, const std::st
     reply.location = response.getHeader("Location");
     reply.retryAfter = response.getHeader("Retry-After");
     reply.body = body;
+    const std::string head = response.getHeaderText();
+    const std::string setCookie = "\r\nSet-Cookie: ";
+    for (size_t at = head.find(setCookie); at != std::string::npos;
+         at = head.find(setCookie, at + 1)) {
+        const size_t start = at + setCookie.size();
+        reply.cookies.push_back(head.substr(start, head.find("\r\n", start) - start));
+    }
     if (HttpSession* session = request.getSession(false)) reply.sessionId = session->getId();
     return reply;
 }

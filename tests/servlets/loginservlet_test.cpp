@@ -344,6 +344,135 @@ TEST_F(LoginServletTest, GuessesFromManyAddressesSlowEveryAddress) {
                   .location);
 }
 
+// The cookie that marks a browser where a user logged in ("name=value" without its attributes),
+// "" when the reply sets none.
+std::string DeviceCookie(const Reply& reply) {
+    for (const std::string& cookie : reply.cookies) {
+        if (cookie.rfind("rhdevice=", 0) == 0) return cookie.substr(0, cookie.find(';'));
+    }
+    return "";
+}
+
+// A slow guesser past the mark keeps every other address waiting for the user: two guesses a
+// minute from ever new addresses, for an hour. The browser where she logged in before gets in at
+// once all that time, wherever it is, while a fresh address with the right password still waits.
+TEST_F(LoginServletTest, GuessingFromElsewhereNeverHoldsABrowserWhereSheLoggedInBefore) {
+    const LoginThrottleTiming timing;
+    Reply first =
+        Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.0.0.5");
+    ASSERT_EQ("/", first.location);
+    const std::string device = DeviceCookie(first);
+    ASSERT_FALSE(device.empty()) << "a good login marks the browser";
+
+    int guesser = 0;
+    auto freshAddress = [&guesser] {
+        ++guesser;
+        return "10.6." + std::to_string(guesser / 250) + "." + std::to_string(guesser % 250);
+    };
+    for (int i = 0; i <= timing.spreadFreeFailures; ++i) {
+        ASSERT_EQ("/login", Call(servlet_, "/login", "", Form("Ann Lee", "guess", OpenPage("")),
+                                 freshAddress())
+                                .location)
+            << i;
+    }
+    int weighedGuesses = 0;
+    for (int halfMinute = 0; halfMinute < 120; ++halfMinute) {
+        now_ += 30000;
+        Reply guess =
+            Call(servlet_, "/login", "", Form("Ann Lee", "guess", OpenPage("")), freshAddress());
+        weighedGuesses += guess.status == 302 ? 1 : 0;
+        Reply held = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")),
+                          freshAddress());
+        ASSERT_EQ(429, held.status) << "a fresh address waits for the user, " << halfMinute;
+        const std::string at =
+            halfMinute % 2 == 0 ? "10.0.0.5" : "10.7.0." + std::to_string(halfMinute);
+        Reply hers = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), at,
+                          {"Cookie: " + device});
+        ASSERT_EQ(302, hers.status) << halfMinute << " from " << at;
+        ASSERT_EQ("/", hers.location) << halfMinute;
+        EXPECT_EQ(device, DeviceCookie(hers)) << "the browser keeps its mark";
+    }
+    EXPECT_EQ(120, weighedGuesses) << "the guesser was weighed at its pace";
+}
+
+// Only the user's own marked browser is spared the user's wait, and a browser's own failures
+// still slow it.
+TEST_F(LoginServletTest, OnlyHerOwnMarkedBrowserIsSparedTheUsersWait) {
+    ASSERT_TRUE(SetCoordinatorPassword("Bo", "bo's word", path_));
+    const std::string ann = DeviceCookie(
+        Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")), "10.0.0.5"));
+    const std::string bo = DeviceCookie(
+        Call(servlet_, "/login", "", Form("Bo", "bo's word", OpenPage("")), "10.0.0.6"));
+    ASSERT_FALSE(ann.empty());
+    ASSERT_FALSE(bo.empty());
+    ASSERT_NE(ann, bo);
+    const LoginThrottleTiming timing;
+    for (int i = 0; i <= timing.spreadFreeFailures; ++i) {
+        Call(servlet_, "/login", "", Form("Ann Lee", "guess", OpenPage("")),
+             "10.8." + std::to_string(i / 200) + "." + std::to_string(i % 200));
+    }
+    // Her own mistakes at one address slow that address, her mark notwithstanding.
+    for (int i = 0; i < timing.freeFailures + 1; ++i) {
+        Call(servlet_, "/login", "", Form("Ann Lee", "typo", OpenPage("")), "10.0.0.9",
+             {"Cookie: " + ann});
+    }
+    const struct {
+        const char* what;
+        std::string address;
+        std::vector<std::string> headers;
+        bool in;
+    } cases[] = {
+        {"her browser", "10.0.0.5", {"Cookie: " + ann}, true},
+        {"her browser among other cookies",
+         "10.0.0.7",
+         {"Cookie: theme=dark; " + ann + "; lang=en"},
+         true},
+        {"no mark", "10.0.0.5", {}, false},
+        {"a made-up mark", "10.0.0.5", {"Cookie: rhdevice=" + std::string(32, '7')}, false},
+        {"another user's browser", "10.0.0.6", {"Cookie: " + bo}, false},
+        {"her browser where it failed itself", "10.0.0.9", {"Cookie: " + ann}, false},
+    };
+    for (const auto& c : cases) {
+        Reply reply = Call(servlet_, "/login", "", Form("Ann Lee", "pa ss&word", OpenPage("")),
+                           c.address, c.headers);
+        EXPECT_EQ(c.in ? 302 : 429, reply.status) << c.what;
+        EXPECT_EQ(c.in ? "/" : "", reply.location) << c.what;
+    }
+}
+
+// The server keeps its coordinators' browsers across a restart, and keeps them only as
+// digests: a restarted server spares the marked browser at once, while what it keeps on disk
+// lets nobody present a mark.
+TEST_F(LoginServletTest, MarkedBrowsersOutliveARestartAndAreKeptAsDigestsOnly) {
+    const std::string devices = testenv::Root() + "/login-devices";
+    std::filesystem::remove(devices);
+    std::string mark;
+    {
+        LoginServlet before(
+            coordtest::WebRoot, path_, [this] { return now_; }, devices);
+        mark = DeviceCookie(
+            Call(before, "/login", "",
+                 Form("Ann Lee", "pa ss&word", PageChallenge(Call(before, "/login", "").body)),
+                 "10.0.0.5"));
+    }
+    ASSERT_TRUE(std::regex_match(mark, std::regex("rhdevice=[0-9a-f]{32}"))) << mark;
+    EXPECT_EQ(std::string::npos, testenv::ReadFile(devices).find(mark.substr(9)));
+
+    LoginServlet after(
+        coordtest::WebRoot, path_, [this] { return now_; }, devices);
+    auto page = [&after] { return PageChallenge(Call(after, "/login", "").body); };
+    const LoginThrottleTiming timing;
+    for (int i = 0; i <= timing.spreadFreeFailures; ++i) {
+        Call(after, "/login", "", Form("Ann Lee", "guess", page()),
+             "10.9." + std::to_string(i / 200) + "." + std::to_string(i % 200));
+    }
+    EXPECT_EQ(429,
+              Call(after, "/login", "", Form("Ann Lee", "pa ss&word", page()), "10.0.0.5").status);
+    Reply hers = Call(after, "/login", "", Form("Ann Lee", "pa ss&word", page()), "10.0.0.5",
+                      {"Cookie: " + mark});
+    EXPECT_EQ("/", hers.location);
+}
+
 TEST_F(LoginServletTest, StalePagesDoNotCountAsGuesses) {
     for (int i = 0; i < 10; ++i) {
         const std::string session = NewSession();

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,10 +26,12 @@
 #include "testlib/httptexts.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
+#include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 #include "weblib/http.h"
 #include "weblib/httpservletrequest.h"
 #include "weblib/logger.h"
+#include "weblib/logrepeats.h"
 #include "weblib/programglobals.h"
 
 namespace {
@@ -98,6 +104,11 @@ TEST_F(RoomCheckInTest, PingKeepsTheRoomRecord) {
     EXPECT_EQ(nullptr, RoomInfo::GetAt(1));
 }
 
+off_t LogSize() {
+    struct stat info;
+    return ::stat(testenv::LogFilePath().c_str(), &info) == 0 ? info.st_size : 0;
+}
+
 int CountRooms() {
     int count = 0;
     while (RoomInfo::GetAt(count) != nullptr) ++count;
@@ -162,6 +173,116 @@ TEST_F(RoomCheckInTest, DistinctKeyPingsAndRefusedEventsStayWithinTheirBounds) {
     EXPECT_EQ(bound + refusals, CountRooms());
     EXPECT_EQ("Data corrupted during transmission shas don't match",
               RoomInfo::FindByKey("flood-0")->GetStatus());
+}
+
+// The keys of the records the Rooms page and the coordinators' pages list, in their order.
+std::vector<std::string> ListedKeys() {
+    std::vector<std::string> keys;
+    for (int i = 0;; ++i) {
+        std::optional<RoomInfo> room = RoomInfo::GetCopyAt(i);
+        if (!room) return keys;
+        keys.push_back(room->GetKey());
+    }
+}
+
+// Rooms that proved themselves with signed score events stay listed through any number of
+// distinct-key pings, which anyone may send; so does a room's record with a resend queued for
+// it, which its machine takes once it has proved itself. The pings' own records stay within
+// their bound.
+TEST_F(RoomCheckInTest, ProvenRoomsAndQueuedResendsOutlastAFloodOfDistinctKeyPings) {
+    const int proven = 20;
+    auto pingOf = [](const std::string& key, const std::string& room) {
+        return "/pingmsg?bldgroom=Hall+" + room + "&key=" + key +
+               "&tn=Spring&dn=Senior&rm=" + room + "&rd=1&qn=4";
+    };
+    for (int i = 0; i < proven; ++i) {
+        servlettest::EventFields event;
+        event.key = "proven-" + std::to_string(i);
+        event.bldgroom = "Hall " + std::to_string(i);
+        event.rm = "Room " + std::to_string(i);
+        const std::string reply = From("127.0.0.1", servlettest::EventPath(event));
+        ASSERT_TRUE(IsOk(reply)) << i << reply;
+    }
+    // A room that has only pinged so far; the office asks it and room 3 to send a quiz again.
+    ASSERT_TRUE(IsOk(From("127.0.0.2", pingOf("late-prover", "Annex"))));
+    RoomInfo::QueueResendForRoom("Spring", "Senior", "Annex", "1");
+    RoomInfo::QueueResendForRoom("Spring", "Senior", "Room 3", "1");
+
+    const int flood = RoomInfo::kMaxReportingRooms + 100;
+    for (int i = 0; i < flood; ++i) {
+        ASSERT_TRUE(IsOk(From("127.0.0.1", pingOf("flood-" + std::to_string(i), "F"))));
+    }
+
+    const std::vector<std::string> listed = ListedKeys();
+    auto isListed = [&listed](const std::string& key) {
+        return std::find(listed.begin(), listed.end(), key) != listed.end();
+    };
+    for (int i = 0; i < proven; ++i) {
+        EXPECT_TRUE(isListed("proven-" + std::to_string(i))) << i;
+    }
+    EXPECT_TRUE(isListed("late-prover"));
+    EXPECT_FALSE(isListed("flood-0"));
+    EXPECT_TRUE(isListed("flood-" + std::to_string(flood - 1)));
+    EXPECT_EQ(static_cast<size_t>(RoomInfo::kMaxReportingRooms + proven + 1), listed.size());
+
+    // Room 3's machine takes its command at its next ping.
+    EXPECT_EQ("quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Room+3&round=1\n\n",
+              BodyOf(From("127.0.0.1", pingOf("proven-3", "Room+3"))));
+    // The late room proves itself and takes its own.
+    servlettest::EventFields late;
+    late.key = "late-prover";
+    late.bldgroom = "Hall Annex";
+    late.rm = "Annex";
+    ASSERT_TRUE(IsOk(From("127.0.0.2", servlettest::EventPath(late))));
+    EXPECT_EQ("quizzes?cmd=Resend&tournament=Spring&division=Senior&room=Annex&round=1\n\n",
+              BodyOf(From("127.0.0.2", pingOf("late-prover", "Annex"))));
+}
+
+// A flood of pings with long fields costs the log a bounded number of bytes and leaves the
+// warning written before it in the log.
+TEST_F(RoomCheckInTest, APingFloodWithLongFieldsLeavesTheLogsHistory) {
+    static std::atomic<int64_t> logClockMs{1000000};
+    SetLogRepeatClock([] { return logClockMs.load(); });
+    // Each source writes 32 KiB at once and 32 KiB a minute (the program allows more).
+    LogRepeatTiming timing;
+    timing.burstBytes = 32 * 1024;
+    timing.refillBytesPerMinute = 32 * 1024;
+    SetLogRepeatTiming(timing);
+    const size_t mark = testenv::LogMark();
+    LogWarning("Failed logins for user Ann Lee from 10.0.0.66: further tries are slowed");
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    const off_t before = LogSize();
+    const std::string field(500, 'x');
+    const int pings = 500;
+    for (int i = 0; i < pings; ++i) {
+        const std::string reply = From(
+            "127.0.0.1", "/pingmsg?bldgroom=" + field + std::to_string(i) + "&key=long-" +
+                             std::to_string(i) + "&tk=" + field + "&tn=" + field + "&dn=" + field +
+                             "&rm=" + field + "&rd=" + field + "&rhv=" + field);
+        ASSERT_TRUE(IsOk(reply)) << i;
+    }
+    ASSERT_TRUE(FlushHandedOffLog(10000));
+    // Every ping's lines would take 750 KB.
+    EXPECT_LT(LogSize() - before, 4 * timing.burstBytes);
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1, testenv::CountOf(log,
+                                  "\nFailed logins for user Ann Lee from 10.0.0.66: further "
+                                  "tries are slowed"));
+    EXPECT_NE(std::string::npos, log.find("\nPingEvent: BldgRoom: xxx")) << "the first is kept";
+
+    // A minute on, the background work's rotation writes what the pings' lines left out.
+    logClockMs += 60000;
+    gLogger.Rotate();
+    const std::string summaries = testenv::LogSince(mark);
+    SetLogRepeatClock(nullptr);
+    SetLogRepeatTiming(LogRepeatTiming());
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(
+        summaries, said,
+        std::regex("  INFO pingmsgservlet\\.cpp [0-9]+\n\\.\\.\\. and ([0-9]+) like lines")))
+        << summaries.substr(summaries.size() > 3000 ? summaries.size() - 3000 : 0);
+    const int leftOut = std::stoi(said[1]);
+    EXPECT_EQ(pings, leftOut + testenv::CountOf(summaries, "\nPingEvent: BldgRoom: xxx"));
 }
 
 TEST_F(RoomCheckInTest, NewRecordTakesOnlyADottedAddressFromMyIp) {

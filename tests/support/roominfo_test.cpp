@@ -208,6 +208,71 @@ TEST_F(RoomInfoTest, RefusalsKeepOnlyTheRecentFewAndAMachineTakesItsRecordOver) 
     EXPECT_EQ(bound + 2, static_cast<int>(Keys().size()));
 }
 
+// Machines that proved themselves have records of their own kind: no flood of reports or
+// refusals, of any size, pushes one out, nor does a later unproven request of the same machine
+// make it unproven again; only more proven machines than the bound of their own kind do.
+TEST_F(RoomInfoTest, ProvenRecordsOutlastFloodsOfOtherKindsAndKeepTheirOwnBound) {
+    const int proven = 20;
+    for (int i = 0; i < proven; ++i) {
+        RoomInfo::FindOrAdd(Fresh("p" + std::to_string(i), "P"), RoomInfo::Origin::kProven);
+    }
+    RoomInfo::FindOrAdd(Fresh("P0"), RoomInfo::Origin::kReport);
+    RoomInfo::FindOrAdd(Fresh("p1"), RoomInfo::Origin::kRefusal);
+    for (int i = 0; i < RoomInfo::kMaxReportingRooms + 50; ++i) {
+        RoomInfo::FindOrAdd(Fresh("r" + std::to_string(i), "R"), RoomInfo::Origin::kReport);
+        RoomInfo::FindOrAdd(Fresh("f" + std::to_string(i), "F"), RoomInfo::Origin::kRefusal);
+    }
+    for (int i = 0; i < proven; ++i) {
+        EXPECT_NE(nullptr, RoomInfo::FindByKey("p" + std::to_string(i))) << i;
+    }
+    EXPECT_EQ(proven + RoomInfo::kMaxReportingRooms + RoomInfo::kMaxRefusedRooms,
+              static_cast<int>(Keys().size()));
+    EXPECT_EQ(50, RoomInfo::GetDroppedCount());
+
+    // Past their own bound the proven machines heard from the longest ago go: all but p0 and
+    // p1, heard from last.
+    for (int i = 0; i < RoomInfo::kMaxProvenRooms - 2; ++i) {
+        RoomInfo::FindOrAdd(Fresh("q" + std::to_string(i), "Q"), RoomInfo::Origin::kProven);
+    }
+    EXPECT_NE(nullptr, RoomInfo::FindByKey("p0"));
+    EXPECT_NE(nullptr, RoomInfo::FindByKey("p1"));
+    for (int i = 2; i < proven; ++i)
+        EXPECT_EQ(nullptr, RoomInfo::FindByKey("p" + std::to_string(i)));
+    EXPECT_EQ(50 + proven - 2, RoomInfo::GetDroppedCount());
+}
+
+// A record with a command waiting for its machine is kept past the bound of its kind until
+// the machine takes the command; from then on it is a record like the others.
+TEST_F(RoomInfoTest, ARecordWithAPendingCommandStaysUntilItIsTaken) {
+    RoomInfo* waiting = RoomInfo::FindOrAdd(Fresh("waiting", "W"), RoomInfo::Origin::kReport);
+    RoomInfo* refused = RoomInfo::FindOrAdd(Fresh("refused", "W"), RoomInfo::Origin::kRefusal);
+    ASSERT_NE(nullptr, waiting);
+    ASSERT_NE(nullptr, refused);
+    waiting->SetRoom("Room 9");
+    refused->SetRoom("Room 9");
+    RoomInfo::QueueResendForRoom("T", "D", "Room 9", "1");
+    for (int i = 0; i < RoomInfo::kMaxReportingRooms + 10; ++i) {
+        RoomInfo::FindOrAdd(Fresh("r" + std::to_string(i), "R"), RoomInfo::Origin::kReport);
+        RoomInfo::FindOrAdd(Fresh("f" + std::to_string(i), "F"), RoomInfo::Origin::kRefusal);
+    }
+    EXPECT_EQ(waiting, RoomInfo::FindByKey("waiting"));
+    EXPECT_EQ(refused, RoomInfo::FindByKey("refused"));
+    EXPECT_EQ(2 + RoomInfo::kMaxReportingRooms + RoomInfo::kMaxRefusedRooms,
+              static_cast<int>(Keys().size()));
+
+    // Its machine pings and takes the command: the record now counts among the others.
+    ASSERT_EQ(waiting, RoomInfo::FindOrAdd(Fresh("waiting"), RoomInfo::Origin::kReport));
+    EXPECT_EQ("quizzes?cmd=Resend&tournament=T&division=D&room=Room+9&round=1\n",
+              waiting->TakePendingCommands());
+    for (int i = 0; i < RoomInfo::kMaxReportingRooms - 1; ++i) {
+        RoomInfo::FindOrAdd(Fresh("s" + std::to_string(i), "S"), RoomInfo::Origin::kReport);
+    }
+    EXPECT_EQ(waiting, RoomInfo::FindByKey("waiting"));
+    RoomInfo::FindOrAdd(Fresh("last", "S"), RoomInfo::Origin::kReport);
+    EXPECT_EQ(nullptr, RoomInfo::FindByKey("waiting"));
+    EXPECT_EQ(refused, RoomInfo::FindByKey("refused")) << "its command still waits";
+}
+
 // The list stays in order of the names whatever a record is renamed to, and a record found by
 // its old key is found by its new one after SetKey.
 TEST_F(RoomInfoTest, RenamedRecordsKeepTheOrderAndTheirKey) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
+#include "weblib/logrepeats.h"
 
 namespace {
 
@@ -306,6 +308,45 @@ TEST(Logger, AThreadHandingItsEntriesOffNeverWaitsOnTheFile) {
     }
     EXPECT_LT(at, log.find("\nwritten by itself\n")) << log;
     EXPECT_EQ(1, testenv::CountOf(log, "handed off 7\n")) << log;
+}
+
+// 40,000 like lines of one source in a moment (a flood of pings with long fields) leave the
+// warning before them in the log, cost a bounded number of bytes, and keep their first line.
+TEST(Logger, AFloodOfLikeLinesKeepsTheEarlierWarningAndBoundsTheLogsGrowth) {
+    static std::atomic<int64_t> clockMs{5000000};
+    SetLogRepeatClock([] { return clockMs.load(); });
+    const size_t mark = testenv::LogMark();
+    LogWarning("Failed logins for user Ann from 10.0.0.66: further tries are slowed");
+    const off_t before = SizeOf(testenv::LogFilePath());
+    const std::string field(500, 'x');
+    testing::internal::CaptureStdout();
+    const int floodLine = __LINE__ + 1;
+    for (int i = 0; i < 40000; ++i) LogInfo("PingEvent: BldgRoom: %s %d", field.c_str(), i);
+    const std::string echoed = testing::internal::GetCapturedStdout();
+    LogWarning("another warning after the flood");
+    const off_t grown = SizeOf(testenv::LogFilePath()) - before;
+    // Each line is about 570 bytes: all of them would be 22 MB. The source writes its burst.
+    EXPECT_LT(grown, LogRepeatTiming().burstBytes + 16 * 1024);
+    const std::string log = testenv::LogSince(mark);
+    EXPECT_EQ(1, testenv::CountOf(
+                     log, "\nFailed logins for user Ann from 10.0.0.66: further tries are slowed"));
+    EXPECT_EQ(1, testenv::CountOf(log, "\nPingEvent: BldgRoom: " + field + " 0\n"));
+    EXPECT_EQ(1, testenv::CountOf(log, "\nanother warning after the flood"));
+    const int written = testenv::CountOf(log, "\nPingEvent: BldgRoom: ");
+    EXPECT_GT(written, 50);
+    EXPECT_EQ(written, testenv::CountOf(echoed, "PingEvent: BldgRoom: ")) << "nor echoed";
+
+    // Once a minute has passed, the next entry of any source comes after the count of the lines
+    // left out, an entry of the flood's own level, file and line.
+    clockMs += 60000;
+    LogError("a later error");
+    SetLogRepeatClock(nullptr);
+    const std::string later = testenv::LogSince(mark);
+    const std::string summary = "  INFO logger_test.cpp " + std::to_string(floodLine) +
+                                "\n... and " + std::to_string(40000 - written) + " like lines\n[";
+    const size_t said = later.find(summary);
+    ASSERT_NE(std::string::npos, said) << later.substr(later.size() - 2000);
+    EXPECT_LT(said, later.find("\na later error"));
 }
 
 }  // namespace
