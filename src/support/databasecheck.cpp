@@ -1,6 +1,7 @@
 #include "support/databasecheck.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/defs.h>
 
@@ -185,8 +186,15 @@ bool ReplaceWithBlank(const std::string& path, bool whole) {
                  newest.c_str(), error);
         return false;
     }
-    if (error == 0 && access((path + "-wal").c_str(), F_OK) == 0) {
-        std::rename((path + "-wal").c_str(), (newest + "-wal").c_str());
+    if (error == 0) {
+        // An empty log (the one the check's own connection opened) carries nothing to keep.
+        struct stat log;
+        const std::string wal = path + "-wal";
+        if (::stat(wal.c_str(), &log) == 0 && log.st_size > 0) {
+            std::rename(wal.c_str(), (newest + "-wal").c_str());
+        } else {
+            unlink(wal.c_str());
+        }
         unlink((path + "-shm").c_str());
     }
     const bool copied = CopyFileContents(kBlankDatabasePath, path, 0) == 0;

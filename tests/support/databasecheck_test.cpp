@@ -190,6 +190,19 @@ TEST_F(DatabaseCheckTest, CheckHandlesEveryKindOfFile) {
              testenv::WriteFile(p, Damaged(testenv::ReadFile(kBuiltBlank)));
          },
          false, true, nullptr},
+        // A file of the kept connection's (write-ahead-log mode) damaged with no log beside it:
+        // the look opens it and leaves an empty log, which carries nothing to keep.
+        {"damaged file in write-ahead-log mode",
+         [](const std::string& p) {
+             std::string bytes = testenv::ReadFile(kBuiltBlank);
+             bytes[18] = bytes[19] = 2;
+             testenv::WriteFile(p, Damaged(bytes));
+         },
+         false, true,
+         [](const DatabaseCheckTest& t) {
+             EXPECT_FALSE(testenv::FileExists(t.Backup(0) + "-wal"));
+             EXPECT_FALSE(testenv::FileExists(t.Backup(0) + "-shm"));
+         }},
         {"SQLite 2 file",
          [&](const std::string& p) {
              InstallSQLite2Stub(testenv::Root() + "/stubbin");
