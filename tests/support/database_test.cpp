@@ -90,6 +90,17 @@ class DatabaseTest : public ::testing::Test {
         EXPECT_TRUE(st.Run());
     }
 
+    // Stores rows of a kilobyte each through the kept connection, one bracket each, and tells
+    // whether the write-ahead log holds them all (no checkpoint folded them in yet).
+    bool FillKeptConnectionLog(int rows) {
+        KeepDatabaseConnection(true);
+        const std::string filler(1000, 'x');
+        for (int n = 0; n < rows; ++n) {
+            DbBracket db(__FILE__, __LINE__);
+            Insert(filler + std::to_string(n));
+        }
+        return testenv::ReadFile(path_ + "-wal").size() > rows * 1000u;
+    }
     std::string path_;
 };
 
@@ -455,14 +466,8 @@ TEST_F(DatabaseDeathTest, TheProgramsEndLeavesEveryRowInTheFileAndNoThreadWrites
     constexpr int kRows = 300;
     EXPECT_EXIT(
         {
-            KeepDatabaseConnection(true);
-            const std::string filler(1000, 'x');
-            for (int n = 0; n < kRows; ++n) {
-                DbBracket db(__FILE__, __LINE__);
-                Insert(filler + std::to_string(n));
-            }
             // The log holds the rows: no checkpoint has run yet.
-            const bool logged = testenv::ReadFile(path_ + "-wal").size() > kRows * 1000u;
+            const bool logged = FillKeptConnectionLog(kRows);
             const bool closed = CloseDatabaseForExit();
             const bool refused = !std::async(std::launch::async, [] {
                                       DbBracket db(__FILE__, __LINE__, 200);
@@ -625,13 +630,7 @@ TEST_F(DatabaseDeathTest, AProgramEndingAfterItsFileWasReplacedLeavesTheNewFileW
         std::remove((path_ + ".0").c_str());
         EXPECT_EXIT(
             {
-                KeepDatabaseConnection(true);
-                const std::string filler(1000, 'x');
-                for (int n = 0; n < kRows; ++n) {
-                    DbBracket db(__FILE__, __LINE__);
-                    Insert(filler + std::to_string(n));
-                }
-                const bool logged = testenv::ReadFile(path_ + "-wal").size() > kRows * 1000u;
+                const bool logged = FillKeptConnectionLog(kRows);
                 MakeOtherFile(other, "in the other file", false);
                 std::rename(other.c_str(), path_.c_str());
                 // A room's event comes: refused, and the old log leaves the path.
