@@ -451,6 +451,27 @@ int Run(const std::string& folder, const Options& options) {
     }
     std::fprintf(figures, "tournament: %d teams, %d games, %ld events\n", options.shape.teams,
                  made.games, made.events);
+    {
+        // What the start-up check adds to look for damage, beside a plain read of every event
+        // row of the same file.
+        auto msOf = [](const std::function<void()>& work) {
+            const Clock::time_point start = Clock::now();
+            work();
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        long rows = 0;
+        const double readMs = msOf([&] {
+            SqlConnection db(database);
+            SqlStatement all(db, "select * from quiz");
+            while (all.Next()) ++rows;
+        });
+        const double lookMs = msOf([&] { IsDatabaseWhole(database); });
+        const double checkMs = msOf([&] { CheckDatabase(database, false); });
+        std::fprintf(figures,
+                     "start-up check: the look for damage (pragma quick_check) %.0f ms, the whole "
+                     "check %.0f ms; a plain read of every event row (%ld rows) %.0f ms\n",
+                     lookMs, checkMs, rows, readMs);
+    }
 
     // The baseline first, on the same disk, before the server has written anything.
     const int rawEvents = std::min(options.rooms * options.events, 2000);

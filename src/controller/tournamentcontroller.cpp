@@ -30,6 +30,7 @@
 #include "servlets/scoreeventservlet.h"
 #include "servlets/tickertapeservlet.h"
 #include "support/database.h"
+#include "support/databasecheck.h"
 #include "support/gametables.h"
 #include "support/propitems.h"
 #include "support/registrytables.h"
@@ -52,6 +53,44 @@ constexpr int kFirstGame = 2;
 // Long office work, off the window thread: its progress reads "<what> (<done>/<total>)".
 constexpr char kLoadingQuiz[] = "Loading Quiz";
 constexpr char kComputingStandings[] = "Computing Standings";
+constexpr char kCheckingDatabase[] = "Checking Database";
+constexpr char kTournamentFileTitle[] = "Tournament File";
+
+// What the director is told of a tournament file deleted or replaced under the program.
+std::string DisplacedFileText(const DisplacedDatabase& displaced, bool fileThere, bool opened) {
+    const std::string& path = displaced.path;
+    std::string text = "The tournament file " + path;
+    if (!fileThere) {
+        text += " was deleted while RallyHall had it open.\n";
+    } else if (opened) {
+        text +=
+            " was replaced by another file while RallyHall had it open.\nRallyHall now uses "
+            "the file that is there now; the rooms send again the score events refused "
+            "meanwhile.\n";
+    } else {
+        text +=
+            " was replaced while RallyHall had it open, by a file that is no usable "
+            "tournament database.\n";
+    }
+    if (displaced.keptAs.empty()) {
+        text += "What RallyHall held of the file it had could not be kept (see the log).";
+    } else {
+        text +=
+            "What RallyHall held of the file it had, its last score events included, is "
+            "kept as " +
+            displaced.keptAs + ".";
+    }
+    if (!opened) {
+        text +=
+            "\nUntil a tournament file is opened with File > Open, the rooms' score events "
+            "are refused (the rooms send them again later).";
+        if (!displaced.keptAs.empty()) {
+            text += " To go on with this tournament, move " + displaced.keptAs + " to " + path +
+                    " and open it.";
+        }
+    }
+    return text;
+}
 
 // Makes a servlet from the arguments and registers it, unless its path has one already (the
 // first registration stays); servlets live until the process ends.
@@ -163,6 +202,42 @@ void TournamentController::ResetTournament() {
     }
 }
 
+void TournamentController::OpenTournamentFile(const std::string& path) {
+    // A room's event stored between the switch and the reset would otherwise be filed under a
+    // game number of the old file, which names another game (or none) in the new one.
+    TDRRInfo::RetireAll();
+    SetDatabasePath(path);
+    ResetTournament();
+    LoadTournament();
+}
+
+bool TournamentController::FollowDisplacedDatabase() {
+    if (!IsDatabaseFileDisplaced()) {
+        displacementFollowed_ = false;
+        return false;
+    }
+    if (displacementFollowed_) return false;
+    displacementFollowed_ = true;
+    DisplacedDatabase displaced;
+    bool fileThere = false;
+    bool usable = false;
+    RunOfficeWork(kCheckingDatabase, [&](const OfficeView::OfficeProgress&) {
+        displaced = KeepDisplacedDatabase();
+        if (displaced.path.empty()) return;
+        fileThere = PathExists(displaced.path);
+        DisplacedFileCheck ownConnections;
+        usable = fileThere && CheckDatabase(displaced.path, false);
+    });
+    if (displaced.path.empty()) return false;
+    if (gModel != nullptr && !displaced.keptAs.empty()) {
+        gModel->MoveKeptEvents(displaced.path, displaced.keptAs);
+    }
+    if (usable) OpenTournamentFile(displaced.path);
+    NotifyOffice(DisplacedFileText(displaced, fileThere, usable), kTournamentFileTitle,
+                 wxOK | wxICON_WARNING | wxCENTRE, wxOK);
+    return usable;
+}
+
 void TournamentController::Exit(int code) {
     // The room's kept events are written now when the database takes them; else its kept
     // file holds them for the next start (the window asked before: MayEndWithKeptEvents).
@@ -222,6 +297,7 @@ void TournamentController::DoTimedWork() {
 // ==== idle steps ====
 
 bool TournamentController::DoIdleWork() {
+    if (IsDatabaseFileDisplaced()) return false;
     int step = idleStepCounter_ % 3;
     ++idleStepCounter_;
     lastIdleStep_ = step;

@@ -83,6 +83,22 @@ class TournamentController {
     // and buildings are read from it (TournamentModel::OpenDatabase); a new audit pass is
     // requested from its beginning; the window's tree is rebuilt. LoadTournament follows.
     void ResetTournament();
+    // Makes path the program's database and loads the tournament from it, as File > Open does
+    // once the file has passed its check: the games registry is emptied first, so that no game
+    // number of the old file reaches the new one, then SetDatabasePath, ResetTournament and
+    // LoadTournament. Main thread.
+    void OpenTournamentFile(const std::string& path);
+    // Once for each time the tournament file is found deleted or replaced under the program
+    // (the database is displaced, support/database.h); nothing otherwise. As long office work
+    // (RunOfficeWork, off the window thread): what the program held of the file is kept as its
+    // newest backup generation (KeepDisplacedDatabase), and the file now at the path, if any,
+    // is checked as File > Open checks a file, on connections of its own. Then the room's
+    // score events not yet stored go where the held file is kept (its games are theirs); a
+    // file at the path that passed is opened (OpenTournamentFile), else the database stays
+    // displaced, the rooms' events refused, until the director opens a file. The director is
+    // told what happened and where the file is kept (NotifyOffice). True when a file was opened.
+    // Main thread, outside a bracket, with no dialog open (the tournament is loaded anew).
+    bool FollowDisplacedDatabase();
     // Ends the process at once with the code (EndProcess: no thread is stopped and no static
     // destructor runs under the threads' feet).
     [[noreturn]] void Exit(int code);
@@ -98,7 +114,8 @@ class TournamentController {
     void DoTimedWork();
 
     // ==== idle steps (main thread) ====
-    // Runs one step of audit, export and web build in turn; always false.
+    // Runs one step of audit, export and web build in turn; always false. None runs while the
+    // database is displaced: each would only fail.
     bool DoIdleWork();
     // The step the last DoIdleWork ran; -1 before the first.
     int GetLastIdleStep() const { return lastIdleStep_; }
@@ -256,6 +273,8 @@ class TournamentController {
     bool auditMessageShown_ = false;
     int idleStepCounter_ = 0;
     int lastIdleStep_ = -1;
+    // Whether the present displacement of the database has been followed.
+    bool displacementFollowed_ = false;
 };
 
 // The process's tournament controller; null before start-up made it.

@@ -1,5 +1,7 @@
 #include "controller/tournamentserver.h"
 
+#include <wx/defs.h>
+
 #include "controller/tournamentbackgroundwork.h"
 #include "controller/tournamentcontroller.h"
 #include "model/genericmodel.h"
@@ -8,9 +10,12 @@
 #include "support/database.h"
 #include "support/databasecheck.h"
 #include "support/jobhandler.h"
+#include "support/usernotifier.h"
 #include "weblib/httpserver.h"
 
 namespace {
+
+const char kDatabaseCheckTitle[] = "Tournament Database";
 
 // How long start-up waits for the database to take the score events an earlier run kept.
 constexpr int kStartUpKeptWriteWaitMs = 5000;
@@ -20,7 +25,7 @@ constexpr int kStartUpKeptWriteWaitMs = 5000;
 TournamentServer::TournamentServer(const TournamentServerSetup& setup) {
     InitDatabaseLock();
     SetDatabasePath(setup.databasePath);
-    CheckDatabaseAtStartup();
+    const std::string checkReport = CheckDatabaseAtStartup();
     // The checked file is kept open from here on, in write-ahead-log mode.
     KeepDatabaseConnection(true);
 
@@ -40,6 +45,11 @@ TournamentServer::TournamentServer(const TournamentServerSetup& setup) {
     background_->Start();
 
     controller_->LoadTournament();
+    // Over the windows, once the rooms are served: the director learns that the tournament file
+    // was not used as it was, and where it is kept.
+    if (!checkReport.empty()) {
+        NotifyOffice(checkReport, kDatabaseCheckTitle, wxOK | wxICON_ERROR | wxCENTRE, wxOK);
+    }
 }
 
 TournamentServer::~TournamentServer() {

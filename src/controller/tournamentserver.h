@@ -19,7 +19,9 @@
 //  4. the servers: the commit group (score events that wait together are stored with one
 //     commit), the web server on port (0: a free one; GetHttpServerPort tells which), the job
 //     handler with its pages and the background work;
-//  5. the tournament: the schedules and games (TournamentController::LoadTournament).
+//  5. the tournament: the schedules and games (TournamentController::LoadTournament); then, when
+//     the check of step 1 did not take the file as it was (damaged, or no tournament database),
+//     the director is told so, and where the file is kept (NotifyOffice).
 // Failures along the way are logged by the parts themselves; the server is made all the same.
 //
 // The program makes one and keeps it until the process ends. The destructor (tests and

@@ -479,7 +479,8 @@ size_t EventSpool::RunRows(sqlite3* db, const std::vector<Row>& rows, Attempt& a
 }
 
 bool EventSpool::Write(Row row) {
-    row.database = GetDatabasePath();
+    const std::string keptAs = GetDisplacedDatabase().keptAs;
+    row.database = keptAs.empty() ? GetDatabasePath() : keptAs;
     uint64_t sequence = 0;
     bool streak = false;
     {
@@ -579,6 +580,24 @@ void EventSpool::NoteDrained(const Attempt& attempt) {
 bool EventSpool::OtherThreadWriting() {
     std::lock_guard<std::mutex> lock(mutex_);
     return inFlight_ > 0 && flightOwner_ != std::this_thread::get_id();
+}
+
+void EventSpool::MoveRows(const std::string& from, const std::string& to) {
+    size_t moved = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = inFlight_; i < rows_.size(); ++i) {
+            if (rows_[i].database != from) continue;
+            rows_[i].database = to;
+            ++moved;
+        }
+        // A restart writes the file's rows where they belong now.
+        if (moved > 0 && fileInUse_) RewriteKeptFile();
+    }
+    if (moved > 0) {
+        LogInfo("%d kept score events of %s go to %s", static_cast<int>(moved), from.c_str(),
+                to.c_str());
+    }
 }
 
 size_t EventSpool::KeptCount() {

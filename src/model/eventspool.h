@@ -14,7 +14,9 @@
 //
 // Rows belong to the database file that was the program's database when they came; rows of a
 // file that is no longer it (another database was opened meanwhile) are written to their own
-// file through a connection of their own.
+// file through a connection of their own. While the program's database is displaced (its file
+// was deleted or replaced, support/database.h) and what it held is kept in a backup file, new
+// rows belong to that file: the room's quiz is one of its games.
 //
 // Why a row is kept: SQLite reports the file busy or locked, the lock is not had in time, the
 // file cannot be opened, or the statement or the commit fails for any other reason. Only a row
@@ -146,6 +148,12 @@ class EventSpool {
     // message box; nothing when the file held none). Main thread.
     static std::string RestoredText(const Restored& restored);
     static void TellRestored(const Restored& restored);
+
+    // Rows of the database file from not yet stored belong to the file to from now on: what
+    // the program held of from was kept as to, its own file being gone. They are written there
+    // (through a connection of their own, unless to becomes the program's database) and the
+    // kept file says so. Rows in a transaction now stay as they are. Any thread.
+    void MoveRows(const std::string& from, const std::string& to);
 
     // The number of rows not yet stored. Any thread.
     size_t KeptCount();

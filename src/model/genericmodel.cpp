@@ -1381,6 +1381,10 @@ bool GenericModel::WriteKeptEvents(int waitMs) { return spool_.Flush(waitMs); }
 
 size_t GenericModel::CountKeptEvents() { return spool_.KeptCount(); }
 
+void GenericModel::MoveKeptEvents(const std::string& from, const std::string& to) {
+    spool_.MoveRows(from, to);
+}
+
 EventSpool::Restored GenericModel::KeepEventsIn(const std::string& path, int waitMs) {
     spool_.SetKeptFile(path);
     return spool_.RestoreKeptFile(waitMs);

@@ -329,6 +329,9 @@ class GenericModel {
     bool WriteKeptEvents(int waitMs);
     // Rows of this model's events not yet stored. Any thread.
     size_t CountKeptEvents();
+    // The rows not yet stored of the database file from go to the file to
+    // (EventSpool::MoveRows). Any thread.
+    void MoveKeptEvents(const std::string& from, const std::string& to);
     // The rows the database cannot take are kept in path from now on, so that they outlive
     // the process, and the rows an earlier run left there are written now, waiting at most
     // waitMs for the database (EventSpool::SetKeptFile, RestoreKeptFile). Main thread, at

@@ -232,4 +232,12 @@ bool HoldsKeptReadLock(int fd) {
     return found != gFiles.end() && found->second.keptHeld;
 }
 
+bool HasOpen(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return false;
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto found = gFiles.find({info.st_dev, info.st_ino});
+    return found != gFiles.end() && found->second.opened > 0;
+}
+
 }  // namespace DescriptionLocks

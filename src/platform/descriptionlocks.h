@@ -63,4 +63,9 @@ void KeepReadLock(const std::string& suffix, off_t byte);
 // Whether the process holds the kept read lock of the open file fd.
 bool HoldsKeptReadLock(int fd);
 
+// Whether the file now at path (followed through links) is one that the library has open
+// through Open: false when nothing is there, or when the file there is another one than the
+// library opened under that name.
+bool HasOpen(const std::string& path);
+
 }  // namespace DescriptionLocks

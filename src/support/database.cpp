@@ -1,5 +1,6 @@
 #include "support/database.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/defs.h>
@@ -14,12 +15,16 @@
 #include <vector>
 
 #include "platform/datafolder.h"
+#include "platform/descriptionlocks.h"
+#include "platform/renamenoreplace.h"
+#include "support/backupgenerations.h"
 #include "support/gamerevisions.h"
 #include "support/sqlconnection.h"
 #include "support/sqlitefilelocks.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
+#include "weblib/misc.h"
 #include "weblib/mutexguard.h"
 
 std::string gDatabasePath;
@@ -50,6 +55,21 @@ std::mutex gPathMutex;
 std::atomic<bool> gKeepConnection{false};
 // The file gDatabase is open on; used only by the lock holder.
 std::string gOpenPath;
+// Whether gDatabase was set up as the kept connection, the device and inode of the file it
+// opened (when known), and whether that file was found gone from gOpenPath; used only by the
+// lock holder.
+bool gOpenKept = false;
+bool gOpenIdentified = false;
+dev_t gOpenDevice = 0;
+ino_t gOpenInode = 0;
+bool gOpenDisplaced = false;
+// Whether the database is displaced, and what became of the displaced file; the flag is read
+// by any thread, the record under its mutex.
+std::atomic<bool> gDisplaced{false};
+std::mutex gDisplacedMutex;
+DisplacedDatabase gDisplacedFile;
+// Set on a thread that checks the file put at a displaced database's path.
+thread_local bool tDisplacedFileCheck = false;
 // Whether the lock holder's outermost bracket was opened with a wait, and until when its
 // statements may wait for SQLite's file locks; used only by the lock holder.
 bool gBracketBounded = false;
@@ -101,10 +121,145 @@ void SetUpKeptConnection(sqlite3* db) {
     sqlite3_wal_hook(db, CountLogPages, nullptr);
 }
 
+// The lock holder's record of the file gDatabase had, once it is closed.
+void ForgetOpenFile() {
+    gOpenPath.clear();
+    gOpenKept = false;
+    gOpenIdentified = false;
+    gOpenDisplaced = false;
+}
+
+// Notes the device and inode of the file a new connection opened at path. False when SQLite
+// finds that file already gone from the path (moved away while it was opened).
+bool IdentifyOpenFile(const std::string& path) {
+    gOpenIdentified = false;
+    struct stat info;
+    int moved = 0;
+    if (::stat(path.c_str(), &info) != 0) return false;
+    if (sqlite3_file_control(gDatabase, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+        moved != 0) {
+        return false;
+    }
+    gOpenDevice = info.st_dev;
+    gOpenInode = info.st_ino;
+    gOpenIdentified = true;
+    return true;
+}
+
+// Whether the connection's file is still the file at its path. A path that cannot be looked
+// at for another reason than its absence (a folder without search permission) tells nothing:
+// the file counts as there. The lock holder.
+bool OpenFileAtPath() {
+    if (!gOpenIdentified) return true;
+    struct stat info;
+    if (::stat(gOpenPath.c_str(), &info) != 0) return errno != ENOENT && errno != ENOTDIR;
+    return info.st_dev == gOpenDevice && info.st_ino == gOpenInode;
+}
+
+// The kept connection's file is gone from its path: nothing more goes through the connection,
+// and its write-ahead log and index leave the path at once, so that no file put there opens
+// with them (SQLite would read them as its own). The lock holder.
+void NoteDisplaced() {
+    gOpenDisplaced = true;
+    struct stat info;
+    const bool deleted = ::stat(gOpenPath.c_str(), &info) != 0;
+    {
+        std::lock_guard<std::mutex> hold(gDisplacedMutex);
+        gDisplacedFile = DisplacedDatabase();
+        gDisplacedFile.path = gOpenPath;
+        gDisplacedFile.deleted = deleted;
+    }
+    gDisplaced = true;
+    LogError(
+        "Database %s was %s while in use: nothing more is read or written until a "
+        "tournament file is opened",
+        gOpenPath.c_str(), deleted ? "deleted" : "replaced by another file");
+    for (const char* suffix : {"-wal", "-shm"}) {
+        // In this process only the kept connection has the tournament file's log and index
+        // open: a log or index there that it holds is its own, one it does not is the new
+        // file's.
+        const std::string own = gOpenPath + suffix;
+        if (DescriptionLocks::HasOpen(own) && ::unlink(own.c_str()) == 0) {
+            LogInfo("Removed %s of the file that was at %s", own.c_str(), gOpenPath.c_str());
+        }
+    }
+}
+
+// Writes what the displaced connection holds into the newest backup generation of its path;
+// the lock holder, outside a transaction. The file that holds it, "" when it could not be
+// written (logged).
+std::string KeepDisplacedContent() {
+    const std::string path = gOpenPath;
+    std::vector<char> name(path.begin(), path.end());
+    const std::string pattern = ".keeping-XXXXXX";
+    name.insert(name.end(), pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        LogError("What the connection held of %s is not kept: no file beside it (errno %d)",
+                 path.c_str(), errno);
+        return "";
+    }
+    ::close(fd);
+    const std::string copy = name.data();
+    bool written = false;
+    {
+        SqlStatement vacuum(gDatabase, "vacuum into ?", "Unable to keep the database held");
+        vacuum.Bind(1, copy);
+        written = vacuum.Run();
+    }
+    if (written) {
+        const int synced = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        written = synced >= 0 && ::fsync(synced) == 0;
+        if (synced >= 0) ::close(synced);
+    }
+    if (!written) {
+        ::unlink(copy.c_str());
+        LogError("What the connection held of %s could not be written", path.c_str());
+        return "";
+    }
+    std::string kept = copy;
+    const std::string newest = BackupGeneration(path, 0);
+    if (FreeNewestBackup(path) && RenameNoReplace(copy, newest) == 0) {
+        kept = newest;
+    } else {
+        LogError("Database %s: no backup generation free", path.c_str());
+    }
+    const size_t slash = path.rfind('/');
+    SyncFolder(slash == std::string::npos ? "." : path.substr(0, slash));
+    LogWarning("What the connection held of %s is kept as %s", path.c_str(), kept.c_str());
+    return kept;
+}
+
+// Closes a connection whose file is gone from its path, what it holds kept first. No
+// checkpoint: the log is folded into nothing anyone finds, and SQLite's own close must not
+// touch the files at the path (it does not for a file it finds moved; the setting makes sure).
+bool CloseDisplacedConnection() {
+    const std::string kept = KeepDisplacedContent();
+    {
+        std::lock_guard<std::mutex> hold(gDisplacedMutex);
+        if (gDisplacedFile.path == gOpenPath) {
+            gDisplacedFile.keptAs = kept;
+            gDisplacedFile.closed = true;
+        }
+    }
+    sqlite3_db_config(gDatabase, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    SqlStatement::ForgetSharedStatements();
+    const bool closed = SqlConnection::CloseHandle(gDatabase);
+    gDatabase = nullptr;
+    ForgetOpenFile();
+    GameRevisions::NoteListChanged();
+    LogInfo("DB closed");
+    return closed && !kept.empty();
+}
+
 // Folds the write-ahead log into the file and closes the connection; the lock holder, with
-// no bracket open. False when the checkpoint or the close failed (logged).
+// no bracket open. False when the checkpoint or the close failed (logged). A connection whose
+// file is gone from the path is closed without a checkpoint, what it holds kept first.
 bool CloseOpenConnection() {
     if (gDatabase == nullptr) return true;
+    if (gOpenKept && !gOpenDisplaced && !OpenFileAtPath()) NoteDisplaced();
+    if (gOpenDisplaced) return CloseDisplacedConnection();
     bool result = true;
     {
         SqlStatement checkpoint(gDatabase, "pragma wal_checkpoint(TRUNCATE)",
@@ -118,7 +273,7 @@ bool CloseOpenConnection() {
     SqlStatement::ForgetSharedStatements();
     if (!SqlConnection::CloseHandle(gDatabase)) result = false;
     gDatabase = nullptr;
-    gOpenPath.clear();
+    ForgetOpenFile();
     // What other connections changed meanwhile, the next one cannot tell apart.
     GameRevisions::NoteListChanged();
     LogInfo("DB closed");
@@ -176,12 +331,47 @@ bool IsDatabaseConnectionKept() { return gKeepConnection.load(); }
 
 bool IsKeptDatabaseFile(const std::string& path) {
     if (!gKeepConnection.load() || path.empty()) return false;
+    if (tDisplacedFileCheck && gDisplaced.load()) return false;
     const std::string kept = GetDatabasePath();
     if (path == kept) return true;
     struct stat one, other;
     return ::stat(path.c_str(), &one) == 0 && ::stat(kept.c_str(), &other) == 0 &&
            one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
+
+bool IsDatabaseFileDisplaced() { return gDisplaced.load(); }
+
+DisplacedDatabase GetDisplacedDatabase() {
+    std::lock_guard<std::mutex> hold(gDisplacedMutex);
+    return gDisplaced.load() ? gDisplacedFile : DisplacedDatabase();
+}
+
+bool CheckDatabaseFileAtPath() {
+    InitDatabaseLock();
+    // A thread inside a bracket (this one or another) looks for itself at its next commit.
+    if (gDatabaseMutex != nullptr && gDatabaseMutex->try_lock()) {
+        if (gDatabaseOpenCount == 0 && gDatabase != nullptr && gOpenKept && !gOpenDisplaced &&
+            !OpenFileAtPath()) {
+            NoteDisplaced();
+        }
+        gDatabaseMutex->unlock();
+    }
+    return gDisplaced.load();
+}
+
+DisplacedDatabase KeepDisplacedDatabase() {
+    if (LockBetweenBrackets(__FILE__, __LINE__)) {
+        if (gDatabase != nullptr && gOpenDisplaced) CloseOpenConnection();
+        gDatabaseMutex->unlock();
+    }
+    return GetDisplacedDatabase();
+}
+
+DisplacedFileCheck::DisplacedFileCheck() : previous_(tDisplacedFileCheck) {
+    tDisplacedFileCheck = true;
+}
+
+DisplacedFileCheck::~DisplacedFileCheck() { tDisplacedFileCheck = previous_; }
 
 bool CheckpointDatabaseFile(const std::string& path) {
     if (!LockBetweenBrackets(__FILE__, __LINE__)) return false;
@@ -218,7 +408,9 @@ bool CloseDatabaseForExit() {
 bool CheckpointDatabaseLog(int pages) {
     if (gLogPages.load() < pages) return true;
     if (!LockBetweenBrackets(__FILE__, __LINE__)) return false;
-    if (gDatabase != nullptr && gKeepConnection.load()) CheckpointKeptConnection();
+    if (gDatabase != nullptr && gKeepConnection.load() && !gOpenDisplaced) {
+        CheckpointKeptConnection();
+    }
     gDatabaseMutex->unlock();
     return true;
 }
@@ -243,11 +435,19 @@ void SetDatabasePath(const std::string& path) {
     }
     // Results kept from the games of the file in use do not describe another file's.
     GameRevisions::NoteAllChanged();
+    // The file made the database now is opened by the next bracket, also at the path of a
+    // displaced one.
+    {
+        std::lock_guard<std::mutex> hold(gDisplacedMutex);
+        gDisplacedFile = DisplacedDatabase();
+        gDisplaced = false;
+    }
     // A kept connection on the previous file lets go of it at once when nobody uses it, so
     // that the office may copy or move that file; a busy one is switched by the next bracket.
     InitDatabaseLock();
     if (gDatabaseMutex == nullptr || !gDatabaseMutex->try_lock()) return;
-    if (gDatabaseOpenCount == 0 && gDatabase != nullptr && gOpenPath != GetDatabasePath()) {
+    if (gDatabaseOpenCount == 0 && gDatabase != nullptr &&
+        (gOpenPath != GetDatabasePath() || gOpenDisplaced)) {
         CloseOpenConnection();
     }
     gDatabaseMutex->unlock();
@@ -280,6 +480,16 @@ int WaitUntilBracketDeadline(void*, int) {
     return 1;
 }
 
+// Ends an outermost bracket that could not be opened: the count, the lock and the notices as
+// they were before it.
+bool GiveUpBracket() {
+    gDatabaseOpenCount = 0;
+    gLockOwner = std::thread::id();
+    gDatabaseMutex->unlock();
+    ReleaseNotices();
+    return false;
+}
+
 bool OpenBracket(const char* file, int line, int waitMs, bool bounded) {
     const auto start = std::chrono::steady_clock::now();
     if (!TakeDatabaseLock(file, line, waitMs, bounded)) return false;
@@ -289,21 +499,38 @@ bool OpenBracket(const char* file, int line, int waitMs, bool bounded) {
     if (++gDatabaseOpenCount > 1) return true;
 
     const std::string path = GetDatabasePath();
-    if (gDatabase != nullptr && gOpenPath != path) CloseOpenConnection();
+    // Nothing is read or written through the kept connection once its file is gone from the
+    // path: it would be stored where no one finds it.
+    if (gDatabase != nullptr && gOpenKept && !gOpenDisplaced && gOpenPath == path &&
+        !OpenFileAtPath()) {
+        NoteDisplaced();
+    }
+    if (gDisplaced.load()) {
+        LogWarning("Database %s not opened: it was deleted or replaced while in use %s %d",
+                   path.c_str(), file, line);
+        return GiveUpBracket();
+    }
+    if (gDatabase != nullptr && (gOpenPath != path || gOpenDisplaced)) CloseOpenConnection();
     if (gDatabase == nullptr) {
         int rc = SQLITE_OK;
         std::string message;
         gDatabase = SqlConnection::OpenHandle(path, &rc, &message, SQLITE_OPEN_NOMUTEX);
         if (gDatabase == nullptr) {
             LogError("Sqlite3 error: %d %s", rc, message.c_str());
-            gDatabaseOpenCount = 0;
-            gLockOwner = std::thread::id();
-            gDatabaseMutex->unlock();
-            ReleaseNotices();
-            return false;
+            return GiveUpBracket();
         }
         gOpenPath = path;
-        if (gKeepConnection.load()) SetUpKeptConnection(gDatabase);
+        if (!IdentifyOpenFile(path)) {
+            LogError("Database %s was moved away while it was opened", path.c_str());
+            SqlConnection::CloseHandle(gDatabase);
+            gDatabase = nullptr;
+            ForgetOpenFile();
+            return GiveUpBracket();
+        }
+        if (gKeepConnection.load()) {
+            SetUpKeptConnection(gDatabase);
+            gOpenKept = true;
+        }
         LogInfo("Opened DB");
     }
     gBracketBounded = bounded;
@@ -337,11 +564,20 @@ bool CloseDB(const char* file, int line) {
     }
     bool result = true;
     if (--gDatabaseOpenCount == 0) {
+        // A file gone from the path since the bracket opened takes no commit: what it would
+        // store, no one would find.
+        if (gOpenKept && !gOpenDisplaced && !OpenFileAtPath()) NoteDisplaced();
         // A reader on another connection holds the file for a moment; the commit must not
         // be given up while the caller believes its writes are stored.
         bool committed = false;
         tCommitFailure = CommitFailure();
-        const int attempts = gBracketBounded ? 1 : kCommitAttempts;
+        const int attempts = gOpenDisplaced ? 0 : gBracketBounded ? 1 : kCommitAttempts;
+        if (gOpenDisplaced) {
+            LogError("Database %s: the bracket's writes are not stored, the file is gone %s %d",
+                     gOpenPath.c_str(), file, line);
+            tCommitFailure =
+                CommitFailure{SQLITE_CANTOPEN, "the tournament file is gone from its path"};
+        }
         if (gBracketBounded) {
             gBracketDeadline =
                 std::max(gBracketDeadline, std::chrono::steady_clock::now() +
@@ -372,12 +608,14 @@ bool CloseDB(const char* file, int line) {
             if (!committed && !sqlite3_get_autocommit(gDatabase)) {
                 SqlStatement("rollback", "Unable to roll back").Run();
             }
-            if (gLogPages.load() >= kDatabaseLogCheckpointPages) CheckpointKeptConnection();
+            if (!gOpenDisplaced && gLogPages.load() >= kDatabaseLogCheckpointPages) {
+                CheckpointKeptConnection();
+            }
         } else {
             SqlStatement::ForgetSharedStatements();
             if (!SqlConnection::CloseHandle(gDatabase)) result = false;
             gDatabase = nullptr;
-            gOpenPath.clear();
+            ForgetOpenFile();
             LogInfo("DB closed");
         }
         gLockOwner = std::thread::id();

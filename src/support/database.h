@@ -30,6 +30,22 @@
 // would wait, up to its busy time-out and in vain, for the write lock that its own thread, or
 // a bracket its thread waits for, holds.
 //
+// The file at the path. The kept connection reads and writes only while its file is still the
+// file at its path: the same device and inode, so neither deleted nor replaced by another file
+// moved over its name. Every outermost bracket looks before it uses the connection, CloseDB looks
+// again before it commits, and CheckDatabaseFileAtPath looks in between. A file found gone makes
+// the database displaced:
+//  - the bracket that found it fails (a commit that found it is rolled back: nothing it wrote is
+//    reported stored), and so does every bracket after it, until a file is made the database
+//    again (SetDatabasePath);
+//  - the connection's own write-ahead log and index are taken away from the path at once, so
+//    that the file now there (or one put there later) never opens with them; the log and index
+//    of another file are left alone;
+//  - the connection stays open on the file it has, so that what it holds, the last events
+//    included, is written into a backup generation of the path ("<path>.0", see
+//    support/backupgenerations.h) before it is closed without a checkpoint: by
+//    KeepDisplacedDatabase, or by whatever closes it first (another file opened, the quit).
+//
 // No message box opens on a thread while it has a bracket open: NotifyUser keeps the message
 // until the thread's outermost bracket has closed (support/usernotifier.h).
 //
@@ -70,7 +86,9 @@ void InitDatabaseLock();
 
 // The file the next outermost OpenDB opens. Does not touch a bracket's connection; a kept
 // connection on another file is checkpointed and closed now when no bracket is open (else
-// by the next outermost OpenDB). Main thread.
+// by the next outermost OpenDB). Ends a displacement: the file at path (the same path too) is
+// opened by the next bracket, and a displaced connection still open is closed, what it held
+// kept first. Main thread.
 void SetDatabasePath(const std::string& path);
 
 // Switches the kept connection on or off (off by default). Switching it off closes a kept
@@ -80,8 +98,53 @@ bool IsDatabaseConnectionKept();
 
 // Whether path names the file that the kept connection serves: the connection is kept and path
 // names the file of GetDatabasePath() (the same text, or the same file reached another way).
-// Any thread.
+// Also while the database is displaced (its brackets fail), except on a thread inside a
+// DisplacedFileCheck. Any thread.
 bool IsKeptDatabaseFile(const std::string& path);
+
+// What became of a database file found deleted or replaced under the kept connection.
+struct DisplacedDatabase {
+    std::string path;      // where the file was
+    bool deleted = false;  // nothing was at the path then (else another file was)
+    std::string keptAs;    // the file that holds what the connection held, once it was written;
+                           // "" before, or when it could not be written (logged)
+    bool closed = false;   // the connection has let go of the file
+};
+
+// Whether the database is displaced (see above): its brackets fail until SetDatabasePath.
+// Any thread.
+bool IsDatabaseFileDisplaced();
+// What the displacement found and what became of it so far; an empty path when the database is
+// not displaced. Any thread.
+DisplacedDatabase GetDisplacedDatabase();
+
+// Looks whether the kept connection's file is still the file at its path, as a bracket does,
+// when the database lock is free at once (a thread that holds it looks for itself); a file
+// found gone makes the database displaced. Returns IsDatabaseFileDisplaced(). Cheap enough for
+// a timer. Any thread.
+bool CheckDatabaseFileAtPath();
+
+// Writes what the displaced connection holds into the newest backup generation of its path
+// (the generations before it move up by one) and closes it, without a checkpoint: the file it
+// had is gone from the path. Done once; the database stays displaced. Takes the database lock
+// like OpenDB and holds it while the copy is written (about a second on a tournament of
+// thousands of games): not on the window thread. Returns GetDisplacedDatabase(). Any thread,
+// outside a bracket.
+DisplacedDatabase KeepDisplacedDatabase();
+
+// While one lives on a thread, DbFileAccess there reaches every file through a connection of
+// its own, the file at the path of a displaced database too: for the check of the file that
+// was put there, which no bracket may open yet. Scopes nest.
+class DisplacedFileCheck {
+  public:
+    DisplacedFileCheck();
+    ~DisplacedFileCheck();
+    DisplacedFileCheck(const DisplacedFileCheck&) = delete;
+    DisplacedFileCheck& operator=(const DisplacedFileCheck&) = delete;
+
+  private:
+    bool previous_;
+};
 
 // Pages of the write-ahead log at which the outermost CloseDB folds the log into the file.
 constexpr int kDatabaseLogCheckpointPages = 1000;
@@ -119,9 +182,9 @@ std::string GetDefaultDatabasePath();
 std::string GetDataFolder();
 
 // Opens a bracket. True: the caller holds the lock and may use gDatabase until its matching
-// CloseDB on the same thread. False (lock not obtained in time, or the file cannot be
-// opened): nothing is held and CloseDB must not be called. file and line name the caller in
-// the lock messages.
+// CloseDB on the same thread. False (lock not obtained in time, the file cannot be opened,
+// or the database is displaced): nothing is held and CloseDB must not be called. file and line
+// name the caller in the lock messages.
 bool OpenDB(const char* file, int line);
 
 // OpenDB that waits at most waitMs. When it opens the thread's outermost bracket, that bracket
@@ -132,7 +195,8 @@ bool OpenDB(const char* file, int line, int waitMs);
 
 // Closes the calling thread's innermost bracket; the outermost one commits (retrying while
 // another connection keeps the file busy), closes gDatabase and frees the lock. True when
-// all of that succeeded, or when the thread had nothing open ("DB already closed").
+// all of that succeeded, or when the thread had nothing open ("DB already closed"). False when
+// the commit failed, or was not made because the file had been displaced (rolled back).
 bool CloseDB(const char* file, int line);
 
 // Whether the calling thread has a bracket open.

@@ -1,18 +1,22 @@
 #include "support/databasecheck.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/defs.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/processpipeline.h"
 #include "platform/renamenoreplace.h"
+#include "support/backupgenerations.h"
 #include "support/database.h"
 #include "support/dbfileaccess.h"
 #include "support/gamerevisions.h"
+#include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
 #include "weblib/logger.h"
@@ -24,7 +28,9 @@ namespace {
 
 constexpr int kHeaderBytes = 1024;
 constexpr int kRequiredSampleRows = 24;
-constexpr int kOldestBackup = 9999;
+// The most lines of SQLite's findings a damaged file's log line and report take.
+constexpr int kDamageLines = 5;
+const char kNotATournamentFile[] = "it is no tournament database (see the log).";
 
 const char kSQLite3Magic[] = "SQLite format 3";
 const char kSQLite2Magic[] = "** This file contains an SQLite 2.1 database **";
@@ -159,13 +165,105 @@ bool AddGamesColumn(const std::string& path, const char* statement, const char* 
     return SqlStatement(db.Handle(), statement, failure).Run();
 }
 
-std::string Generation(const std::string& path, int n) { return path + "." + std::to_string(n); }
+// Moves path aside as the newest backup generation and copies the blank database to it. The
+// write-ahead log of a file that is whole is folded into it first (the backup then opens
+// alone); a damaged file is moved as it is, its log beside it. False, with nothing changed,
+// when no generation is free or the file cannot be moved.
+bool ReplaceWithBlank(const std::string& path, bool whole) {
+    // A log that could not be folded in moves along with the file, so that the backup still
+    // opens with it and the blank copy never meets a stranger's log.
+    if (whole) CheckpointDatabaseFile(path);
+    FreeNewestBackup(path);
+    const std::string newest = BackupGeneration(path, 0);
+    int error = RenameNoReplace(path, newest);
+    if (error == EEXIST && access(path.c_str(), F_OK) == 0) {
+        LogError("Database not replaced: backups %s to %s all exist", newest.c_str(),
+                 BackupGeneration(path, kOldestBackupGeneration).c_str());
+        return false;
+    }
+    if (error != 0 && error != ENOENT && error != EEXIST) {
+        LogError("Database not replaced: unable to move %s to %s (errno %d)", path.c_str(),
+                 newest.c_str(), error);
+        return false;
+    }
+    if (error == 0) {
+        // An empty log (the one the check's own connection opened) carries nothing to keep.
+        struct stat log;
+        const std::string wal = path + "-wal";
+        if (::stat(wal.c_str(), &log) == 0 && log.st_size > 0) {
+            std::rename(wal.c_str(), (newest + "-wal").c_str());
+        } else {
+            unlink(wal.c_str());
+        }
+        unlink((path + "-shm").c_str());
+    }
+    const bool copied = CopyFileContents(kBlankDatabasePath, path, 0) == 0;
+    // The games of the file at path are other games now.
+    GameRevisions::NoteAllChanged();
+    return copied;
+}
 
 }  // namespace
 
-void CheckDatabaseAtStartup() { CheckDatabase(GetDatabasePath(), true); }
+std::string CheckDatabaseAtStartup() {
+    const std::string path = GetDatabasePath();
+    DatabaseFindings findings;
+    CheckDatabase(path, true, &findings);
+    if (findings.problem.empty()) return "";
+    std::string text =
+        "The tournament file " + path + " cannot be used as it is: " + findings.problem + "\n";
+    if (findings.keptAs.empty()) {
+        text +=
+            "It could not be put aside (see the log): RallyHall goes on with it as it is, and "
+            "what cannot be read in it cannot be stored either.";
+    } else {
+        text += "It is kept as " + findings.keptAs +
+                ", and RallyHall starts with a blank tournament file in its place.";
+    }
+    return text;
+}
 
-bool CheckDatabase(const std::string& path, bool create) {
+bool IsDatabaseWhole(const std::string& path, std::string* damage) {
+    if (access(path.c_str(), F_OK) != 0) return true;
+    std::unique_ptr<DbFileAccess> kept;
+    sqlite3* own = nullptr;
+    sqlite3* db = nullptr;
+    if (IsKeptDatabaseFile(path)) {
+        kept = std::make_unique<DbFileAccess>(path);
+        db = kept->Handle();
+    } else {
+        int rc = SQLITE_OK;
+        std::string message;
+        own = db = SqlConnection::OpenHandle(path, &rc, &message);
+        // The look only reads: its close must not fold a log beside the file into it, which
+        // would change a damaged file for good.
+        if (own != nullptr) sqlite3_db_config(own, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    std::string found;
+    int lines = 0;
+    if (db != nullptr) {
+        SqlStatement check(db, "pragma quick_check", nullptr);
+        while (check.Next()) {
+            const std::string line = check.GetText("quick_check");
+            if (line == "ok" || ++lines > kDamageLines) continue;
+            found += (found.empty() ? "" : "\n") + line;
+        }
+        const int code = check.ErrorCode() & 0xff;
+        if (check.Failed() && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)) {
+            found = check.ErrorMessage();
+        } else if (check.Failed()) {
+            check.LogFailure("INFO", "Unable to look whether the database is whole");
+        }
+    }
+    kept.reset();
+    if (own != nullptr) SqlConnection::CloseHandle(own);
+    if (found.empty()) return true;
+    LogError("Database %s is damaged: %s", path.c_str(), found.c_str());
+    if (damage != nullptr) *damage = found;
+    return false;
+}
+
+bool CheckDatabase(const std::string& path, bool create, DatabaseFindings* findings) {
     // A first start finds no file: the blank database becomes the file at once, rather than an
     // empty file that the steps below would build, find wanting and keep as a useless backup.
     if (create && access(path.c_str(), F_OK) != 0 && errno == ENOENT) {
@@ -173,6 +271,17 @@ bool CheckDatabase(const std::string& path, bool create) {
         CopyFileContents(kBlankDatabasePath, path, 0);
     }
     if (IsSQLite2File(path)) ConvertSQLite2Database(path);
+    // A damaged file gets no step that writes: each would fold its log into it, or change what
+    // is left of it for good.
+    std::string damage;
+    if (!IsDatabaseWhole(path, &damage)) {
+        if (findings != nullptr) findings->problem = "it is damaged:\n" + damage;
+        if (create && ReplaceWithBlank(path, false)) {
+            if (findings != nullptr) findings->keptAs = BackupGeneration(path, 0);
+            UpgradeGamesTable(path);
+        }
+        return false;
+    }
     UpgradeGamesTable(path);
     CreateJobsTable(path);
     CreateStatItemsTable(path);
@@ -183,8 +292,11 @@ bool CheckDatabase(const std::string& path, bool create) {
     CreateQuizIndex(path);
     CreateGamesIndex(path);
     if (IsSQLite3File(path) && VerifyDatabase(path)) return true;
+    if (findings != nullptr) findings->problem = kNotATournamentFile;
     if (create) {
-        ResetDatabaseToBlank(path);
+        if (ResetDatabaseToBlank(path) && findings != nullptr) {
+            findings->keptAs = BackupGeneration(path, 0);
+        }
         UpgradeGamesTable(path);
     }
     return false;
@@ -283,43 +395,14 @@ bool CreateGamesIndex(const std::string& path) {
                .Run();
 }
 
-bool ResetDatabaseToBlank(const std::string& path) {
-    // The file moves aside whole only with its write-ahead log folded in; a log that could
-    // not be folded in moves along with it, so that the backup still opens with it and the
-    // blank copy never meets a stranger's log.
-    CheckpointDatabaseFile(path);
-    // From the top down, so that every generation moves up by one; a run of generations
-    // that ends at the oldest one stays where it is.
-    for (int n = kOldestBackup; n >= 1; --n) {
-        RenameNoReplace(Generation(path, n - 1), Generation(path, n));
-    }
-    int error = RenameNoReplace(path, Generation(path, 0));
-    if (error == EEXIST && access(path.c_str(), F_OK) == 0) {
-        LogError("Database not replaced: backups %s to %s all exist", Generation(path, 0).c_str(),
-                 Generation(path, kOldestBackup).c_str());
-        return false;
-    }
-    if (error != 0 && error != ENOENT && error != EEXIST) {
-        LogError("Database not replaced: unable to move %s to %s (errno %d)", path.c_str(),
-                 Generation(path, 0).c_str(), error);
-        return false;
-    }
-    if (error == 0 && access((path + "-wal").c_str(), F_OK) == 0) {
-        std::rename((path + "-wal").c_str(), (Generation(path, 0) + "-wal").c_str());
-        unlink((path + "-shm").c_str());
-    }
-    const bool copied = CopyFileContents(kBlankDatabasePath, path, 0) == 0;
-    // The games of the file at path are other games now.
-    GameRevisions::NoteAllChanged();
-    return copied;
-}
+bool ResetDatabaseToBlank(const std::string& path) { return ReplaceWithBlank(path, true); }
 
 void ConvertSQLite2Database(const std::string& path) {
     if (!ResetDatabaseToBlank(path)) return;
     PipelineResult result =
-        RunPipeline({"sqlite", Generation(path, 0), ".dump"}, {"sqlite3", path});
-    std::string report = result.started ? "Converted " + Generation(path, 0) + " into " + path
-                                        : "Unable to convert " + Generation(path, 0);
+        RunPipeline({"sqlite", BackupGeneration(path, 0), ".dump"}, {"sqlite3", path});
+    std::string report = result.started ? "Converted " + BackupGeneration(path, 0) + " into " + path
+                                        : "Unable to convert " + BackupGeneration(path, 0);
     if (!result.output.empty()) report += ":\n" + result.output;
     LogInfo("%s", report.c_str());
     NotifyUser(report, "Converting SQLite 2 database", wxOK | wxICON_INFORMATION, wxOK);

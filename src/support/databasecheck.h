@@ -20,17 +20,36 @@
 // The blank database, relative to the working folder.
 extern const char kBlankDatabasePath[];
 
-// CheckDatabase on GetDatabasePath() with create true; start-up calls it after
-// SetDatabasePath.
-void CheckDatabaseAtStartup();
+// What a check found wrong with a file, for telling the operator.
+struct DatabaseFindings {
+    // Why the file did not pass ("it is damaged:\n" and SQLite's words, or that it is no
+    // tournament database); "" when it passed.
+    std::string problem;
+    // Where the file the check replaced by a blank database is kept; "" when none was replaced.
+    std::string keptAs;
+};
 
-// Converts an SQLite 2 file, upgrades games, creates the tables a file lacks (and the
-// unique key of quiz where its rows allow it, and the index of games on tdrri), then verifies
-// the file. True when the file
-// passed. False when it did not; with create true it has then been replaced by a copy of the
-// blank database (unless no backup slot was free). With create true and no file at path, a
-// copy of the blank database is put there first (no backup is made: there was nothing).
-bool CheckDatabase(const std::string& path, bool create);
+// CheckDatabase on GetDatabasePath() with create true; start-up calls it after
+// SetDatabasePath. Returns what to tell the operator: "" when the file passed (or was made
+// new), else what was wrong and where the file is kept.
+std::string CheckDatabaseAtStartup();
+
+// Looks whether SQLite finds the file whole, converts an SQLite 2 file, upgrades games,
+// creates the tables a file lacks (and the unique key of quiz where its rows allow it, and the
+// index of games on tdrri), then verifies the file. True when the file passed. False when it
+// did not; with create true it has then been replaced by a copy of the blank database (unless
+// no backup slot was free). A damaged file gets none of the steps that write: it is kept as it
+// is, its write-ahead log beside it, when it is replaced. With create true and no file at
+// path, a copy of the blank database is put there first (no backup is made: there was
+// nothing). findings, when given, receives what was wrong.
+bool CheckDatabase(const std::string& path, bool create, DatabaseFindings* findings = nullptr);
+
+// Whether SQLite finds the file whole ("pragma quick_check": every page readable, every
+// b-tree and record well formed). False when it finds damage, logged as ERROR with SQLite's
+// words, which damage (when given) receives. A file that cannot be looked at for another
+// reason (none there, busy) is not found damaged. Only reads: a write-ahead log beside the
+// file is not folded into it.
+bool IsDatabaseWhole(const std::string& path, std::string* damage = nullptr);
 
 // File-type tests on the first 1024 bytes; failures are logged and give false.
 bool IsSQLite3File(const std::string& path);

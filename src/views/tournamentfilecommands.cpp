@@ -86,7 +86,8 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     CreateMenuBar();
 
     const std::string path = FromWx(file.GetFullPath());
-    if (path == previous) {
+    // The file at the path of a tournament file that was deleted or replaced is opened anew.
+    if (path == previous && !IsDatabaseFileDisplaced()) {
         prompter.ShowMessage(this, "Database already open", kOpenCaption, kErrorBox);
         return;
     }
@@ -105,6 +106,9 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
     }
 
     const bool passed = CheckOffTheWindowThread([&] {
+        // What the program held of a displaced file is kept before anything is put at its path.
+        if (IsDatabaseFileDisplaced()) KeepDisplacedDatabase();
+        DisplacedFileCheck ownConnections;
         // A copy of the blank database in place; with nothing there, nothing is moved aside
         // as a backup. The check completes it.
         if (create) ResetDatabaseToBlank(path);
@@ -117,8 +121,10 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
         }
         // The file is kept as the newest backup generation and a blank database takes its
         // place; when that did not work the old database stays in use.
-        const bool rebuilt = CheckOffTheWindowThread(
-            [&] { return ResetDatabaseToBlank(path) && CheckDatabase(path, false); });
+        const bool rebuilt = CheckOffTheWindowThread([&] {
+            DisplacedFileCheck ownConnections;
+            return ResetDatabaseToBlank(path) && CheckDatabase(path, false);
+        });
         if (!rebuilt) {
             prompter.ShowMessage(
                 this,
@@ -129,10 +135,10 @@ void TournamentView::OnOpen(wxCommandEvent& event) {
         }
     }
 
-    SetDatabasePath(path);
     if (gTournamentController != nullptr) {
-        gTournamentController->ResetTournament();
-        gTournamentController->LoadTournament();
+        gTournamentController->OpenTournamentFile(path);
+    } else {
+        SetDatabasePath(path);
     }
     SetTitle(DatabaseTitle(file));
     // The page is drawn at the event loop's next turn: the room window has just been laid out

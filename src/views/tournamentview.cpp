@@ -15,6 +15,7 @@
 #include "controller/genericcontroller.h"
 #include "controller/tournamentcontroller.h"
 #include "dialogs/scoresheetdialog.h"
+#include "support/database.h"
 #include "support/roominfo.h"
 #include "support/tdrrinfo.h"
 #include "utils/openmodaldialogs.h"
@@ -345,6 +346,11 @@ std::vector<int> TournamentView::SortRows(const std::vector<int>& ids) {
 void TournamentView::OnIdle(wxIdleEvent& event) {
     // Long office work running off this thread is not joined by another piece of it.
     if (gTournamentController != nullptr && !OfficeWork::IsRunning()) {
+        // A tournament file deleted or replaced under the program comes first; not under an
+        // open dialog, which may hold records of the tournament that is loaded anew.
+        if (!OpenModalDialogs::Any() && gTournamentController->FollowDisplacedDatabase()) {
+            CallAfter([this] { ShowOpenedTournament(); });
+        }
         {
             KeptNotices::Scope keep(idleMessages_);
             gTournamentController->DoIdleWork();
@@ -436,6 +442,9 @@ void TournamentView::SetMountWatcher(std::unique_ptr<MountWatcher> watcher) {
 }
 
 void TournamentView::PollOnceASecond() {
+    // A tournament file deleted or replaced while no room sends is found all the same, and its
+    // write-ahead log taken away from beside the file that took its place.
+    CheckDatabaseFileAtPath();
     if (mountWatcher_ && gMainView != nullptr) {
         MountWatcher::Changes changes = mountWatcher_->Poll();
         for (const std::string& path : changes.arrived) gMainView->OnDriveArrival(path);

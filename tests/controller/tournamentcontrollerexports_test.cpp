@@ -17,28 +17,17 @@
 #include "support/database.h"
 #include "support/propitems.h"
 #include "support/statinfo.h"
-#include "support/usernotifier.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 
 namespace {
 
 using tournamenttest::FixtureQuiz;
+using tournamenttest::RecordingBoxes;
 using tournamenttest::Team;
 
 int64_t gNow = 0;
 int64_t FixedNow() { return gNow; }
-
-class RecordingNotifier : public UserNotifier {
-  public:
-    RecordingNotifier() { SetUserNotifier(this); }
-    ~RecordingNotifier() override { SetUserNotifier(nullptr); }
-    int ShowMessage(const std::string& text, const std::string& title, int) override {
-        shown.push_back(title + ": " + text);
-        return 0;
-    }
-    std::vector<std::string> shown;
-};
 
 FixtureQuiz ThreeTeams() {
     FixtureQuiz quiz;
@@ -56,7 +45,7 @@ TEST(TournamentControllerExports, AutomaticExportStepWritesTheDueExportOnce) {
     model.SetExportDirectory(folder);
     gNow = tournamenttest::QuizStart() + 60;
     SetTournamentClock(&FixedNow);
-    RecordingNotifier notifier;
+    RecordingBoxes notifier;
 
     EXPECT_FALSE(controller.AutoExportStep());  // nothing due
     controller.StartAutoExport();
@@ -232,7 +221,7 @@ TEST(TournamentControllerExports, TeamRoundReportIsNotOffered) {
     tournamenttest::Tournament tournament;
     tournament.MakeModel();
     TournamentController& controller = tournament.MakeController();
-    RecordingNotifier notifier;
+    RecordingBoxes notifier;
     const std::string path = testenv::Root() + "/teamrounds.csv";
     controller.ExportTeamRoundStats("Open", path, 0);
     EXPECT_EQ((std::vector<std::string>{"Not Implemented: Not Implemented"}), notifier.shown);

@@ -21,6 +21,7 @@
 #include "support/scheduleinfo.h"
 #include "support/statinfo.h"
 #include "support/tdrrinfo.h"
+#include "support/usernotifier.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "weblib/httpserver.h"
@@ -93,6 +94,19 @@ inline int RecordingOfficeView::ShowScoreSheet() {
            " " + std::to_string(gModel->GetTeamScore(0)));
     return scoreSheetResult;
 }
+
+// Installs itself as the user notifier for its lifetime and records "<title>: <text>" of every
+// message box (the office's too).
+class RecordingBoxes : public UserNotifier {
+  public:
+    RecordingBoxes() { SetUserNotifier(this); }
+    ~RecordingBoxes() override { SetUserNotifier(nullptr); }
+    int ShowMessage(const std::string& text, const std::string& title, int) override {
+        shown.push_back(title + ": " + text);
+        return 0;
+    }
+    std::vector<std::string> shown;
+};
 
 // The Nazarene rule set on a scratch database; MakeModel and MakeController make the
 // office's two objects as start-up does (each again when called again).

@@ -17,20 +17,9 @@
 
 namespace {
 
+using tournamenttest::RecordingBoxes;
 using tournamenttest::RecordingOfficeView;
 using tournamenttest::Tournament;
-
-// Records the message boxes the office shows.
-class RecordingBoxes : public UserNotifier {
-  public:
-    RecordingBoxes() { SetUserNotifier(this); }
-    ~RecordingBoxes() override { SetUserNotifier(nullptr); }
-    int ShowMessage(const std::string& text, const std::string& title, int) override {
-        shown.push_back(title + ": " + text);
-        return 0;
-    }
-    std::vector<std::string> shown;
-};
 
 class TournamentOfficeTest : public ::testing::Test {
   protected:

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "controller/controllertestsupport.h"
@@ -21,6 +22,8 @@
 #include "model/nazarenemodel.h"
 #include "support/database.h"
 #include "support/jobtestsupport.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
 #include "testlib/filewritelock.h"
 #include "testlib/sqlitefulldisk.h"
 #include "testlib/testenvironment.h"
@@ -442,6 +445,57 @@ TEST_F(SpoolMatchTest, KeptEventsOutliveTheProcessAndAreWrittenOnceAtTheNextStar
     EXPECT_EQ(played, StoredEvents(game));
     EXPECT_EQ(std::string::npos, testenv::LogSince(mark).find("refused"));
     EXPECT_TRUE(notifier_.shown.size() <= 1) << "only the message of the first kept event";
+}
+
+// The tournament file replaced under the room (a backup put back): the room's events are not
+// written into the file now at the path, which does not hold their game as it stands; they go,
+// with those kept before, where the file the program held is kept, and the kept file says so
+// meanwhile.
+TEST_F(SpoolMatchTest, TheRoomsEventsWhileItsFileIsGoneGoWhereWhatItHeldIsKept) {
+    const std::string path = database_.Path();
+    const std::string kept = testenv::Root() + "/keptevents-gone";
+    model_->KeepEventsIn(kept, 0);
+    // The program's kept connection, for this test only; whatever happens, the file of the
+    // test is the database again afterwards.
+    struct KeptConnection {
+        explicit KeptConnection(std::string file) : path(std::move(file)) {
+            KeepDatabaseConnection(true);
+        }
+        ~KeptConnection() {
+            SetDatabasePath(path);
+            KeepDatabaseConnection(false);
+        }
+        std::string path;
+    } keptConnection(path);
+    controller_->NoJump();
+    const std::vector<std::string> beforeTheBackup = StoredEvents();
+    {
+        SqlConnection db(path);
+        SqlStatement copy(db, "vacuum into ?");
+        copy.Bind(1, path + ".copy");
+        ASSERT_TRUE(copy.Run());
+    }
+    controller_->NoJump();
+    ASSERT_EQ(0, std::rename((path + ".copy").c_str(), path.c_str()));
+
+    controller_->NoJump();
+    EXPECT_TRUE(IsDatabaseFileDisplaced());
+    ASSERT_EQ(1u, model_->CountKeptEvents());
+    EXPECT_NE(std::string::npos, testenv::ReadFile(kept).find(path + "\t"));
+    const DisplacedDatabase displaced = KeepDisplacedDatabase();
+    ASSERT_EQ(path + ".0", displaced.keptAs);
+    model_->MoveKeptEvents(path, displaced.keptAs);
+    EXPECT_NE(std::string::npos, testenv::ReadFile(kept).find(displaced.keptAs + "\t"));
+    controller_->NoJump();
+
+    EXPECT_TRUE(jobtest::WaitUntil([this] { return model_->CountKeptEvents() == 0; }, 30000));
+    const std::string rows =
+        "select question || '.' || eventnum || ' ' || event || ' ' || name from quiz where tdrri "
+        "= " +
+        std::to_string(model_->GetTdrri()) + " order by question, eventnum";
+    EXPECT_EQ(ModelEvents(), testenv::RowsOf(displaced.keptAs, rows.c_str()));
+    EXPECT_EQ(beforeTheBackup, StoredEvents()) << "the file put back is left as it was";
+    EXPECT_FALSE(testenv::FileExists(kept));
 }
 
 // The kept file holds each event's fields whole, whatever they contain, and a line cut short

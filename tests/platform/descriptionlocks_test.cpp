@@ -235,6 +235,26 @@ TEST_F(DescriptionLocksTest, KeptByteHeldByAnotherProgramIsTakenOnceItLetsGo) {
     DescriptionLocks::Close(fd);
 }
 
+TEST_F(DescriptionLocksTest, TellsWhetherTheFileAtAPathIsOneTheLibraryHasOpen) {
+    const std::string path = NewFile("held.db");
+    EXPECT_FALSE(DescriptionLocks::HasOpen(path)) << "opened by no one yet";
+    int fd = OpenForLibrary(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(DescriptionLocks::HasOpen(path));
+
+    // Another file moved over the name: the library still holds the one it opened.
+    const std::string other = NewFile("held.db.new");
+    ASSERT_EQ(0, ::rename(other.c_str(), path.c_str()));
+    EXPECT_FALSE(DescriptionLocks::HasOpen(path));
+    ASSERT_EQ(0, ::unlink(path.c_str()));
+    EXPECT_FALSE(DescriptionLocks::HasOpen(path)) << "nothing at the path";
+
+    DescriptionLocks::Close(fd);
+    const std::string closed = NewFile("closed.db");
+    DescriptionLocks::Close(OpenForLibrary(closed));
+    EXPECT_FALSE(DescriptionLocks::HasOpen(closed)) << "the library let go of it";
+}
+
 TEST_F(DescriptionLocksTest, OtherCommandsPassThrough) {
     const std::string path = NewFile("plain.db");
     int fd = OpenForLibrary(path);

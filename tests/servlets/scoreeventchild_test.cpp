@@ -22,6 +22,8 @@
 #include "support/jobinfo.h"
 #include "support/jobtestsupport.h"
 #include "support/myipaddress.h"
+#include "support/sqlconnection.h"
+#include "support/sqlstatement.h"
 #include "testlib/scopeddatabase.h"
 #include "testlib/scopedsettings.h"
 #include "testlib/testenvironment.h"
@@ -153,6 +155,100 @@ TEST_F(ScoreEventChildTest, KilledServerLosesNoAcknowledgedEvent) {
     // Nothing half-made either: every game row appears once.
     EXPECT_EQ(serverDatabase_.Rows("select distinct tournament from games where tdrri <> 1").size(),
               serverDatabase_.Rows("select tournament from games where tdrri <> 1").size());
+}
+
+// How the director takes the tournament file away from the running server.
+enum class Away { kDeletedWithItsLog, kDeletedAlone, kReplacedByABackup };
+
+TEST_F(ScoreEventChildTest, AServerKilledAfterItsFileWasTakenAwayLeavesAFileThatOpensWhole) {
+    const std::string path = serverDatabase_.Path();
+    const std::string logs = testenv::Root() + "/child-logs";
+    const std::string key = ScoreEventRequest::SharedKey();
+    auto send = [&](int question) {
+        EventFields fields;
+        fields.qn = std::to_string(question);
+        fields.nonce = "99" + std::to_string(question);
+        HttpFile reply;
+        if (reply.Open("http://" + HostAndPort() + servlettest::EventPath(fields, key)) != 0) {
+            return false;
+        }
+        char body[256];
+        std::string text;
+        for (int got; (got = reply.Read(body, sizeof body)) > 0;) text.append(body, got);
+        return text == servlettest::ExpectedReply(fields.nonce, key);
+    };
+    auto rows = [](const std::string& file) {
+        return testenv::RowsOf(file,
+                               "select question from quiz where tdrri <> 1 order by question");
+    };
+    const struct {
+        const char* name;
+        Away away;
+    } cases[] = {{"deleted with its log", Away::kDeletedWithItsLog},
+                 {"deleted alone", Away::kDeletedAlone},
+                 {"replaced by a backup", Away::kReplacedByABackup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.Stop(SIGTERM);
+        for (const char* suffix : {"", "-wal", "-shm", ".0", ".copy"}) {
+            std::remove((path + suffix).c_str());
+        }
+        testenv::WriteFile(
+            path, testenv::ReadFile(std::string(RH_BINARY_DIR) + "/data/RallyHallBlank3.sdb"));
+        ASSERT_TRUE(server_.Start({RH_SCOREEVENT_SERVER, path},
+                                  {"LOGDIR=" + logs, "ASAN_OPTIONS=detect_leaks=0"}));
+        // Enough events that the log holds pages no checkpoint has folded in yet.
+        for (int question = 1; question <= 40; ++question) ASSERT_TRUE(send(question));
+        ASSERT_TRUE(testenv::FileExists(path + "-wal"));
+        {
+            SqlConnection db(path);
+            SqlStatement copy(db, "vacuum into ?");
+            copy.Bind(1, path + ".copy");
+            ASSERT_TRUE(copy.Run());
+        }
+        for (int question = 41; question <= 60; ++question) ASSERT_TRUE(send(question));
+        switch (c.away) {
+            case Away::kDeletedWithItsLog:
+                for (const char* suffix : {"", "-wal", "-shm"})
+                    std::remove((path + suffix).c_str());
+                break;
+            case Away::kDeletedAlone:
+                std::remove(path.c_str());
+                break;
+            case Away::kReplacedByABackup:
+                ASSERT_EQ(0, std::rename((path + ".copy").c_str(), path.c_str()));
+                break;
+        }
+        EXPECT_FALSE(send(61)) << "acknowledged into a file that is gone";
+        server_.Stop(SIGKILL);
+
+        const std::vector<std::string> backup = [] {
+            std::vector<std::string> questions;
+            for (int question = 1; question <= 40; ++question) {
+                questions.push_back(std::to_string(question));
+            }
+            return questions;
+        }();
+        if (c.away == Away::kReplacedByABackup) {
+            EXPECT_EQ("ok", testenv::IntegrityOf(path));
+            EXPECT_EQ(backup, rows(path));
+        } else {
+            EXPECT_FALSE(testenv::FileExists(path));
+            EXPECT_FALSE(testenv::FileExists(path + "-wal")) << "a log without its file";
+        }
+
+        // The next start takes the file at the path, or a blank one, whole.
+        ASSERT_TRUE(server_.Start({RH_SCOREEVENT_SERVER, path},
+                                  {"LOGDIR=" + logs, "ASAN_OPTIONS=detect_leaks=0"}));
+        EXPECT_TRUE(send(62));
+        server_.Stop(SIGTERM);
+        EXPECT_EQ("ok", testenv::IntegrityOf(path));
+        std::vector<std::string> expected =
+            c.away == Away::kReplacedByABackup ? backup : std::vector<std::string>();
+        expected.push_back("62");
+        EXPECT_EQ(expected, rows(path));
+        EXPECT_FALSE(testenv::FileExists(path + ".0")) << "the start found nothing to put aside";
+    }
 }
 
 }  // namespace

@@ -819,4 +819,137 @@ TEST_F(ScoreEventServletTest, TheReadmesCountedQuizFromAReadmeClientCountsInTheS
     EXPECT_EQ(std::vector<std::string>{"28"}, database_.Rows(kEvents));
 }
 
+// ---- The tournament file taken from under the server ----
+
+// A copy of the file as SQLite reads it now, made beside it.
+std::string BackupOf(const std::string& path) {
+    const std::string copy = path + ".copy";
+    SqlConnection db(path);
+    SqlStatement vacuum(db, "vacuum into ?");
+    vacuum.Bind(1, copy);
+    EXPECT_TRUE(vacuum.Run());
+    return copy;
+}
+
+// The questions of the stored events of the file at path.
+std::vector<std::string> QuestionsIn(const std::string& path) {
+    return testenv::RowsOf(path, "select question from quiz where tdrri <> 1 order by question");
+}
+
+EventFields Question(int question) {
+    EventFields fields;
+    fields.qn = std::to_string(question);
+    fields.nonce = "7100" + std::to_string(question);
+    return fields;
+}
+
+// How the director takes the tournament file away while the server runs: deletes it with its
+// log and index, or puts a copy of it made earlier (a backup) in its place.
+struct FileGone {
+    const char* name;
+    bool replaced;
+};
+
+class ScoreEventFileGoneTest : public ScoreEventServletTest,
+                               public testing::WithParamInterface<FileGone> {
+  protected:
+    void TakeFileAway(const std::string& backup) {
+        const std::string path = database_.Path();
+        if (GetParam().replaced) {
+            ASSERT_EQ(0, std::rename(backup.c_str(), path.c_str()));
+            return;
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+    }
+
+    tournamenttest::RecordingBoxes boxes_;
+};
+
+TEST_P(ScoreEventFileGoneTest, EventsAfterItAreRefusedOrStoredInTheFileAtThePath) {
+    const std::string path = database_.Path();
+    ASSERT_TRUE(IsOk(Send(Question(1))));
+    const std::string backup = BackupOf(path);
+    // Acknowledged after the backup was made: the director's copy lacks it.
+    ASSERT_TRUE(IsOk(Send(Question(2))));
+    TakeFileAway(backup);
+
+    // What the room sends now is not acknowledged into a file that is gone.
+    std::vector<int> acknowledged;
+    if (IsOk(Send(Question(3)))) acknowledged.push_back(3);
+    EXPECT_TRUE(acknowledged.empty());
+    EXPECT_TRUE(IsDatabaseFileDisplaced());
+    EXPECT_FALSE(testenv::FileExists(path + "-wal")) << "the old log beside the file";
+
+    // The window's idle turn: the director is told once, and a usable file at the path is
+    // opened.
+    TournamentController& office = server_->Server().Controller();
+    EXPECT_EQ(GetParam().replaced, office.FollowDisplacedDatabase());
+    EXPECT_FALSE(office.FollowDisplacedDatabase());
+    ASSERT_EQ(1u, boxes_.shown.size());
+    const std::string& told = boxes_.shown[0];
+    EXPECT_NE(std::string::npos,
+              told.find("Tournament File: The tournament file " + path +
+                        (GetParam().replaced ? " was replaced" : " was deleted")))
+        << told;
+    EXPECT_NE(std::string::npos, told.find("kept as " + path + ".0.")) << told;
+    EXPECT_EQ(GetParam().replaced, told.find("File > Open") == std::string::npos) << told;
+
+    if (IsOk(Send(Question(4)))) acknowledged.push_back(4);
+    EXPECT_EQ(GetParam().replaced, !acknowledged.empty());
+
+    // The quit.
+    server_.reset();
+    std::vector<std::string> atPath;
+    for (int question : acknowledged) atPath.push_back(std::to_string(question));
+    if (GetParam().replaced) {
+        // The director's copy, and what came after it was put there.
+        atPath.insert(atPath.begin(), "1");
+        EXPECT_EQ(atPath, QuestionsIn(path));
+        EXPECT_EQ("ok", testenv::IntegrityOf(path));
+    } else {
+        EXPECT_FALSE(testenv::FileExists(path));
+    }
+    // Nothing acknowledged before is lost: the newest backup holds all of it.
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), QuestionsIn(path + ".0"));
+    EXPECT_EQ("ok", testenv::IntegrityOf(path + ".0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScoreEventFileGoneTest,
+                         testing::Values(FileGone{"deleted", false},
+                                         FileGone{"replaced by a backup", true}),
+                         [](const testing::TestParamInfo<FileGone>& info) {
+                             return info.param.replaced ? "Replaced" : "Deleted";
+                         });
+
+// The database's commit group, with the file replaced by a copy just before the group commits.
+class ReplacingCommitGroup : public ServletCommitGroup {
+  public:
+    ReplacingCommitGroup(std::string copy, std::string path)
+        : copy_(std::move(copy)), path_(std::move(path)) {}
+    bool Begin() override { return inner_.Begin(); }
+    bool Commit() override {
+        std::rename(copy_.c_str(), path_.c_str());
+        return inner_.Commit();
+    }
+
+  private:
+    const std::string copy_, path_;
+    DatabaseCommitGroup inner_;
+};
+
+TEST_F(ScoreEventServletTest, AGroupWaitingForItsCommitWhenTheFileIsReplacedIsRefusedWhole) {
+    const std::string path = database_.Path();
+    ASSERT_TRUE(IsOk(Send(Question(1))));
+    ReplacingCommitGroup group(BackupOf(path), path);
+    std::vector<EventFields> events = FiveEvents();
+    for (EventFields& event : events) event.qn = std::to_string(10 + std::stoi(event.qn));
+    for (const std::string& reply : SendTogether(events, &group)) {
+        EXPECT_TRUE(IsRefused(reply)) << reply;
+    }
+    EXPECT_TRUE(IsDatabaseFileDisplaced());
+    server_.reset();
+    EXPECT_EQ((std::vector<std::string>{"1"}), QuestionsIn(path));
+    EXPECT_EQ((std::vector<std::string>{"1"}), QuestionsIn(path + ".0"));
+}
+
 }  // namespace

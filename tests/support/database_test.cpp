@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <wx/defs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
+#include "testlib/scopeddatabase.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
 
@@ -38,8 +40,10 @@ class DatabaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
         InitDatabaseLock();
-        path_ = testenv::Root() + "/" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sdb";
+        // A case of a table of cases is named "<test>/<case>".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        path_ = testenv::Root() + "/" + name + ".sdb";
         SetDatabasePath(path_);
         SqlConnection db(path_);
         ASSERT_TRUE(SqlStatement(db, "create table t (name text, n integer)").Run());
@@ -86,6 +90,17 @@ class DatabaseTest : public ::testing::Test {
         EXPECT_TRUE(st.Run());
     }
 
+    // Stores rows of a kilobyte each through the kept connection, one bracket each, and tells
+    // whether the write-ahead log holds them all (no checkpoint folded them in yet).
+    bool FillKeptConnectionLog(int rows) {
+        KeepDatabaseConnection(true);
+        const std::string filler(1000, 'x');
+        for (int n = 0; n < rows; ++n) {
+            DbBracket db(__FILE__, __LINE__);
+            Insert(filler + std::to_string(n));
+        }
+        return testenv::ReadFile(path_ + "-wal").size() > rows * 1000u;
+    }
     std::string path_;
 };
 
@@ -451,14 +466,8 @@ TEST_F(DatabaseDeathTest, TheProgramsEndLeavesEveryRowInTheFileAndNoThreadWrites
     constexpr int kRows = 300;
     EXPECT_EXIT(
         {
-            KeepDatabaseConnection(true);
-            const std::string filler(1000, 'x');
-            for (int n = 0; n < kRows; ++n) {
-                DbBracket db(__FILE__, __LINE__);
-                Insert(filler + std::to_string(n));
-            }
             // The log holds the rows: no checkpoint has run yet.
-            const bool logged = testenv::ReadFile(path_ + "-wal").size() > kRows * 1000u;
+            const bool logged = FillKeptConnectionLog(kRows);
             const bool closed = CloseDatabaseForExit();
             const bool refused = !std::async(std::launch::async, [] {
                                       DbBracket db(__FILE__, __LINE__, 200);
@@ -475,6 +484,174 @@ TEST_F(DatabaseDeathTest, TheProgramsEndLeavesEveryRowInTheFileAndNoThreadWrites
     SqlStatement rows(db, "select count(*) as n from t");
     ASSERT_TRUE(rows.Next());
     EXPECT_EQ(kRows, rows.GetInt("n"));
+}
+
+// ---- The file taken from under the kept connection ----
+
+// A database file of t's shape at path holding one row; with its log, that row is left in its
+// write-ahead log beside it, as a program killed before its checkpoint leaves it.
+void MakeOtherFile(const std::string& path, const std::string& row, bool withLog) {
+    SqlConnection db(path);
+    if (withLog) {
+        SqlStatement(db, "pragma journal_mode=WAL").Next();
+        sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    ASSERT_TRUE(SqlStatement(db, "create table t (name text, n integer)").Run());
+    SqlStatement insert(db, "insert into t (name, n) values (?, 2)");
+    insert.Bind(1, row);
+    ASSERT_TRUE(insert.Run());
+}
+
+// How the file leaves the path: deleted with its log and index, deleted alone, another file
+// moved over its name, or another file moved over it together with that file's own log.
+enum class Gone { kDeleted, kDeletedAlone, kReplaced, kReplacedWithItsLog };
+// Who finds it: the next bracket, the commit of a bracket open meanwhile, or the look between
+// brackets (the window's timer).
+enum class Finder { kBracket, kCommit, kLook };
+
+struct GoneCase {
+    const char* name;
+    Gone gone;
+    Finder finder;
+};
+
+class DatabaseFileGoneTest : public DatabaseTest, public testing::WithParamInterface<GoneCase> {
+  protected:
+    bool Replaced() const {
+        return GetParam().gone == Gone::kReplaced || GetParam().gone == Gone::kReplacedWithItsLog;
+    }
+    void TakeAway() {
+        const Gone gone = GetParam().gone;
+        if (gone == Gone::kDeleted || gone == Gone::kDeletedAlone) {
+            std::remove(path_.c_str());
+            if (gone == Gone::kDeleted) {
+                std::remove((path_ + "-wal").c_str());
+                std::remove((path_ + "-shm").c_str());
+            }
+            return;
+        }
+        const std::string other = path_ + ".other";
+        const bool withLog = gone == Gone::kReplacedWithItsLog;
+        MakeOtherFile(other, "in the other file", withLog);
+        ASSERT_EQ(0, std::rename(other.c_str(), path_.c_str()));
+        if (withLog) ASSERT_EQ(0, std::rename((other + "-wal").c_str(), (path_ + "-wal").c_str()));
+    }
+    std::vector<std::string> Names(const std::string& file) {
+        return testenv::RowsOf(file, "select name from t order by n, name");
+    }
+};
+
+TEST_P(DatabaseFileGoneTest, NothingMoreGoesThroughTheConnectionAndWhatItHeldIsKept) {
+    KeepDatabaseConnection(true);
+    {
+        DbBracket db(__FILE__, __LINE__);
+        Insert("held");
+    }
+    ASSERT_TRUE(testenv::FileExists(path_ + "-wal"));
+    switch (GetParam().finder) {
+        case Finder::kBracket: {
+            TakeAway();
+            DbBracket db(__FILE__, __LINE__);
+            EXPECT_FALSE(db.IsOpen());
+            break;
+        }
+        case Finder::kCommit: {
+            DbBracket db(__FILE__, __LINE__);
+            ASSERT_TRUE(db.IsOpen());
+            Insert("written while the file went");
+            TakeAway();
+            EXPECT_FALSE(db.Close()) << "reported stored";
+            break;
+        }
+        case Finder::kLook:
+            TakeAway();
+            EXPECT_TRUE(CheckDatabaseFileAtPath());
+            break;
+    }
+    EXPECT_TRUE(IsDatabaseFileDisplaced());
+    EXPECT_EQ(!Replaced(), GetDisplacedDatabase().deleted);
+    // No log or index of the connection stays at the path; another file's own log does.
+    EXPECT_FALSE(testenv::FileExists(path_ + "-shm"));
+    EXPECT_EQ(GetParam().gone == Gone::kReplacedWithItsLog, testenv::FileExists(path_ + "-wal"));
+    {
+        DbBracket db(__FILE__, __LINE__);
+        EXPECT_FALSE(db.IsOpen()) << "nothing is read or written until a file is opened";
+    }
+
+    const DisplacedDatabase displaced = KeepDisplacedDatabase();
+    EXPECT_EQ(path_, displaced.path);
+    EXPECT_EQ(path_ + ".0", displaced.keptAs);
+    EXPECT_TRUE(displaced.closed);
+    EXPECT_EQ(std::vector<std::string>{"held"}, Names(path_ + ".0"));
+    EXPECT_EQ("ok", testenv::IntegrityOf(path_ + ".0"));
+    EXPECT_TRUE(IsDatabaseFileDisplaced());
+
+    if (!Replaced()) {
+        EXPECT_FALSE(testenv::FileExists(path_));
+        return;
+    }
+    // The file there, as the director put it, with its log.
+    std::vector<std::string> there{"in the other file"};
+    EXPECT_EQ(there, Names(path_));
+    SetDatabasePath(path_);
+    EXPECT_FALSE(IsDatabaseFileDisplaced());
+    {
+        DbBracket db(__FILE__, __LINE__);
+        ASSERT_TRUE(db.IsOpen());
+        SqlStatement insert("insert into t (name, n) values ('after', 3)", "Unable to write db");
+        EXPECT_TRUE(insert.Run());
+        EXPECT_TRUE(db.Close());
+    }
+    there.push_back("after");
+    EXPECT_EQ(there, Names(path_));
+    EXPECT_EQ("ok", testenv::IntegrityOf(path_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DatabaseFileGoneTest,
+    testing::Values(GoneCase{"DeletedFoundByABracket", Gone::kDeleted, Finder::kBracket},
+                    GoneCase{"DeletedAloneFoundByTheLook", Gone::kDeletedAlone, Finder::kLook},
+                    GoneCase{"DeletedAloneFoundByACommit", Gone::kDeletedAlone, Finder::kCommit},
+                    GoneCase{"ReplacedFoundByABracket", Gone::kReplaced, Finder::kBracket},
+                    GoneCase{"ReplacedFoundByACommit", Gone::kReplaced, Finder::kCommit},
+                    GoneCase{"ReplacedFoundByTheLook", Gone::kReplaced, Finder::kLook},
+                    GoneCase{"ReplacedWithItsLogFoundByABracket", Gone::kReplacedWithItsLog,
+                             Finder::kBracket}),
+    [](const testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+
+// The program killed after another file took the place of its own: the file at the path opens
+// whole, with its own rows, since the connection's log left the path when the file was found
+// gone; and a quit instead keeps what the connection held as the newest backup.
+TEST_F(DatabaseDeathTest, AProgramEndingAfterItsFileWasReplacedLeavesTheNewFileWhole) {
+    constexpr int kRows = 300;
+    const std::string other = path_ + ".other";
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "killed");
+        std::remove((path_ + ".0").c_str());
+        EXPECT_EXIT(
+            {
+                const bool logged = FillKeptConnectionLog(kRows);
+                MakeOtherFile(other, "in the other file", false);
+                std::rename(other.c_str(), path_.c_str());
+                // A room's event comes: refused, and the old log leaves the path.
+                const bool refused = !DbBracket(__FILE__, __LINE__).IsOpen();
+                if (quit) CloseDatabaseForExit();
+                std::fflush(nullptr);
+                ::_exit(logged && refused ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_FALSE(testenv::FileExists(path_ + "-wal"));
+        EXPECT_EQ("ok", testenv::IntegrityOf(path_));
+        EXPECT_EQ(std::vector<std::string>{"in the other file"},
+                  testenv::RowsOf(path_, "select name from t"));
+        EXPECT_EQ(
+            quit ? std::vector<std::string>{std::to_string(kRows)} : std::vector<std::string>(),
+            testenv::RowsOf(path_ + ".0", "select count(*) from t"));
+        // Back to a file of the test's own for the next round.
+        std::remove(path_.c_str());
+        SqlConnection db(path_);
+        ASSERT_TRUE(SqlStatement(db, "create table t (name text, n integer)").Run());
+    }
 }
 
 TEST_F(DatabaseTest, KeptConnectionFollowsTheDatabasePath) {

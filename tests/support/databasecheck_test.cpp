@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "support/database.h"
 #include "support/sqlconnection.h"
 #include "support/sqlstatement.h"
 #include "support/usernotifier.h"
@@ -118,6 +119,14 @@ TEST_F(DatabaseCheckTest, OlderFilesGetTheIndexesOfGamesOnTheGameNumberAndNames)
     EXPECT_TRUE(FindsGameThroughIndex(path_));
 }
 
+// The file with the b-tree page of table games' first index (page 3) overwritten, as a
+// stray write or a log of another file leaves it: SQLite reads it as malformed.
+std::string Damaged(std::string bytes) {
+    constexpr size_t kPage = 4096;
+    if (bytes.size() >= 3 * kPage) bytes.replace(2 * kPage, 100, std::string(100, '\xff'));
+    return bytes;
+}
+
 // The stub stands in for the SQLite 2 tool, which Debian does not ship: given an SQLite 2
 // file and ".dump" it prints the dump of an old database.
 void InstallSQLite2Stub(const std::string& bin) {
@@ -175,6 +184,25 @@ TEST_F(DatabaseCheckTest, CheckHandlesEveryKindOfFile) {
         {"not an SQLite file",
          [](const std::string& p) { testenv::WriteFile(p, std::string(4000, 'x')); }, false, true,
          nullptr},
+        // Kept byte for byte: no step of the check writes into a damaged file.
+        {"damaged file",
+         [](const std::string& p) {
+             testenv::WriteFile(p, Damaged(testenv::ReadFile(kBuiltBlank)));
+         },
+         false, true, nullptr},
+        // A file of the kept connection's (write-ahead-log mode) damaged with no log beside it:
+        // the look opens it and leaves an empty log, which carries nothing to keep.
+        {"damaged file in write-ahead-log mode",
+         [](const std::string& p) {
+             std::string bytes = testenv::ReadFile(kBuiltBlank);
+             bytes[18] = bytes[19] = 2;
+             testenv::WriteFile(p, Damaged(bytes));
+         },
+         false, true,
+         [](const DatabaseCheckTest& t) {
+             EXPECT_FALSE(testenv::FileExists(t.Backup(0) + "-wal"));
+             EXPECT_FALSE(testenv::FileExists(t.Backup(0) + "-shm"));
+         }},
         {"SQLite 2 file",
          [&](const std::string& p) {
              InstallSQLite2Stub(testenv::Root() + "/stubbin");
@@ -221,6 +249,88 @@ TEST_F(DatabaseCheckTest, CheckHandlesEveryKindOfFile) {
         if (c.more) c.more(*this);
     }
     setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(DatabaseCheckTest, WholeFilesPassTheLookAndDamagedOnesAreNamedWithSQLitesWords) {
+    testenv::WriteFile(path_, testenv::ReadFile(kBuiltBlank));
+    std::string damage = "untouched";
+    EXPECT_TRUE(IsDatabaseWhole(path_, &damage));
+    EXPECT_EQ("untouched", damage);
+    EXPECT_TRUE(IsDatabaseWhole(folder_ + "/no such file.sdb"));
+    EXPECT_FALSE(testenv::FileExists(folder_ + "/no such file.sdb"));
+
+    testenv::WriteFile(path_, Damaged(testenv::ReadFile(kBuiltBlank)));
+    const size_t mark = testenv::LogMark();
+    EXPECT_FALSE(IsDatabaseWhole(path_, &damage));
+    EXPECT_EQ("*** in database main ***\nPage 3: btreeInitPage() returns error code 11", damage);
+    EXPECT_NE(std::string::npos, testenv::LogSince(mark).find("ERROR databasecheck.cpp"));
+}
+
+// A file that opens damaged because another file's write-ahead log lies beside it (a file put
+// back while a program still had the old one open): the check keeps both as they are, the log
+// beside the backup, so that the file itself is found whole again once the log is taken away;
+// the start tells the director where it is kept.
+TEST_F(DatabaseCheckTest, ADamagedFileIsKeptAsItIsWithTheLogBesideItAndTheStartSaysSo) {
+    // The tournament file: the blank database with a game of 2000 events.
+    testenv::WriteFile(path_, testenv::ReadFile(kBuiltBlank));
+    ASSERT_TRUE(CheckDatabase(path_, false));
+    {
+        SqlConnection db(path_);
+        ASSERT_TRUE(SqlStatement(db, "begin").Run());
+        for (int question = 1; question <= 2000; ++question) {
+            SqlStatement insert(db,
+                                "insert into quiz values (2, ?, 0, 'Ann', 0, 0, 'TC', '', '', "
+                                "'2009-03-14-10.22.33.000000', '')");
+            insert.Bind(1, question);
+            ASSERT_TRUE(insert.Run());
+        }
+        ASSERT_TRUE(SqlStatement(db, "commit").Run());
+    }
+    // Another copy of the blank database, changed in its write-ahead log only.
+    const std::string other = folder_ + "/other.sdb";
+    testenv::WriteFile(other, testenv::ReadFile(kBuiltBlank));
+    {
+        SqlConnection db(other);
+        SqlStatement(db, "pragma journal_mode=WAL").Next();
+        sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_TRUE(SqlStatement(db, "update quiz set name = 'changed' where tdrri = 1").Run());
+    }
+    const std::string file = testenv::ReadFile(path_);
+    const std::string strayLog = testenv::ReadFile(other + "-wal");
+    ASSERT_FALSE(strayLog.empty());
+    testenv::WriteFile(path_ + "-wal", strayLog);
+    ASSERT_FALSE(IsDatabaseWhole(path_));
+
+    SetDatabasePath(path_);
+    const std::string told = CheckDatabaseAtStartup();
+    SetDatabasePath("");
+    EXPECT_EQ(file, testenv::ReadFile(Backup(0)));
+    EXPECT_EQ(strayLog, testenv::ReadFile(Backup(0) + "-wal"));
+    EXPECT_TRUE(IsDatabaseWhole(path_));
+    EXPECT_TRUE(VerifyDatabase(path_));
+    EXPECT_EQ(0, CountRows(path_, "select count(*) as n from quiz where tdrri <> 1"));
+    EXPECT_EQ(0u, told.find("The tournament file " + path_ +
+                            " cannot be used as it is: it is damaged:\n"))
+        << told;
+    EXPECT_NE(std::string::npos,
+              told.find("\nIt is kept as " + Backup(0) +
+                        ", and RallyHall starts with a blank tournament file in its place."))
+        << told;
+    EXPECT_TRUE(notifier_.shown.empty()) << "the start tells it over its windows";
+
+    // Without the stray log the file is whole, every event in it.
+    std::remove((Backup(0) + "-wal").c_str());
+    std::remove((Backup(0) + "-shm").c_str());
+    EXPECT_TRUE(IsDatabaseWhole(Backup(0)));
+    EXPECT_EQ(2000, CountRows(Backup(0), "select count(*) as n from quiz where tdrri = 2"));
+}
+
+TEST_F(DatabaseCheckTest, AStartOnAWholeOrMissingFileHasNothingToTell) {
+    SetDatabasePath(path_);
+    EXPECT_EQ("", CheckDatabaseAtStartup()) << "missing";
+    EXPECT_EQ("", CheckDatabaseAtStartup()) << "whole";
+    SetDatabasePath("");
+    EXPECT_FALSE(testenv::FileExists(Backup(0)));
 }
 
 TEST_F(DatabaseCheckTest, AFirstStartTakesTheBlankDatabaseWithoutAnErrorOrABackup) {

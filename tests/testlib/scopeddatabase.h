@@ -20,6 +20,35 @@
 
 namespace testenv {
 
+// The rows of a query on the file at path, each as its columns' texts joined with "|".
+inline std::vector<std::string> RowsOf(const std::string& path, const char* sql) {
+    std::vector<std::string> rows;
+    SqlConnection db(path);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr) != SQLITE_OK) return rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const unsigned char* text = sqlite3_column_text(statement, i);
+            if (i > 0) row += "|";
+            row += text ? reinterpret_cast<const char*>(text) : "";
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+// What "pragma integrity_check" says of the file at path ("ok" when whole), or SQLite's
+// message when the check cannot run.
+inline std::string IntegrityOf(const std::string& path) {
+    SqlConnection db(path);
+    SqlStatement check(db, "pragma integrity_check", nullptr);
+    std::string result;
+    while (check.Next()) result += check.GetText("integrity_check");
+    return check.Failed() ? check.ErrorMessage() : result;
+}
+
 // A row of table quiz as a test writes it.
 struct StoredEvent {
     int question;
@@ -96,25 +125,7 @@ class ScopedDatabase {
     }
 
     // The rows of a query, each as its columns' texts joined with "|".
-    std::vector<std::string> Rows(const char* sql) const {
-        std::vector<std::string> rows;
-        SqlConnection db(path_);
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db.Handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
-            return rows;
-        }
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                if (i > 0) row += "|";
-                row += text ? reinterpret_cast<const char*>(text) : "";
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        return rows;
-    }
+    std::vector<std::string> Rows(const char* sql) const { return RowsOf(path_, sql); }
 
   private:
     std::string path_;

@@ -577,6 +577,88 @@ INSTANTIATE_TEST_SUITE_P(AnsweredNoAndYes, DefaultFileDuringTheAudit,
                              return std::string(info.param == wxID_NO ? "No" : "Yes");
                          });
 
+// The served tournament window while the director replaces and then deletes its tournament
+// file, with no room sending at those moments: the window's own second finds the file gone.
+class FileTakenAwayWindowTest : public viewtest::ServedOfficeWindowTest {
+  protected:
+    FileTakenAwayWindowTest() { view_->Show(); }
+
+    // The window's timer through one of its polls, then its idle turn.
+    void LetTheWindowLook() {
+        wxTimerEvent tick;
+        for (int i = 0; i < TournamentView::kTicksPerPoll; ++i) view_->OnTimer(tick);
+        wxIdleEvent idle;
+        view_->OnIdle(idle);
+        testenv::LetWindowsPaint();
+    }
+    static bool Sent(int question) {
+        servlettest::EventFields event;
+        event.qn = std::to_string(question);
+        event.nonce = "5150" + std::to_string(question);
+        return servlettest::Get(servlettest::EventPath(event)).find("HTTP/1.1 200 OK") == 0;
+    }
+    std::vector<std::string> Told() const { return operator_.Lines("notify Tournament File|"); }
+
+    ScriptedPrompter operator_;
+};
+
+TEST_F(FileTakenAwayWindowTest, TheWindowFindsItTellsItOnceAndOpensTheFileThereOrWaits) {
+    const std::string path = database_.Path();
+    ASSERT_TRUE(Sent(1));
+    {
+        SqlConnection db(path);
+        SqlStatement copy(db, "vacuum into ?");
+        copy.Bind(1, path + ".copy");
+        ASSERT_TRUE(copy.Run());
+    }
+    ASSERT_TRUE(Sent(2));
+    ASSERT_EQ(0, std::rename((path + ".copy").c_str(), path.c_str()));
+
+    // Replaced by the backup: opened at once, the quizzes page showing its game.
+    LetTheWindowLook();
+    ASSERT_EQ(1u, Told().size());
+    EXPECT_NE(std::string::npos, Told()[0].find(" was replaced by another file")) << Told()[0];
+    EXPECT_FALSE(IsDatabaseFileDisplaced());
+    ASSERT_TRUE(Sent(3));
+    EXPECT_EQ("ok", testenv::IntegrityOf(path));
+    view_->GetTree()->SelectItem(view_->GetTree()->GetFixedNode(TournamentTreeCtrl::kQuizzes));
+    testenv::LetWindowsPaint();
+    ASSERT_EQ(1, view_->GetGrid()->GetNumberRows());
+    EXPECT_EQ("Spring", view_->GetGrid()->GetCellValue(0, 0).utf8_string());
+    EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournament-file-replaced").empty());
+    EXPECT_EQ((std::vector<std::string>{"1", "3"}),
+              testenv::RowsOf(path, "select question from quiz where tdrri <> 1"));
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}),
+              testenv::RowsOf(path + ".0", "select question from quiz where tdrri <> 1"));
+
+    // Deleted: the rooms are refused until the director puts the kept file back and opens it.
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+    operator_.Clear();
+    LetTheWindowLook();
+    LetTheWindowLook();
+    ASSERT_EQ(1u, Told().size()) << "told once";
+    EXPECT_NE(std::string::npos, Told()[0].find(" was deleted while RallyHall had it open.\n"))
+        << Told()[0];
+    EXPECT_NE(std::string::npos, Told()[0].find("move " + path + ".0 to " + path + " and open it"))
+        << Told()[0];
+    EXPECT_TRUE(IsDatabaseFileDisplaced());
+    EXPECT_FALSE(Sent(4));
+    EXPECT_EQ((std::vector<std::string>{"1", "3"}),
+              testenv::RowsOf(path + ".0", "select question from quiz where tdrri <> 1"));
+    EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournament-file-deleted").empty());
+
+    ASSERT_EQ(0, std::rename((path + ".0").c_str(), path.c_str()));
+    operator_.files.push_back(ScriptedPrompter::Chosen(path));
+    wxCommandEvent open(wxEVT_MENU, TournamentView::kOpenId);
+    open.SetEventObject(view_);
+    view_->ProcessWindowEvent(open);
+    EXPECT_TRUE(operator_.Lines("message Open Quiz Database|Database already open").empty());
+    EXPECT_FALSE(IsDatabaseFileDisplaced());
+    EXPECT_TRUE(Sent(4));
+    EXPECT_EQ((std::vector<std::string>{"1", "3", "4"}),
+              testenv::RowsOf(path, "select question from quiz where tdrri <> 1"));
+}
+
 TEST(RecentFiles, TheNewestStandsFirstAndTheListKeepsTen) {
     wxFileName files[TournamentView::kRecentFiles];
     for (int i = 0; i < 11; ++i) {
