@@ -92,7 +92,7 @@ TEST(TournamentControllerExports, AutomaticExportRunsInStepsAndAnExportCutShortS
     TournamentTiming timing = saved;
     timing.officeStepMs = 0;
     SetTournamentTiming(timing);
-    RecordingNotifier notifier;
+    RecordingBoxes notifier;
     controllertest::RecordingProgress progress;
     const std::string path = folder + "/QuizData20090314100100.csv";
     const int linesOfAQuiz = 1 + 3 * 4 + 20;
