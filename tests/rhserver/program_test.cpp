@@ -537,6 +537,11 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(
         testenv::SaveDisplayPng(display_, 1280, 440, RH_BINARY_DIR "/screenshots/program.png"));
+    // Its terminal shows no "*** BUG ***" block of the drawing library's: nothing of the
+    // tournament window (600 pixels wide at a fresh start) was drawn outside its room.
+    const std::string terminal = ReadFile(root_ + "/rhserver.out");
+    EXPECT_EQ(std::string::npos, terminal.find("*** BUG ***")) << terminal;
+    EXPECT_EQ(std::string::npos, terminal.find("pixman")) << terminal;
 }
 
 // A start after the first, without a window manager: the tournament window opens at the place
