@@ -208,9 +208,11 @@ void RHServerApp::PlaceRoomWindowBeside() {
     const wxRect tournament = gTournamentView->GetRect();
     const wxRect area = DisplayArea::Of(gTournamentView);
     const wxRect room = gMainView->GetRect();
-    const LayoutRect place = RoomWindowPlace(
-        {tournament.x, tournament.y, tournament.width, tournament.height},
-        {room.x, room.y, room.width, room.height}, {area.x, area.y, area.width, area.height});
+    const wxSize smallest = gMainView->GetMinSize();
+    const LayoutRect place =
+        RoomWindowPlace({tournament.x, tournament.y, tournament.width, tournament.height},
+                        {room.x, room.y, room.width, room.height},
+                        {area.x, area.y, area.width, area.height}, {smallest.x, smallest.y});
     const wxRect placed(place.x, place.y, place.width, place.height);
     if (placed != room) gMainView->SetSize(placed);
 }
