@@ -7,6 +7,7 @@
 #include <wx/splash.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -207,21 +208,24 @@ wxSplashScreen* RHServerApp::ShowSplash() {
 void RHServerApp::PlaceRoomWindowBeside() {
     const wxRect tournament = gTournamentView->GetRect();
     const wxRect area = DisplayArea::Of(gTournamentView);
-    const wxRect room = gMainView->GetRect();
+    wxRect room = gMainView->GetRect();
+    // At least the size the program gave the window, not one it may have for a moment while the
+    // window manager maps it on a busy machine: placed at that, it would stay that small.
+    if (roomSize_ == wxDefaultSize) roomSize_ = room.GetSize();
+    room.SetSize(wxSize(std::max(room.width, roomSize_.x), std::max(room.height, roomSize_.y)));
     const wxSize smallest = gMainView->GetMinSize();
     const LayoutRect place =
         RoomWindowPlace({tournament.x, tournament.y, tournament.width, tournament.height},
                         {room.x, room.y, room.width, room.height},
                         {area.x, area.y, area.width, area.height}, {smallest.x, smallest.y});
     const wxRect placed(place.x, place.y, place.width, place.height);
-    if (placed != room) gMainView->SetSize(placed);
+    roomSize_ = placed.GetSize();
+    if (placed != gMainView->GetRect()) gMainView->SetSize(placed);
 }
 
 void RHServerApp::OnRoomPlacementTick(wxTimerEvent& /*event*/) {
-    const auto now = std::chrono::steady_clock::now();
-    if (roomPlacementStart_ == std::chrono::steady_clock::time_point{}) roomPlacementStart_ = now;
     if (gTournamentView == nullptr || gMainView == nullptr ||
-        now - roomPlacementStart_ > std::chrono::seconds(kRoomPlacementSeconds)) {
+        ++roomPlacementTicks_ > kRoomPlacementTicks) {
         roomPlacement_.Stop();
         return;
     }
