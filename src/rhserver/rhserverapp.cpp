@@ -206,13 +206,17 @@ wxSplashScreen* RHServerApp::ShowSplash() {
 }
 
 void RHServerApp::PlaceRoomWindowBeside() {
-    const wxRect tournament = gTournamentView->GetRect();
+    // Each window at least at the size the program gave it, not at one it may have for a moment
+    // while the window manager maps it on a busy machine: the room window placed at that would
+    // stay that small, or beside a tournament window that then takes its full size.
+    auto atLeast = [](wxRect rect, wxSize& given) {
+        if (given == wxDefaultSize) given = rect.GetSize();
+        rect.SetSize(wxSize(std::max(rect.width, given.x), std::max(rect.height, given.y)));
+        return rect;
+    };
+    const wxRect tournament = atLeast(gTournamentView->GetRect(), tournamentSize_);
     const wxRect area = DisplayArea::Of(gTournamentView);
-    wxRect room = gMainView->GetRect();
-    // At least the size the program gave the window, not one it may have for a moment while the
-    // window manager maps it on a busy machine: placed at that, it would stay that small.
-    if (roomSize_ == wxDefaultSize) roomSize_ = room.GetSize();
-    room.SetSize(wxSize(std::max(room.width, roomSize_.x), std::max(room.height, roomSize_.y)));
+    const wxRect room = atLeast(gMainView->GetRect(), roomSize_);
     const wxSize smallest = gMainView->GetMinSize();
     const LayoutRect place =
         RoomWindowPlace({tournament.x, tournament.y, tournament.width, tournament.height},

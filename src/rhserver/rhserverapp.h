@@ -62,7 +62,8 @@ class RHServerApp : public wxApp {
     static constexpr int kRoomPlacementTicks = 100;
     wxTimer roomPlacement_;
     int roomPlacementTicks_ = 0;
-    // The room window's size as the program last set it (wxDefaultSize before its first place).
+    // The windows' sizes as the program last set them (wxDefaultSize before the first place).
+    wxSize tournamentSize_ = wxDefaultSize;
     wxSize roomSize_ = wxDefaultSize;
 };
 
