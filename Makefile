@@ -30,8 +30,10 @@ build-test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DRH_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
+# The display outlives each test program: it does not reset when its last client leaves, which
+# would close the connection of a test program that starts at that moment.
 test: build-test
-	cd build/test && xvfb-run -a -s "-screen 0 1280x1024x24" \
+	cd build/test && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # ThreadSanitizer pass: its own build folder, the tests of the layers below the windows,

@@ -7,6 +7,7 @@
 #include <wx/splash.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -208,21 +209,30 @@ wxSplashScreen* RHServerApp::ShowSplash() {
 }
 
 void RHServerApp::PlaceRoomWindowBeside() {
-    const wxRect tournament = gTournamentView->GetRect();
+    // Each window at least at the size the program gave it, not at one it may have for a moment
+    // while the window manager maps it on a busy machine: the room window placed at that would
+    // stay that small, or beside a tournament window that then takes its full size.
+    auto atLeast = [](wxRect rect, wxSize& given) {
+        if (given == wxDefaultSize) given = rect.GetSize();
+        rect.SetSize(wxSize(std::max(rect.width, given.x), std::max(rect.height, given.y)));
+        return rect;
+    };
+    const wxRect tournament = atLeast(gTournamentView->GetRect(), tournamentSize_);
     const wxRect area = DisplayArea::Of(gTournamentView);
-    const wxRect room = gMainView->GetRect();
-    const LayoutRect place = RoomWindowPlace(
-        {tournament.x, tournament.y, tournament.width, tournament.height},
-        {room.x, room.y, room.width, room.height}, {area.x, area.y, area.width, area.height});
+    const wxRect room = atLeast(gMainView->GetRect(), roomSize_);
+    const wxSize smallest = gMainView->GetMinSize();
+    const LayoutRect place =
+        RoomWindowPlace({tournament.x, tournament.y, tournament.width, tournament.height},
+                        {room.x, room.y, room.width, room.height},
+                        {area.x, area.y, area.width, area.height}, {smallest.x, smallest.y});
     const wxRect placed(place.x, place.y, place.width, place.height);
-    if (placed != room) gMainView->SetSize(placed);
+    roomSize_ = placed.GetSize();
+    if (placed != gMainView->GetRect()) gMainView->SetSize(placed);
 }
 
 void RHServerApp::OnRoomPlacementTick(wxTimerEvent& /*event*/) {
-    const auto now = std::chrono::steady_clock::now();
-    if (roomPlacementStart_ == std::chrono::steady_clock::time_point{}) roomPlacementStart_ = now;
     if (gTournamentView == nullptr || gMainView == nullptr ||
-        now - roomPlacementStart_ > std::chrono::seconds(kRoomPlacementSeconds)) {
+        ++roomPlacementTicks_ > kRoomPlacementTicks) {
         roomPlacement_.Stop();
         return;
     }

@@ -22,8 +22,6 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 
-#include <chrono>
-
 class TournamentView;
 class wxSplashScreen;
 
@@ -54,14 +52,19 @@ class RHServerApp : public wxApp {
 
   private:
     // A window manager places a window as it maps it, and some (openbox) set aside the place a
-    // program asked for before: for kRoomPlacementSeconds after the windows were shown the room
-    // window is placed again, every kRoomPlacementTickMs, whenever it covers the tournament
-    // window.
+    // program asked for before: for kRoomPlacementTicks ticks of the timer after the windows
+    // were shown, at least kRoomPlacementTickMs apart, the room window is placed again whenever
+    // it covers the tournament window. Ticks rather than time: on a loaded machine the program
+    // itself may be held up for seconds while the window manager gets to its windows, and it
+    // still has its ticks to answer when it is.
     void OnRoomPlacementTick(wxTimerEvent& event);
     static constexpr int kRoomPlacementTickMs = 100;
-    static constexpr int kRoomPlacementSeconds = 10;
+    static constexpr int kRoomPlacementTicks = 100;
     wxTimer roomPlacement_;
-    std::chrono::steady_clock::time_point roomPlacementStart_{};
+    int roomPlacementTicks_ = 0;
+    // The windows' sizes as the program last set them (wxDefaultSize before the first place).
+    wxSize tournamentSize_ = wxDefaultSize;
+    wxSize roomSize_ = wxDefaultSize;
 };
 
 wxDECLARE_APP(RHServerApp);

@@ -30,6 +30,17 @@ wxSize ButtonFrame(wxButton* button) {
     return wxSize(std::max(0, best.x - caption.x), std::max(0, best.y - caption.y));
 }
 
+wxSize ButtonSizeFor(wxWindow* window, const std::vector<wxString>& captions, const wxFont& font,
+                     const wxSize& frame) {
+    wxSize needed(0, 0);
+    for (const wxString& caption : captions) {
+        const wxSize extent = CaptionExtent(window, caption, font);
+        needed.x = std::max(needed.x, extent.x + frame.x);
+        needed.y = std::max(needed.y, extent.y + frame.y);
+    }
+    return needed;
+}
+
 int FitButtonFontSize(wxWindow* window, const std::vector<wxString>& captions, const wxFont& font,
                       const wxSize& frame, const wxSize& size, int largest, int smallest) {
     wxFont sized = font;

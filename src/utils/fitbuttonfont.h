@@ -24,6 +24,11 @@ wxSize CaptionExtent(wxWindow* window, const wxString& caption, const wxFont& fo
 // extent in its own font. Valid while the button has the font it was made with.
 wxSize ButtonFrame(wxButton* button);
 
+// The size a button needs to hold each of the captions in `font` with `frame` around it: the
+// widest caption's width and the tallest's height, each with the frame added.
+wxSize ButtonSizeFor(wxWindow* window, const std::vector<wxString>& captions, const wxFont& font,
+                     const wxSize& frame);
+
 // The largest size from `largest` down to `smallest` at which every caption in `font` (its
 // size changed) plus `frame` fits `size`; `smallest` when even that size does not fit.
 int FitButtonFontSize(wxWindow* window, const std::vector<wxString>& captions, const wxFont& font,

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCount,
-                               int textHeight) {
+NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCount, int textHeight,
+                               const ButtonNeeds& needs) {
     const int W = std::max(width, 0);
     const int H = std::max(height, 0);
     teams = std::clamp(teamCount, 1, kMaxTeams);
@@ -14,18 +14,20 @@ NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCou
     // The button row: Next Jump is three columns wide, Score Sheet takes what is left.
     buttonWidth = W / 11;
     const int b = buttonWidth;
-    const int rowY = H - u;
+    buttonHeight = std::clamp(needs.rowHeight, u, 2 * u);
+    const int gain = buttonHeight - u;
+    const int rowY = H - buttonHeight;
     const int columnsBefore[kButtonCount] = {0, 1, 2, 3, 4, 7, 8, 9, 10};
     for (int i = 0; i < kButtonCount; ++i) {
         int x = columnsBefore[i] * b;
         int w = i == kNextJump ? 3 * b : i == kScoreSheet ? W - 10 * b : b;
-        buttons[i] = {x, rowY, w, u};
+        buttons[i] = {x, rowY, w, buttonHeight};
     }
 
     // The team area.
     column = W / teams;
     e = (W / 12) / teams;
-    rowHeight = (4 * u) / seats;
+    rowHeight = (4 * u - gain) / seats;
     const int r = rowHeight;
     textOffset = TextOffset(r, textHeight);
     int seatSize = e < r ? e : r;
@@ -51,10 +53,18 @@ NazareneLayout::NazareneLayout(int width, int height, int teamCount, int seatCou
     question = {0, u, q, 2 * u};
     const int smallWidth = W / 24;
     const int smallHeight = H / 24;
-    spareClock = {W - smallWidth - 1, H - 4 * smallHeight, smallWidth, smallHeight};
+    spareClock = {W - smallWidth - 1, H - 4 * smallHeight - gain, smallWidth, smallHeight};
     const int headerHeight = (3 * u) / kHeaders;
     for (int k = 0; k < kHeaders; ++k) header[k] = {q, headerHeight * k, W / 2, headerHeight};
-    msgButton = {W - smallWidth - 1, H - 3 * smallHeight, smallWidth, smallHeight};
+    const int msgWidth = std::max(smallWidth, needs.msgWidth);
+    const int msgHeight = std::max(smallHeight, needs.msgHeight);
+    msgButton = {W - msgWidth - 1, H - 2 * smallHeight - gain - msgHeight, msgWidth, msgHeight};
+}
+
+LayoutRect NazareneLayout::SmallestClientArea(int buttonWidth, int nextJumpWidth,
+                                              int captionHeight) {
+    const int column = std::max({0, buttonWidth, (nextJumpWidth + 2) / 3});
+    return {0, 0, 11 * column, 12 * ((std::max(0, captionHeight) + 1) / 2)};
 }
 
 int NazareneLayout::TextOffset(int rowHeight, int textHeight) {

@@ -8,7 +8,9 @@
 // the clock (right quarter) and four header lines (middle half); row 3 the team names; rows
 // 4 to 6 the scores; rows 7 to 10 the seats, S rows; row 11 the buttons. In a seat row, with
 // e a twelfth of the column: the seat button (e wide), the name (8e) and the counters, which
-// start 5 pixels after 9e and end with the column.
+// start 5 pixels after 9e and end with the column. A window too short for the buttons'
+// captions in a u-high row gives the row the height they need, up to 2u, and the seat rows
+// give up as much.
 //
 // Pure functions; any thread.
 
@@ -18,6 +20,14 @@ struct LayoutRect {
     int width = 0;
     int height = 0;
     bool operator==(const LayoutRect& other) const = default;
+};
+
+// What the captions of the room's buttons need in the smallest font they get, the toolkit's
+// frame around them included; 0 while unknown.
+struct ButtonNeeds {
+    int rowHeight = 0;  // the bottom row's tallest caption
+    int msgWidth = 0;   // the Msg button's caption
+    int msgHeight = 0;
 };
 
 class NazareneLayout {
@@ -43,7 +53,19 @@ class NazareneLayout {
     // teams is clamped to 1..5 and seats to 1..5. textHeight is the height of the quizzer
     // names in their fitted font (0 while unknown): names and counters sit (r - textHeight) / 2
     // below the top of their row when that height is above 0 and below the row height r.
-    NazareneLayout(int width, int height, int teams, int seats, int textHeight = 0);
+    // needs are what the buttons' captions need (0 while unknown). The bottom row is
+    // needs.rowHeight high where u is less, but never more than 2u; the four twelfths of the
+    // seat rows lose what the row gains (r = (4u - gain) / S), and the Msg button and the spare
+    // clock move up with the row's top. The Msg button is at least needs.msgWidth ×
+    // needs.msgHeight, its right and bottom edges where they are at W/24 × H/24.
+    NazareneLayout(int width, int height, int teams, int seats, int textHeight = 0,
+                   const ButtonNeeds& needs = {});
+
+    // The smallest client area whose bottom row gives each button at least buttonWidth, Next
+    // Jump at least nextJumpWidth, and can be captionHeight high (at most 2u): eleven columns
+    // of the wider of buttonWidth and a third of nextJumpWidth (rounded up), and twelve
+    // halves of captionHeight (rounded up).
+    static LayoutRect SmallestClientArea(int buttonWidth, int nextJumpWidth, int captionHeight);
 
     // How far below the top of a seat row of height r a text of that height sits, centred:
     // (r - textHeight) / 2 when the height is above 0 and below r, else 0.
@@ -51,13 +73,14 @@ class NazareneLayout {
 
     int teams = 1;
     int seats = 1;
-    int u = 0;            // one twelfth of the height
-    int q = 0;            // one quarter of the width
-    int column = 0;       // a team's column width
-    int e = 0;            // a twelfth of a team column
-    int rowHeight = 0;    // r, the height of one seat row
-    int buttonWidth = 0;  // b, one eleventh of the width
-    int textOffset = 0;   // v
+    int u = 0;             // one twelfth of the height
+    int q = 0;             // one quarter of the width
+    int column = 0;        // a team's column width
+    int e = 0;             // a twelfth of a team column
+    int rowHeight = 0;     // r, the height of one seat row
+    int buttonWidth = 0;   // b, one eleventh of the width
+    int buttonHeight = 0;  // the bottom row's height: u, or more for its captions
+    int textOffset = 0;    // v
 
     LayoutRect buttons[kButtonCount];
     LayoutRect teamName[kMaxTeams];

@@ -174,6 +174,7 @@ NazareneView::NazareneView(const wxString& title, const wxPoint& pos, const wxSi
     if (features_.infoAndMsg) msgButton_ = button(kMsgId, "Msg");
     normalButtonFont_ = setupExitButton_->GetFont();
     buttonFrame_ = ButtonFrame(setupExitButton_);
+    MeasureButtonCaptions();
 
     timerCaption_ =
         new wxStaticText(this, wxID_ANY, "Timer", wxDefaultPosition, wxDefaultSize, kLabelStyle);
@@ -279,12 +280,33 @@ void NazareneView::FillColoursAndFonts() {
     for (wxFont& font : headerFonts_) font = BaseFont(kHeaderBaseSize);
 }
 
+void NazareneView::MeasureButtonCaptions() {
+    wxFont smallest = normalButtonFont_;
+    smallest.SetPointSize(kSmallestButtonPoint);
+    std::vector<wxString> oneColumn = {kNoJumpCaption, kHoldCaption};
+    for (wxButton* button :
+         {setupExitButton_, lineUpsButton_, timeOutButton_, resetTimerButton_,
+          features_.infoAndMsg ? infoButton_ : subButton_, challengeButton_, scoreSheetButton_}) {
+        oneColumn.push_back(button->GetLabel());
+    }
+    const wxSize column = ButtonSizeFor(this, oneColumn, smallest, buttonFrame_);
+    const wxSize nextJump =
+        ButtonSizeFor(this, {kNextJumpCaption, kWaitingCaption}, smallest, buttonFrame_);
+    const wxSize msg = msgButton_ != nullptr
+                           ? ButtonSizeFor(this, {msgButton_->GetLabel()}, smallest, buttonFrame_)
+                           : wxSize(0, 0);
+    buttonNeeds_ = {std::max(column.y, nextJump.y), msg.x, msg.y};
+    const LayoutRect area =
+        NazareneLayout::SmallestClientArea(column.x, nextJump.x, buttonNeeds_.rowHeight);
+    SetMinClientSize(wxSize(area.width, area.height));
+}
+
 void NazareneView::OnSize(wxSizeEvent& event) {
     int width = 0;
     int height = 0;
     GetClientSize(&width, &height);
     FillColoursAndFonts();
-    NazareneLayout layout(width, height, TeamCount(), SeatCount());
+    NazareneLayout layout(width, height, TeamCount(), SeatCount(), 0, buttonNeeds_);
     LayOutButtonRow(layout);
     LayOutTeamArea(width, height);
     LayOutTopBand(layout);
@@ -333,7 +355,7 @@ void NazareneView::LayOutTeamArea(int width, int height) {
     const int S = seatsPerTeam_;
     laidOutTeams_ = T;
     laidOutSeats_ = S;
-    NazareneLayout layout(width, height, T, S);
+    NazareneLayout layout(width, height, T, S, 0, buttonNeeds_);
 
     for (int t = 0; t < kTeams; ++t) {
         teamNameLabels_[t]->Hide();
@@ -398,7 +420,7 @@ void NazareneView::LayOutTeamArea(int width, int height) {
             textHeight = std::max(textHeight, h);
         }
     }
-    NazareneLayout placed(width, height, T, S, textHeight);
+    NazareneLayout placed(width, height, T, S, textHeight, buttonNeeds_);
 
     for (int t = 0; t < T; ++t) {
         const int seatSet = gModel ? gModel->GetTeamSeatSet(t) : t;

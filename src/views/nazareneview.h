@@ -165,6 +165,10 @@ class NazareneView : public GenericView {
 
     // Step 1 of every layout: colours from the colour database, fonts at their base sizes.
     void FillColoursAndFonts();
+    // The buttons' captions (each its alternatives too) in the smallest button font: sets
+    // buttonNeeds_ and makes the window's smallest client area one in which each caption of
+    // the bottom row fits its button (NazareneLayout::SmallestClientArea).
+    void MeasureButtonCaptions();
     // The button's font: the normal one, or smaller until each caption (its own and the others
     // given) fits the button.
     void FitButton(wxButton* button, const std::vector<wxString>& otherCaptions);
@@ -206,6 +210,8 @@ class NazareneView : public GenericView {
     // The buttons' font before any fitting, and what the toolkit draws around a caption.
     wxFont normalButtonFont_;
     wxSize buttonFrame_;
+    // What the buttons' captions need in the smallest button font (NazareneLayout).
+    ButtonNeeds buttonNeeds_;
     wxColour teamColours_[kTeams];
     wxStaticText* teamNameLabels_[kTeams] = {};
     wxStaticText* teamScoreLabels_[kTeams] = {};

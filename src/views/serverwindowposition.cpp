@@ -41,7 +41,7 @@ std::string FormatServerWindowPosition(const ServerWindowPosition& position) {
 }
 
 LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roomHeight,
-                            const LayoutRect& display) {
+                            const LayoutRect& display, const RoomWindowSmallest& smallest) {
     const int right = display.x + display.width;
     const int bottom = display.y + display.height;
     const int top = std::max(display.y, std::min(tournament.y, bottom - roomHeight));
@@ -55,8 +55,11 @@ LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roo
     // shortened to the room below covers nothing, when that leaves it usable.
     const LayoutRect beside{besideX, top, right - besideX, std::min(roomHeight, display.height)};
     const LayoutRect below{left, belowY, std::min(roomWidth, display.width), bottom - belowY};
-    auto usable = [](const LayoutRect& place) {
-        return place.width >= kSmallestRoomWidth && place.height >= kSmallestRoomHeight;
+    // Narrower or shorter than the window's smallest size would cut its captions.
+    const int smallestWidth = std::max(kSmallestRoomWidth, smallest.width);
+    const int smallestHeight = std::max(kSmallestRoomHeight, smallest.height);
+    auto usable = [&](const LayoutRect& place) {
+        return place.width >= smallestWidth && place.height >= smallestHeight;
     };
     auto area = [](const LayoutRect& place) {
         return static_cast<long long>(place.width) * place.height;
@@ -68,10 +71,10 @@ LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roo
 }
 
 LayoutRect RoomWindowPlace(const LayoutRect& tournament, const LayoutRect& room,
-                           const LayoutRect& display) {
+                           const LayoutRect& display, const RoomWindowSmallest& smallest) {
     const bool apart =
         room.x >= tournament.x + tournament.width || tournament.x >= room.x + room.width ||
         room.y >= tournament.y + tournament.height || tournament.y >= room.y + room.height;
     if (apart) return room;
-    return RoomWindowBeside(tournament, room.width, room.height, display);
+    return RoomWindowBeside(tournament, room.width, room.height, display, smallest);
 }

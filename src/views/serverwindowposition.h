@@ -29,17 +29,25 @@ ServerWindowPosition ParseServerWindowPosition(const std::string& text);
 // "x,y,width,height,splitter".
 std::string FormatServerWindowPosition(const ServerWindowPosition& position);
 
+// The smallest outer size of the quiz-room window at which every caption of its screen is
+// whole (its minimum size).
+struct RoomWindowSmallest {
+    int width = 0;
+    int height = 0;
+};
+
 // Where the quiz-room window of the given size goes on a fresh start (no place saved), so that
 // it does not cover the tournament window: to the right of the tournament window when it fits
 // on the display there, else below it when it fits there; else narrowed to the room to the
 // right or shortened to the room below, whichever leaves it the larger, when that is at least
-// 320 x 240; else at the display's right and bottom edges. Both rectangles are outer (frame)
-// rectangles in display coordinates; the size returned may differ from the one given.
+// 320 x 240 and at least the window's smallest size; else at the display's right and bottom
+// edges. Both rectangles are outer (frame) rectangles in display coordinates; the size
+// returned may differ from the one given.
 LayoutRect RoomWindowBeside(const LayoutRect& tournament, int roomWidth, int roomHeight,
-                            const LayoutRect& display);
+                            const LayoutRect& display, const RoomWindowSmallest& smallest);
 
 // Where the quiz-room window goes at start-up, first or later: the place it has when that
 // leaves the tournament window uncovered, else beside the tournament window as above. Both
 // rectangles are outer rectangles in display coordinates.
 LayoutRect RoomWindowPlace(const LayoutRect& tournament, const LayoutRect& room,
-                           const LayoutRect& display);
+                           const LayoutRect& display, const RoomWindowSmallest& smallest);

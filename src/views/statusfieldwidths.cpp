@@ -29,10 +29,26 @@ std::vector<int> StatusFieldWidths::Compute(const std::vector<StatusField>& fiel
         return fields[a].rank < fields[b].rank;
     });
     for (size_t index : order) {
-        const int given = std::min(excess, widths[index]);
+        if (excess <= 0) break;
+        // A field keeps its margin or nothing: less leaves no room even for the ellipsis, and
+        // a field narrower than its borders has nothing inside to draw.
+        int given = std::min(excess, widths[index]);
+        if (widths[index] - given < kMargin) given = widths[index];
         widths[index] -= given;
         excess -= given;
-        if (excess <= 0) break;
+    }
+    if (excess < 0) {
+        // What the last field gave beyond the need goes to a field that shows: the stretching
+        // one, else the one of the highest rank.
+        int taker = -1;
+        if (stretching >= 0 && stretching < static_cast<int>(widths.size()) &&
+            widths[stretching] > 0) {
+            taker = stretching;
+        }
+        for (auto index = order.rbegin(); taker < 0 && index != order.rend(); ++index) {
+            if (widths[*index] > 0) taker = static_cast<int>(*index);
+        }
+        if (taker >= 0) widths[taker] -= excess;
     }
     return widths;
 }

@@ -9,7 +9,9 @@
 // stretching field gets the rest as well. When it is narrower, the empty fields give up their
 // room first, then the fields with a text in order of their rank, the lowest rank first, each
 // all of its room before a field of a higher rank gives up any, until the rest fits: a text of
-// a higher rank is never cut short while one of a lower rank still shows.
+// a higher rank is never cut short while one of a lower rank still shows. A field keeps either
+// none of its room or at least kMargin; what the last field to give way gives beyond the need
+// goes to the stretching field when that shows, else to the field of the highest rank.
 //
 // Pure function; any thread.
 
@@ -25,7 +27,8 @@ class StatusFieldWidths {
     static constexpr int kMargin = 24;
     static constexpr int kStep = 16;
 
-    // The widths in pixels, one per field, summing to barWidth (0 and up).
+    // The widths in pixels, one per field, each 0 or at least kMargin, summing to barWidth
+    // (all 0 when barWidth is below kMargin).
     static std::vector<int> Compute(const std::vector<StatusField>& fields, int barWidth,
                                     int stretching);
 };

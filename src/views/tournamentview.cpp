@@ -26,6 +26,7 @@
 #include "views/officepopupmenus.h"
 #include "views/officework.h"
 #include "views/serverwindowposition.h"
+#include "views/squeezablestatusbar.h"
 #include "views/statusfieldwidths.h"
 #include "views/tournamentgrid.h"
 #include "views/tournamenttreectrl.h"
@@ -234,6 +235,13 @@ void TournamentView::CreateMenuBar() {
     }
     SetMenuBar(bar);
     delete previous;
+}
+
+wxStatusBar* TournamentView::OnCreateStatusBar(int number, long style, wxWindowID id,
+                                               const wxString& name) {
+    auto* bar = new SqueezableStatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
 }
 
 void TournamentView::SetStatus(int field, const std::string& text) {

@@ -310,6 +310,11 @@ class TournamentView : public wxFrame, public OfficeView {
     // Where the mount watcher reads; tests give a table and sysfs of their own.
     void SetMountWatcher(std::unique_ptr<MountWatcher> watcher);
 
+  protected:
+    // The status bar is a SqueezableStatusBar: its fields may be given no room.
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
+
   private:
     // The statistic of the tree's selected node (any of its pages); false when the node is no
     // statistic's.

@@ -243,6 +243,10 @@ class ProgramTest : public testing::Test {
     // machines where the room window opened over the tournament window); a place the program
     // asks for once a window is shown, it grants.
     void StartWindowManager() {
+        SpawnWindowManager();
+        WaitForWindowManager();
+    }
+    void SpawnWindowManager() {
         const std::string settings = root_ + "/openbox-rc.xml";
         ASSERT_TRUE(testenv::WriteFile(settings,
                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -256,6 +260,8 @@ class ProgramTest : public testing::Test {
         windowManager_ = Spawn({"openbox", "--sm-disable", "--config-file", settings},
                                Environment(), root_, root_ + "/openbox.out");
         ASSERT_GT(windowManager_, 0);
+    }
+    void WaitForWindowManager() {
         ASSERT_TRUE(WaitUntil([&] { return testenv::HasWindowManager(display_); },
                               std::chrono::seconds(30)))
             << ReadFile(root_ + "/openbox.out");
@@ -296,13 +302,17 @@ class ProgramTest : public testing::Test {
     }
 
     // A virtual display of the test's own; started again on another number when the first one
-    // does not take connections (a display number another session took at the same moment).
+    // does not take connections. The server picks a free number itself (its socket's name is
+    // taken or refused at once), and it does not reset when its last client leaves: a reset
+    // closes every connection made while it runs, so a client that connects just after another
+    // one left (openbox after the readiness check, the program after a look at its windows)
+    // would be refused by chance, the more often the busier the machine.
     void StartDisplay(const std::string& root) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             int ready[2];
             ASSERT_EQ(0, ::pipe2(ready, O_CLOEXEC));
             xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", Screen(),
-                           "-nolisten", "tcp"},
+                           "-nolisten", "tcp", "-noreset"},
                           {"PATH=" + std::string(std::getenv("PATH"))}, root, root + "/xvfb.out",
                           ready[1]);
             ::close(ready[1]);
@@ -556,6 +566,11 @@ TEST_F(ProgramTest, StartsOnAFreshMachineServesAndRefusesASecondCopy) {
     wxFileName::Mkdir(RH_BINARY_DIR "/screenshots", 0755, wxPATH_MKDIR_FULL);
     EXPECT_TRUE(
         testenv::SaveDisplayPng(display_, 1280, 440, RH_BINARY_DIR "/screenshots/program.png"));
+    // Its terminal shows no "*** BUG ***" block of the drawing library's: nothing of the
+    // tournament window (600 pixels wide at a fresh start) was drawn outside its room.
+    const std::string terminal = ReadFile(root_ + "/rhserver.out");
+    EXPECT_EQ(std::string::npos, terminal.find("*** BUG ***")) << terminal;
+    EXPECT_EQ(std::string::npos, terminal.find("pixman")) << terminal;
 }
 
 // A start after the first, without a window manager: the tournament window opens at the place
@@ -598,6 +613,23 @@ TEST_F(ProgramTest, ALaterStartOpensTheRoomWindowBesideTheStoredTournamentWindow
 TEST_F(ProgramTest, UnderAWindowManagerTheRoomWindowOpensBesideTheTournamentWindow) {
     StartWindowManager();
     StartAndLookAtBothWindows("Under openbox", "program_openbox.png");
+}
+
+// The test's display keeps a client that connects while the server has not yet seen the last
+// one leave, as on a busy machine where the server gets no time in between (the readiness
+// check's connection goes, openbox comes): it does not reset and close the newcomer's connection.
+TEST_F(ProgramTest, TheTestsDisplayKeepsAClientThatComesAsTheLastOneLeaves) {
+    testenv::HeldConnection check(display_);
+    ASSERT_TRUE(check.IsOpen());
+    ASSERT_EQ(0, ::kill(xvfb_, SIGSTOP));
+    check.Drop();
+    SpawnWindowManager();
+    // Openbox connects and waits for the server's answer meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(0, ::kill(xvfb_, SIGCONT));
+    WaitForWindowManager();
+    const std::string said = ReadFile(root_ + "/openbox.out");
+    EXPECT_EQ(std::string::npos, said.find("Failed to open the display")) << said;
 }
 
 // A fresh start on a 1024 x 768 screen without a window manager: the room window fits neither

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 #include <wx/image.h>
 
 #include <chrono>
@@ -88,6 +89,21 @@ KeyCode CodeOf(Display* display, const std::string& name) {
 }  // namespace
 
 bool CanOpenDisplay(const std::string& display) { return OpenDisplay(display).get() != nullptr; }
+
+HeldConnection::HeldConnection(const std::string& display)
+    : display_(XOpenDisplay(display.c_str())) {}
+
+HeldConnection::~HeldConnection() {
+    if (display_ != nullptr && !dropped_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+void HeldConnection::Drop() {
+    // Closing the display would wait for the server's answer; only the socket goes, and the
+    // library's record of the connection stays, unused.
+    if (display_ == nullptr || dropped_) return;
+    ::close(ConnectionNumber(static_cast<Display*>(display_)));
+    dropped_ = true;
+}
 
 bool HasTopLevel(const std::string& display, const std::string& title) {
     OpenDisplay open(display);

@@ -10,6 +10,22 @@ namespace testenv {
 
 // Whether a client can connect to the display.
 bool CanOpenDisplay(const std::string& display);
+
+// A client of the display, connected until Drop closes its socket without a word to the server,
+// as a client that ends leaves. What remains of it is freed at the end of the process.
+class HeldConnection {
+  public:
+    explicit HeldConnection(const std::string& display);
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+    ~HeldConnection();
+    bool IsOpen() const { return display_ != nullptr; }
+    void Drop();
+
+  private:
+    void* display_ = nullptr;
+    bool dropped_ = false;
+};
 // Whether the display shows a top-level window with exactly that title.
 bool HasTopLevel(const std::string& display, const std::string& title);
 // Whether such a window is on the screen (mapped and viewable), not only made: a hidden window

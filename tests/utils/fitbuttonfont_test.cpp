@@ -39,6 +39,24 @@ TEST_F(FitButtonFontTest, TheFrameIsWhatTheButtonNeedsBeyondItsCaption) {
     EXPECT_GE(frame.y, 0);
 }
 
+TEST_F(FitButtonFontTest, ACaptionSetNeedsItsWidestWidthAndTallestHeightWithTheFrame) {
+    wxFont font = button_->GetFont();
+    font.SetPointSize(6);
+    const wxSize frame(3, 5);
+    const wxSize three = CaptionExtent(button_, "&Challenge\n&Appeal\n&Foul", font);
+    const wxSize wide = CaptionExtent(button_, "Waiting for Jump", font);
+    ASSERT_GT(wide.x, three.x);
+    ASSERT_GT(three.y, wide.y);
+    EXPECT_EQ(
+        wxSize(wide.x + 3, three.y + 5),
+        ButtonSizeFor(button_, {"&Challenge\n&Appeal\n&Foul", "Waiting for Jump"}, font, frame));
+    EXPECT_EQ(wxSize(0, 0), ButtonSizeFor(button_, {}, font, frame));
+    // A button of that size holds the caption at that size.
+    EXPECT_EQ(6, FitButtonFontSize(
+                     button_, {"&Challenge\n&Appeal\n&Foul"}, font, frame,
+                     ButtonSizeFor(button_, {"&Challenge\n&Appeal\n&Foul"}, font, frame), 12, 4));
+}
+
 TEST_F(FitButtonFontTest, TheLargestSizeAtWhichEveryCaptionFitsWins) {
     const wxFont font = button_->GetFont();
     const int normal = font.GetPointSize();

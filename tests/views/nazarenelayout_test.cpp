@@ -145,6 +145,88 @@ TEST(NazareneLayout, NamesAreLoweredOnlyByATextHeightThatFitsTheRow) {
     }
 }
 
+// A window too short for the buttons' captions in a row of one twelfth (the room window
+// shortened below the tournament window of a 1024 x 768 screen: 600 x 358) gives the row the
+// height its captions need, at most two twelfths; the seat rows give that up, and the Msg button
+// keeps its place above the row.
+TEST(NazareneLayout, AShortWindowsButtonRowTakesTheHeightItsCaptionsNeed) {
+    struct Case {
+        int height, captionHeight;
+        int row, r;
+    } cases[] = {
+        {358, 0, 29, 23},   // the captions' height unknown: one twelfth
+        {358, 20, 29, 23},  // captions that fit one twelfth leave the layout as it was
+        {358, 32, 32, 22},  // three lines of a small font
+        {358, 70, 58, 17},  // never more than two twelfths
+        {240, 32, 32, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "600x" << c.height << " captions " << c.captionHeight);
+        const L plain(600, c.height, 3, 5);
+        const L layout(600, c.height, 3, 5, 0, {c.captionHeight, 0, 0});
+        EXPECT_EQ(c.row, layout.buttonHeight);
+        EXPECT_EQ(c.r, layout.rowHeight);
+        for (const LayoutRect& button : layout.buttons) {
+            EXPECT_EQ(c.height - c.row, button.y);
+            EXPECT_EQ(c.row, button.height);
+        }
+        const int gain = c.row - layout.u;
+        EXPECT_LE(layout.seatButton[0][4].y + layout.seatButton[0][4].height, c.height - c.row);
+        EXPECT_LE(layout.quizzerName[2][4].y + layout.quizzerName[2][4].height, c.height - c.row);
+        EXPECT_EQ(plain.msgButton.y - gain, layout.msgButton.y);
+        EXPECT_EQ(plain.msgButton.height, layout.msgButton.height);
+        EXPECT_EQ(plain.spareClock.y - gain, layout.spareClock.y);
+        // Everything above the seat rows stays where it was.
+        EXPECT_EQ(plain.teamScore[1], layout.teamScore[1]);
+        EXPECT_EQ(plain.header[3], layout.header[3]);
+        EXPECT_EQ(7 * layout.u, layout.quizzerName[1][0].y);
+    }
+}
+
+// The smallest window whose buttons hold their captions: in it, each button is as wide as its
+// caption needs and the row can be as high.
+TEST(NazareneLayout, TheSmallestClientAreaHoldsTheButtonsCaptions) {
+    struct Case {
+        int buttonWidth, nextJumpWidth, captionHeight;
+        LayoutRect smallest;
+    } cases[] = {
+        {42, 77, 32, {0, 0, 462, 192}},   // the widest single caption decides the columns
+        {20, 100, 33, {0, 0, 374, 204}},  // Next Jump's caption over three columns decides
+        {0, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const LayoutRect smallest =
+            L::SmallestClientArea(c.buttonWidth, c.nextJumpWidth, c.captionHeight);
+        EXPECT_EQ(c.smallest, smallest) << c.buttonWidth << " " << c.nextJumpWidth;
+        const L layout(smallest.width, smallest.height, 3, 5, 0, {c.captionHeight, 0, 0});
+        EXPECT_EQ(c.captionHeight, layout.buttonHeight);
+        for (int i = 0; i < L::kButtonCount; ++i) {
+            EXPECT_GE(layout.buttons[i].width, i == L::kNextJump ? c.nextJumpWidth : c.buttonWidth)
+                << i;
+        }
+    }
+}
+
+// The Msg button keeps the size of a twenty-fourth of the window where its caption fits that;
+// where it does not, it grows to the caption's size, left and up from its right and bottom
+// edges.
+TEST(NazareneLayout, TheMsgButtonIsAtLeastAsLargeAsItsCaption) {
+    struct Case {
+        int width, height, msgWidth, msgHeight;
+        LayoutRect msg;
+    } cases[] = {
+        {600, 400, 20, 12, {574, 352, 25, 16}},
+        {600, 240, 20, 12, {574, 208, 25, 12}},  // H/24 is 10: the caption's 12
+        {462, 240, 20, 12, {441, 208, 20, 12}},  // W/24 is 19: the caption's 20
+    };
+    for (const Case& c : cases) {
+        const L layout(c.width, c.height, 3, 5, 0, {0, c.msgWidth, c.msgHeight});
+        EXPECT_EQ(c.msg, layout.msgButton) << c.width << "x" << c.height;
+        EXPECT_EQ(c.width - 1, layout.msgButton.x + layout.msgButton.width);
+        EXPECT_EQ(c.height - 2 * (c.height / 24), layout.msgButton.y + layout.msgButton.height);
+    }
+}
+
 TEST(NazareneLayout, TeamColumnsShareTheWidth) {
     for (int teams = 1; teams <= 5; ++teams) {
         L layout(1000, 600, teams, 5);

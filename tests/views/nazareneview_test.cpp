@@ -366,6 +366,7 @@ struct Legibility {
 };
 
 std::string Describe(const testing::TestParamInfo<Legibility>& info) {
+    if (info.param.width == 0) return std::to_string(info.param.teams) + "teams_smallest";
     return std::to_string(info.param.teams) + "teams_" + std::to_string(info.param.width) + "x" +
            std::to_string(info.param.height);
 }
@@ -430,6 +431,10 @@ class RoomLegibilityTest : public testing::TestWithParam<Legibility> {
                 const wxString caption = button->GetLabelText();
                 EXPECT_LE(text.x + frame.x, size.x) << "'" << caption << "' is cut at the sides";
                 EXPECT_LE(text.y + frame.y, size.y) << "'" << caption << "' is cut at the top";
+                // As the toolkit itself measures the caption in its font.
+                const wxSize best = button->GetBestSize();
+                EXPECT_LE(best.x, size.x) << "'" << caption << "' needs " << best.x << " wide";
+                EXPECT_LE(best.y, size.y) << "'" << caption << "' needs " << best.y << " high";
             }
         }
     }
@@ -450,7 +455,16 @@ class RoomLegibilityTest : public testing::TestWithParam<Legibility> {
 TEST_P(RoomLegibilityTest, TheWidestTextsOfAMatchFitTheirControls) {
     const Legibility& p = GetParam();
     ASSERT_EQ(30u, LongTeam(0).size());
-    view_->SetClientSize(p.width, p.height);
+    const wxSize smallest = view_->GetMinClientSize();
+    if (p.width == 0) {
+        ASSERT_GT(smallest.x, 0);
+        ASSERT_GT(smallest.y, 0);
+        ASSERT_LE(smallest.x, 600) << "the window's first size holds its captions";
+        ASSERT_LE(smallest.y, 358) << "so does the window shortened on a 1024 x 768 screen";
+        view_->SetClientSize(smallest);
+    } else {
+        view_->SetClientSize(p.width, p.height);
+    }
     view_->Show();
     wxSizeEvent size(view_->GetSize());
     view_->OnSize(size);
@@ -487,6 +501,13 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<Legibility> cases;
         for (int teams = 2; teams <= 5; ++teams) {
             for (auto [w, h] : {std::pair{600, 400}, std::pair{1024, 768}, std::pair{1280, 1024}}) {
+                cases.push_back({teams, w, h});
+            }
+        }
+        // Shortened to the room below the tournament window on a 1024 x 768 screen, and the
+        // smallest the window lets itself be made (0 x 0).
+        for (int teams : {3, 5}) {
+            for (auto [w, h] : {std::pair{600, 358}, std::pair{0, 0}}) {
                 cases.push_back({teams, w, h});
             }
         }

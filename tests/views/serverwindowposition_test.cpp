@@ -45,16 +45,33 @@ TEST(ServerWindowPosition, TheRoomWindowOpensBesideTheTournamentWindow) {
         // status field least of all.
         {{0, 0, 600, 400}, {0, 0, 1024, 768}, {0, 410, 600, 358}},
         // Narrowed beside when that keeps more of it.
-        {{0, 0, 600, 600}, {0, 0, 1024, 768}, {610, 0, 414, 400}},
+        {{0, 0, 500, 600}, {0, 0, 1024, 768}, {510, 0, 514, 400}},
+        // Narrowed beside it would be narrower than its captions need (414 of 462), and
+        // shortened below it too short: the display's far corner.
+        {{0, 0, 600, 600}, {0, 0, 1024, 768}, {424, 368, 600, 400}},
         // Neither leaves a usable room window: the display's far corner.
         {{0, 0, 1000, 800}, {0, 0, 1024, 768}, {424, 368, 600, 400}},
         // A display that does not start at the origin.
         {{100, 50, 600, 400}, {100, 50, 1280, 1024}, {710, 50, 600, 400}},
     };
+    // The smallest room window whose captions are whole, as the window measures it.
+    const RoomWindowSmallest smallest{462, 192};
     for (const Case& c : cases) {
-        const LayoutRect room = RoomWindowBeside(c.tournament, 600, 400, c.display);
+        const LayoutRect room = RoomWindowBeside(c.tournament, 600, 400, c.display, smallest);
         EXPECT_EQ(c.expected, room) << c.tournament.width << "x" << c.tournament.height;
+        const bool corner = room.x + room.width == c.display.x + c.display.width &&
+                            room.y + room.height == c.display.y + c.display.height;
+        if (!corner) {
+            EXPECT_GE(room.width, smallest.width);
+            EXPECT_GE(room.height, smallest.height);
+        }
     }
+    // A window without a smallest size of its own is narrowed down to 320 x 240.
+    EXPECT_EQ((LayoutRect{610, 0, 414, 400}),
+              RoomWindowBeside({0, 0, 600, 600}, 600, 400, {0, 0, 1024, 768}, {}));
+    EXPECT_EQ((LayoutRect{424, 368, 600, 400}),
+              RoomWindowBeside({0, 0, 600, 400}, 600, 400, {0, 0, 1024, 768}, {600, 359}))
+        << "one pixel too short below, too narrow beside: the corner";
 }
 
 // At every start the room window keeps its own place unless that covers the tournament
@@ -80,7 +97,7 @@ TEST(ServerWindowPosition, TheRoomWindowMovesOnlyWhenItCoversTheTournamentWindow
         {{100, 100, 200, 100}, {10, 10, 600, 400}, {310, 100, 600, 400}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, RoomWindowPlace(c.tournament, c.room, screen))
+        EXPECT_EQ(c.expected, RoomWindowPlace(c.tournament, c.room, screen, {462, 192}))
             << c.tournament.x << "," << c.tournament.y << " " << c.tournament.width << "x"
             << c.tournament.height;
     }

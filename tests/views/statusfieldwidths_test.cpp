@@ -46,15 +46,37 @@ TEST(StatusFieldWidths, EachTextGetsItsRoomAndTheLowestRanksGiveWayFirst) {
          {{0, 2}, {0, 1}, {120, 0}, {0, 3}, {200, 4}, {280, 5}},
          500,
          {0, 0, 0, 0, 196, 304}},
-        {"narrower than the texts: the highest rank keeps what there is",
+        {"narrower than the texts: the highest rank keeps what there is, and a field that "
+         "would keep less than its margin gives all of it",
          {{10, 0}, {10, 1}, {10, 2}},
          50,
-         {0, 2, 48}},
+         {0, 0, 50}},
+        {"a field left less than its margin gives it to the stretching field",
+         {{0, 2}, {0, 1}, {120, 0}, {100, 3}, {200, 4}, {280, 5}},
+         670,
+         {0, 0, 0, 142, 224, 304}},
+        {"the counters keep their margin or nothing; with the stretching field empty, the "
+         "highest rank takes what they gave beyond the need",
+         {{0, 2}, {0, 1}, {150, 0}, {0, 3}, {200, 4}, {240, 5}},
+         510,
+         {0, 0, 0, 0, 224, 286}},
+        {"narrower than a margin: no field shows",
+         {{0, 2}, {0, 1}, {120, 0}, {0, 3}, {200, 4}, {280, 5}},
+         20,
+         {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const std::vector<int> widths = StatusFieldWidths::Compute(c.fields, c.barWidth, 3);
         EXPECT_EQ(c.widths, widths) << c.what;
-        EXPECT_EQ(c.barWidth, std::accumulate(widths.begin(), widths.end(), 0)) << c.what;
+        if (c.barWidth >= kMargin) {
+            EXPECT_EQ(c.barWidth, std::accumulate(widths.begin(), widths.end(), 0)) << c.what;
+        }
+        for (size_t i = 0; i < widths.size(); ++i) {
+            // Less than the margin is no room to draw in: the toolkit's rectangle inside the
+            // field's borders would be empty or of negative width.
+            EXPECT_TRUE(widths[i] == 0 || widths[i] >= kMargin)
+                << c.what << ": field " << i << " " << widths[i];
+        }
         for (size_t i = 0; i < widths.size(); ++i) {
             if (c.fields[i].textWidth <= 0 || widths[i] >= c.fields[i].textWidth + kMargin) {
                 continue;

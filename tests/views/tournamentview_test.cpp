@@ -1,5 +1,6 @@
 #include "views/tournamentview.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <wx/treectrl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -34,6 +36,7 @@
 #include "utils/wxprogresssink.h"
 #include "views/genericview.h"
 #include "views/officewindow.h"
+#include "views/statusfieldwidths.h"
 #include "weblib/httpserver.h"
 #include "weblib/misc.h"
 #include "weblib/programglobals.h"
@@ -209,6 +212,99 @@ TEST_F(TournamentViewTest, DroppedRoomRecordsAreCountedInTheStatusBar) {
     RoomInfo::Init();
     view_->OnIdle(idle);
     EXPECT_TRUE(Status(kStatusIdle).StartsWith("Idle: ")) << Status(kStatusIdle);
+}
+
+// What the process writes to its standard error while this lives, as a terminal shows it.
+class TerminalCapture {
+  public:
+    explicit TerminalCapture(const std::string& path) : path_(path) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, 2);
+        ::close(file);
+    }
+    ~TerminalCapture() { Restore(); }
+    std::string Text() {
+        Restore();
+        return testenv::ReadFile(path_);
+    }
+
+  private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+// In a window narrower than its texts, the status fields that give way keep their margin or
+// nothing, and a text written into a field without room draws nothing: the terminal gets no
+// "*** BUG ***" block of the drawing library's for a rectangle of negative width. The text shows
+// once the field has room again.
+TEST_F(TournamentViewTest, ANarrowStatusBarDrawsNoFieldOutsideItsRoom) {
+    RoomInfo::Init();
+    for (int i = 0; i < RoomInfo::kMaxReportingRooms + 120; ++i) {
+        RoomInfo::FindOrAdd(RoomInfo("key-" + std::to_string(i), "Hall " + std::to_string(i), "T",
+                                     "D", "R", "1", "10.0.0.1"),
+                            RoomInfo::Origin::kReport);
+    }
+    TerminalCapture terminal(testenv::Root() + "/narrow-status-bar.stderr");
+    view_->SetSize(0, 0, 600, 400);
+    view_->Show();
+    for (int i = 0; i < 100 && !view_->IsShownOnScreen(); ++i) {
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(view_->IsShownOnScreen());
+    wxStatusBar* bar = view_->GetStatusBar();
+    wxIdleEvent idle;
+    for (int width : {600, 520, 440, 360, 280, 200}) {
+        view_->SetSize(0, 0, width, 400);
+        wxTheApp->Yield(true);
+        view_->SetStatus(kStatusLoading, "Auditing Quizzes Done");
+        view_->SetStatus(kStatusWebBuild, "Web built @ 10:15");
+        for (int round = 0; round < 3; ++round) {
+            view_->OnIdle(idle);
+            wxTheApp->Yield(true);
+        }
+        view_->SetStatus(kStatusWebBuild, "");
+        for (int field = 0; field < bar->GetFieldsCount(); ++field) {
+            wxRect inside;
+            ASSERT_TRUE(bar->GetFieldRect(field, inside));
+            const int room = inside.width + 2 * bar->GetBorderX();
+            EXPECT_TRUE(room == 0 || room >= StatusFieldWidths::kMargin)
+                << "at " << width << ": field " << field << " is " << room << " wide, "
+                << Status(field);
+        }
+        if (width == 600) {
+            EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournamentview-status-600").empty());
+        }
+    }
+    view_->OnIdle(idle);
+    const wxString counters = Status(kStatusIdle);
+    EXPECT_TRUE(counters.StartsWith("Rooms dropped: 120; ")) << counters;
+    view_->SetSize(0, 0, 1280, 400);
+    // The toolkit sizes the bar once the display has answered: a busy machine needs a few rounds.
+    wxRect inside;
+    for (int i = 0; i < 300; ++i) {
+        wxTheApp->Yield(true);
+        ASSERT_TRUE(bar->GetFieldRect(kStatusIdle, inside));
+        if (inside.width >= bar->GetTextExtent(counters).x) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(inside.width, bar->GetTextExtent(counters).x) << counters;
+    EXPECT_FALSE(testenv::SaveScreenshot(view_, "tournamentview-status-1280").empty());
+    RoomInfo::Clear();
+    RoomInfo::Init();
+
+    const std::string written = terminal.Text();
+    EXPECT_EQ(std::string::npos, written.find("*** BUG ***")) << written;
+    EXPECT_EQ(std::string::npos, written.find("pixman")) << written;
 }
 
 TEST_F(TournamentViewTest, ExitAndCloseBoxSavePositionThenAsk) {
