@@ -231,11 +231,12 @@ int TournamentQuizImport::ImportQuizzesCsv(const std::string& path, QuizImportCo
         kept = seen;
         kept.eventsStored = eventsStored;
         if (!more) break;
-        const Clock::time_point now = Clock::now();
-        if (!lastShown || now - *lastShown >= kProgressInterval) {
-            lastShown = now;
-            if (!progress.Update(ShownProgress(file.get(), fileSize),
-                                 ProgressText(path, lineNumber, file.get(), fileSize))) {
+        if (!lastShown || Clock::now() - *lastShown >= kProgressInterval) {
+            const bool goOn = progress.Update(ShownProgress(file.get(), fileSize),
+                                              ProgressText(path, lineNumber, file.get(), fileSize));
+            // The interval runs from the end of the drawing, however long the drawing took.
+            lastShown = Clock::now();
+            if (!goOn) {
                 // A cancel after the file's last line ends nothing.
                 if (!AtEnd(file.get())) {
                     kept.cancelled = true;

@@ -27,6 +27,7 @@
 #include "dialogs/roomtestsupport.h"
 #include "platform/tcpsocket.h"
 #include "support/roominfo.h"
+#include "testlib/blockedport.h"
 #include "testlib/keypress.h"
 #include "testlib/modalanswer.h"
 #include "testlib/scopedsettings.h"
@@ -379,11 +380,13 @@ TEST_F(TournamentViewTest, NetworkSwitchShowsItsStateOnTheNodeAndInTheStatusBar)
 // window a fresh start opens (600 pixels wide) and at the display's full width.
 TEST_F(TournamentViewTest, TheWebServerFieldShowsTheListeningStateAsItIs) {
     TcpListener blocker;
-    ASSERT_EQ(0, blocker.Listen("127.0.0.1", 0));
-    const int port = blocker.Port();
+    const int port = testenv::ListenBelowTheEphemeralPorts(blocker);
+    ASSERT_GT(port, 0);
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
-    settings.listenRetryMs = 300;
+    // The server tries 10 times: the pictures taken while the port is held, a few seconds on a
+    // busy machine, must not outlast the tries.
+    settings.listenRetryMs = 2500;
     settings.listenAddress = "127.0.0.1";
     SetHttpServerTestSettings(settings);
     const size_t mark = testenv::LogMark();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/tcpsocket.h"
+#include "testlib/blockedport.h"
 #include "testlib/httptexts.h"
 #include "testlib/testenvironment.h"
 #include "testlib/testfiles.h"
@@ -1440,8 +1441,8 @@ TEST(HttpServerStartup, FailedListenIsLoggedAndTriedAgain) {
 
 TEST(HttpServerStartup, BusyPortIsTriedAgainUntilItIsFree) {
     TcpListener blocker;
-    ASSERT_EQ(0, blocker.Listen("127.0.0.1", 0));
-    int port = blocker.Port();
+    const int port = testenv::ListenBelowTheEphemeralPorts(blocker);
+    ASSERT_GT(port, 0);
     HttpServerTestSettings settings;
     settings.startDelayMs = 0;
     settings.listenRetryMs = 300;
